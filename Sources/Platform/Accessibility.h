@@ -1,0 +1,227 @@
+// Accessibility.h: the Accessibility service: elements of other applications' windows, their
+// attributes read and written by name ("AXWindows", "AXPosition", ...), actions ("AXRaise",
+// "AXPress"), the element at a position, trust, observers, and the optional window-number call.
+// Every request carries the messaging time-out in force; requests are safe from any thread.
+#pragma once
+
+#include "ArveloCore/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// Accessibility error codes, with their documented numbers (they reach files and traces).
+enum class AXError : std::int32_t {
+    success = 0,
+    failure = -25200,
+    illegalArgument = -25201,
+    invalidUIElement = -25202,
+    cannotComplete = -25204,
+    actionUnsupported = -25206,
+    attributeUnsupported = -25205,
+    apiDisabled = -25211,
+    noValue = -25212,
+};
+constexpr std::int32_t rawValue(AXError error) { return static_cast<std::int32_t>(error); }
+
+// The time-out the platform uses for an element nobody set one on.
+inline constexpr double kDefaultMessagingTimeout = 6.0;
+
+// What an element stands for.
+enum class AXElementKind : std::uint8_t {
+    application,  // the application element of a process (window is 0)
+    window,       // a window, sheet or dialog: `window` is its window number
+    closeButton,  // the close button of window `window`
+};
+
+// An Accessibility element: a plain value naming a process and one of its windows.
+struct AXElement {
+    std::int32_t pid = 0;
+    std::uint32_t window = 0;
+    AXElementKind kind = AXElementKind::application;
+
+    friend bool operator==(const AXElement&, const AXElement&) = default;
+
+    static AXElement application(std::int32_t pid) { return {pid, 0, AXElementKind::application}; }
+    static AXElement windowOf(std::int32_t pid, std::uint32_t window) {
+        return {pid, window, AXElementKind::window};
+    }
+    static AXElement closeButtonOf(std::int32_t pid, std::uint32_t window) {
+        return {pid, window, AXElementKind::closeButton};
+    }
+
+    // The element's hash, part of window keys: the window number for a window, the window
+    // number with the kind above bit 32 for its parts, the process id with bit 40 set for an
+    // application. Equal elements hash alike on every backend.
+    std::uint64_t hash() const;
+};
+
+// An attribute value: nil, a string, a Boolean, a number, a point, a size, an element or a
+// list of elements. Points and sizes are in the top-left-origin screen space.
+class AXValue {
+public:
+    using Storage = std::variant<std::monostate, std::string, bool, double, arvelo::Point,
+                                 arvelo::Size, AXElement, std::vector<AXElement>>;
+
+    AXValue() = default;
+    AXValue(std::string s) : storage_(std::move(s)) {}
+    AXValue(const char* s) : storage_(std::string(s)) {}
+    AXValue(bool b) : storage_(b) {}
+    AXValue(double n) : storage_(n) {}
+    AXValue(arvelo::Point p) : storage_(p) {}
+    AXValue(arvelo::Size s) : storage_(s) {}
+    AXValue(AXElement e) : storage_(e) {}
+    AXValue(std::vector<AXElement> list) : storage_(std::move(list)) {}
+
+    friend bool operator==(const AXValue&, const AXValue&) = default;
+
+    const Storage& storage() const { return storage_; }
+    bool isNil() const { return std::holds_alternative<std::monostate>(storage_); }
+
+    // Typed reads; absent when the value holds another type.
+    std::optional<std::string> string() const;
+    // A Boolean, or a number read as one (non-zero is true): how the platform's Boolean
+    // attributes arrive.
+    std::optional<bool> boolean() const;
+    std::optional<double> number() const;
+    std::optional<arvelo::Point> point() const;
+    std::optional<arvelo::Size> size() const;
+    std::optional<AXElement> element() const;
+    std::optional<std::vector<AXElement>> elements() const;
+
+    // A short text form for logs and test messages.
+    std::string description() const;
+
+private:
+    Storage storage_;
+};
+
+// The result of a read: an error code and, on success, the value.
+struct AXResult {
+    AXError error = AXError::success;
+    AXValue value;
+
+    bool ok() const { return error == AXError::success; }
+    friend bool operator==(const AXResult&, const AXResult&) = default;
+};
+
+// The result of a settable query.
+struct AXSettable {
+    AXError error = AXError::success;
+    bool settable = false;
+
+    // True only when the query succeeded and answered yes.
+    bool yes() const { return error == AXError::success && settable; }
+};
+
+// Attribute, action and notification names used by the program.
+namespace ax {
+inline constexpr std::string_view kWindows = "AXWindows";
+inline constexpr std::string_view kChildren = "AXChildren";
+inline constexpr std::string_view kParent = "AXParent";
+inline constexpr std::string_view kFocusedWindow = "AXFocusedWindow";
+inline constexpr std::string_view kMainWindow = "AXMainWindow";
+inline constexpr std::string_view kRole = "AXRole";
+inline constexpr std::string_view kSubrole = "AXSubrole";
+inline constexpr std::string_view kTitle = "AXTitle";
+inline constexpr std::string_view kMinimized = "AXMinimized";
+inline constexpr std::string_view kFullScreen = "AXFullScreen";
+inline constexpr std::string_view kPosition = "AXPosition";
+inline constexpr std::string_view kSize = "AXSize";
+inline constexpr std::string_view kMain = "AXMain";
+inline constexpr std::string_view kFocused = "AXFocused";
+inline constexpr std::string_view kCloseButton = "AXCloseButton";
+
+inline constexpr std::string_view kRaiseAction = "AXRaise";
+inline constexpr std::string_view kPressAction = "AXPress";
+
+inline constexpr std::string_view kApplicationRole = "AXApplication";
+inline constexpr std::string_view kWindowRole = "AXWindow";
+inline constexpr std::string_view kSheetRole = "AXSheet";
+inline constexpr std::string_view kButtonRole = "AXButton";
+inline constexpr std::string_view kStandardWindowSubrole = "AXStandardWindow";
+inline constexpr std::string_view kDialogSubrole = "AXDialog";
+inline constexpr std::string_view kCloseButtonSubrole = "AXCloseButton";
+
+inline constexpr std::string_view kMovedNotification = "AXMoved";
+inline constexpr std::string_view kResizedNotification = "AXResized";
+inline constexpr std::string_view kMiniaturizedNotification = "AXWindowMiniaturized";
+inline constexpr std::string_view kDeminiaturizedNotification = "AXWindowDeminiaturized";
+inline constexpr std::string_view kDestroyedNotification = "AXUIElementDestroyed";
+}  // namespace ax
+
+// An observer of one process's Accessibility notifications. Notifications are delivered on
+// the main thread through onNotification, until the observer is destroyed.
+class AXObserver {
+public:
+    virtual ~AXObserver() = default;
+    virtual AXError addNotification(const AXElement& element, std::string_view notification) = 0;
+    virtual AXError removeNotification(const AXElement& element, std::string_view notification) = 0;
+
+    std::function<void(const AXElement& element, const std::string& notification)> onNotification;
+};
+
+struct AXObserverResult {
+    AXError error = AXError::success;
+    std::unique_ptr<AXObserver> observer;  // null unless error is success
+};
+
+// The Accessibility service. All requests may be called from any thread; each waits for its
+// answer at most `timeout` seconds and fails with cannotComplete past it.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // Whether this process may use Accessibility; the second form may ask the user.
+    virtual bool isProcessTrusted() = 0;
+    virtual bool isProcessTrustedWithOptions(bool prompt) = 0;
+
+    virtual AXResult copyAttributeValue(const AXElement& element, std::string_view attribute,
+                                        double timeout) = 0;
+    virtual AXError setAttributeValue(const AXElement& element, std::string_view attribute,
+                                      const AXValue& value, double timeout) = 0;
+    virtual AXSettable isAttributeSettable(const AXElement& element, std::string_view attribute,
+                                           double timeout) = 0;
+    virtual AXError performAction(const AXElement& element, std::string_view action,
+                                  double timeout) = 0;
+
+    // The element of `application`'s process at a point of the top-left-origin screen space.
+    // The value, on success, is an element.
+    virtual AXResult elementAtPosition(const AXElement& application, arvelo::Point point,
+                                       double timeout) = 0;
+
+    // The optional private call mapping an element to its window number. When the call does
+    // not exist, windowNumberCallAvailable() is false and windowNumber() answers 0.
+    // windowNumber() answers 0 when the call does not fill a number.
+    virtual bool windowNumberCallAvailable() = 0;
+    virtual std::uint32_t windowNumber(const AXElement& element) = 0;
+
+    // A new observer of the process `pid`.
+    virtual AXObserverResult createObserver(std::int32_t pid) = 0;
+
+    // Batched reads for a scan: several attributes of one element, and several attributes of
+    // several elements (results[i][j] is attribute j of element i). Backends that can
+    // pipeline requests override these; the plain forms read one by one.
+    virtual std::vector<AXResult> copyMultipleAttributeValues(
+        const AXElement& element, const std::vector<std::string>& attributes, double timeout);
+    virtual std::vector<std::vector<AXResult>> copyAttributeValues(
+        const std::vector<AXElement>& elements, const std::vector<std::string>& attributes,
+        double timeout);
+};
+
+}  // namespace platform
+
+template <>
+struct std::hash<platform::AXElement> {
+    std::size_t operator()(const platform::AXElement& e) const noexcept {
+        return std::hash<std::uint64_t>{}(e.hash());
+    }
+};
