@@ -1,0 +1,310 @@
+// WindowManagerEndToEndTests.cpp: the real `arvelo` under the window manager that
+// scripts/with-xvfb --wm started (openbox, xfwm4, fluxbox, icewm, i3, ...), with Xt programs
+// that have a 1-pixel client border (xterm, xclock, xlogo) and a GTK program that draws its own
+// title bar and shadow (gtk3-demo): the core road (arrange snugly, dock a new window, put back
+// a dragged one, zoom and step out, quit with every window back exactly), three arrange-and-quit
+// cycles that leave every window where xwininfo saw it first, and, under a manager that tiles
+// windows itself, a clear word that nothing can be arranged there.
+#include "ArveloSession.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kXtPrograms = {"XTerm", "XClock", "XLogo"};
+const std::string kGtkClass = "Gtk3-demo";
+constexpr double kFewBeats = 20;  // seconds: start-up plus a few 0.7 s beats on a busy machine
+constexpr int kTolerance = 2;     // pixels
+constexpr int kGap = 8;           // the arranger's default gap between tiles
+const char* kManagerTiles = "The window manager keeps every window where it places it";
+
+class WindowManagerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
+        ASSERT_TRUE(session.probe.connected());
+        ASSERT_TRUE(session.home.ready());
+        manager = environmentValue("VOMIRA_XVFB_WM");
+        if (manager.empty()) manager = "openbox";
+    }
+
+    // xterm, xclock and xlogo, cascaded so that they overlap.
+    void openXtPrograms() {
+        session.start("/usr/bin/xterm", {"-geometry", "80x24+52+71"}, {}, session.home.path("xterm.log").string());
+        session.start("/usr/bin/xclock", {"-geometry", "200x200+400+300"});
+        session.start("/usr/bin/xlogo", {"-geometry", "300x300+700+150"});
+    }
+    // gtk3-demo when it is installed.
+    bool openGtkProgram() {
+        if (!fs::exists("/usr/bin/gtk3-demo")) return false;
+        session.start("/usr/bin/gtk3-demo", {}, {{"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}},
+                      session.home.path("gtk3-demo.log").string());
+        return true;
+    }
+
+    Frames framesOf(const std::vector<std::string>& classes) { return session.probe.framesOf(classes); }
+    Frames settled(const std::vector<std::string>& classes, std::size_t count) {
+        return session.probe.settledFrames(
+            classes, [count](const Frames& frames) { return frames.size() == count; }, kFewBeats);
+    }
+
+    // Tiled: `count` windows, each moved from where it opened (if it was open then), on screen,
+    // no two overlapping.
+    bool tiled(const Frames& frames, const Frames& original, std::size_t count) {
+        if (frames.size() != count) return false;
+        for (const auto& [window, frame] : frames) {
+            if (original.count(window) && original.at(window) == frame) return false;
+            if (!frame.intersects(session.probe.screen())) return false;
+        }
+        return !anyOverlap(frames);
+    }
+    // Snug: every edge of every window lies within a gap (and a pixel of rounding) of the work
+    // area's edge or of another client's facing edge, so no window sits inside its tile with
+    // an invisible shadow around it. Right and bottom edges may fall short by a size step
+    // (xterm's character cells, at most 13 pixels).
+    bool snug(const Frames& frames, std::string* why = nullptr) {
+        const Frame area = session.probe.workArea();
+        const auto close = [&](int a, int b) { return std::abs(a - b) <= kGap + kTolerance; };
+        const auto short_ = [&](int a, int b) { return std::abs(a - b) <= kGap + kTolerance + 13; };
+        Frames clients;
+        for (const Client& c : session.probe.clients()) clients[c.window] = c.frame;
+        for (const auto& [window, f] : frames) {
+            bool left = close(f.x, area.x), right = short_(f.x + f.width, area.x + area.width);
+            bool top = close(f.y, area.y), bottom = short_(f.y + f.height, area.y + area.height);
+            for (const auto& [other, o] : clients) {
+                if (other == window) continue;
+                const bool rows = f.y < o.y + o.height && o.y < f.y + f.height;
+                const bool columns = f.x < o.x + o.width && o.x < f.x + f.width;
+                left = left || (rows && close(f.x, o.x + o.width));
+                right = right || (rows && short_(f.x + f.width, o.x));
+                top = top || (columns && close(f.y, o.y + o.height));
+                bottom = bottom || (columns && short_(f.y + f.height, o.y));
+            }
+            if (!(left && right && top && bottom)) {
+                if (why) *why = std::to_string(window) + " " + f.text() + " is not snug in work area " + area.text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The client's own geometry as xwininfo reports it (outer corner, inner size, border).
+    std::string xwininfo(xcb_window_t window) {
+        const auto file = session.home.path("xwininfo.txt");
+        fs::remove(file);
+        ChildProcess tool("/usr/bin/xwininfo", {"-id", std::to_string(window)}, {}, file.string());
+        if (tool.waitForExit(10) != 0) return "xwininfo failed";
+        std::istringstream lines(readFile(file));
+        std::string line, picked;
+        for (const char* key :
+             {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:", "Border width:"})
+            for (lines.clear(), lines.seekg(0); std::getline(lines, line);)
+                if (const auto at = line.find(key); at != std::string::npos) picked += line.substr(at) + "; ";
+        return picked;
+    }
+    std::map<xcb_window_t, std::string> xwininfoOf(const Frames& frames) {
+        std::map<xcb_window_t, std::string> result;
+        for (const auto& [window, frame] : frames) result[window] = xwininfo(window);
+        return result;
+    }
+
+    void xdotool(const std::vector<std::string>& arguments) {
+        ChildProcess tool("/usr/bin/xdotool", arguments);
+        ASSERT_EQ(tool.waitForExit(10), 0) << "xdotool failed";
+    }
+
+    bool fillsScreen(const Frame& frame) {
+        const Frame area = session.probe.workArea();
+        return frame.width >= area.width * 85 / 100 && frame.height >= area.height * 80 / 100;
+    }
+
+    std::string describe(const Frames& frames) {
+        std::string text = "under " + manager + ", clients:\n";
+        for (const Client& c : session.probe.clients())
+            text += std::to_string(c.window) + " " + c.className + " " + c.frame.text() + "\n";
+        return text + "frames:\n" + session.describe(frames);
+    }
+    bool managerAllowsOffScreen() const { return manager == "fluxbox"; }
+    // Whether the arranger could not have its zoom keys (the manager holds them).
+    bool zoomKeysTaken() {
+        const std::string log = session.home.read("arvelo.log");
+        return log.find("-9878") != std::string::npos || log.find("is taken") != std::string::npos;
+    }
+
+    void zoomAndStepOut(const std::vector<std::string>& all, const Frames& tiles, xcb_window_t zoomed,
+                        const Frame& largest);
+
+    ArveloSession session{"arvelo-wm-e2e"};
+    std::string manager;
+};
+
+// The frames of `original` that are not back exactly, with where they are.
+std::string notBack(const Frames& original, const Frames& now) {
+    std::string text;
+    for (const auto& [window, frame] : original) {
+        const auto it = now.find(window);
+        if (it == now.end())
+            text += std::to_string(window) + " is gone\n";
+        else if (!(it->second == frame))
+            text += std::to_string(window) + " was " + frame.text() + ", is " + it->second.text() + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(WindowManagerEndToEnd, CoreRoadArrangesDocksPutsBackZoomsAndRestoresExactly) {
+    openXtPrograms();
+    std::vector<std::string> classes = kXtPrograms;
+    if (openGtkProgram()) classes.push_back(kGtkClass);
+    const auto original = settled(classes, classes.size());
+    ASSERT_EQ(original.size(), classes.size()) << describe(original);
+
+    // Arranged, and snug: no window keeps a gap (a shadow) inside its tile, none runs under a panel.
+    ChildProcess& arvelo = session.runArvelo();
+    Frames tiles = session.probe.settledFrames(
+        classes, [&](const Frames& frames) { return tiled(frames, original, original.size()) && snug(frames); },
+        kFewBeats);
+    std::string why;
+    ASSERT_TRUE(tiled(tiles, original, original.size()) && snug(tiles, &why)) << why << "\n" << describe(tiles);
+
+    // A new window is docked.
+    classes.push_back("XLogo");
+    session.start("/usr/bin/xlogo", {"-geometry", "250x200+90+90"});
+    const std::vector<std::string> all = classes;
+    tiles = session.probe.settledFrames(
+        all, [&](const Frames& frames) { return tiled(frames, {}, original.size() + 1) && snug(frames); }, kFewBeats);
+    ASSERT_TRUE(tiled(tiles, {}, original.size() + 1) && snug(tiles, &why)) << why << "\n" << describe(tiles);
+
+    // A window dragged away by its title bar is put back.
+    const Frames clocks = framesOf({"XClock"});
+    ASSERT_EQ(clocks.size(), 1u);
+    const auto [clock, tile] = *clocks.begin();
+    const int x = tile.x + tile.width / 2, y = tile.y + 6;
+    std::vector<std::string> drag{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+    for (int i = 1; i <= 6; ++i)
+        for (const auto& part : {std::string("mousemove"), std::to_string(x + 10 * i), std::to_string(y + 7 * i),
+                                 std::string("sleep"), std::string("0.05")})
+            drag.push_back(part);
+    xdotool(drag);
+    const bool moved = waitUntil(5, [&, clock = clock, tile = tile] {
+        const auto now = framesOf({"XClock"});
+        return now.count(clock) && now.at(clock).x >= tile.x + 30;
+    });
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(moved) << "the drag did not move the window\n" << describe(framesOf(all));
+    Frames frames;
+    EXPECT_TRUE(waitUntil(kFewBeats,
+                          [&, clock = clock, tile = tile] {
+                              frames = framesOf({"XClock"});
+                              return frames.count(clock) && frames.at(clock).near(tile, kTolerance);
+                          }))
+        << "tile " << tile.text() << "\n"
+        << describe(frames);
+
+    // Zoom onto the largest tile: it fills the display and the others are out of sight; then step out.
+    tiles = session.probe.settledFrames(
+        all, [&](const Frames& f) { return tiled(f, {}, original.size() + 1); }, kFewBeats);
+    const auto [zoomed, largest] = *std::max_element(tiles.begin(), tiles.end(), [](const auto& a, const auto& b) {
+        return a.second.width * a.second.height < b.second.width * b.second.height;
+    });
+    if (zoomKeysTaken()) {
+        // The manager's own bindings hold Control+Alt+Up/Down (docs/hotkeys.md).
+        RecordProperty("zoom", "skipped: " + manager + " holds the keys");
+        std::cout << "zoom skipped: " << manager << " holds Control+Alt+Up/Down\n";
+    } else {
+        zoomAndStepOut(all, tiles, zoomed, largest);
+    }
+
+    // Quit: every window that was open before is back exactly.
+    arvelo.signal(SIGTERM);
+    EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
+    EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(classes)).empty(); }))
+        << notBack(original, framesOf(classes)) << describe(framesOf(classes));
+}
+
+void WindowManagerEndToEnd::zoomAndStepOut(const std::vector<std::string>& all, const Frames& tiles,
+                                           xcb_window_t zoomed, const Frame& largest) {
+    Frames frames;
+    xdotool(
+        {"mousemove", std::to_string(largest.x + largest.width / 2), std::to_string(largest.y + largest.height / 2)});
+    xdotool({"key", "ctrl+alt+Down"});
+    const Frame screen = session.probe.screen();
+    const bool zoomedIn = waitUntil(kFewBeats, [&] {
+        frames = framesOf(all);
+        if (!frames.count(zoomed) || !fillsScreen(frames.at(zoomed))) return false;
+        // A parked window shows at most a sliver, under managers that let windows go off screen
+        // (openbox, xfwm4, icewm and metacity keep part of every window on it: docs/x11.md).
+        if (!managerAllowsOffScreen()) return true;
+        for (const auto& [window, frame] : frames) {
+            if (window == zoomed) continue;
+            const int w = std::min(frame.x + frame.width, screen.width) - std::max(frame.x, 0);
+            const int h = std::min(frame.y + frame.height, screen.height) - std::max(frame.y, 0);
+            if (w > kTolerance && h > kTolerance) return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(zoomedIn) << describe(frames);
+    if (zoomedIn) {
+        // Each step goes one level up the layout tree; a few steps reach the whole layout.
+        const auto allBack = [&] {
+            frames = framesOf(all);
+            for (const auto& [window, frame] : tiles)
+                if (!frames.count(window) || !frames.at(window).near(frame, kTolerance)) return false;
+            return true;
+        };
+        bool back = false;
+        for (int step = 0; step < 4 && !back; ++step) {
+            xdotool({"key", "ctrl+alt+Up"});
+            back = waitUntil(4, allBack);
+        }
+        EXPECT_TRUE(back) << describe(frames);
+    }
+}
+
+TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWhereItWas) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    const auto exact = xwininfoOf(original);
+
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::string log = "arvelo-" + std::to_string(cycle) + ".log";
+        ChildProcess& arvelo = session.runArvelo({}, log);
+        Frames frames;
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+            frames = framesOf(kXtPrograms);
+            return tiled(frames, original, 3);
+        })) << describe(frames);
+        arvelo.signal(SIGTERM);
+        ASSERT_EQ(arvelo.waitForExit(15), 0) << session.home.read(log);
+        EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(kXtPrograms)).empty(); }))
+            << notBack(original, framesOf(kXtPrograms)) << session.home.read(log);
+        EXPECT_EQ(xwininfoOf(original), exact);
+    }
+}
+
+// Under a manager that tiles every window itself (i3), the arranger says so instead of
+// reporting windows it never moved.
+TEST_F(WindowManagerEndToEnd, UnderATilingManagerTheUserIsToldNothingCanBeArranged) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    session.runArvelo();
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        return session.home.read("arvelo.log").find(kManagerTiles) != std::string::npos;
+    })) << session.home.read("arvelo.log");
+    const std::string log = session.home.read("arvelo.log");
+    EXPECT_EQ(log.find("Applied 3 windows"), std::string::npos) << log;
+}
