@@ -1,0 +1,46 @@
+// SimScreenCapture.cpp: the simulated window list for capture and the made-up pictures.
+#include "Platform/Sim/SimScreenCapture.h"
+
+#include <algorithm>
+
+namespace platform::sim {
+
+std::optional<std::vector<ShareableWindow>> SimScreenCapture::shareableWindows(bool onScreenOnly, std::string* error) {
+    if (world_->shareableWindowsError) {
+        if (error) *error = *world_->shareableWindowsError;
+        return std::nullopt;
+    }
+    std::vector<ShareableWindow> list;
+    for (std::uint32_t number : world_->stacking()) {
+        const Window* window = world_->liveWindow(number);
+        if (!window || window->desktopElement) continue;
+        if (onScreenOnly && !world_->onScreen(*window)) continue;
+        list.push_back({number, window->frame});
+    }
+    return list;
+}
+
+CaptureOutcome SimScreenCapture::captureWindow(const ShareableWindow& target, int width, int height) {
+    world_->captures.push_back(target.windowID);
+    if (!world_->liveWindow(target.windowID)) return {std::nullopt, "The window is no longer there."};
+    if (world_->captureFailures.contains(target.windowID)) return {std::nullopt, "The window could not be captured."};
+    if (width <= 0 || height <= 0) return {std::nullopt, "The window has no size."};
+    const int strip = static_cast<int>(kTitleStripHeight * world_->pointPixelScale);
+    auto pixels = std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height,
+                                                               fillColour(target.windowID));
+    for (int y = 0; y < std::min(strip, height); ++y)
+        std::fill_n(pixels->begin() + static_cast<std::ptrdiff_t>(y) * width, width, titleColour(target.windowID));
+    return {CapturedImage{width, height, std::move(pixels)}, ""};
+}
+
+std::uint32_t SimScreenCapture::fillColour(std::uint32_t windowNumber) {
+    // A spread of distinct, mid-bright colours over consecutive window numbers.
+    const std::uint32_t mixed = windowNumber * 2654435761u;
+    return 0xFF000000u | (0x404040u + (mixed >> 8 & 0x7F7F7Fu));
+}
+
+std::uint32_t SimScreenCapture::titleColour(std::uint32_t windowNumber) {
+    return 0xFF000000u | (fillColour(windowNumber) >> 1 & 0x7F7F7Fu);
+}
+
+}  // namespace platform::sim
