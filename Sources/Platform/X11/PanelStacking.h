@@ -1,0 +1,61 @@
+// PanelStacking.h: where this program's panels sit in the X server's stacking order. A panel
+// is an override-redirect child of the root, so the window manager neither frames, focuses
+// nor moves it, and it stays on screen whatever desktop is shown. A tab bar is restacked
+// directly above its window's frame (the ancestor of the client that is a child of the root)
+// with one ConfigureWindow (sibling, Above); floating and pop-up panels are raised above
+// everything whenever anything got in front of them. One pass reads the root's children once
+// and sends only the requests that change something, all pipelined. Also: the empty input
+// shape of a panel that lets the mouse through (Shape), and whether a compositing manager
+// owns _NET_WM_CM_S<screen>. An X error on a window that just closed is ignored.
+#pragma once
+
+#include "Platform/Panels.h"
+#include "Platform/X11/Connection.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::x11 {
+
+class PanelStacking {
+public:
+    explicit PanelStacking(std::shared_ptr<Connection> connection);
+
+    struct Placement {
+        xcb_window_t panel = XCB_WINDOW_NONE;
+        xcb_window_t client = XCB_WINDOW_NONE;  // the client window the panel belongs above
+    };
+
+    // The panels this program shows, with their levels; hidden and closed ones are forgotten.
+    void setShown(xcb_window_t panel, PanelLevel level);
+    void forget(xcb_window_t panel);
+
+    // One pass: each placement's panel directly above its client's frame, then floating and
+    // pop-up panels above every other window (pop-up in front). Returns how many
+    // ConfigureWindow requests were sent (0 when everything already sat right).
+    int restack(const std::vector<Placement>& placements);
+
+    // An empty input shape (every press goes to the window under the panel) or the default one.
+    void setInputEmpty(xcb_window_t panel, bool empty);
+
+    // Whether a compositing manager owns _NET_WM_CM_S<screen> now.
+    bool compositing();
+
+    // The frame (child of the root) that holds a client; none when it is gone.
+    std::optional<xcb_window_t> frameOf(xcb_window_t client, Deadline deadline);
+
+private:
+    std::map<xcb_window_t, xcb_window_t> framesOf(const std::vector<xcb_window_t>& clients,
+                                                  const std::vector<xcb_window_t>& rootChildren, Deadline deadline);
+
+    std::shared_ptr<Connection> connection_;
+    xcb_atom_t compositorSelection_ = XCB_ATOM_NONE;
+    bool hasShape_ = false;
+    std::mutex mutex_;
+    std::map<xcb_window_t, PanelLevel> shown_;
+    std::map<xcb_window_t, xcb_window_t> frames_;  // client -> frame, as last found
+};
+
+}  // namespace platform::x11
