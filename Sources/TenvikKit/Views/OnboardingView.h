@@ -1,0 +1,55 @@
+// OnboardingView.h: the welcome guide's content: a header with the program's icon, the kit's
+// name and a summary; three step cards (Screen Recording, Accessibility, trying a gesture or
+// the pin shortcut, with a dot that lights for 1.5 s after each kit shortcut or gesture);
+// and "Done", which marks onboarding completed and then calls onDone. It redraws from the
+// kit's shared objects whenever they change.
+#pragma once
+
+#include "TenvikKit/Support/TimedFlag.h"
+#include "TenvikKit/Views/KitWindowContext.h"
+#include "TenvikKit/Views/PermissionRow.h"
+
+#include <QScrollArea>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace tenvik {
+
+class OnboardingView : public QScrollArea {
+public:
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 560;
+    static constexpr platform::Seconds kPulseDuration = 1.5;
+
+    OnboardingView(const KitWindowContext& context, std::function<void()> onDone, QWidget* parent = nullptr);
+
+    void refresh();
+    bool activityHighlighted() const { return pulse_.isRaised(); }
+    std::uint64_t activityPulseCount() const { return pulse_.generation(); }
+    // The try-it lines of step 3 as shown, "Input detected" first while lit.
+    QStringList stepThreeLines() const;
+    QPushButton* doneButton() const { return done_; }
+    PermissionRow* screenRecordingRow() const { return screenRecording_; }
+    PermissionRow* accessibilityRow() const { return accessibility_; }
+
+private:
+    QWidget* card(const QString& step, QWidget* content);
+    void done();
+
+    KitWindowContext context_;
+    std::function<void()> onDone_;
+    TimedFlag pulse_;
+    PermissionRow* screenRecording_ = nullptr;
+    PermissionRow* accessibility_ = nullptr;
+    QWidget* dot_ = nullptr;
+    QLabel* detected_ = nullptr;
+    QLabel* firstLine_ = nullptr;
+    QLabel* secondLine_ = nullptr;
+    QPushButton* done_ = nullptr;
+    ChangeLink links_[8];
+};
+
+}  // namespace tenvik
