@@ -1,0 +1,309 @@
+// ChromeViewsTests.cpp: the chrome's views offscreen: a tab clicked, dragged and cancelled with
+// Escape, its glyphs on hover (a press on a glyph is no press on the tab), the header's own
+// presses, the seam handle's fractions, the miniature tile following the pointer and put back
+// by Escape, a double-click-only miniature, its drawing with and without a picture, and the
+// outlines a panel is cut to without a compositing manager.
+#include "Arvelo/Views/Chrome/ChromeViews.h"
+#include "Arvelo/Views/Chrome/DropPreviewView.h"
+#include "Arvelo/Views/Chrome/ProxyTileView.h"
+#include "Arvelo/Views/Chrome/SeamView.h"
+#include "Arvelo/Views/Chrome/TabBarView.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace arvelo;
+using namespace arvelo::views;
+
+namespace {
+
+constexpr double kPrimaryHeight = 1000;
+
+ChromeStyle style(bool translucent = true) {
+    return ChromeStyle{translucent, [] { return kPrimaryHeight; }};
+}
+
+struct Recorder {
+    std::vector<std::string> calls;
+    std::vector<Point> points;
+    PressCallbacks callbacks(const std::string& who) {
+        PressCallbacks c;
+        c.callback = [this, who] { calls.push_back(who + " click"); };
+        c.dragUpdate = [this, who](Point p) {
+            calls.push_back(who + " update");
+            points.push_back(p);
+        };
+        c.dragEnd = [this, who](Point p) {
+            calls.push_back(who + " end");
+            points.push_back(p);
+        };
+        c.dragBegin = [this, who] { calls.push_back(who + " begin"); };
+        c.dragStop = [this, who] { calls.push_back(who + " stop"); };
+        c.cancelDrag = [this, who] { calls.push_back(who + " cancel"); };
+        return c;
+    }
+};
+
+// Mouse events with the button held where it should be (QTest's moves carry none).
+void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held = Qt::LeftButton) {
+    const QPointF global = w->mapToGlobal(QPointF(at));
+    QMouseEvent event(type, QPointF(at), global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+void press(QWidget* w, QPoint at) { send(w, QEvent::MouseButtonPress, at); }
+void move(QWidget* w, QPoint at) { send(w, QEvent::MouseMove, at); }
+void release(QWidget* w, QPoint at) { send(w, QEvent::MouseButtonRelease, at, Qt::NoButton); }
+void enter(QWidget* w) {
+    QEnterEvent event(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+    QApplication::sendEvent(w, &event);
+}
+
+TabBarContent twoTabs(Recorder& r, int* minimized, int* closed) {
+    TabBarContent content;
+    content.metrics = chrome::tabBarMetrics(600, 36, 2, 2);
+    for (const char* title : {"first", "second"}) {
+        TabItem tab;
+        tab.window = title;
+        tab.title = title;
+        tab.on = std::string(title) == "first";
+        tab.press = r.callbacks(title);
+        tab.minimize = [minimized] { ++*minimized; };
+        tab.close = [closed] { ++*closed; };
+        content.tabs.push_back(tab);
+    }
+    content.header = r.callbacks("header");
+    return content;
+}
+
+TEST(ChromeViews, ATabIsClickedDraggedAndCancelledWithEscape) {
+    Recorder r;
+    int minimized = 0, closed = 0;
+    QWidget host;
+    host.resize(600, 36);
+    TabBarView bar(&host, twoTabs(r, &minimized, &closed), style());
+    bar.resize(600, 36);
+    host.show();
+    TabButton* second = bar.header()->tabs().at(1);
+    EXPECT_EQ(second->geometry().x(), int(4 + chrome::tabWidth(600, 2) + 4)) << "laid out after the first";
+
+    press(second, {20, 10});
+    EXPECT_TRUE(second->highlighted());
+    release(second, {26, 10});  // 6 points: a click
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"second begin", "second stop", "second click"}));
+
+    r.calls.clear();
+    press(second, {20, 10});
+    move(second, {60, 10});
+    release(second, {60, 10});
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"second begin", "second update", "second stop", "second end"}));
+    ASSERT_EQ(r.points.size(), 2u);
+    const QPointF global = second->mapToGlobal(QPointF(60, 10));
+    EXPECT_DOUBLE_EQ(r.points.back().x, global.x());
+    EXPECT_DOUBLE_EQ(r.points.back().y, kPrimaryHeight - global.y()) << "bottom-left screen points";
+
+    r.calls.clear();
+    press(second, {20, 10});
+    QTest::keyClick(second, Qt::Key_Escape);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"second begin", "second stop", "second cancel"}));
+    release(second, {20, 10});
+    EXPECT_EQ(r.calls.size(), 3u) << "a release after Escape is no press";
+}
+
+TEST(ChromeViews, HoverShowsTheGlyphsWhoseClicksNeverPressTheTab) {
+    Recorder r;
+    int minimized = 0, closed = 0;
+    QWidget host;
+    host.resize(600, 36);
+    TabBarView bar(&host, twoTabs(r, &minimized, &closed), style());
+    bar.resize(600, 36);
+    host.show();
+    TabButton* first = bar.header()->tabs().at(0);
+    EXPECT_FALSE(first->glyphsShown());
+    const double untouched = first->titleWidth();
+    enter(first);
+    ASSERT_TRUE(first->glyphsShown());
+    EXPECT_DOUBLE_EQ(first->titleWidth(), untouched - chrome::glyphTrailingInset(first->height()));
+    const double side = chrome::glyphSide(first->height());
+    EXPECT_EQ(first->closeGlyph()->width(), int(side));
+
+    QTest::mouseClick(first->closeGlyph(), Qt::LeftButton);
+    QTest::mouseClick(first->minimizeGlyph(), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(minimized, 1);
+    EXPECT_TRUE(r.calls.empty()) << "the tab under the glyphs saw no press";
+    // Released outside the glyph: nothing.
+    press(first->closeGlyph(), {2, 2});
+    release(first->closeGlyph(), {200, 2});
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(ChromeViews, ThePressAfterTheLastTabBelongsToTheHeader) {
+    Recorder r;
+    int minimized = 0, closed = 0;
+    QWidget host;
+    host.resize(800, 36);
+    TabBarContent content = twoTabs(r, &minimized, &closed);
+    content.metrics = chrome::tabBarMetrics(800, 36, 2, 2);
+    TabBarView bar(&host, content, style());
+    bar.resize(800, 36);
+    host.show();
+    HeaderView* header = bar.header();
+    const QPoint empty(header->width() - 20, header->height() / 2);
+    ASSERT_EQ(header->childAt(empty), nullptr);
+    press(header, empty);
+    move(header, empty + QPoint(0, 30));
+    release(header, empty + QPoint(0, 30));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"header begin", "header update", "header stop", "header end"}));
+}
+
+TEST(ChromeViews, TheSeamHandleSendsFractionsOnlyDuringItsPress) {
+    SeamContent content;
+    content.seam = Seam{"split", SplitAxis::horizontal, Rect(496, 0, 8, 600), Rect(100, 0, 800, 600)};
+    content.primaryHeight = kPrimaryHeight;
+    std::vector<double> fractions;
+    int begun = 0, ended = 0;
+    content.begin = [&] { ++begun; };
+    content.callback = [&](double f) { fractions.push_back(f); };
+    content.end = [&] { ++ended; };
+    QWidget host;
+    host.setGeometry(0, 0, 8, 600);
+    SeamView handle(&host, content, style());
+    handle.resize(8, 600);
+    host.show();
+
+    release(&handle, {4, 300});
+    EXPECT_EQ(ended, 0) << "a release without a press";
+    press(&handle, {4, 300});
+    EXPECT_TRUE(handle.dragging());
+    const QPointF origin = handle.mapToGlobal(QPointF(0, 0));
+    move(&handle, QPoint(int(500 - origin.x()), 300));
+    release(&handle, QPoint(int(20 - origin.x()), 300));
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(fractions.size(), 2u);
+    EXPECT_NEAR(fractions[0], 0.5, 1e-9);
+    EXPECT_NEAR(fractions[1], -0.1, 1e-9) << "not clamped here";
+}
+
+MiniatureContent miniature(Recorder& r) {
+    MiniatureContent content;
+    content.identifier = "100:1:1";
+    content.title = "Notes";
+    content.press = r.callbacks("mini");
+    return content;
+}
+
+TEST(ChromeViews, AMiniatureTileFollowsThePointerAndEscapePutsItBack) {
+    Recorder r;
+    QWidget host;
+    host.setGeometry(0, 0, 300, 200);
+    Rect frame(200, 100, 300, 200);
+    std::vector<Rect> moves;
+    ProxyTileView tile(
+        &host, miniature(r), style(), [&] { return frame; },
+        [&](const Rect& to) {
+            moves.push_back(to);
+            frame = to;
+        });
+    tile.resize(300, 200);
+    host.show();
+
+    press(&tile, {50, 50});
+    move(&tile, {53, 50});
+    EXPECT_TRUE(moves.empty()) << "within 6 points the panel stays";
+    move(&tile, {90, 70});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves.back(), Rect(240, 120, 300, 200)) << "moved with the pointer (down is down)";
+    QTest::keyClick(&tile, Qt::Key_Escape);
+    EXPECT_EQ(moves.back(), Rect(200, 100, 300, 200)) << "back at its frame";
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"mini begin", "mini update", "mini stop", "mini cancel"}));
+}
+
+TEST(ChromeViews, ADoubleClickOnlyMiniatureIgnoresASingleClick) {
+    Recorder r;
+    MiniatureContent content = miniature(r);
+    content.requiresDoubleClick = true;
+    QWidget host;
+    ProxyTileView tile(&host, content, style(), nullptr, nullptr);
+    tile.resize(300, 200);
+    host.show();
+    QTest::mouseClick(&tile, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "mini click"), 0);
+    // A double click as the platform delivers it: press, release, double-click press, release.
+    press(&tile, {10, 10});
+    release(&tile, {10, 10});
+    send(&tile, QEvent::MouseButtonDblClick, {10, 10});
+    release(&tile, {10, 10});
+    EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "mini click"), 1);
+    r.calls.clear();
+    EXPECT_TRUE(tile.accessibilityPress());
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"mini click"}));
+}
+
+TEST(ChromeViews, AMiniatureDrawsItsPictureOrATintedPlaceholder) {
+    Recorder r;
+    QWidget host;
+    ProxyTileView tile(&host, miniature(r), style(), nullptr, nullptr);
+    tile.resize(300, 200);
+    const QImage placeholder = tile.grab().toImage();
+    const QColor top = placeholder.pixelColor(150, 12);
+    EXPECT_LT(top.valueF(), 0.4f) << "a dark tint";
+
+    MiniatureContent withPicture = miniature(r);
+    WindowPicture picture;
+    picture.width = 100;
+    picture.height = 50;
+    picture.pixels = std::make_shared<const std::vector<std::uint32_t>>(100 * 50, 0xffff0000u);
+    withPicture.image = picture;
+    tile.setContent(withPicture);
+    const QImage drawn = tile.grab().toImage();
+    const QColor middle = drawn.pixelColor(150, 100);
+    EXPECT_GT(middle.red(), 200) << "the picture at its own size in the middle (s = 0.625: no veil)";
+    EXPECT_LT(middle.green(), 40);
+}
+
+TEST(ChromeViews, WithoutACompositorPanelsAreCutToTheirOutline) {
+    QWidget host;
+    host.resize(600, 400);
+    ChromePanel panel;
+    panel.kind = ChromePanelKind::dropPreview;
+    panel.label = "Make tabs";
+    ASSERT_TRUE(ChromeViews::present(
+        panel, &host, false, [] { return kPrimaryHeight; }, nullptr));
+    const QRegion mask = host.mask();
+    EXPECT_TRUE(mask.contains(QPoint(4, 200))) << "the frame";
+    EXPECT_TRUE(mask.contains(QPoint(300, 200))) << "the label box";
+    EXPECT_FALSE(mask.contains(QPoint(100, 100))) << "the middle is cut away";
+
+    ChromePanel bar;
+    bar.kind = ChromePanelKind::tabBar;
+    bar.tabBar = TabBarContent{};
+    bar.tabBar->metrics = chrome::tabBarMetrics(600, 36, 2, 0);
+    host.resize(600, 36);
+    ASSERT_TRUE(ChromeViews::present(
+        bar, &host, false, [] { return kPrimaryHeight; }, nullptr));
+    EXPECT_FALSE(host.mask().contains(QPoint(0, 0))) << "a rounded corner";
+    EXPECT_TRUE(host.mask().contains(QPoint(300, 20)));
+    EXPECT_FALSE(host.mask().contains(QPoint(300, 34))) << "4 points free above the window";
+
+    ASSERT_TRUE(ChromeViews::present(
+        bar, &host, true, [] { return kPrimaryHeight; }, nullptr));
+    EXPECT_TRUE(host.mask().isEmpty()) << "translucent: nothing cut";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
