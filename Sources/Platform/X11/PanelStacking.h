@@ -3,7 +3,8 @@
 // nor moves it, and it stays on screen whatever desktop is shown. A tab bar is restacked
 // directly above its window's frame (the ancestor of the client that is a child of the root)
 // with one ConfigureWindow (sibling, Above); floating and pop-up panels are raised above
-// everything whenever anything got in front of them. One pass reads the root's children once
+// everything whenever anything got in front of them, except that floating panels stay below a
+// managed pop-up window of ours (the window map). One pass reads the root's children once
 // and sends only the requests that change something, all pipelined. Also: the empty input
 // shape of a panel that lets the mouse through (Shape), and whether a compositing manager
 // owns _NET_WM_CM_S<screen>. An X error on a window that just closed is ignored.
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace platform::x11 {
@@ -31,9 +33,15 @@ public:
     // The panels this program shows, with their levels; hidden and closed ones are forgotten.
     void setShown(xcb_window_t panel, PanelLevel level);
     void forget(xcb_window_t panel);
+    // A window of this program that the window manager manages (it takes the keyboard, so it
+    // cannot bypass the manager) but that belongs at the pop-up level, above the floating
+    // panels: while shown, floating panels are kept directly below its frame and pop-up panels
+    // above it. The window manager places the frame; only our panels move around it.
+    void setPopUpWindow(xcb_window_t client, bool shown);
 
     // One pass: each placement's panel directly above its client's frame, then floating and
-    // pop-up panels above every other window (pop-up in front). Returns how many
+    // pop-up panels above every other window (pop-up in front), or, while a pop-up window is
+    // shown, the floating panels directly below its frame (the lowest such frame). Returns how many
     // ConfigureWindow requests were sent (0 when everything already sat right).
     int restack(const std::vector<Placement>& placements);
 
@@ -59,6 +67,7 @@ private:
     bool hasShape_ = false;
     std::mutex mutex_;
     std::map<xcb_window_t, PanelLevel> shown_;
+    std::set<xcb_window_t> popUpWindows_;  // clients, not frames
     std::map<xcb_window_t, xcb_window_t> frames_;  // client -> frame, as last found
 };
 
