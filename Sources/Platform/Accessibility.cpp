@@ -4,13 +4,13 @@
 
 namespace platform {
 
-std::uint64_t AXElement::hash() const {
+std::uint64_t AccessElement::hash() const {
     switch (kind) {
-        case AXElementKind::application:
+        case AccessElementKind::application:
             return static_cast<std::uint64_t>(static_cast<std::uint32_t>(pid)) | (std::uint64_t{1} << 40);
-        case AXElementKind::window:
+        case AccessElementKind::window:
             return window;
-        case AXElementKind::closeButton:
+        case AccessElementKind::closeButton:
             return static_cast<std::uint64_t>(window) | (static_cast<std::uint64_t>(kind) << 32);
     }
     return window;
@@ -18,40 +18,40 @@ std::uint64_t AXElement::hash() const {
 
 namespace {
 template <class T>
-std::optional<T> get(const AXValue::Storage& storage) {
+std::optional<T> get(const AccessValue::Storage& storage) {
     if (const T* value = std::get_if<T>(&storage)) return *value;
     return std::nullopt;
 }
 }  // namespace
 
-std::optional<std::string> AXValue::string() const { return get<std::string>(storage_); }
-std::optional<double> AXValue::number() const { return get<double>(storage_); }
-std::optional<arvelo::Point> AXValue::point() const { return get<arvelo::Point>(storage_); }
-std::optional<arvelo::Size> AXValue::size() const { return get<arvelo::Size>(storage_); }
-std::optional<AXElement> AXValue::element() const { return get<AXElement>(storage_); }
-std::optional<std::vector<AXElement>> AXValue::elements() const { return get<std::vector<AXElement>>(storage_); }
+std::optional<std::string> AccessValue::string() const { return get<std::string>(storage_); }
+std::optional<double> AccessValue::number() const { return get<double>(storage_); }
+std::optional<arvelo::Point> AccessValue::point() const { return get<arvelo::Point>(storage_); }
+std::optional<arvelo::Size> AccessValue::size() const { return get<arvelo::Size>(storage_); }
+std::optional<AccessElement> AccessValue::element() const { return get<AccessElement>(storage_); }
+std::optional<std::vector<AccessElement>> AccessValue::elements() const { return get<std::vector<AccessElement>>(storage_); }
 
-std::optional<bool> AXValue::boolean() const {
+std::optional<bool> AccessValue::boolean() const {
     if (const bool* b = std::get_if<bool>(&storage_)) return *b;
     if (const double* n = std::get_if<double>(&storage_)) return *n != 0;
     return std::nullopt;
 }
 
 namespace {
-std::string describe(const AXElement& e) {
+std::string describe(const AccessElement& e) {
     switch (e.kind) {
-        case AXElementKind::application:
+        case AccessElementKind::application:
             return "app(" + std::to_string(e.pid) + ")";
-        case AXElementKind::window:
+        case AccessElementKind::window:
             return "window(" + std::to_string(e.pid) + ":" + std::to_string(e.window) + ")";
-        case AXElementKind::closeButton:
+        case AccessElementKind::closeButton:
             return "close(" + std::to_string(e.pid) + ":" + std::to_string(e.window) + ")";
     }
     return "element";
 }
 }  // namespace
 
-std::string AXValue::description() const {
+std::string AccessValue::description() const {
     struct Visitor {
         std::string operator()(std::monostate) const { return "nil"; }
         std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
@@ -59,8 +59,8 @@ std::string AXValue::description() const {
         std::string operator()(double n) const { return arvelo::formatNumber(n); }
         std::string operator()(arvelo::Point p) const { return arvelo::toString(p); }
         std::string operator()(arvelo::Size s) const { return arvelo::toString(s); }
-        std::string operator()(const AXElement& e) const { return describe(e); }
-        std::string operator()(const std::vector<AXElement>& list) const {
+        std::string operator()(const AccessElement& e) const { return describe(e); }
+        std::string operator()(const std::vector<AccessElement>& list) const {
             std::string text = "[";
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (i) text += ", ";
@@ -72,21 +72,21 @@ std::string AXValue::description() const {
     return std::visit(Visitor{}, storage_);
 }
 
-std::optional<std::uint64_t> Accessibility::changeStamp(const AXElement&) { return std::nullopt; }
+std::optional<std::uint64_t> Accessibility::changeStamp(const AccessElement&) { return std::nullopt; }
 
-std::vector<AXResult> Accessibility::copyMultipleAttributeValues(const AXElement& element,
+std::vector<AccessResult> Accessibility::copyMultipleAttributeValues(const AccessElement& element,
                                                                  const std::vector<std::string>& attributes,
                                                                  double timeout) {
-    std::vector<AXResult> results;
+    std::vector<AccessResult> results;
     results.reserve(attributes.size());
     for (const auto& attribute : attributes) results.push_back(copyAttributeValue(element, attribute, timeout));
     return results;
 }
 
-std::vector<std::vector<AXResult>> Accessibility::copyAttributeValues(const std::vector<AXElement>& elements,
+std::vector<std::vector<AccessResult>> Accessibility::copyAttributeValues(const std::vector<AccessElement>& elements,
                                                                       const std::vector<std::string>& attributes,
                                                                       double timeout) {
-    std::vector<std::vector<AXResult>> results;
+    std::vector<std::vector<AccessResult>> results;
     results.reserve(elements.size());
     for (const auto& element : elements) results.push_back(copyMultipleAttributeValues(element, attributes, timeout));
     return results;
