@@ -1,7 +1,9 @@
 // StandaloneImport.cpp: copying the standalone kit's defaults once.
 #include "TenvikKit/Settings/StandaloneImport.h"
 
-#include <algorithm>
+#include "TenvikKit/Settings/AppSettings.h"
+
+#include <unordered_set>
 
 #ifndef TENVIK_STANDALONE_IDENTIFIER
 #define TENVIK_STANDALONE_IDENTIFIER "org.vomira.Tenvik"
@@ -14,16 +16,20 @@ std::vector<std::string> standaloneSettingsDomains() {
     return {identifier + ".app", identifier};
 }
 
+bool isKitKey(const std::string& key) {
+    return key.starts_with(kKitSettingsPrefix) || key == AppSettings::kLegacyOpacityKey;
+}
+
 void importStandaloneSettings(platform::UserDefaults& defaults, const std::vector<std::string>& domains) {
     if (defaults.boolean(kImportedStandaloneSettingsKey) == true) return;
     std::vector<std::pair<std::string, platform::DefaultsValue>> copied;
+    std::unordered_set<std::string> seen;
     for (const std::string& domain : domains) {
-        for (const auto& [key, value] : defaults.persistentDomain(domain)) {
-            if (key.starts_with("NS") || key.starts_with("Apple")) continue;
-            if (defaults.contains(key)) continue;
-            const bool seen =
-                std::any_of(copied.begin(), copied.end(), [&](const auto& entry) { return entry.first == key; });
-            if (!seen) copied.emplace_back(key, value);
+        for (auto& [key, value] : defaults.persistentDomain(domain)) {
+            // Only the kit's own settings: the arranger's keys ("gap", "excludedApps") and the
+            // system's ("NS...", "Apple...") are not the old kit's to give.
+            if (!isKitKey(key) || defaults.contains(key)) continue;
+            if (seen.insert(key).second) copied.emplace_back(key, std::move(value));
         }
     }
     copied.emplace_back(kImportedStandaloneSettingsKey, true);
