@@ -1,0 +1,24 @@
+# SPDX-License-Identifier: MIT
+# discover_end_to_end_tests(<target> TIMEOUT <seconds> [TEST_FILTER <filter>] [ENVIRONMENT <list>])
+# Registers every case of an end-to-end binary as a CTest test of its own, labelled e2e, with
+# the time-out given. The cases are listed when the tests run, inside the binary's emulator
+# (scripts/with-xvfb). gtest_discover_tests drops, unparsed, whatever follows one of its own
+# keywords after PROPERTIES, so the test properties are passed here, last, and nowhere else.
+function(discover_end_to_end_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;TEST_FILTER;ENVIRONMENT" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "discover_end_to_end_tests(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT arg_TIMEOUT)
+    message(FATAL_ERROR "discover_end_to_end_tests(${target}): a TIMEOUT is required")
+  endif()
+  set(filter)
+  if(DEFINED arg_TEST_FILTER)
+    set(filter TEST_FILTER ${arg_TEST_FILTER})
+  endif()
+  set(properties LABELS e2e TIMEOUT ${arg_TIMEOUT})
+  if(DEFINED arg_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${target} ${filter} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+endfunction()
