@@ -58,12 +58,12 @@ TEST(Signal, ObserversStayConnectedWhileTheirSubscriptionLives) {
 TEST(Logger, WritesCategoryAndLevelToItsSink) {
     auto captured = std::make_shared<CapturedLog>();
     Logger logger(captured, "org.vomira.Arvelo", "windows");
-    logger.info("placed", "Safari|Start");
+    logger.info("placed", "firefox|Start");
     logger.error("refused");
     Logger().info("dropped without a sink");
     const auto entries = captured->entries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0], (LogEntry{LogLevel::info, "org.vomira.Arvelo", "windows", "placed", "Safari|Start"}));
+    EXPECT_EQ(entries[0], (LogEntry{LogLevel::info, "org.vomira.Arvelo", "windows", "placed", "firefox|Start"}));
     EXPECT_EQ(entries[1].level, LogLevel::error);
 }
 

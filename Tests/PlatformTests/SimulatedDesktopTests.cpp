@@ -20,8 +20,8 @@ protected:
     SimulatedDesktop() {
         desk.addDisplay("Left", {1920, 1080});
         desk.addDisplay("Right", {1920, 1080});
-        safari = std::make_unique<sim::AppHandle>(desk.launch("com.apple.Safari", "Safari"));
-        notes = std::make_unique<sim::AppHandle>(desk.launch("com.apple.Notes", "Notes"));
+        firefox = std::make_unique<sim::AppHandle>(desk.launch("firefox", "Firefox"));
+        editor = std::make_unique<sim::AppHandle>(desk.launch("org.gnome.TextEditor", "Text Editor"));
         tool = std::make_unique<sim::AppHandle>(desk.launch("", "tool"));
     }
 
@@ -34,11 +34,11 @@ protected:
 
     sim::Desktop desk;
     Services services = desk.services();
-    std::unique_ptr<sim::AppHandle> safari, notes, tool;
+    std::unique_ptr<sim::AppHandle> firefox, editor, tool;
 };
 
 TEST_F(SimulatedDesktop, LaggingWriteShowsUpOnlyOnceItsLagHasPassed) {
-    auto w = safari->openWindow("Start", {100, 100, 800, 600}).lag(0.3);
+    auto w = firefox->openWindow("Start", {100, 100, 800, 600}).lag(0.3);
     EXPECT_EQ(ax().setAttributeValue(w.element(), ax::kPosition, Point{0, 0}, 1.25), AccessError::success);
     EXPECT_EQ(ax().setAttributeValue(w.element(), ax::kSize, Size{960, 1080}, 1.25), AccessError::success);
 
@@ -51,13 +51,13 @@ TEST_F(SimulatedDesktop, LaggingWriteShowsUpOnlyOnceItsLagHasPassed) {
 }
 
 TEST_F(SimulatedDesktop, SizeBelowTheMinimumIsRaisedToItAndTheWriteSucceeds) {
-    auto w = notes->openWindow("Note", {0, 0, 900, 700}).minimumSize({600, 400});
+    auto w = editor->openWindow("Note", {0, 0, 900, 700}).minimumSize({600, 400});
     EXPECT_EQ(ax().setAttributeValue(w.element(), ax::kSize, Size{500, 300}, 1.25), AccessError::success);
     EXPECT_EQ(read(w.element()), Rect(0, 0, 600, 400));
 }
 
 TEST_F(SimulatedDesktop, RefusedWriteFailsWithItsCodeAndChangesNothing) {
-    auto w = notes->openWindow("Note", {10, 10, 500, 500}).refusesWrites(AccessError::cannotComplete);
+    auto w = editor->openWindow("Note", {10, 10, 500, 500}).refusesWrites(AccessError::cannotComplete);
     EXPECT_EQ(ax().setAttributeValue(w.element(), ax::kPosition, Point{0, 0}, 1.25), AccessError::cannotComplete);
     EXPECT_EQ(read(w.element()), Rect(10, 10, 500, 500));
     w.acceptsWrites();
@@ -66,7 +66,7 @@ TEST_F(SimulatedDesktop, RefusedWriteFailsWithItsCodeAndChangesNothing) {
 }
 
 TEST_F(SimulatedDesktop, WindowSnapsBackAfterAWriteTakesEffect) {
-    auto w = safari->openWindow("Start", {100, 100, 800, 600}).snapsBack(0.5);
+    auto w = firefox->openWindow("Start", {100, 100, 800, 600}).snapsBack(0.5);
     ax().setAttributeValue(w.element(), ax::kPosition, Point{0, 0}, 1.25);
     EXPECT_EQ(read(w.element()).origin(), Point(0, 0));
     desk.advance(0.25);
@@ -90,18 +90,18 @@ TEST_F(SimulatedDesktop, SlowApplicationFailsRequestsWithShorterTimeOuts) {
 }
 
 TEST_F(SimulatedDesktop, VanishedWindowIsAnInvalidElementAndLeavesEveryList) {
-    auto w = safari->openWindow("Start", {0, 0, 400, 300});
-    auto other = safari->openWindow("Other", {500, 0, 400, 300});
+    auto w = firefox->openWindow("Start", {0, 0, 400, 300});
+    auto other = firefox->openWindow("Other", {500, 0, 400, 300});
     w.vanish();
     EXPECT_EQ(ax().copyAttributeValue(w.element(), ax::kRole, kTimeout).error, AccessError::invalidUIElement);
-    EXPECT_EQ(ax().copyAttributeValue(safari->element(), ax::kWindows, kTimeout).value,
+    EXPECT_EQ(ax().copyAttributeValue(firefox->element(), ax::kWindows, kTimeout).value,
               AccessValue(std::vector<AccessElement>{other.element()}));
     for (const auto& info : services.windowList->windows({})) EXPECT_NE(info.number, w.number());
 }
 
 TEST_F(SimulatedDesktop, ReadBackChecksSeeTheLagTheClampAndTheRefusal) {
-    auto lagging = safari->openWindow("Late", {100, 100, 800, 600}).lag(0.3);
-    auto small = notes->openWindow("Small", {0, 0, 900, 700}).minimumSize({600, 400});
+    auto lagging = firefox->openWindow("Late", {100, 100, 800, 600}).lag(0.3);
+    auto small = editor->openWindow("Small", {0, 0, 900, 700}).minimumSize({600, 400});
     auto stubborn = tool->openWindow("Stubborn", {2000, 50, 500, 500}).refusesWrites(AccessError::failure);
 
     const Rect left(0, 0, 960, 1080), right(1920, 0, 960, 1080), tiny(960, 0, 500, 300);

@@ -47,7 +47,7 @@ TEST(UserDefaults, TypesSurviveTheFileAndDoNotStandInForEachOther) {
         defaults.setInteger("settings.pinIdleFPS", 15);
         defaults.setString("settings.tapGestureAction", "togglePin");
         defaults.setData("settings.pinHotKey", {'{', '}', 0, 255});
-        defaults.setStringArray("excludedApps", {"com.apple.Notes", "pid.812"});
+        defaults.setStringArray("excludedApps", {"org.gnome.Nautilus", "pid.812"});
         EXPECT_TRUE(defaults.lastWriteSucceeded());
     }
     UserDefaults reread(folder.path);
@@ -59,7 +59,7 @@ TEST(UserDefaults, TypesSurviveTheFileAndDoNotStandInForEachOther) {
     EXPECT_EQ(reread.integer("settings.pinIdleFPS"), 15);
     EXPECT_EQ(reread.string("settings.tapGestureAction"), "togglePin");
     EXPECT_EQ(reread.data("settings.pinHotKey"), (std::vector<std::uint8_t>{'{', '}', 0, 255}));
-    EXPECT_EQ(reread.stringArray("excludedApps"), (std::vector<std::string>{"com.apple.Notes", "pid.812"}));
+    EXPECT_EQ(reread.stringArray("excludedApps"), (std::vector<std::string>{"org.gnome.Nautilus", "pid.812"}));
 
     // A Boolean is no number, a number no Boolean, a string no data.
     EXPECT_FALSE(reread.number("shownPermissions"));

@@ -268,14 +268,14 @@ TEST(FocusActivationPolicy, NormalisedIdentifiers) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {"  com.example.App\n", "com.example.App"},
+        {"  org.example.App\n", "org.example.App"},
         {"", std::nullopt},
         {"   ", std::nullopt},
         // Names without a "." are WM_CLASS classes or program names: lower-cased.
         {"NoDot", "nodot"},
         {" XTerm\t", "xterm"},
         {"firefox-esr", "firefox-esr"},
-        {"com.example App", std::nullopt},
+        {"org.example App", std::nullopt},
         {"Org.Example.MixedCase", "Org.Example.MixedCase"},
     };
     for (const Case& c : cases) EXPECT_EQ(FocusActivationPolicy::normalizedApplicationID(c.text), c.expected) << c.text;
