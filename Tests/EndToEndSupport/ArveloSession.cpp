@@ -20,7 +20,8 @@ ChildProcess& ArveloSession::runArvelo(const std::vector<std::string>& arguments
                                        const std::map<std::string, std::string>& extraEnvironment) {
     auto environment = home.environment();
     for (const auto& [name, value] : extraEnvironment) environment[name] = value;
-    return start(environmentValue("ARVELO"), arguments, environment, home.path(log).string());
+    arvelo_ = &start(environmentValue("ARVELO"), arguments, environment, home.path(log).string());
+    return *arvelo_;
 }
 
 Frames ArveloSession::arrangedFixture(const std::string& fixturePath, double seconds, Frames* originalFrames) {

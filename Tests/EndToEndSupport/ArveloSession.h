@@ -25,6 +25,8 @@ public:
     ChildProcess& runArvelo(const std::vector<std::string>& arguments = {}, const std::string& log = "arvelo.log",
                             const std::map<std::string, std::string>& extraEnvironment = {});
     std::size_t programCount() const { return programs_.size(); }
+    // The arvelo started last (by runArvelo or arrangedFixture); null before the first.
+    ChildProcess* arvelo() const { return arvelo_; }
 
     // Starts the fixture application at `fixturePath` and then arvelo in fixture mode, and answers
     // the fixture's three windows once arvelo has tiled them and they hold still (fewer frames
@@ -40,6 +42,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<ChildProcess>> programs_;
+    ChildProcess* arvelo_ = nullptr;
 };
 
 }  // namespace e2e

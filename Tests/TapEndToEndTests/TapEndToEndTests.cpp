@@ -5,14 +5,23 @@
 // back from the X server) and a second one steps out; a single click on a title bar still
 // activates the window (openbox got the press), and a title-bar drag right after still moves
 // the window. After every test the pointer is free: no grab is left behind, and a click still
-// activates an ordinary window.
+// activates an ordinary window. With arvelo stopped (SIGSTOP), a Shift-click the tap's grab
+// covers still reaches a window of the test's own and the pointer still moves; continued, the
+// tap works again. The press-grab helper that holds the grab runs in a session of its own and
+// never outlives arvelo.
 #include "ArveloSession.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 using namespace e2e;
 
@@ -61,6 +70,97 @@ protected:
 
     ArveloSession session{"arvelo-tap-e2e"};
     Frame area;
+};
+
+// A window of the test's own, above everything (override-redirect: no manager decorates or
+// moves it), that counts the button presses it receives; and the pointer as the server sees it.
+class PressCatcher {
+public:
+    PressCatcher(int x, int y, int side) {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        root_ = screen->root;
+        window_ = xcb_generate_id(c_);
+        const std::uint32_t values[] = {screen->white_pixel, 1,
+                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, std::int16_t(x), std::int16_t(y),
+                          std::uint16_t(side), std::uint16_t(side), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                          values);
+        xcb_map_window(c_, window_);
+        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    ~PressCatcher() {
+        if (c_) xcb_disconnect(c_);
+    }
+    bool ready() const { return c_ && !xcb_connection_has_error(c_); }
+    // Presses (with Shift held) received so far.
+    int shiftPresses() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
+                const auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
+                if (press->event == window_ && (press->state & XCB_MOD_MASK_SHIFT)) ++shiftPresses_;
+            }
+            free(event);
+        }
+        return shiftPresses_;
+    }
+    std::pair<int, int> pointer() {
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+        if (!reply) return {-1, -1};
+        const std::pair<int, int> at{reply->root_x, reply->root_y};
+        free(reply);
+        return at;
+    }
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_window_t window_ = 0;
+    int shiftPresses_ = 0;
+};
+
+// A running process's parent, session and name, read from /proc (none once it has ended or is
+// a zombie).
+struct ProcessFacts {
+    pid_t parent = 0;
+    pid_t session = 0;
+    std::string name;
+};
+std::optional<ProcessFacts> processFacts(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line)) return std::nullopt;
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+    ProcessFacts facts;
+    facts.name = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t group = 0;
+    rest >> state >> facts.parent >> group >> facts.session;
+    if (!rest || state == 'Z' || state == 'X') return std::nullopt;
+    return facts;
+}
+
+// The press-grab helper arvelo (`parent`) started; 0 while there is none.
+pid_t pressHelperOf(pid_t parent) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        const auto facts = processFacts(pid);
+        // The kernel keeps 15 characters of a program's name.
+        if (facts && facts->parent == parent && std::string("arvelo-press-grab").starts_with(facts->name)) return pid;
+    }
+    return 0;
+}
+
+// Sends SIGCONT when it goes, so a failed check never leaves arvelo stopped.
+struct Continue {
+    ChildProcess& process;
+    ~Continue() { process.signal(SIGCONT); }
 };
 
 }  // namespace
@@ -139,4 +239,73 @@ TEST_F(TapEndToEnd, SingleClicksAndTitleBarDragsStillReachTheWindowManager) {
     EXPECT_GT(moving.at(second).y, secondFrame.y + 20) << "openbox moved the dragged window\n"
                                                        << session.describe(moving);
     (void)first;
+}
+
+TEST_F(TapEndToEnd, AStoppedArveloNeverFreezesThePointerAndTheTapWorksOnceItContinues) {
+    const Frames tiled = arranged();
+    ASSERT_EQ(tiled.size(), 3u) << session.describe(tiled);
+    area = session.probe.workArea();
+    ChildProcess& arvelo = *session.arvelo();
+    pid_t helper = 0;
+    ASSERT_TRUE(waitUntil(5, [&] { return (helper = pressHelperOf(arvelo.pid())) != 0; })) << "no press helper runs";
+
+    const Frame screen = session.probe.screen();
+    const int x = screen.width - 160, y = screen.height - 160;
+    PressCatcher catcher(x, y, 120);
+    ASSERT_TRUE(catcher.ready());
+
+    {
+        arvelo.signal(SIGSTOP);
+        Continue resume{arvelo};
+        // Shift+left is inside the tap's gate: the helper's grab freezes the press, nobody
+        // answers, and it goes through to the window under the pointer. (Shift stays down until
+        // then: a frozen press carries the modifiers of the moment it is let go.)
+        for (int press = 1; press <= 2; ++press) {
+            xdotool({"keydown", "shift"});
+            xdotool({"mousemove", std::to_string(x + 30 * press), std::to_string(y + 30), "click", "1"});
+            EXPECT_TRUE(waitUntil(3, [&] { return catcher.shiftPresses() >= press; }))
+                << "Shift-click " << press << " did not reach the window under the pointer";
+            xdotool({"keyup", "shift"});
+        }
+        // The pointer moves, and nobody holds it.
+        xdotool({"mousemove", std::to_string(x + 90), std::to_string(y + 90)});
+        EXPECT_TRUE(waitUntil(3, [&] { return catcher.pointer() == std::pair(x + 90, y + 90); }))
+            << "the pointer does not move";
+        EXPECT_TRUE(waitUntil(3, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
+    }
+
+    // Continued, the tap holds a press back again: a double click on a title strip focuses
+    // the tile (openbox alone would only maximise that window, and leave the others).
+    const auto [window, frame] = *std::min_element(tiled.begin(), tiled.end(), [](const auto& a, const auto& b) {
+        return a.second.width * a.second.height < b.second.width * b.second.height;
+    });
+    waitUntil(0.6, [] { return false; });  // the Shift-clicks are not the first half of a double click
+    doubleClick(frame.x + 120, frame.y + 10);
+    const Frames focused = settle([&](const Frames& f) { return f.count(window) && fills(f.at(window)); });
+    ASSERT_TRUE(focused.count(window) && fills(focused.at(window))) << session.describe(focused);
+    bool othersMoved = false;
+    for (const auto& [other, f] : tiled)
+        if (other != window && (!focused.count(other) || !(focused.at(other) == f))) othersMoved = true;
+    EXPECT_TRUE(othersMoved) << session.describe(focused);
+    EXPECT_EQ(pressHelperOf(arvelo.pid()), helper) << "the same helper serves on";
+}
+
+TEST_F(TapEndToEnd, ThePressHelperRunsInASessionOfItsOwnAndEndsWithArvelo) {
+    const Frames tiled = arranged();
+    ASSERT_EQ(tiled.size(), 3u) << session.describe(tiled);
+    ChildProcess& arvelo = *session.arvelo();
+    pid_t helper = 0;
+    ASSERT_TRUE(waitUntil(5, [&] { return (helper = pressHelperOf(arvelo.pid())) != 0; })) << "no press helper runs";
+    const auto facts = processFacts(helper);
+    ASSERT_TRUE(facts);
+    // Job control in arvelo's terminal (Ctrl+Z) reaches arvelo's session, not the helper's.
+    EXPECT_NE(facts->session, ::getsid(arvelo.pid()));
+    EXPECT_EQ(facts->session, helper) << "the helper leads a session of its own";
+
+    // However arvelo ends, the helper goes with it.
+    arvelo.signal(SIGKILL);
+    ASSERT_TRUE(arvelo.waitForExit(10));
+    EXPECT_TRUE(waitUntil(5, [&] { return !processFacts(helper) || processFacts(helper)->parent != arvelo.pid(); }))
+        << "the helper outlived arvelo";
+    EXPECT_TRUE(waitUntil(5, [&] { return !processFacts(helper); })) << "the helper outlived arvelo";
 }

@@ -242,6 +242,7 @@ std::optional<X11Pieces> connectX11(platform::Services& services,
     if (!backend) return std::nullopt;
     backend->fill(services);
     backend->setCaptureLogger(services.logger("pins"));
+    if (const auto& tap = backend->eventTap()) tap->setLogger(services.logger("tap"));
     services.hotKeys = platform::x11::X11HotKeys::open(dispatcher, services.logger("hotkey"), display.c_str());
     // The shortcut fields read keys through the X keyboard mapping, as the hot keys grab them.
     tenvik::QtKeyCodes::readScanCodesWith(platform::x11::qtScanCodeReader());

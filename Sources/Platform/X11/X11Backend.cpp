@@ -19,17 +19,20 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
     auto connection = Connection::open(display);
     if (!connection) return nullptr;
     std::shared_ptr<X11Backend> backend(new X11Backend(std::move(connection), std::move(dispatch)));
+    // The event tap's grabs are held by a helper beside the program (docs/input-tap.md).
+    if (backend->rawInput_)
+        backend->eventTap_ =
+            X11EventTap::make(backend->connection_, backend->rawInput_, backend->dispatch_,
+                              PressGrabLink::besideThisProgram("arvelo-press-grab"), display ? display : "");
     backend->liveCapture_ =
         std::make_shared<X11LiveCapture>(backend->connection_, backend->windowList_, backend->dispatch_,
                                          display ? std::optional<std::string>(display) : std::nullopt);
     std::weak_ptr<X11Backend> weak = backend;
     backend->connection_->start(
-        [events = backend->events_, raw = backend->rawInput_, tap = backend->eventTap_,
-         capture = backend->screenCapture_, compositor = backend->compositorWatch_](const xcb_generic_event_t& event) {
+        [events = backend->events_, raw = backend->rawInput_, capture = backend->screenCapture_, compositor = backend->compositorWatch_](const xcb_generic_event_t& event) {
             events->take(event);
             capture->take(event);
             if (raw) raw->take(event);
-            if (tap) tap->take(event);
             if (compositor) compositor->take(event);
         },
         [weak, dispatch = backend->dispatch_] {
@@ -54,7 +57,6 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
       screenCapture_(std::make_shared<X11ScreenCapture>(connection_, windowList_)),
       rawInput_(RawInput::open(connection_)) {
     if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_);
-    eventTap_ = X11EventTap::make(connection_, rawInput_, dispatch_);
     compositorWatch_ = CompositorWatch::open(connection_, dispatch_);
     windowIcons_ = std::make_shared<X11WindowIcons>(connection_, events_);
 }

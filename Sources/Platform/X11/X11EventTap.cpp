@@ -1,27 +1,35 @@
 // SPDX-License-Identifier: MIT
-// X11EventTap: raw observation, the gate's button grabs, frozen presses decided on the main
-// thread, and the watchdog that replays a press nobody decided.
+// X11EventTap: raw observation, the gate's button grabs (laid by the press-grab helper), and
+// frozen presses decided on the main thread.
 #include "Platform/X11/X11EventTap.h"
 
 #include "Platform/X11/X11MouseMonitor.h"
 
-#include <array>
-#include <vector>
+#include "PressGrabMessage.h"
 
 namespace platform::x11 {
 
 namespace {
 constexpr double kQueryTimeout = 0.25;
+// How long the main thread waits for the helper's grabs.
 constexpr double kGrabTimeout = 0.5;
-constexpr std::uint16_t kGrabMask =
-    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION;
-// Caps Lock and Num Lock must not change what a grab covers.
-constexpr std::array<std::uint16_t, 4> kLockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
-                                                     XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-// The buttons a press may be: left, middle, right, back and forward (not the wheel).
-constexpr std::array<std::uint8_t, 5> kPressButtons{1, 2, 3, 8, 9};
+// How often a helper that went away by itself is started again at once.
+constexpr int kHelperRestarts = 5;
 
 bool isWheel(std::uint32_t xButton) { return xButton >= 4 && xButton <= 7; }
+
+std::uint8_t gateBits(const TapGate& gate) {
+    return std::uint8_t((gate.anyPress ? pressgrab::kAnyPress : 0) | (gate.left ? pressgrab::kLeft : 0) |
+                        (gate.shiftLeft ? pressgrab::kShiftLeft : 0));
+}
+
+TapGate gateOf(std::uint8_t bits) {
+    TapGate gate;
+    gate.anyPress = bits & pressgrab::kAnyPress;
+    gate.left = bits & pressgrab::kLeft;
+    gate.shiftLeft = bits & pressgrab::kShiftLeft;
+    return gate;
+}
 }  // namespace
 
 class X11EventTap::Installed final : public InstalledEventTap {
@@ -31,7 +39,7 @@ public:
         if (const auto owner = owner_.lock()) {
             owner->ungrabAll();
             std::lock_guard lock(owner->mutex_);
-            if (owner->frozen_) owner->release(owner->frozen_->time, false);
+            if (owner->frozen_) owner->release(*owner->frozen_, false);
             owner->frozen_.reset();
             owner->grabbed_ = {};
         }
@@ -53,27 +61,68 @@ public:
 
 std::shared_ptr<X11EventTap> X11EventTap::make(std::shared_ptr<Connection> connection,
                                                std::shared_ptr<RawInput> rawInput,
-                                               std::shared_ptr<Dispatcher> dispatch) {
+                                               std::shared_ptr<Dispatcher> dispatch, std::string pressGrabProgram,
+                                               std::string display) {
     if (!rawInput) return nullptr;
-    std::shared_ptr<X11EventTap> tap(new X11EventTap(std::move(connection), std::move(rawInput), std::move(dispatch)));
+    std::shared_ptr<X11EventTap> tap(new X11EventTap(std::move(connection), std::move(rawInput), std::move(dispatch),
+                                                     std::move(pressGrabProgram), std::move(display)));
     tap->observation_ = tap->rawInput_->observe([weak = tap->weak_from_this()](const RawInputEvent& e) {
         if (auto self = weak.lock()) self->observeRaw(e);
     });
-    tap->watchdog_ = std::thread([raw = tap.get()] { raw->watch(); });
     return tap;
 }
 
 X11EventTap::X11EventTap(std::shared_ptr<Connection> connection, std::shared_ptr<RawInput> rawInput,
-                         std::shared_ptr<Dispatcher> dispatch)
-    : connection_(std::move(connection)), rawInput_(std::move(rawInput)), dispatch_(std::move(dispatch)) {}
+                         std::shared_ptr<Dispatcher> dispatch, std::string pressGrabProgram, std::string display)
+    : connection_(std::move(connection)),
+      rawInput_(std::move(rawInput)),
+      dispatch_(std::move(dispatch)),
+      pressGrabProgram_(std::move(pressGrabProgram)),
+      display_(std::move(display)) {}
 
 X11EventTap::~X11EventTap() {
+    // The helper's reader thread calls into this tap: it ends before anything else goes.
+    std::shared_ptr<PressGrabLink> link;
     {
         std::lock_guard lock(mutex_);
-        stopping_ = true;
+        link = std::move(link_);
     }
-    wake_.notify_all();
-    if (watchdog_.joinable()) watchdog_.join();
+    link.reset();
+}
+
+void X11EventTap::setLogger(Logger logger) { logger_ = std::move(logger); }
+
+pid_t X11EventTap::pressGrabPid() const {
+    std::lock_guard lock(mutex_);
+    return link_ && link_->running() ? link_->pid() : 0;
+}
+
+std::shared_ptr<PressGrabLink> X11EventTap::link() {
+    std::shared_ptr<PressGrabLink> gone;
+    {
+        std::lock_guard lock(mutex_);
+        if (link_ && link_->running()) return link_;
+        gone = std::move(link_);
+    }
+    if (gone) {
+        logger_.info("The press helper ended; it is started again");
+        gone.reset();  // joins its reader, which may be waiting for mutex_
+    }
+    PressGrabLink::Handlers handlers;
+    handlers.event = [this](const xcb_generic_event_t& event) { take(event); };
+    handlers.timedOut = [this](xcb_timestamp_t time) { timedOut(time); };
+    handlers.gone = [this] { helperGone(); };
+    std::shared_ptr<PressGrabLink> started =
+        PressGrabLink::start(pressGrabProgram_, display_, kDecisionTimeout, std::move(handlers));
+    if (!started && !helperMissingLogged_) {
+        helperMissingLogged_ = true;
+        logger_.error("The press helper " + (pressGrabProgram_.empty() ? std::string("arvelo-press-grab") : pressGrabProgram_) +
+                      " cannot be started: the canvas's event tap only observes presses (no framing, no title-strip "
+                      "double clicks)");
+    }
+    std::lock_guard lock(mutex_);
+    link_ = started;
+    return started;
 }
 
 std::shared_ptr<InstalledEventTap> X11EventTap::install(Handler handler) {
@@ -109,67 +158,25 @@ std::int64_t X11EventTap::buttonNumber(std::uint32_t xButton) {
 // ---- The gate (main thread)
 
 void X11EventTap::ungrabAll() {
-    xcb_ungrab_button(connection_->xcb(), XCB_BUTTON_INDEX_ANY, connection_->root(), XCB_MOD_MASK_ANY);
-    xcb_flush(connection_->xcb());
+    std::shared_ptr<PressGrabLink> link;
+    {
+        std::lock_guard lock(mutex_);
+        link = link_;
+    }
+    if (link) link->postGate(0);
+    wanted_ = {};
 }
 
 TapGate X11EventTap::applyGate(const TapGate& gate) {
+    wanted_ = gate;
     {
         std::lock_guard lock(mutex_);
         if (grabbed_ == gate) return gate;
     }
-    // A grab of any modifier overrides the grabs of single combinations of the same button, and
-    // its release releases them, so the whole set is laid anew.
-    xcb_connection_t* c = connection_->xcb();
-    const xcb_window_t root = connection_->root();
-    xcb_ungrab_button(c, XCB_BUTTON_INDEX_ANY, root, XCB_MOD_MASK_ANY);
-    struct Asked {
-        xcb_void_cookie_t cookie;
-        int part;  // 0 anyPress, 1 left, 2 shiftLeft
-    };
-    std::vector<Asked> asked;
-    auto grab = [&](std::uint8_t button, std::uint16_t modifiers, int part) {
-        asked.push_back({xcb_grab_button_checked(c, 0, root, kGrabMask, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
-                                                 XCB_NONE, XCB_NONE, button, modifiers),
-                         part});
-    };
-    if (gate.anyPress) {
-        for (const std::uint8_t button : kPressButtons) grab(button, XCB_MOD_MASK_ANY, 0);
-    } else if (gate.left) {
-        grab(1, XCB_MOD_MASK_ANY, 1);
-    } else if (gate.shiftLeft) {
-        for (const std::uint16_t lock : kLockVariants) {
-            grab(1, XCB_MOD_MASK_SHIFT | lock, 2);
-            grab(1, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1 | lock, 2);
-        }
-    }
-    // After the round trip every error has arrived: the checks do not wait.
-    const bool answered = connection_->sync(Deadline::in(kGrabTimeout));
-    std::array<bool, 3> failed{!answered, !answered, !answered};
-    for (const Asked& a : asked) {
-        if (!answered) {
-            xcb_discard_reply(c, a.cookie.sequence);
-            continue;
-        }
-        if (xcb_generic_error_t* error = xcb_request_check(c, a.cookie)) {
-            failed[std::size_t(a.part)] = true;
-            free(error);
-        }
-    }
     TapGate held;
-    if (gate.anyPress && !failed[0]) {
-        held = gate;  // every press of every button is covered
-    } else if (gate.left && !failed[1]) {
-        held.left = true;
-        held.shiftLeft = gate.shiftLeft;
-    } else if (gate.shiftLeft && !gate.anyPress && !gate.left && !failed[2]) {
-        held.shiftLeft = true;
+    if (const auto helper = link()) {
+        if (const auto bits = helper->setGate(gateBits(gate), kGrabTimeout)) held = gateOf(*bits);
     }
-    if (held != gate) {
-        // Part of it is held by another client: keep nothing half-grabbed.
-        if (held == TapGate{}) xcb_ungrab_button(c, XCB_BUTTON_INDEX_ANY, root, XCB_MOD_MASK_ANY);
-    }
-    xcb_flush(c);
     std::lock_guard lock(mutex_);
     grabbed_ = held;
     return held;
@@ -222,9 +229,8 @@ void X11EventTap::take(const xcb_generic_event_t& generic) {
                 return;
             }
             event = pressEvent(e.detail, e.root_x, e.root_y, e.state, e.time);
-            frozen_ = Frozen{e.time, std::chrono::steady_clock::now()};
+            frozen_ = e.time;
         }
-        wake_.notify_all();
         dispatch_->async([weak = weak_from_this(), event, time = e.time] {
             if (auto self = weak.lock()) self->decide(event, time);
         });
@@ -260,12 +266,47 @@ void X11EventTap::take(const xcb_generic_event_t& generic) {
     }
 }
 
-void X11EventTap::release(xcb_timestamp_t time, bool keep) {
-    xcb_allow_events(connection_->xcb(), keep ? XCB_ALLOW_ASYNC_POINTER : XCB_ALLOW_REPLAY_POINTER, time);
-    xcb_flush(connection_->xcb());
+void X11EventTap::timedOut(xcb_timestamp_t time) {
+    TapEvent notice;
+    {
+        std::lock_guard lock(mutex_);
+        if (frozen_ && *frozen_ == time) {
+            // Not decided yet: the verdict finds the press gone and tells the handler.
+            frozen_.reset();
+            return;
+        }
+        if (!decided_ || decided_->first != time) return;
+        notice = decided_->second;
+        decided_.reset();
+    }
+    // Decided, but the verdict came after the helper had let the press through.
+    notice.type = TapEventType::tapDisabledByTimeout;
+    dispatch_->async([weak = weak_from_this(), notice] {
+        if (auto self = weak.lock()) self->deliver(notice);
+    });
 }
 
-// ---- Verdicts (main thread) and the watchdog
+void X11EventTap::helperGone() {
+    {
+        // Its grabs went with its X connection, and so did a press it held.
+        std::lock_guard lock(mutex_);
+        grabbed_ = {};
+        frozen_.reset();
+    }
+    // A new helper takes the gate's grabs again; one that keeps failing waits for a new gate.
+    dispatch_->async([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || self->installed_.expired() || self->wanted_ == TapGate{}) return;
+        if (++self->helperRestarts_ > kHelperRestarts) return;
+        (void)self->applyGate(self->wanted_);
+    });
+}
+
+void X11EventTap::release(xcb_timestamp_t time, bool keep) {
+    if (link_) link_->verdict(time, keep);
+}
+
+// ---- Verdicts (main thread)
 
 void X11EventTap::deliver(const TapEvent& event) {
     if (const auto installed = installed_.lock()) (void)installed->handler(event);
@@ -277,37 +318,19 @@ void X11EventTap::decide(const TapEvent& event, xcb_timestamp_t time) {
     bool late = false;
     {
         std::lock_guard lock(mutex_);
-        if (frozen_ && frozen_->time == time) {
+        if (frozen_ && *frozen_ == time) {
             release(time, verdict == TapVerdict::swallow);
             frozen_.reset();
+            decided_ = std::pair(time, event);
         } else {
             late = true;
         }
     }
     if (late && installed) {
-        // The watchdog let the press through before this verdict.
+        // The helper let the press through before this verdict.
         TapEvent notice = event;
         notice.type = TapEventType::tapDisabledByTimeout;
         (void)installed->handler(notice);
-    }
-}
-
-void X11EventTap::watch() {
-    std::unique_lock lock(mutex_);
-    const auto limit = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(kDecisionTimeout));
-    while (!stopping_) {
-        if (!frozen_) {
-            wake_.wait(lock);
-            continue;
-        }
-        const auto due = frozen_->since + limit;
-        if (std::chrono::steady_clock::now() < due) {
-            wake_.wait_until(lock, due);
-            continue;
-        }
-        release(frozen_->time, false);
-        frozen_.reset();
     }
 }
 
