@@ -2,6 +2,7 @@
 // FactBatch: sends the requests of a batch at once, then collects and decodes the replies.
 #include "Platform/X11/FactBatch.h"
 
+#include "Platform/X11/Pending.h"
 #include "Platform/X11/PropertyValue.h"
 
 #include <algorithm>
@@ -13,21 +14,23 @@ namespace {
 // Long enough for any list a window manager keeps (the server returns what there is).
 constexpr std::uint32_t kWholeProperty = 1u << 24;
 
-xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom) {
-    return xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty);
+Pending<xcb_get_property_reply_t> askProperty(Connection& c, xcb_window_t window, xcb_atom_t atom) {
+    return {c, xcb_get_property(c.xcb(), 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty)};
 }
 }  // namespace
 
-struct FactBatch::Pending {
+// The requests of a batch; those not awaited when the batch goes are discarded.
+struct FactBatch::Asked {
+    using Property = Pending<xcb_get_property_reply_t>;
     struct Root {
-        xcb_get_property_cookie_t clients{}, stacking{}, active{}, current{}, number{}, check{};
+        Property clients, stacking, active, current, number, check;
     } root;
     struct Window {
-        xcb_get_property_cookie_t pid{}, leader{}, netName{}, wmName{}, type{}, transient{}, state{}, extents{},
-            hints{}, allowed{}, desktop{}, wmClass{}, gtk{}, kde{}, strutPartial{}, strut{}, shadow{};
-        xcb_get_geometry_cookie_t geometry{};
-        xcb_translate_coordinates_cookie_t translate{};
-        xcb_get_window_attributes_cookie_t attributes{};
+        Property pid, leader, netName, wmName, type, transient, state, extents, hints, allowed, desktop, wmClass, gtk,
+            kde, strutPartial, strut, shadow;
+        Pending<xcb_get_geometry_reply_t> geometry;
+        Pending<xcb_translate_coordinates_reply_t> translate;
+        Pending<xcb_get_window_attributes_reply_t> attributes;
     };
     unsigned rootFacts = 0;
     std::vector<unsigned> asked;  // per window: the groups asked of the server
@@ -38,25 +41,25 @@ struct FactBatch::Pending {
 
 FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vector<xcb_window_t>& windows,
                      unsigned allFacts, bool fresh)
-    : connection_(connection), pending_(std::make_unique<Pending>()) {
+    : connection_(connection), asked_(std::make_unique<Asked>()) {
     xcb_connection_t* c = connection.xcb();
     xcb_ewmh_connection_t& e = *connection.ewmh();
     const Atoms& a = connection.atoms();
     const xcb_window_t root = connection.root();
-    Pending& p = *pending_;
+    Asked& p = *asked_;
     FactCache& cache = connection.cache();
     p.cacheGeneration = cache.generation();
     rootFacts &= ~cache.fillRoot(root_, rootFacts);
     p.rootFacts = rootFacts;
 
-    if (rootFacts & rootfact::kClients) p.root.clients = askProperty(c, root, e._NET_CLIENT_LIST);
-    if (rootFacts & rootfact::kStacking) p.root.stacking = askProperty(c, root, e._NET_CLIENT_LIST_STACKING);
-    if (rootFacts & rootfact::kActive) p.root.active = askProperty(c, root, e._NET_ACTIVE_WINDOW);
+    if (rootFacts & rootfact::kClients) p.root.clients = askProperty(connection, root, e._NET_CLIENT_LIST);
+    if (rootFacts & rootfact::kStacking) p.root.stacking = askProperty(connection, root, e._NET_CLIENT_LIST_STACKING);
+    if (rootFacts & rootfact::kActive) p.root.active = askProperty(connection, root, e._NET_ACTIVE_WINDOW);
     if (rootFacts & rootfact::kDesktops) {
-        p.root.current = askProperty(c, root, e._NET_CURRENT_DESKTOP);
-        p.root.number = askProperty(c, root, e._NET_NUMBER_OF_DESKTOPS);
+        p.root.current = askProperty(connection, root, e._NET_CURRENT_DESKTOP);
+        p.root.number = askProperty(connection, root, e._NET_NUMBER_OF_DESKTOPS);
     }
-    if (rootFacts & rootfact::kWindowManager) p.root.check = askProperty(c, root, e._NET_SUPPORTING_WM_CHECK);
+    if (rootFacts & rootfact::kWindowManager) p.root.check = askProperty(connection, root, e._NET_SUPPORTING_WM_CHECK);
 
     p.windows.resize(windows.size());
     p.asked.resize(windows.size());
@@ -64,56 +67,54 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
     if (allFacts & fact::kGeometry) allFacts |= fact::kExtents;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const xcb_window_t w = windows[i];
-        Pending::Window& q = p.windows[i];
+        Asked::Window& q = p.windows[i];
         windows_[i].window = w;
         const unsigned windowFacts = fresh ? allFacts : allFacts & ~cache.fill(windows_[i], allFacts);
         p.asked[i] = windowFacts;
         // Followed before its facts are read, so a change after the read invalidates them.
         if (windowFacts & FactCache::kCachedFacts) connection.follow(w);
         if (windowFacts & fact::kOwner) {
-            q.pid = askProperty(c, w, e._NET_WM_PID);
-            q.leader = askProperty(c, w, a.WM_CLIENT_LEADER);
+            q.pid = askProperty(connection, w, e._NET_WM_PID);
+            q.leader = askProperty(connection, w, a.WM_CLIENT_LEADER);
         }
         if (windowFacts & fact::kTitle) {
-            q.netName = askProperty(c, w, e._NET_WM_NAME);
-            q.wmName = askProperty(c, w, XCB_ATOM_WM_NAME);
+            q.netName = askProperty(connection, w, e._NET_WM_NAME);
+            q.wmName = askProperty(connection, w, XCB_ATOM_WM_NAME);
         }
         if (windowFacts & fact::kKind) {
-            q.type = askProperty(c, w, e._NET_WM_WINDOW_TYPE);
-            q.transient = askProperty(c, w, XCB_ATOM_WM_TRANSIENT_FOR);
+            q.type = askProperty(connection, w, e._NET_WM_WINDOW_TYPE);
+            q.transient = askProperty(connection, w, XCB_ATOM_WM_TRANSIENT_FOR);
         }
-        if (windowFacts & fact::kState) q.state = askProperty(c, w, e._NET_WM_STATE);
+        if (windowFacts & fact::kState) q.state = askProperty(connection, w, e._NET_WM_STATE);
         if (windowFacts & fact::kGeometry) {
-            q.geometry = xcb_get_geometry(c, w);
-            q.translate = xcb_translate_coordinates(c, w, root, 0, 0);
+            q.geometry = {connection, xcb_get_geometry(c, w)};
+            q.translate = {connection, xcb_translate_coordinates(c, w, root, 0, 0)};
         }
         if (windowFacts & fact::kExtents) {
-            q.extents = askProperty(c, w, e._NET_FRAME_EXTENTS);
-            q.shadow = askProperty(c, w, a._GTK_FRAME_EXTENTS);
+            q.extents = askProperty(connection, w, e._NET_FRAME_EXTENTS);
+            q.shadow = askProperty(connection, w, a._GTK_FRAME_EXTENTS);
         }
         if (windowFacts & fact::kHints) {
-            q.hints = askProperty(c, w, XCB_ATOM_WM_NORMAL_HINTS);
-            q.allowed = askProperty(c, w, e._NET_WM_ALLOWED_ACTIONS);
+            q.hints = askProperty(connection, w, XCB_ATOM_WM_NORMAL_HINTS);
+            q.allowed = askProperty(connection, w, e._NET_WM_ALLOWED_ACTIONS);
         }
-        if (windowFacts & fact::kDesktop) q.desktop = askProperty(c, w, e._NET_WM_DESKTOP);
+        if (windowFacts & fact::kDesktop) q.desktop = askProperty(connection, w, e._NET_WM_DESKTOP);
         if (windowFacts & fact::kClass) {
-            q.wmClass = askProperty(c, w, XCB_ATOM_WM_CLASS);
-            q.gtk = askProperty(c, w, a._GTK_APPLICATION_ID);
-            q.kde = askProperty(c, w, a._KDE_NET_WM_DESKTOP_FILE);
+            q.wmClass = askProperty(connection, w, XCB_ATOM_WM_CLASS);
+            q.gtk = askProperty(connection, w, a._GTK_APPLICATION_ID);
+            q.kde = askProperty(connection, w, a._KDE_NET_WM_DESKTOP_FILE);
         }
-        if (windowFacts & fact::kAttributes) q.attributes = xcb_get_window_attributes(c, w);
+        if (windowFacts & fact::kAttributes) q.attributes = {connection, xcb_get_window_attributes(c, w)};
         if (windowFacts & fact::kStrut) {
-            q.strutPartial = askProperty(c, w, e._NET_WM_STRUT_PARTIAL);
-            q.strut = askProperty(c, w, e._NET_WM_STRUT);
+            q.strutPartial = askProperty(connection, w, e._NET_WM_STRUT_PARTIAL);
+            q.strut = askProperty(connection, w, e._NET_WM_STRUT);
         }
     }
     connection.flush();
 }
 
-FactBatch::~FactBatch() {
-    // Replies never collected are dropped so that xcb does not keep them.
-    if (!pending_->collected) collect(Deadline::in(0));
-}
+// Replies never collected are discarded with their requests.
+FactBatch::~FactBatch() = default;
 
 const RootFacts& FactBatch::root(Deadline deadline) {
     collect(deadline);
@@ -131,7 +132,7 @@ std::vector<WindowFacts> FactBatch::takeWindows(Deadline deadline) {
 }
 
 void FactBatch::collect(Deadline deadline) {
-    Pending& p = *pending_;
+    Asked& p = *asked_;
     if (p.collected) return;
     p.collected = true;
     Connection& conn = connection_;
@@ -142,8 +143,8 @@ void FactBatch::collect(Deadline deadline) {
     const xcb_atom_t utf8 = conn.ewmh()->UTF8_STRING;
 
     // Awaits one property; notes a missing window or a missing answer on `into`.
-    auto property = [&](xcb_get_property_cookie_t cookie, bool& exists, bool& answered) {
-        auto reply = conn.await<xcb_get_property_reply_t>(cookie, deadline);
+    auto property = [&](Asked::Property& asked, bool& exists, bool& answered) {
+        auto reply = asked.await(deadline);
         if (reply.status == ReplyStatus::xError && reply.errorCode() == XCB_WINDOW)
             exists = false;
         else if (reply.status == ReplyStatus::timedOut || reply.status == ReplyStatus::lost)
@@ -173,8 +174,8 @@ void FactBatch::collect(Deadline deadline) {
             root_.checkWindow = *check;
             conn.follow(*check);
             bool exists = true;
-            auto own = property(askProperty(conn.xcb(), *check, conn.ewmh()->_NET_SUPPORTING_WM_CHECK), exists,
-                                root_.answered);
+            auto asked = askProperty(conn, *check, conn.ewmh()->_NET_SUPPORTING_WM_CHECK);
+            auto own = property(asked, exists, root_.answered);
             root_.windowManager = exists && firstCardinal(own.value.get()) == check;
         }
     }
@@ -182,7 +183,7 @@ void FactBatch::collect(Deadline deadline) {
     if (root_.answered) connection_.cache().storeRoot(root_, p.rootFacts, p.cacheGeneration);
 
     for (std::size_t i = 0; i < p.windows.size(); ++i) {
-        const Pending::Window& q = p.windows[i];
+        Asked::Window& q = p.windows[i];
         WindowFacts& f = windows_[i];
         const unsigned windowFacts = p.asked[i];
         if (windowFacts & fact::kOwner) {
@@ -201,8 +202,8 @@ void FactBatch::collect(Deadline deadline) {
         }
         if (windowFacts & fact::kState) f.states = cardinals(property(q.state, f.exists, f.answered).value.get());
         if (windowFacts & fact::kGeometry) {
-            auto geometry = conn.await<xcb_get_geometry_reply_t>(q.geometry, deadline);
-            auto translate = conn.await<xcb_translate_coordinates_reply_t>(q.translate, deadline);
+            auto geometry = q.geometry.await(deadline);
+            auto translate = q.translate.await(deadline);
             for (ReplyStatus status : {geometry.status, translate.status}) {
                 if (status == ReplyStatus::xError)
                     f.exists = false;
@@ -237,7 +238,7 @@ void FactBatch::collect(Deadline deadline) {
             f.kdeDesktopFile = text(property(q.kde, f.exists, f.answered).value.get(), utf8).value_or(std::string());
         }
         if (windowFacts & fact::kAttributes) {
-            auto attributes = conn.await<xcb_get_window_attributes_reply_t>(q.attributes, deadline);
+            auto attributes = q.attributes.await(deadline);
             if (attributes) {
                 f.mapState = attributes->map_state;
                 f.overrideRedirect = attributes->override_redirect != 0;

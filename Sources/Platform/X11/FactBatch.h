@@ -30,11 +30,11 @@ public:
     std::vector<WindowFacts> takeWindows(Deadline deadline);
 
 private:
-    struct Pending;
+    struct Asked;
     void collect(Deadline deadline);
 
     Connection& connection_;
-    std::unique_ptr<Pending> pending_;
+    std::unique_ptr<Asked> asked_;
     RootFacts root_;
     std::vector<WindowFacts> windows_;
 };

@@ -2,6 +2,8 @@
 // Monitors: RandR monitor reading, strut arithmetic, and the coordinate flip.
 #include "Platform/X11/Monitors.h"
 
+#include "Platform/X11/Pending.h"
+
 #include <xcb/randr.h>
 
 #include <algorithm>
@@ -17,15 +19,15 @@ std::vector<Monitor> readMonitors(Connection& connection, Deadline deadline) {
         xcb_randr_get_monitors(connection.xcb(), connection.root(), 1), deadline);
     if (!reply) return {};
     std::vector<Monitor> monitors;
-    std::vector<xcb_get_atom_name_cookie_t> names;
+    std::vector<Pending<xcb_get_atom_name_reply_t>> names;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.value.get()); it.rem;
          xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& m = *it.data;
         monitors.push_back({m.name, {}, m.primary != 0, arvelo::Rect(m.x, m.y, m.width, m.height)});
-        names.push_back(xcb_get_atom_name(connection.xcb(), m.name));
+        names.emplace_back(connection, xcb_get_atom_name(connection.xcb(), m.name));
     }
     for (std::size_t i = 0; i < monitors.size(); ++i) {
-        auto name = connection.await<xcb_get_atom_name_reply_t>(names[i], deadline);
+        auto name = names[i].await(deadline);
         if (name)
             monitors[i].name.assign(xcb_get_atom_name_name(name.value.get()),
                                     static_cast<std::size_t>(xcb_get_atom_name_name_length(name.value.get())));

@@ -2,6 +2,9 @@
 // PanelStacking.cpp: restacking panels over their windows' frames in one pipelined pass.
 #include "Platform/X11/PanelStacking.h"
 
+#include "Platform/X11/Pending.h"
+#include "Platform/X11/TopLevel.h"
+
 #include <xcb/shape.h>
 
 #include <algorithm>
@@ -12,8 +15,6 @@ namespace platform::x11 {
 
 namespace {
 constexpr double kReplyTimeout = 0.25;
-// Window managers nest a client at most a few windows below its frame.
-constexpr int kMaxFrameDepth = 8;
 
 void configureAbove(xcb_connection_t* c, xcb_window_t panel, std::optional<xcb_window_t> sibling) {
     if (sibling) {
@@ -46,12 +47,11 @@ void moveInOrder(std::vector<xcb_window_t>& order, xcb_window_t window, std::opt
 PanelStacking::PanelStacking(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {
     xcb_connection_t* c = connection_->xcb();
     const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
-    const auto atomCookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
-    const auto shapeCookie = xcb_shape_query_version(c);
+    Pending atomAsked(*connection_, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
+    Pending shapeAsked(*connection_, xcb_shape_query_version(c));
     const Deadline deadline = Deadline::in(kReplyTimeout);
-    if (auto atom = connection_->await<xcb_intern_atom_reply_t>(atomCookie, deadline))
-        compositorSelection_ = atom->atom;
-    if (auto shape = connection_->await<xcb_shape_query_version_reply_t>(shapeCookie, deadline))
+    if (auto atom = atomAsked.await(deadline)) compositorSelection_ = atom->atom;
+    if (auto shape = shapeAsked.await(deadline))
         hasShape_ = shape->major_version > 1 || (shape->major_version == 1 && shape->minor_version >= 1);
 }
 
@@ -94,10 +94,9 @@ void PanelStacking::setInputEmpty(xcb_window_t panel, bool empty) {
 std::map<xcb_window_t, xcb_window_t> PanelStacking::framesOf(const std::vector<xcb_window_t>& clients,
                                                              const std::vector<xcb_window_t>& rootChildren,
                                                              Deadline deadline) {
-    xcb_connection_t* c = connection_->xcb();
     const std::set<xcb_window_t> tops(rootChildren.begin(), rootChildren.end());
     std::map<xcb_window_t, xcb_window_t> frames;
-    std::map<xcb_window_t, xcb_window_t> climbing;  // client -> the ancestor to ask about next
+    std::vector<xcb_window_t> climbing;
     {
         std::lock_guard lock(mutex_);
         for (xcb_window_t client : clients) {
@@ -109,23 +108,12 @@ std::map<xcb_window_t, xcb_window_t> PanelStacking::framesOf(const std::vector<x
             if (known != frames_.end() && tops.contains(known->second))
                 frames[client] = known->second;
             else
-                climbing[client] = client;
+                climbing.push_back(client);
         }
     }
-    for (int depth = 0; depth < kMaxFrameDepth && !climbing.empty(); ++depth) {
-        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> asked;
-        for (const auto& [client, at] : climbing) asked.emplace_back(client, xcb_query_tree(c, at));
-        std::map<xcb_window_t, xcb_window_t> next;
-        for (const auto& [client, cookie] : asked) {
-            auto tree = connection_->await<xcb_query_tree_reply_t>(cookie, deadline);
-            if (!tree) continue;  // gone, or no answer in time: the panel stays where it is
-            if (tree->parent == connection_->root())
-                frames[client] = climbing[client];
-            else if (tree->parent != XCB_WINDOW_NONE)
-                next[client] = tree->parent;
-        }
-        climbing.swap(next);
-    }
+    // A window gone, or no answer in time: its panel stays where it is.
+    for (const auto& [client, top] : topLevelsOf(*connection_, climbing, deadline))
+        if (top.window) frames[client] = *top.window;
     std::lock_guard lock(mutex_);
     for (const auto& [client, frame] : frames) frames_[client] = frame;
     return frames;

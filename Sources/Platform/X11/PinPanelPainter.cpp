@@ -3,6 +3,8 @@
 // the overlay, one Composite per frame, and the panel's news.
 #include "Platform/X11/PinPanelPainter.h"
 
+#include "Platform/X11/Pending.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -45,10 +47,10 @@ bool PinPanelPainter::attach() {
         if (alive.lock()) handle(event);
     };
     link_->follow(panel_, follow);
-    const auto geometryCookie = xcb_get_geometry(c.xcb(), panel_);
-    const auto attributesCookie = xcb_get_window_attributes(c.xcb(), panel_);
-    auto geometry = c.await<xcb_get_geometry_reply_t>(geometryCookie, deadline);
-    auto attributes = c.await<xcb_get_window_attributes_reply_t>(attributesCookie, deadline);
+    Pending geometryAsked(c, xcb_get_geometry(c.xcb(), panel_));
+    Pending attributesAsked(c, xcb_get_window_attributes(c.xcb(), panel_));
+    auto geometry = geometryAsked.await(deadline);
+    auto attributes = attributesAsked.await(deadline);
     if (!geometry || !attributes) return false;
     const xcb_render_pictformat_t format = link_->renderFormats()->forVisual(attributes->visual);
     if (!format) return false;

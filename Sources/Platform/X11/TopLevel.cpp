@@ -1,18 +1,39 @@
 // SPDX-License-Identifier: MIT
-// TopLevel: climbing the window tree one QueryTree at a time.
+// TopLevel: climbing the window tree, every window one level per round trip.
 #include "Platform/X11/TopLevel.h"
+
+#include "Platform/X11/Pending.h"
 
 namespace platform::x11 {
 
-std::optional<xcb_window_t> topLevelOf(Connection& connection, xcb_window_t window, Deadline deadline) {
-    xcb_window_t at = window;
-    for (int depth = 0; depth <= kMaxFrameDepth; ++depth) {
-        auto tree = connection.await<xcb_query_tree_reply_t>(xcb_query_tree(connection.xcb(), at), deadline);
-        if (!tree) return std::nullopt;
-        if (tree->parent == connection.root() || tree->parent == XCB_WINDOW_NONE) return at;
-        at = tree->parent;
+std::map<xcb_window_t, TopLevel> topLevelsOf(Connection& connection, const std::vector<xcb_window_t>& windows,
+                                             Deadline deadline) {
+    std::map<xcb_window_t, TopLevel> ends;
+    std::map<xcb_window_t, xcb_window_t> climbing;  // window -> the ancestor to ask about next
+    for (xcb_window_t window : windows) climbing[window] = window;
+    for (int depth = 0; depth <= kMaxFrameDepth && !climbing.empty(); ++depth) {
+        std::map<xcb_window_t, Pending<xcb_query_tree_reply_t>> asked;
+        for (const auto& [window, at] : climbing)
+            asked.emplace(window, Pending(connection, xcb_query_tree(connection.xcb(), at)));
+        std::map<xcb_window_t, xcb_window_t> next;
+        for (auto& [window, pending] : asked) {
+            auto tree = pending.await(deadline);
+            if (!tree) {
+                ends[window] = {std::nullopt, tree.status, tree.errorCode()};
+            } else if (tree->parent == connection.root() || tree->parent == XCB_WINDOW_NONE) {
+                ends[window] = {climbing[window]};
+            } else {
+                next[window] = tree->parent;
+            }
+        }
+        climbing.swap(next);
     }
-    return std::nullopt;
+    for (const auto& [window, at] : climbing) ends[window] = {};  // deeper than kMaxFrameDepth
+    return ends;
+}
+
+TopLevel climbToTopLevel(Connection& connection, xcb_window_t window, Deadline deadline) {
+    return topLevelsOf(connection, {window}, deadline)[window];
 }
 
 }  // namespace platform::x11

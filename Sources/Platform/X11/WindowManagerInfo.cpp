@@ -2,6 +2,7 @@
 // WindowManagerInfo: reading the manager's name and supported list, and keeping them.
 #include "Platform/X11/WindowManagerInfo.h"
 
+#include "Platform/X11/Pending.h"
 #include "Platform/X11/PropertyValue.h"
 
 #include <algorithm>
@@ -20,18 +21,18 @@ WindowManagerFacts readWindowManagerFacts(Connection& connection, Deadline deadl
     xcb_connection_t* c = connection.xcb();
     const xcb_ewmh_connection_t& e = *connection.ewmh();
     const auto ask = [&](xcb_window_t window, xcb_atom_t atom) {
-        return xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty);
+        return Pending(connection, xcb_get_property(c, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, kWholeProperty));
     };
-    const auto supportedCookie = ask(connection.root(), e._NET_SUPPORTED);
-    const auto checkCookie = ask(connection.root(), e._NET_SUPPORTING_WM_CHECK);
+    auto supportedAsked = ask(connection.root(), e._NET_SUPPORTED);
+    auto checkAsked = ask(connection.root(), e._NET_SUPPORTING_WM_CHECK);
     WindowManagerFacts facts;
-    auto supported = connection.await<xcb_get_property_reply_t>(supportedCookie, deadline);
-    auto check = connection.await<xcb_get_property_reply_t>(checkCookie, deadline);
+    auto supported = supportedAsked.await(deadline);
+    auto check = checkAsked.await(deadline);
     if (supported.status != ReplyStatus::answered || check.status != ReplyStatus::answered) return facts;
     facts.answered = true;
     facts.supported = cardinals(supported.value.get());
     if (const auto window = firstCardinal(check.value.get()); window && *window != XCB_WINDOW_NONE) {
-        auto name = connection.await<xcb_get_property_reply_t>(ask(*window, e._NET_WM_NAME), deadline);
+        auto name = ask(*window, e._NET_WM_NAME).await(deadline);
         if (name) facts.name = text(name.value.get(), e.UTF8_STRING).value_or(std::string());
     }
     return facts;

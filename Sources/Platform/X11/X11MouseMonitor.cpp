@@ -3,6 +3,8 @@
 // coalescing) on the event thread, and the hand-over to the monitors on the main thread.
 #include "Platform/X11/X11MouseMonitor.h"
 
+#include "Platform/X11/Pending.h"
+
 #include <unistd.h>
 
 namespace platform::x11 {
@@ -154,18 +156,18 @@ X11MouseMonitor::PressedWindow X11MouseMonitor::windowUnderPointer() {
         window = pointer->child;
         // Asked together: the top-level window's outer frame, and whether this window is a
         // client (WM_STATE) and whose (_NET_WM_PID).
-        std::optional<xcb_get_geometry_cookie_t> geometry;
-        if (depth == 0) geometry = xcb_get_geometry(c, window);
-        const auto stateCookie = xcb_get_property(c, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
-        const auto pidCookie =
-            xcb_get_property(c, 0, window, connection_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1);
-        if (geometry) {
-            if (auto g = connection_->await<xcb_get_geometry_reply_t>(*geometry, deadline))
+        Pending<xcb_get_geometry_reply_t> geometry;
+        if (depth == 0) geometry = Pending(*connection_, xcb_get_geometry(c, window));
+        Pending stateAsked(*connection_, xcb_get_property(c, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        Pending pidAsked(*connection_,
+                         xcb_get_property(c, 0, window, connection_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1));
+        if (geometry.outstanding()) {
+            if (auto g = geometry.await(deadline))
                 pressed.frame =
                     arvelo::Rect(g->x, g->y, g->width + 2.0 * g->border_width, g->height + 2.0 * g->border_width);
         }
-        auto state = connection_->await<xcb_get_property_reply_t>(stateCookie, deadline);
-        auto pid = connection_->await<xcb_get_property_reply_t>(pidCookie, deadline);
+        auto state = stateAsked.await(deadline);
+        auto pid = pidAsked.await(deadline);
         const bool hasPid = pid && pid->format == 32 && xcb_get_property_value_length(pid.value.get()) >= 4;
         if (hasPid) {
             const auto value = *static_cast<const std::uint32_t*>(xcb_get_property_value(pid.value.get()));

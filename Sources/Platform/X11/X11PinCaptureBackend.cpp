@@ -5,6 +5,8 @@
 #include "Platform/X11/X11PinCaptureBackend.h"
 
 #include "Platform/X11/FrameScaler.h"
+#include "Platform/X11/Pending.h"
+#include "Platform/X11/TopLevel.h"
 
 #include <xcb/composite.h>
 #include <xcb/damage.h>
@@ -125,14 +127,12 @@ std::optional<CaptureError> X11PinCaptureBackend::attach() {
     const Deadline deadline = Deadline::in(kReplyTimeout);
 
     // The frame: the window's ancestor that is a child of the root.
-    xcb_window_t at = client_;
-    for (int depth = 0;; ++depth) {
-        auto tree = c.await<xcb_query_tree_reply_t>(xcb_query_tree(c.xcb(), at), deadline);
-        if (!tree) return describe(tree.status, tree.errorCode());
-        if (tree->parent == c.root() || tree->parent == XCB_WINDOW_NONE) break;
-        if (depth == kMaxFrameDepth) return captureError(kNotShown, "The window is not shown.");
-        at = tree->parent;
+    const TopLevel top = climbToTopLevel(c, client_, deadline);
+    if (!top.window) {
+        if (top.status != ReplyStatus::answered) return describe(top.status, top.errorCode);
+        return captureError(kNotShown, "The window is not shown.");
     }
+    const xcb_window_t at = *top.window;
     // Follow both before reading them, so no change between the read and the events is lost.
     for (xcb_window_t window : {at, client_}) {
         xcb_change_window_attributes(c.xcb(), window, XCB_CW_EVENT_MASK, &kFollowedEvents);
@@ -141,12 +141,12 @@ std::optional<CaptureError> X11PinCaptureBackend::attach() {
         });
     }
     frame_.window = at;
-    const auto geometryCookie = xcb_get_geometry(c.xcb(), at);
-    const auto frameCookie = xcb_get_window_attributes(c.xcb(), at);
-    const auto clientCookie = xcb_get_window_attributes(c.xcb(), client_);
-    auto geometry = c.await<xcb_get_geometry_reply_t>(geometryCookie, deadline);
-    auto frameAttributes = c.await<xcb_get_window_attributes_reply_t>(frameCookie, deadline);
-    auto clientAttributes = c.await<xcb_get_window_attributes_reply_t>(clientCookie, deadline);
+    Pending geometryAsked(c, xcb_get_geometry(c.xcb(), at));
+    Pending frameAsked(c, xcb_get_window_attributes(c.xcb(), at));
+    Pending clientAsked(c, xcb_get_window_attributes(c.xcb(), client_));
+    auto geometry = geometryAsked.await(deadline);
+    auto frameAttributes = frameAsked.await(deadline);
+    auto clientAttributes = clientAsked.await(deadline);
     if (!geometry) return describe(geometry.status, geometry.errorCode());
     if (!frameAttributes) return describe(frameAttributes.status, frameAttributes.errorCode());
     if (!clientAttributes) return describe(clientAttributes.status, clientAttributes.errorCode());

@@ -3,6 +3,9 @@
 // the pixels back (shared memory or GetImage), with every wait bounded.
 #include "Platform/X11/X11ScreenCapture.h"
 
+#include "Platform/X11/Pending.h"
+#include "Platform/X11/TopLevel.h"
+
 #include <xcb/composite.h>
 
 #include <algorithm>
@@ -248,26 +251,18 @@ CaptureOutcome X11ScreenCapture::captureScreen() {
 std::optional<X11ScreenCapture::Source> X11ScreenCapture::locate(xcb_window_t client, Deadline deadline,
                                                                  std::string& error) {
     Connection& c = *connection_;
-    xcb_window_t at = client;
-    for (int depth = 0;; ++depth) {
-        auto tree = c.await<xcb_query_tree_reply_t>(xcb_query_tree(c.xcb(), at), deadline);
-        if (!tree) {
-            error = describe(tree.status, tree.errorCode());
-            return std::nullopt;
-        }
-        if (tree->parent == c.root() || tree->parent == XCB_WINDOW_NONE) break;
-        if (depth == kMaxFrameDepth) {
-            error = kNotShown;
-            return std::nullopt;
-        }
-        at = tree->parent;
+    const TopLevel top = climbToTopLevel(c, client, deadline);
+    if (!top.window) {
+        error = top.status == ReplyStatus::answered ? kNotShown : describe(top.status, top.errorCode);
+        return std::nullopt;
     }
-    const auto geometryCookie = xcb_get_geometry(c.xcb(), at);
-    const auto attributesCookie = xcb_get_window_attributes(c.xcb(), at);
-    const auto clientCookie = xcb_get_window_attributes(c.xcb(), client);
-    auto geometry = c.await<xcb_get_geometry_reply_t>(geometryCookie, deadline);
-    auto attributes = c.await<xcb_get_window_attributes_reply_t>(attributesCookie, deadline);
-    auto clientAttributes = c.await<xcb_get_window_attributes_reply_t>(clientCookie, deadline);
+    const xcb_window_t at = *top.window;
+    Pending geometryAsked(c, xcb_get_geometry(c.xcb(), at));
+    Pending attributesAsked(c, xcb_get_window_attributes(c.xcb(), at));
+    Pending clientAsked(c, xcb_get_window_attributes(c.xcb(), client));
+    auto geometry = geometryAsked.await(deadline);
+    auto attributes = attributesAsked.await(deadline);
+    auto clientAttributes = clientAsked.await(deadline);
     if (!geometry || !attributes || !clientAttributes) {
         error = !geometry     ? describe(geometry.status, geometry.errorCode())
                 : !attributes ? describe(attributes.status, attributes.errorCode())

@@ -4,6 +4,7 @@
 
 #include "Platform/X11/ClientTable.h"
 #include "Platform/X11/Monitors.h"
+#include "Platform/X11/Pending.h"
 #include "Platform/X11/PropertyValue.h"
 
 #include <algorithm>
@@ -37,14 +38,14 @@ void X11Screens::readDesktopRoom(Deadline deadline, std::vector<Strut>& struts, 
     const xcb_ewmh_connection_t& e = *connection_->ewmh();
     const xcb_window_t root = connection_->root();
     const auto ask = [&](xcb_window_t w, xcb_atom_t a) {
-        return xcb_get_property(c, 0, w, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 12);
+        return Pending(*connection_, xcb_get_property(c, 0, w, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 12));
     };
-    const auto treeCookie = xcb_query_tree(c, root);
-    const auto areaCookie = ask(root, e._NET_WORKAREA);
-    const auto desktopCookie = ask(root, e._NET_CURRENT_DESKTOP);
-    auto tree = connection_->await<xcb_query_tree_reply_t>(treeCookie, deadline);
-    auto area = connection_->await<xcb_get_property_reply_t>(areaCookie, deadline);
-    auto desktop = connection_->await<xcb_get_property_reply_t>(desktopCookie, deadline);
+    Pending treeAsked(*connection_, xcb_query_tree(c, root));
+    auto areaAsked = ask(root, e._NET_WORKAREA);
+    auto desktopAsked = ask(root, e._NET_CURRENT_DESKTOP);
+    auto tree = treeAsked.await(deadline);
+    auto area = areaAsked.await(deadline);
+    auto desktop = desktopAsked.await(deadline);
     const auto values = cardinals(area.value.get());
     const std::size_t index = 4 * firstCardinal(desktop.value.get()).value_or(0);
     if (values.size() >= index + 4)
@@ -52,19 +53,19 @@ void X11Screens::readDesktopRoom(Deadline deadline, std::vector<Strut>& struts, 
                                 values[index + 2], values[index + 3]);
     if (!tree) return;
     struct Asked {
-        xcb_get_window_attributes_cookie_t attributes;
-        xcb_get_property_cookie_t partial, plain;
+        Pending<xcb_get_window_attributes_reply_t> attributes;
+        Pending<xcb_get_property_reply_t> partial, plain;
     };
     std::vector<Asked> asked;
     const xcb_window_t* children = xcb_query_tree_children(tree.value.get());
     const int count = xcb_query_tree_children_length(tree.value.get());
     for (int i = 0; i < count; ++i)
-        asked.push_back({xcb_get_window_attributes(c, children[i]), ask(children[i], e._NET_WM_STRUT_PARTIAL),
-                         ask(children[i], e._NET_WM_STRUT)});
-    for (const Asked& a : asked) {
-        auto attributes = connection_->await<xcb_get_window_attributes_reply_t>(a.attributes, deadline);
-        auto partial = cardinals(connection_->await<xcb_get_property_reply_t>(a.partial, deadline).value.get());
-        auto plain = cardinals(connection_->await<xcb_get_property_reply_t>(a.plain, deadline).value.get());
+        asked.push_back({Pending(*connection_, xcb_get_window_attributes(c, children[i])),
+                         ask(children[i], e._NET_WM_STRUT_PARTIAL), ask(children[i], e._NET_WM_STRUT)});
+    for (Asked& a : asked) {
+        auto attributes = a.attributes.await(deadline);
+        auto partial = cardinals(a.partial.await(deadline).value.get());
+        auto plain = cardinals(a.plain.await(deadline).value.get());
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         // A change of its strut, or its going, then moves the fact cache's generation.
         connection_->follow(children[&a - asked.data()]);

@@ -4,6 +4,7 @@
 
 #include "Platform/X11/ApplicationIdentity.h"
 #include "Platform/X11/ClientTable.h"
+#include "Platform/X11/Pending.h"
 #include "Platform/X11/TopLevel.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ std::map<xcb_window_t, xcb_window_t> X11WindowList::framesOf(const std::vector<x
     Connection& c = *connection_;
     const std::set<xcb_window_t> tops(rootChildren.begin(), rootChildren.end());
     std::map<xcb_window_t, xcb_window_t> frames;
-    std::map<xcb_window_t, xcb_window_t> climbing;  // client -> the ancestor to ask about next
+    std::vector<xcb_window_t> climbing;
     {
         std::lock_guard lock(framesMutex_);
         for (xcb_window_t client : clients) {
@@ -71,25 +72,14 @@ std::map<xcb_window_t, xcb_window_t> X11WindowList::framesOf(const std::vector<x
             if (known != frames_.end() && tops.contains(known->second))
                 frames[client] = known->second;
             else
-                climbing[client] = client;
+                climbing.push_back(client);
         }
     }
-    for (int depth = 0; depth < kMaxFrameDepth && !climbing.empty(); ++depth) {
-        std::vector<std::pair<xcb_window_t, xcb_query_tree_cookie_t>> asked;
-        for (const auto& [client, at] : climbing) asked.emplace_back(client, xcb_query_tree(c.xcb(), at));
-        std::map<xcb_window_t, xcb_window_t> next;
-        for (const auto& [client, cookie] : asked) {
-            auto tree = c.await<xcb_query_tree_reply_t>(cookie, deadline);
-            if (!tree) {
-                answered = answered && tree.status == ReplyStatus::xError;
-                continue;
-            }
-            if (tree->parent == c.root())
-                frames[client] = climbing[client];
-            else if (tree->parent != XCB_WINDOW_NONE)
-                next[client] = tree->parent;
-        }
-        climbing.swap(next);
+    for (const auto& [client, top] : topLevelsOf(c, climbing, deadline)) {
+        if (top.window)
+            frames[client] = *top.window;
+        else
+            answered = answered && (top.status == ReplyStatus::xError || top.status == ReplyStatus::answered);
     }
     std::lock_guard lock(framesMutex_);
     frames_ = frames;
@@ -118,9 +108,9 @@ X11WindowList::Listing X11WindowList::list(const WindowListOptions& options) {
     Connection& c = *connection_;
     const Deadline deadline = Deadline::in(kReadTimeout);
     const xcb_ewmh_connection_t& e = *c.ewmh();
-    const auto rootTreeCookie = xcb_query_tree(c.xcb(), c.root());
+    Pending rootTreeAsked(c, xcb_query_tree(c.xcb(), c.root()));
     const ClientTable table = ClientTable::read(c, 0, kListedFacts, deadline);
-    auto rootTree = c.await<xcb_query_tree_reply_t>(rootTreeCookie, deadline);
+    auto rootTree = rootTreeAsked.await(deadline);
     if (!rootTree || !table.answered) return {};
     bool complete = true;
     const xcb_window_t* first = xcb_query_tree_children(rootTree.value.get());
