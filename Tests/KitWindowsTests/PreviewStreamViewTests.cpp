@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // PreviewStreamViewTests.cpp: a pin's preview view rendered offscreen: the frame stretched over
 // the whole view, the border in the palette's highlight colour (and none when it is off), the
-// picture faded only where the panel is translucent, a frame shorter than its size ignored;
-// the border as an overlay for a picture the X server draws (in the band along the edges,
-// transparent inside, redrawn and announced on a resize, gone when the border is off); which
-// pointer events count as hover, as a button event and as a scroll.
+// picture faded only where the panel is translucent (a new form painted at once and announced),
+// a frame shorter than its size ignored; the border as an overlay for a picture the X server
+// draws (in the band along the edges, transparent inside, redrawn and announced on a resize,
+// gone when the border is off); which pointer events count as hover, as a button event and as
+// a scroll.
 #include "TenvikKit/Views/Pins/PreviewStreamView.h"
 
 #include <QApplication>
@@ -69,6 +70,30 @@ TEST(PreviewStreamView, ThePictureFadesOnlyOnATranslucentPanel) {
             EXPECT_NEAR(alpha, 128, 2);
         else
             EXPECT_EQ(alpha, 255);
+    }
+}
+
+TEST(PreviewStreamView, ANewFormIsPaintedAtOnceAndAnnounced) {
+    PreviewStreamView view(nullptr, false);
+    view.setBorderVisible(false);
+    view.setPictureOpacity(0.5);
+    view.showFrame(twoPixels());
+    rendered(view);  // a hidden view hears of its size when first drawn: not announced below
+    int announced = 0;
+    view.onAppearanceChanged = [&] { ++announced; };
+    // Each step: the form the panel's window takes, and the picture's alpha painted then.
+    const std::pair<bool, int> steps[] = {{true, 128}, {true, 128}, {false, 255}, {true, 128}};
+    int expectedAnnouncements = 0;
+    bool form = false;
+    for (const auto& [translucent, alpha] : steps) {
+        SCOPED_TRACE(translucent);
+        view.setTranslucent(translucent);
+        if (translucent != form) ++expectedAnnouncements;
+        form = translucent;
+        EXPECT_EQ(view.translucent(), translucent);
+        EXPECT_EQ(view.testAttribute(Qt::WA_OpaquePaintEvent), !translucent);
+        EXPECT_NEAR(qAlpha(rendered(view).pixel(40, 50)), alpha, 2);
+        EXPECT_EQ(announced, expectedAnnouncements) << "announced once per change, so the picture is drawn again";
     }
 }
 

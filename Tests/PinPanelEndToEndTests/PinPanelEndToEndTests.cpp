@@ -8,7 +8,9 @@
 // pointer leaving ends it. After stop() the panel's window is gone from the server. A real
 // capture of a coloured xlogo fills a panel laid beside the window with the window's own pixels,
 // drawn by the X server or copied frame by frame (forced), with and without xcompmgr, also after
-// the window is resized, and the X server stops drawing while the panel is hidden.
+// the window is resized, and the X server stops drawing while the panel is hidden. A compositing
+// manager started or stopped under a shown pin changes the picture's form at once, and the
+// panel's new window is filled with the window's pixels again.
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/PanelStacking.h"
 #include "Platform/X11/X11Backend.h"
@@ -76,6 +78,9 @@ protected:
     void makeController() {
         panels = std::make_shared<platform::x11::QtPanels>(std::make_shared<platform::x11::PanelStacking>(connection));
         services.panels = panels;
+        // As the program does: a compositing manager that starts or stops remakes every panel.
+        if (const auto& watch = backend->compositorWatch())
+            compositorFollow = watch->changed.connect([this](bool running) { panels->setCompositing(running); });
         auto host = tenvik::views::pinPreviewHost(panels);
         tenvik::PinPreviewHost recording;
         recording.present = [this, host](platform::PanelID id) {
@@ -153,6 +158,26 @@ protected:
 
     xcb_window_t panelWindow() { return panels && panelID ? panels->windowNumber(*panelID) : 0; }
 
+    // Starts (true) or stops xcompmgr and waits until the panels have followed: the panel's
+    // window made again with an alpha channel (depth 32) or without one.
+    bool switchCompositor(bool running) {
+        if (running)
+            xcompmgr.emplace("xcompmgr", std::vector<std::string>{"-n"});
+        else
+            xcompmgr.reset();
+        return waitWithEvents(kWaitSeconds, [&] {
+            const xcb_window_t window = panelWindow();
+            return panels->translucent() == running && window != 0 && mapped(window) &&
+                   depth(window) == (running ? 32 : 24);
+        });
+    }
+
+    int depth(xcb_window_t window) {
+        auto geometry = connection->await<xcb_get_geometry_reply_t>(xcb_get_geometry(connection->xcb(), window),
+                                                                    platform::x11::Deadline::in(1));
+        return geometry ? geometry->depth : 0;
+    }
+
     bool mapped(xcb_window_t window) {
         auto attributes = connection->await<xcb_get_window_attributes_reply_t>(
             xcb_get_window_attributes(connection->xcb(), window), platform::x11::Deadline::in(1));
@@ -205,6 +230,8 @@ protected:
     std::shared_ptr<platform::x11::Connection> connection;
     platform::Services services;
     std::shared_ptr<platform::x11::QtPanels> panels;
+    platform::Subscription compositorFollow;
+    std::optional<ChildProcess> xcompmgr;
     std::unique_ptr<tenvik::PinPanelController> controller;
     std::optional<platform::PanelID> panelID;
     e2e::XProbe probe;
@@ -260,6 +287,41 @@ TEST_F(PinPanelEndToEnd, UnderACompositingManagerOnlyThePictureFades) {
                               return seen && seen->near(half, 12);
                           }))
         << (seen ? seen->text() : "none") << " vs half of the picture over " << beneath->text();
+    EXPECT_EQ(probe.activeWindow(), xlogo);
+}
+
+// xcompmgr started and stopped while the picture shows: the picture fades to the pin's opacity
+// as soon as the panel has its alpha channel, and is opaque again once the compositor is gone.
+TEST_F(PinPanelEndToEnd, ACompositorStartedOrStoppedUnderThePictureChangesItsFormAtOnce) {
+    if (std::system("command -v xcompmgr >/dev/null") != 0) GTEST_SKIP() << "xcompmgr is not installed";
+    xlogo = startXlogo("400x300+200+150");
+    ASSERT_NE(xlogo, 0u);
+    pinned = pinnedXlogo();
+    const auto [x, y] = probePoint();
+    const auto beneath = screenPixel(x, y);
+    ASSERT_TRUE(beneath);
+    makeController();
+    ASSERT_FALSE(panels->translucent());
+    showPicture(0.5);
+    const Colour picture = colourOf(kPicture);
+    const Colour half{(picture.red + beneath->red) / 2, (picture.green + beneath->green) / 2,
+                      (picture.blue + beneath->blue) / 2};
+    std::optional<Colour> seen;
+    const auto shows = [&](const Colour& wanted, int tolerance) {
+        return waitWithEvents(kWaitSeconds, [&] {
+            seen = screenPixel(x, y);
+            return seen && seen->near(wanted, tolerance);
+        });
+    };
+    EXPECT_TRUE(shows(picture, 2)) << (seen ? seen->text() : "none");
+
+    ASSERT_TRUE(switchCompositor(true)) << "the panel did not take an alpha channel";
+    EXPECT_TRUE(shows(half, 12)) << (seen ? seen->text() : "none") << " vs half of the picture over "
+                                 << beneath->text();
+    screenshot("pin-panel-compositor-started.png");
+
+    ASSERT_TRUE(switchCompositor(false)) << "the panel kept its alpha channel";
+    EXPECT_TRUE(shows(picture, 2)) << (seen ? seen->text() : "none");
     EXPECT_EQ(probe.activeWindow(), xlogo);
 }
 
@@ -445,6 +507,41 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
     controller->setVisible(true);
     EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); })) << why;
     EXPECT_GT(x11Capture().drawCount(), drawsWhileHidden);
+}
+
+// A compositing manager started or stopped while the capture runs: the panel's window is made
+// again in the other form and the window's pixels fill the new one, drawn or copied.
+TEST_P(PinPanelFill, TheNewWindowOfAPanelIsFilledWhenACompositorStartsOrStops) {
+    const FillCase& fill = GetParam();
+    if (std::system("command -v xcompmgr >/dev/null") != 0) GTEST_SKIP() << "xcompmgr is not installed";
+    xlogo = startColouredXlogo("300x240+60+120");
+    ASSERT_NE(xlogo, 0u);
+    if (fill.composited) {
+        xcompmgr.emplace("xcompmgr", std::vector<std::string>{"-n"});
+        platform::x11::PanelStacking stacking(connection);
+        ASSERT_TRUE(waitUntil(kWaitSeconds, [&] { return stacking.compositing(); })) << "xcompmgr did not start";
+    }
+    makeController();
+    ASSERT_EQ(panels->translucent(), fill.composited);
+    pinned = pinnedXlogo();
+    controller->prepare(pinned, 1.0, true);
+    controller->updateFrame(besideTheWindow());
+    controller->setVisible(true);
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow() != 0 && mapped(panelWindow()); }));
+    startCapture();
+    std::string why;
+    EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); })) << why;
+
+    for (const bool running : {!fill.composited, fill.composited}) {
+        SCOPED_TRACE(running ? "xcompmgr started" : "xcompmgr stopped");
+        const xcb_window_t before = panelWindow();
+        ASSERT_TRUE(switchCompositor(running));
+        EXPECT_NE(panelWindow(), before) << "the panel's window was not made again";
+        EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); }))
+            << why;
+        EXPECT_EQ(x11Capture().drawsOnServer(), !fill.copied);
+    }
+    screenshot(std::string("pin-panel-refill-") + fill.name + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PinPanelFill,

@@ -3,7 +3,8 @@
 // its window at the floating level, the click-through interaction (the owner's answer, the
 // panel behind the real window letting the mouse through), the exit rule with its 8-point
 // margin, held buttons and the application in front, the fallback timer on the virtual clock,
-// hiding and stopping during an interaction, and the picture's opacity clamps.
+// hiding and stopping during an interaction, the picture's opacity clamps, and the view told of
+// each compositing manager's start and stop while the panel lasts.
 #include "KitScene.h"
 #include "Platform/Sim/SimPanels.h"
 #include "TenvikKit/Pins/PinPanelController.h"
@@ -25,11 +26,13 @@ public:
     void flush() override { ++flushes; }
     void setPictureOpacity(double value) override { opacity = value; }
     void setBorderVisible(bool visible) override { border = visible; }
+    void setTranslucent(bool value) override { forms.push_back(value); }
 
     int frames = 0;
     int flushes = 0;
     double opacity = -1;
     bool border = false;
+    std::vector<bool> forms;  // each form the view was told of
 };
 
 struct PanelScene : test::KitScene {
@@ -365,6 +368,29 @@ TEST(PinPanelController, StoppingDuringAnInteractionOnlyReportsItsEndAndReleases
     EXPECT_EQ(scene.presented, 2);
     scene.hover();
     EXPECT_TRUE(scene.controller->isInteracting());
+}
+
+TEST(PinPanelController, TheViewDrawsForTheFormThePanelTakesWhenACompositorStartsOrStops) {
+    PanelScene scene;
+    scene.show();
+    auto& panels = scene.desktop.panels();
+    ASSERT_FALSE(panels.translucent());
+    panels.setCompositing(true);
+    panels.setCompositing(false);
+    panels.setCompositing(true);
+    // At once, in order, without a new fill: the same view, the same panel.
+    EXPECT_EQ(scene.surface->forms, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(scene.presented, 1);
+
+    // A stopped controller's view hears nothing more; the next panel's view does.
+    const auto stopped = scene.surface;
+    scene.controller->stop();
+    panels.setCompositing(false);
+    EXPECT_EQ(stopped->forms.size(), 3u);
+    scene.show();
+    ASSERT_NE(scene.surface, stopped);
+    panels.setCompositing(true);
+    EXPECT_EQ(scene.surface->forms, (std::vector<bool>{true}));
 }
 
 TEST(PinPanelController, AControllerDroppedDuringItsOwnCallbackIsLeftAlone) {

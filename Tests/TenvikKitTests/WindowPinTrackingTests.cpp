@@ -24,6 +24,7 @@ public:
     void flush() override {}
     void setPictureOpacity(double) override {}
     void setBorderVisible(bool) override {}
+    void setTranslucent(bool) override {}
 };
 
 // The profile last asked of the pin's capture.

@@ -32,6 +32,8 @@ public:
 
     // A new opacity or overlay for the same panel.
     void setDrawing(const PinDrawing& drawing);
+    // The panel's window it draws into.
+    xcb_window_t panel() const { return panel_; }
     // The panel is on screen: drawing into it now shows.
     bool shown() const { return shown_ && !gone_; }
     // The panel's window was destroyed.

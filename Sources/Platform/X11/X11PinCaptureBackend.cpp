@@ -115,7 +115,17 @@ void X11PinCaptureBackend::choosePath() {
 void X11PinCaptureBackend::drawingChanged() {
     const auto target = target_.lock();
     if (!painter_ || !target) return;
-    if (const auto drawing = target->drawing()) painter_->setDrawing(*drawing);
+    const auto drawing = target->drawing();
+    if (drawing && drawing->window != painter_->panel()) {
+        // The panel's window was made again (a compositing manager started or stopped, so it
+        // has an alpha channel now or none): the picture goes to the new window, or is copied
+        // frame by frame when it cannot be drawn there.
+        painter_.reset();
+        target->onDrawingChanged = nullptr;
+        choosePath();
+    } else if (drawing) {
+        painter_->setDrawing(*drawing);
+    }
     dirty_ = true;
     scheduleRead();
 }

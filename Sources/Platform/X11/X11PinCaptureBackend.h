@@ -4,7 +4,8 @@
 // again after every resize and map; Damage says when its contents changed, and only then, at
 // most once per frame interval of the profile, is a frame made. Where the target offers its
 // window and the server has XRender, the server draws the frame into it (PinPanelPainter): no
-// pixel crosses the connection, and nothing is done while the target's window is hidden.
+// pixel crosses the connection, and nothing is done while the target's window is hidden; a
+// target whose window is made again (another form) is drawn into in its new window.
 // Otherwise the frame is read (MIT-SHM, else GetImage), scaled to fit the profile's size and
 // handed to the target on the main thread. An unmapped window keeps its last frame; a destroyed
 // one ends the capture with an error, told once. Main thread.

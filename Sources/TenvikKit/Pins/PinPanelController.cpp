@@ -40,6 +40,7 @@ public:
     void flush() override {}
     void setPictureOpacity(double) override {}
     void setBorderVisible(bool) override {}
+    void setTranslucent(bool) override {}
 };
 
 bool isFinite(double value) { return std::isfinite(value); }
@@ -79,6 +80,11 @@ void PinPanelController::ensurePanel() {
         panels->setLevel(*panel_, platform::PanelLevel::floating);
         panels->setIgnoresMouse(*panel_, false);
         if (host_.present) previewView_ = host_.present(*panel_);
+        // The panel's window is made again when a compositing manager starts or stops: its
+        // view draws for the new form at once.
+        translucency_ = panels->translucencyChanged.connect([weak = std::weak_ptr(self_)](bool translucent) {
+            if (auto self = weak.lock(); self && (*self)->previewView_) (*self)->previewView_->setTranslucent(translucent);
+        });
     }
     if (!previewView_) previewView_ = std::make_shared<ModelSurface>();
     const auto begin = [weak = std::weak_ptr(self_)] {
@@ -246,6 +252,7 @@ void PinPanelController::stop() {
         // Released for good: the panel's window leaves the desktop; a later prepare makes a new one.
         services_.panels->close(*panel_);
     }
+    translucency_.reset();
     panel_.reset();
     previewView_.reset();
     ownerPID_.reset();

@@ -71,6 +71,8 @@ private:
     bool isInteracting_ = false;
     std::optional<platform::PanelID> panel_;
     std::shared_ptr<PreviewSurface> previewView_;
+    // Follows the panels' form (translucent or opaque) while the controller has a panel.
+    platform::Subscription translucency_;
     std::optional<std::int32_t> ownerPID_;
     std::uint32_t windowID_ = 0;
     // The last frame given to the panel (what a model panel without a platform keeps).

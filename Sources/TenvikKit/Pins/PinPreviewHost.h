@@ -2,7 +2,8 @@
 // PinPreviewHost.h: the view layer's side of a pin's preview panel. The panel controller asks
 // the host once per panel to fill it with its preview view; the view takes the capture's frames
 // (it is the capture's frame target), fades the picture, shows or hides the border, and tells the
-// controller when the pointer rests on it, presses or scrolls over it. Without a host (logic
+// controller when the pointer rests on it, presses or scrolls over it. When a compositing manager
+// starts or stops, the controller tells the view the form its panel's window has now. Without a host (logic
 // tests, no display) the controller keeps a model surface that draws nothing.
 #pragma once
 
@@ -21,6 +22,9 @@ public:
     // The picture's opacity, already clamped by the controller; the border keeps full strength.
     virtual void setPictureOpacity(double opacity) = 0;
     virtual void setBorderVisible(bool visible) = 0;
+    // The panel's window was made again in the other form (a compositing manager started or
+    // stopped): from now on the picture is drawn for that form, at once, not at the next fill.
+    virtual void setTranslucent(bool translucent) = 0;
 
     // Set by the controller. Hover: the pointer entered or moved over the view (also called
     // before a press or scroll is reported). Mouse event: a press, release or drag of any

@@ -59,6 +59,9 @@ public:
     void setBorderVisible(bool visible) override {
         if (view_) view_->setBorderVisible(visible);
     }
+    void setTranslucent(bool translucent) override {
+        if (view_) view_->setTranslucent(translucent);
+    }
 
 private:
     QPointer<PreviewStreamView> view_;

@@ -59,6 +59,13 @@ void PreviewStreamView::setBorderVisible(bool visible) {
     appearanceChanged();
 }
 
+void PreviewStreamView::setTranslucent(bool translucent) {
+    if (translucent == translucent_) return;
+    translucent_ = translucent;
+    setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
+    appearanceChanged();
+}
+
 void PreviewStreamView::appearanceChanged() {
     overlayCurrent_ = false;
     update();

@@ -28,6 +28,10 @@ public:
     void clearPicture();
     void setPictureOpacity(double opacity);
     void setBorderVisible(bool visible);
+    // The panel's window now has (true) or lacks an alpha channel: painted for that form from
+    // now on, announced as a change of look (a picture the X server draws goes to the window
+    // the view now lies in).
+    void setTranslucent(bool translucent);
 
     bool hasPicture() const { return !picture_.isNull(); }
     double pictureOpacity() const { return opacity_; }
@@ -37,7 +41,7 @@ public:
     // border is off. The same image until the size, the palette or the border changes.
     platform::CapturedImage borderOverlay();
 
-    // The opacity, the border or the size changed.
+    // The opacity, the border, the form or the size changed.
     std::function<void()> onAppearanceChanged;
 
     // Hover: entered or moved over the view, and before a press or a scroll is reported.
