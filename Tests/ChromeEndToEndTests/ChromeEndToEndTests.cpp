@@ -5,7 +5,8 @@
 // server's stacking order; clicking the other tab shows that window; dragging a seam handle moves the seam and both neighbours follow; a tab dragged
 // shows the drop preview; Ctrl+Alt+Return shows the zoom bar. After each step the server's list holds
 // exactly the panels that should be there. The same with a compositing manager (xcompmgr).
-// Screenshots of every panel kind go to the build folder.
+// Escape during a tab's drag cancels it, and a click where an unselected tab's glyphs would
+// show is a click on that tab. Screenshots of every panel kind go to the build folder.
 #include "ArveloSession.h"
 #include "ScreenPixel.h"
 #include "Wait.h"
@@ -533,6 +534,106 @@ TEST_F(ChromeEndToEnd, ACompositorStartedOrStoppedIsFollowedByEveryPanel) {
     ASSERT_TRUE(opaque) << describe();
     EXPECT_EQ(opaque->depth, 24);
     dropBack();
+}
+
+// Escape (xdotool, so the key goes to the focused application: panels never take the keyboard)
+// while a tab is dragged over the middle of the other tile: the drag stops and its preview
+// goes, and the release that follows there changes nothing. Without the Escape that release
+// would make the dragged window a tab of the other tile.
+TEST_F(ChromeEndToEnd, EscapeDuringATabDragCancelsItAndTheReleaseChangesNothing) {
+    const Frames before = arranged();
+    const auto bar = steadyTabBar();
+    ASSERT_TRUE(bar) << describe();
+    const auto shown = windowBelow(*bar);
+    ASSERT_TRUE(shown);
+    const Frame screen = session.probe.screen();
+    std::optional<Frame> other;
+    for (const auto& [window, frame] : before)
+        if (window != *shown && frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= screen.width &&
+            frame.y + frame.height <= screen.height)
+            other = frame;
+    ASSERT_TRUE(other) << "a tile beside the tab bar's\n" << describe();
+
+    const int x = bar->frame.x + 40, y = bar->frame.y + bar->frame.height / 2;
+    const int toX = other->x + other->width / 2, toY = other->y + other->height / 2;
+    std::vector<std::string> drag = {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+    for (int i = 1; i <= 6; ++i)
+        drag.insert(drag.end(), {"sleep", "0.1", "mousemove", std::to_string(x + (toX - x) * i / 6),
+                                 std::to_string(y + (toY - y) * i / 6)});
+    xdotool(drag);
+    ASSERT_TRUE(waitUntil(5, [&] { return previewShown(); })) << "the drag shows its preview\n" << describe();
+    screenshot("chrome-escape-before.png");
+
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil(5, [&] { return !previewShown(); })) << "Escape takes the preview away\n" << describe();
+    xdotool({"mouseup", "1"});
+    const Frames after = session.probe.settledFrames(
+        kFixture, [](const Frames&) { return true; }, kFewBeats, 2.0);
+    for (const auto& [window, was] : before) {
+        ASSERT_TRUE(after.count(window)) << describe();
+        EXPECT_TRUE(after.at(window).near(was, 2)) << window << " moved from " << was.text() << "\n" << describe();
+    }
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; }))
+        << "the tab bar and the seam handle, nothing else\n"
+        << describe();
+}
+
+// A click on an unselected tab right where its minimise or close glyph would show, with the
+// pointer arriving there at that very moment (on a 948-pixel bar, the minimise glyph of the
+// first tab lies a quarter of the way along): the tab's window shows, and no window is
+// minimised or closed.
+TEST_F(ChromeEndToEnd, AClickWhereAnUnselectedTabsGlyphsWouldShowShowsThatTab) {
+    arranged();
+    const auto first = steadyTabBar();
+    ASSERT_TRUE(first) << describe();
+    const auto selected = windowBelow(*first);
+    ASSERT_TRUE(selected);
+    std::optional<xcb_window_t> otherTab;
+    // The bar's geometry: tabs 4 pixels in and apart, as wide as half the bar allows
+    // (90 to 260); glyphs of glyphSide(tab height) at the tab's trailing end.
+    const auto tabLeft = [](const Panel& bar, int index) {
+        const int width = std::min(std::max((bar.frame.width - 8) / 2 - 4, 90), 260);
+        return std::pair(bar.frame.x + 4 + index * (width + 4), width);
+    };
+    struct Case {
+        const char* glyph;
+        int tab;
+    };
+    for (const Case& c : {Case{"minimise", 1}, Case{"close", 0}}) {
+        SCOPED_TRACE(std::string(c.glyph) + " glyph of tab " + std::to_string(c.tab));
+        const auto bar = steadyTabBar();
+        ASSERT_TRUE(bar) << describe();
+        const auto before = windowBelow(*bar);
+        ASSERT_TRUE(before);
+        const int header = std::max(bar->frame.height - 4, 16);
+        const int tabHeight = std::max(header - 8, 12);
+        const int glyph = std::max(std::min(tabHeight - 6, 18), 12);
+        const auto [left, width] = tabLeft(*bar, c.tab);
+        const int glyphLeft = c.tab == 1 ? width - 6 - 2 * glyph - 2 : width - 6 - glyph;
+        const int x = left + glyphLeft + glyph / 2, y = bar->frame.y + bar->frame.height / 2;
+        xdotool({"mousemove", "700", "500"});
+        xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+        const bool switched = waitUntil(kFewBeats, [&] {
+            const auto now = tabBar();
+            const auto below = now ? windowBelow(*now) : std::nullopt;
+            return below && *below != *before;
+        });
+        EXPECT_TRUE(switched) << "the clicked tab's window shows\n" << describe();
+        if (c.tab == 1) otherTab = switched ? windowBelow(*tabBar()) : std::nullopt;
+        std::size_t count = 0;
+        for (const Client& client : session.probe.clients()) {
+            if (client.className != kFixture.front()) continue;
+            ++count;
+            const auto now = tabBar();
+            if (now && windowBelow(*now) == client.window) {
+                EXPECT_FALSE(client.hidden) << "the shown tab's window is minimised";
+            }
+        }
+        EXPECT_EQ(count, 3u) << "no window closed\n" << describe();
+    }
+    EXPECT_TRUE(otherTab && *otherTab != *selected);
+    const auto last = tabBar();
+    EXPECT_TRUE(last && windowBelow(*last) == selected) << "the first tab's window is back\n" << describe();
 }
 
 }  // namespace
