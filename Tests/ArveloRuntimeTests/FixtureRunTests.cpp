@@ -301,22 +301,57 @@ platform::sim::Display demoDisplay() {
 }
 const std::vector<Rect> kDemoWindows{{24, 16, 218, 115}, {120, 40, 218, 115}, {216, 64, 218, 115}};
 
+// The same with parked windows minimised, as the arranger parks them on X11 outside the runs.
 TEST(FixtureRunOnTheDemoDesktop, PassesWithMiniaturesPressedAndEveryFrameBackExactly) {
-    FixtureDesktop demo(demoDisplay(), kDemoWindows);
-    const auto outcome = demo.verify();
-    ASSERT_TRUE(outcome);
-    const nlohmann::json& report = outcome->report;
-    // Three windows in two columns: the two panes stacked in the first are too low for a window
-    // and are drawn as miniatures; the first one's is pressed.
-    EXPECT_EQ(report["miniatureCount"], 2);
-    EXPECT_EQ(report["miniatureUIActionInvoked"], true);
-    for (const char* key : fixture::kVerdictKeys) EXPECT_EQ(report[key], true) << key;
-    EXPECT_EQ(outcome->verdict, "passed");
-    EXPECT_EQ(readJSON(outcome->file)["status"], "passed");
-    EXPECT_EQ(report["restoredFrames"], report["originalFrames"]);
-    EXPECT_EQ(demo.arranger->status.get(), "Fixture verification passed. Original positions restored.");
-    demo.desktop.advance(2);
-    for (std::size_t i = 0; i < demo.windows.size(); ++i) EXPECT_EQ(demo.windows[i].frame(), kDemoWindows[i]);
+    for (const bool minimizeParked : {false, true}) {
+        SCOPED_TRACE(minimizeParked ? "parked windows minimised" : "parked windows only moved");
+        FixtureDesktop demo(demoDisplay(), kDemoWindows);
+        demo.arranger->access->minimizeParked = minimizeParked;
+        const auto outcome = demo.verify();
+        ASSERT_TRUE(outcome);
+        const nlohmann::json& report = outcome->report;
+        // Three windows in two columns: the two panes stacked in the first are too low for a
+        // window and are drawn as miniatures; the first one's is pressed.
+        EXPECT_EQ(report["miniatureCount"], 2);
+        EXPECT_EQ(report["miniatureUIActionInvoked"], true);
+        for (const char* key : fixture::kVerdictKeys) EXPECT_EQ(report[key], true) << key;
+        EXPECT_EQ(outcome->verdict, "passed");
+        EXPECT_EQ(readJSON(outcome->file)["status"], "passed");
+        EXPECT_EQ(report["restoredFrames"], report["originalFrames"]);
+        EXPECT_EQ(demo.arranger->status.get(), "Fixture verification passed. Original positions restored.");
+        demo.desktop.advance(2);
+        for (std::size_t i = 0; i < demo.windows.size(); ++i) {
+            EXPECT_EQ(demo.windows[i].frame(), kDemoWindows[i]);
+            EXPECT_FALSE(demo.windows[i].state().minimized);
+        }
+    }
+}
+
+// On a full-size display no pane is a miniature: the first window is focused by the run itself,
+// the others wait behind it, and the drops that follow keep every window, minimised or not.
+TEST(FixtureRunOnAFullSizeDisplay, EveryDropStepHoldsWhetherParkedWindowsAreMinimisedOrNot) {
+    for (const bool minimizeParked : {false, true}) {
+        SCOPED_TRACE(minimizeParked ? "parked windows minimised" : "parked windows only moved");
+        platform::sim::Display display;
+        display.frame = {0, 0, 1920, 1080};
+        const std::vector<Rect> frames{{60, 50, 642, 505}, {120, 100, 642, 505}, {180, 150, 1102, 785}};
+        FixtureDesktop scene(display, frames);
+        scene.arranger->access->minimizeParked = minimizeParked;
+        const auto outcome = scene.verify();
+        ASSERT_TRUE(outcome);
+        const nlohmann::json& report = outcome->report;
+        EXPECT_EQ(report["miniatureCount"], 0);
+        for (const char* key : {"focusedNativeWindow", "focusedNativeFrameMatchesPane", "centerDropCreatesTabs",
+                                "tabSwitchNativeWindow", "tabTearOffCreatesSplit", "dropKeepsAllWindows",
+                                "originalFramesRestored"})
+            EXPECT_EQ(report[key], true) << key;
+        EXPECT_EQ(report["managedBeforeRestore"], 3);
+        scene.desktop.advance(2);
+        for (std::size_t i = 0; i < scene.windows.size(); ++i) {
+            EXPECT_EQ(scene.windows[i].frame(), frames[i]);
+            EXPECT_FALSE(scene.windows[i].state().minimized);
+        }
+    }
 }
 
 TEST(FixtureRunMotion, EveryPointerMotionTheMouseMonitorDeliversIsCounted) {

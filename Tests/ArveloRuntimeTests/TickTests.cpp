@@ -165,6 +165,77 @@ TEST_F(Tick, AParkedWindowShownAgainIsMinimisedAgain) {
     EXPECT_TRUE(b.state().minimized);
 }
 
+// Where parked windows are minimised too, a window the arranger shows again is its own again at
+// once: a step right after (before any beat has read the window again) keeps it in the layout,
+// and once the beats have run every window in the layout is minimised exactly while parked.
+class TickMinimisingParked : public Tick {
+protected:
+    void SetUp() override {
+        desktop.addDisplay("Built-in", {1440, 900});
+        auto app = editor();
+        for (int i = 0; i < 3; ++i)
+            windows.push_back(app.openWindow(std::string(1, char('a' + i)), {40.0 + 60 * i, 40.0 + 50 * i, 500, 350}));
+        start();
+        coordinator->access->minimizeParked = true;
+        ASSERT_EQ(tree().allWindows().size(), 3u);
+    }
+
+    std::set<std::string> arranged() const {
+        const auto all = tree().allWindows();
+        return {all.begin(), all.end()};
+    }
+    std::set<std::string> everyWindow() const {
+        std::set<std::string> all;
+        for (const auto& window : windows) all.insert(keyOf(window));
+        return all;
+    }
+    Point middleOf(const WindowHandle& window) const {
+        for (const auto& tile : coordinator->layout("1").tiles)
+            if (std::find(tile.windows.begin(), tile.windows.end(), keyOf(window)) != tile.windows.end())
+                return {tile.frame.midX(), tile.frame.midY()};
+        return {};
+    }
+    void expectMinimisedExactlyWhileParked() const {
+        for (const auto& window : windows)
+            EXPECT_EQ(window.state().minimized, recordOf(window).parked) << window.state().title;
+    }
+
+    std::vector<WindowHandle> windows;
+};
+
+TEST_F(TickMinimisingParked, WindowsComingBackFromBehindAZoomStayThroughTheNextStep) {
+    coordinator->focus(keyOf(windows[0]));
+    wait(Coordinator::kBeatInterval);  // a beat reads the parked windows minimised
+    ASSERT_TRUE(windows[1].state().minimized);
+    ASSERT_EQ(recordOf(windows[1]).minimized, true);
+    coordinator->zoomOut();
+    coordinator->unfocusAll();
+    EXPECT_EQ(arranged(), everyWindow());
+    wait(3);
+    EXPECT_EQ(arranged(), everyWindow());
+    expectMinimisedExactlyWhileParked();
+    EXPECT_FALSE(windows[1].state().minimized);
+}
+
+TEST_F(TickMinimisingParked, AHiddenTabDroppedElsewhereStaysThroughTheNextStep) {
+    // Into the middle of the second window's tile: tabs, the second one shown.
+    coordinator->dropWindow(keyOf(windows[0]), middleOf(windows[1]), false);
+    coordinator->selectTab(keyOf(windows[1]), "1");
+    wait(Coordinator::kBeatInterval);
+    ASSERT_TRUE(recordOf(windows[0]).parked);
+    ASSERT_TRUE(windows[0].state().minimized);
+    ASSERT_EQ(recordOf(windows[0]).minimized, true);
+    // Torn off to the display's left edge, then another step at once.
+    coordinator->dropWindow(keyOf(windows[0]), {11, 450}, false);
+    EXPECT_EQ(tree().children.front().windows, std::vector<std::string>{keyOf(windows[0])});
+    coordinator->selectTab(keyOf(windows[2]), "1");
+    EXPECT_EQ(arranged(), everyWindow());
+    wait(3);
+    EXPECT_EQ(arranged(), everyWindow());
+    expectMinimisedExactlyWhileParked();
+    EXPECT_FALSE(windows[0].state().minimized);
+}
+
 TEST_F(Tick, EveryBeatsDiagnosticsHoldTheFramesTheWindowServerHoldsThen) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto app = editor();

@@ -303,15 +303,11 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
             std::shared_ptr<platform::x11::Connection>(backend, &backend->connection()), backend->rawInput(),
             dispatcher))
         watchEscape = [escape](std::function<void()> handler) { return escape->watch(std::move(handler)); };
-    // The fixture runs check the arranger's own rules step by step; they park windows without
-    // minimising them (docs/verification.md).
-    const bool fixtureRun = services.environment.hasArgument("--integration-fixture") ||
-                            services.environment.hasArgument("--dock-scenario");
-    app.onCoordinatorMade = [panels, screens = services.screens, watchEscape, fixtureRun](Coordinator& coordinator) {
+    app.onCoordinatorMade = [panels, screens = services.screens, watchEscape](Coordinator& coordinator) {
         // Window managers keep a corner of a window parked beyond the screen in sight (openbox,
         // xfwm4) or put it back on screen (icewm, metacity, marco, mutter): parked windows are
         // minimised too (docs/x11.md).
-        coordinator.access->minimizeParked = !fixtureRun;
+        coordinator.access->minimizeParked = true;
         coordinator.setChromeViews(views::ChromeViews::host(
             panels, [panels](platform::PanelID id) { return panels->host(id); },
             [screens] {

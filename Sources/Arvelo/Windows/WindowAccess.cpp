@@ -161,6 +161,12 @@ bool WindowAccess::boolValue(const platform::AccessElement& element, std::string
     return WindowScan::boolValue(ax_, element, attribute, kNormalTimeout);
 }
 
+void WindowAccess::setMinimized(WindowRecord& record, bool minimized) {
+    if (ax_.setAttributeValue(record.element, platform::ax::kMinimized, minimized, kNormalTimeout) ==
+        platform::AccessError::success)
+        record.minimized = minimized;
+}
+
 void WindowAccess::startTask(const RecordPtr& record, const Rect& target, std::span<const double> delays, Pass run,
                              std::size_t pass) {
     std::weak_ptr<WindowAccess> weakSelf = weak_from_this();

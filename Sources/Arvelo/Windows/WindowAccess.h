@@ -115,6 +115,10 @@ public:
     void restoreAll();
 
 private:
+    // Asks the window to be minimised or shown; the record holds what was asked once the
+    // request went through, so a step right after does not take the window for minimised (or
+    // shown) by someone else before a scan has read it again.
+    void setMinimized(WindowRecord& record, bool minimized);
     bool writeFrame(WindowRecord& record, const Rect& target);
     void learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched);
     void storeMinimum(WindowRecord& record, Size minimum);

@@ -44,12 +44,12 @@ bool WindowAccess::park(const RecordPtr& record, const Rect& area, const std::ve
     }
     if (atSpot && !minimizeParked) return true;
     if (!atSpot) {
-        if (minimized) ax_.setAttributeValue(r.element, ax::kMinimized, false, kNormalTimeout);
+        if (minimized) setMinimized(r, false);
         r.parked =
             ax_.setAttributeValue(r.element, ax::kPosition, spot, kParkTimeout) == platform::AccessError::success;
     }
     // Out of sight under every manager; the minimised window keeps its place beside the area.
-    if (r.parked && minimizeParked) ax_.setAttributeValue(r.element, ax::kMinimized, true, kNormalTimeout);
+    if (r.parked && minimizeParked) setMinimized(r, true);
     return r.parked;
 }
 
@@ -62,7 +62,7 @@ void WindowAccess::raise(const RecordPtr& record) {
     };
 
     note("before");
-    if (boolValue(r.element, ax::kMinimized)) ax_.setAttributeValue(r.element, ax::kMinimized, false, kNormalTimeout);
+    if (boolValue(r.element, ax::kMinimized)) setMinimized(r, false);
     note("afterUnminimize");
     services_.workspace->unhide(pid);
     note("afterUnhide");

@@ -30,7 +30,7 @@ bool WindowAccess::place(const RecordPtr& record, const Rect& frame) {
     noteOriginal(r);
     r.restoreTarget.reset();
     r.parked = false;
-    if (boolValue(r.element, ax::kMinimized)) ax_.setAttributeValue(r.element, ax::kMinimized, false, kNormalTimeout);
+    if (boolValue(r.element, ax::kMinimized)) setMinimized(r, false);
     r.expectedFrame = frame;
     const bool written = writeFrame(r, frame);
     startTask(record, frame, kCheckDelays, &WindowAccess::checkPass);

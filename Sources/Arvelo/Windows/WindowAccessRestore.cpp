@@ -31,9 +31,9 @@ void WindowAccess::restore(const RecordPtr& record) {
         r.originalFrame.reset();
         return;
     }
-    if (boolValue(r.element, ax::kMinimized)) ax_.setAttributeValue(r.element, ax::kMinimized, false, kNormalTimeout);
+    if (boolValue(r.element, ax::kMinimized)) setMinimized(r, false);
     place(record, target);
-    if (r.originalMinimized) ax_.setAttributeValue(r.element, ax::kMinimized, true, kNormalTimeout);
+    if (r.originalMinimized) setMinimized(r, true);
     // The checks the place just started stop at their first test; the restore task takes over.
     r.expectedFrame.reset();
     r.parked = false;
