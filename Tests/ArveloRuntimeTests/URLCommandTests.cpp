@@ -80,9 +80,12 @@ const std::vector<Case> kCases{
     Case{"ARVELO://restore", URLCommand::restore}, Case{"Arvelo://Zoom-Out", URLCommand::zoomOut},
     Case{"arvelo://zoomout", URLCommand::dashboard}, Case{"arvelo://restore.", URLCommand::dashboard},
     Case{"arvelo://%72estore", URLCommand::dashboard}, Case{"arvelo://[::1]", URLCommand::dashboard},
-    // No host at all.
-    Case{"arvelo:", URLCommand::dashboard}, Case{"arvelo://", URLCommand::dashboard},
-    Case{"arvelo:restore", URLCommand::dashboard}, Case{"arvelo:///restore", URLCommand::dashboard},
+    // An empty host opens the dashboard.
+    Case{"arvelo://", URLCommand::dashboard}, Case{"arvelo:///restore", URLCommand::dashboard},
+    Case{"arvelo://?x#y", URLCommand::dashboard}, Case{"ARVELO://", URLCommand::dashboard},
+    // No "//" after the scheme: not a command at all.
+    Case{"arvelo:", std::nullopt}, Case{"arvelo:/", std::nullopt}, Case{"arvelo:foo", std::nullopt},
+    Case{"arvelo:restore", std::nullopt}, Case{"arvelo:/restore", std::nullopt}, Case{"arvelo:?x", std::nullopt},
     // Other schemes, no scheme: skipped.
     Case{"arvelox://restore", std::nullopt}, Case{"http://restore", std::nullopt}, Case{"restore", std::nullopt},
     Case{"//restore", std::nullopt}, Case{"", std::nullopt}, Case{"--open-settings", std::nullopt},
@@ -100,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Table, URLCommandParsing, testing::ValuesIn(kCases),
 
 TEST(URLCommandParsing, HostIsReportedAsWritten) {
     EXPECT_EQ(parseURLCommand("arvelo://user@Zoom-Out:12/x").host, "Zoom-Out");
-    EXPECT_EQ(parseURLCommand("arvelo:restore").host, "");
+    EXPECT_EQ(parseURLCommand("arvelo:///restore").host, "");
 }
 
 TEST(URLCommandParsing, HostileLengthsAreRefusedWithoutScanning) {

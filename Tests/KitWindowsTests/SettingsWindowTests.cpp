@@ -4,6 +4,7 @@
 // permissions objects.
 #include "KitWindowsScene.h"
 #include "TenvikKit/Gestures/GestureMonitor.h"
+#include "TenvikKit/Views/ApplicationChooser.h"
 #include "TenvikKit/Views/FocusSettingsTab.h"
 
 #include <QScrollArea>
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace tenvik {
@@ -82,6 +85,52 @@ TEST_F(SettingsWindow, OneWindowBroughtBackOnTheTabAskedFor) {
     EXPECT_EQ(controller.state().selectedTab.get(), SettingsTab::pin);
     controller.show(SettingsTab::focus);
     EXPECT_EQ(controller.tabs()->currentWidget()->objectName(), "focus");
+}
+
+// Holds Qt's icon lookup to no theme at all while it lives, as on a desktop without one.
+struct NoIconTheme {
+    QString name = QIcon::themeName();
+    QString fallback = QIcon::fallbackThemeName();
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+    NoIconTheme() {
+        QIcon::setThemeSearchPaths({});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName("vomira-test-no-theme");
+        QIcon::setFallbackThemeName("vomira-test-no-theme");
+    }
+    ~NoIconTheme() {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+        QIcon::setThemeName(name);
+        QIcon::setFallbackThemeName(fallback);
+    }
+};
+
+// Pixels of the image something is drawn on.
+int coveredPixels(const QImage& image) {
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) covered += qAlpha(image.pixel(x, y)) > 0;
+    return covered;
+}
+
+TEST_F(SettingsWindow, EveryTabHasAnIconWithoutAnIconTheme) {
+    const NoIconTheme noTheme;
+    ASSERT_TRUE(QIcon::fromTheme("preferences-system").isNull());
+    controller.show(std::nullopt);
+    std::vector<QImage> drawn;
+    for (int i = 0; i < controller.tabs()->count(); ++i) {
+        const QIcon icon = controller.tabs()->tabIcon(i);
+        const QString tab = controller.tabs()->tabText(i);
+        ASSERT_FALSE(icon.isNull()) << tab.toStdString();
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GT(coveredPixels(image), 16 * 16 / 10) << tab.toStdString();
+        drawn.push_back(image);
+    }
+    // Each tab's picture is its own.
+    for (std::size_t a = 0; a < drawn.size(); ++a)
+        for (std::size_t b = a + 1; b < drawn.size(); ++b) EXPECT_NE(drawn[a], drawn[b]) << a << " " << b;
 }
 
 TEST_F(SettingsWindow, ATabChosenBeforeTheFirstShowIsTheOneShown) {
@@ -373,6 +422,67 @@ TEST_F(FocusTab, TheChooserAddsTheIdentifierTheWindowsReport) {
     tab.chooseApp();  // opening again clears it
     EXPECT_FALSE(tab.selectionError());
     tab.chooser()->reject();
+}
+
+TEST_F(FocusTab, TheChoosersRowsHoldIconsOfOneSizeThatDoNotOverlap) {
+    // Icons of every kind: a large picture file, a tiny one, a theme name no theme has, none.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vomira-chooser-icons";
+    std::filesystem::create_directories(folder);
+    const auto picture = [&](const char* name, int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const std::string path = (folder / name).string();
+        EXPECT_TRUE(image.save(QString::fromStdString(path)));
+        return path;
+    };
+    const std::vector<DesktopEntry> applications = {
+        {"tiny", "Tiny", "", "tiny"},
+        {"large", "Large", picture("large.png", 256), "large"},
+        {"small", "Small", picture("small.png", 8), "small"},
+        {"themed", "Themed", "vomira-no-such-icon", "themed"},
+        {"dot", "Dot", picture("dot.png", 1), "dot"},
+    };
+    ApplicationChooser chooser(applications);
+    chooser.show();
+    QListWidget* list = chooser.list();
+    const QSize side = list->iconSize();
+    QRect previous;
+    for (int row = 0; row < list->count(); ++row) {
+        const QIcon icon = list->item(row)->icon();
+        const std::string name = list->item(row)->text().toStdString();
+        ASSERT_FALSE(icon.isNull()) << name;
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>{side}) << name;
+        const QRect rect = list->visualItemRect(list->item(row));
+        EXPECT_GE(rect.height(), side.height()) << name;
+        if (row > 0) {
+            EXPECT_FALSE(rect.intersects(previous)) << name;
+        }
+        previous = rect;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(FocusTab, TheArrowKeysLeaveTheSearchFieldForTheList) {
+    ApplicationChooser chooser(scene.installed);
+    chooser.show();
+    chooser.searchField()->setFocus();
+    // Typing narrows the list; Down moves into it on the row already chosen, then through it.
+    QTest::keyClicks(chooser.searchField(), "e");
+    ASSERT_TRUE(chooser.selected());
+    EXPECT_EQ(chooser.selected()->name, "XTerm");
+    test::press(chooser.searchField(), Qt::Key_Down);
+    EXPECT_EQ(chooser.focusWidget(), chooser.list());
+    EXPECT_EQ(chooser.selected()->name, "XTerm");
+    test::press(chooser.list(), Qt::Key_Down);
+    EXPECT_EQ(chooser.selected()->name, "Files");
+
+    // Up from the field goes into the list as well; other keys stay in the field.
+    chooser.searchField()->setFocus();
+    test::press(chooser.searchField(), Qt::Key_Left);
+    EXPECT_EQ(chooser.focusWidget(), chooser.searchField());
+    test::press(chooser.searchField(), Qt::Key_Up);
+    EXPECT_EQ(chooser.focusWidget(), chooser.list());
+    EXPECT_EQ(chooser.selected()->name, "Files");
 }
 
 TEST_F(FocusTab, ClosingTheWindowWithTheChooserUpCancelsIt) {

@@ -18,7 +18,7 @@ TEST(LaunchArguments, EachCommandLineIsRunOrAnsweredOrRefused) {
         {{"--fixture-only"}, Action::run, ""},
         {{"--integration-fixture", "--dock-scenario"}, Action::run, ""},
         {{"--open-settings", "--open-settings=shortcuts", "--open-settings=", "--open-onboarding"}, Action::run, ""},
-        {{"arvelo://arrange", "arvelo://restore", "arvelo://no-such-command", "arvelo:"}, Action::run, ""},
+        {{"arvelo://arrange", "arvelo://restore", "arvelo://no-such-command", "arvelo://"}, Action::run, ""},
         {{"--help"}, Action::help, ""},
         {{"-h"}, Action::help, ""},
         {{"arvelo://arrange", "--help", "--bogus"}, Action::help, ""},
@@ -35,6 +35,8 @@ TEST(LaunchArguments, EachCommandLineIsRunOrAnsweredOrRefused) {
         {{"arvelo://arrange", "restore"}, Action::error, "not an arvelo:// command: \"restore\" (no scheme)"},
         {{"http://example.com"}, Action::error, "scheme is not"},
         {{"arvelo://[broken"}, Action::error, "malformed host"},
+        {{"arvelo:/"}, Action::error, "not an arvelo:// command: \"arvelo:/\" (no \"//\" after"},
+        {{"arvelo:foo"}, Action::error, "not an arvelo:// command: \"arvelo:foo\" (no \"//\" after"},
         {{"arvelo://arrange\nforged line"}, Action::error, "\"arvelo://arrange\\x0aforged line\""},
         {{std::string(3000, 'a')}, Action::error, "..."},
     };

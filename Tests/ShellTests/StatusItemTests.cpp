@@ -39,30 +39,31 @@ TEST(StatusItem, RendersTheMenuModelIntoAQtMenu) {
     StatusItem::render(buildStatusMenu(state, actions), menu);
     EXPECT_EQ(texts(menu),
               (QStringList{"Open Vomira…", "Permissions…", "-", "Set Windows", "Free All Windows", "Saved Layouts",
-                           "Window Map\tCtrl+Alt+W", "-", "Rev && Uzidu", "-", "Open at Login", "Quit Vomira"}));
+                           "Save Current Layout", "Window Map\tCtrl+Alt+W", "-", "Rev && Uzidu", "-", "Open at Login",
+                           "Quit Vomira"}));
     const QList<QAction*> items = menu.actions();
-    EXPECT_TRUE(items[6]->isChecked());
-    EXPECT_EQ(items[6]->toolTip(), "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.");
+    EXPECT_TRUE(items[7]->isChecked());
+    EXPECT_EQ(items[7]->toolTip(), "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.");
     // Both switches show a box, ticked or not; commands show none.
-    EXPECT_FALSE(items[10]->isChecked());
-    EXPECT_TRUE(items[10]->isCheckable());
-    EXPECT_TRUE(items[6]->isCheckable());
+    EXPECT_FALSE(items[11]->isChecked());
+    EXPECT_TRUE(items[11]->isCheckable());
+    EXPECT_TRUE(items[7]->isCheckable());
     EXPECT_FALSE(items[3]->isCheckable());
-    EXPECT_FALSE(items[8]->isEnabled());
+    EXPECT_FALSE(items[9]->isEnabled());
 
     QMenu* layouts = items[5]->menu();
     ASSERT_NE(layouts, nullptr);
-    EXPECT_EQ(texts(*layouts), (QStringList{"Layout 2\tCtrl+Alt+2", "-", "Save Current Layout"}));
+    EXPECT_EQ(texts(*layouts), (QStringList{"Layout 2\tCtrl+Alt+2"}));
     // The shortcut column holds the desktop's words, never Qt's "Meta".
     EXPECT_EQ(layouts->actions()[0]->text(), "Layout 2\tCtrl+Alt+2");
-    QMenu* save = layouts->actions()[2]->menu();
+    QMenu* save = items[6]->menu();
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->actions().size(), 9);
     EXPECT_EQ(save->actions()[1]->text(), "Layout 2 (replace)\tCtrl+Alt+Shift+2");
     EXPECT_EQ(save->actions()[8]->text().section('\t', 1), "Ctrl+Alt+Shift+9");
 
     layouts->actions()[0]->trigger();
-    items[11]->trigger();
+    items[12]->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"recall 2", "quit"}));
 }
 

@@ -53,15 +53,17 @@ TEST(StatusMenu, ListsEveryItemInOrderWithItsAction) {
     const Menu menu = buildStatusMenu({}, recorder.actions());
     EXPECT_EQ(titles(menu),
               (std::vector<std::string>{"Open Vomira…", "Permissions…", "-", "Set Windows", "Free All Windows",
-                                        "Saved Layouts", "Window Map", "-", "-", "Open at Login", "Quit Vomira"}));
+                                        "Saved Layouts", "Save Current Layout", "Window Map", "-", "-", "Open at Login",
+                                        "Quit Vomira"}));
     for (const MenuItem& item : menu) {
         // Only the Window Map shows a key in the top level.
         EXPECT_EQ(item.shortcutText(), item.title == "Window Map" ? "Ctrl+Alt+W" : "") << item.title;
-        if (!item.separator && item.title != "Saved Layouts") item.trigger();
+        if (!item.separator && item.submenu.empty()) item.trigger();
     }
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"openDashboard", "openPermissions", "arrange", "restore",
                                                         "toggleWindowMap", "toggleLogin", "quit"}));
     EXPECT_EQ(find(menu, "Saved Layouts")->action, "");
+    EXPECT_EQ(find(menu, "Save Current Layout")->action, "");
     EXPECT_EQ(find(menu, "Window Map")->toolTip,
               "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.");
 }
@@ -103,8 +105,8 @@ TEST(StatusMenu, ShowEverythingAndTheKitItemsAppearOnlyWhenThereIsSomethingToSho
     const Menu menu = buildStatusMenu(state, actions);
     EXPECT_EQ(titles(menu),
               (std::vector<std::string>{"Open Vomira…", "Permissions…", "-", "Set Windows", "Free All Windows",
-                                        "Saved Layouts", "Window Map", "Show Everything", "-", "Rev & Uzidu", "-",
-                                        "Open at Login", "Quit Vomira"}));
+                                        "Saved Layouts", "Save Current Layout", "Window Map", "Show Everything", "-",
+                                        "Rev & Uzidu", "-", "Open at Login", "Quit Vomira"}));
     find(menu, "Show Everything")->trigger();
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"overview"});
 }
@@ -125,10 +127,14 @@ TEST(StatusMenu, SwitchesReflectTheirState) {
     }
 }
 
-TEST(StatusMenu, WithoutSavedLayoutsOnlyTheSaveSubmenuIsOffered) {
-    const MenuItem layouts = buildLayoutsItem({}, {});
-    ASSERT_EQ(layouts.submenu.size(), 1u);
-    const MenuItem& save = layouts.submenu[0];
+TEST(StatusMenu, WithoutSavedLayoutsTheRecallSubmenuSaysSoAndEverySlotCanBeSaved) {
+    const MenuItem recall = buildRecallItem({}, {});
+    EXPECT_EQ(recall.title, "Saved Layouts");
+    EXPECT_EQ(titles(recall.submenu), std::vector<std::string>{"No Saved Layouts"});
+    EXPECT_FALSE(recall.submenu[0].enabled);
+    EXPECT_FALSE(recall.submenu[0].trigger());
+
+    const MenuItem save = buildSaveItem({}, {});
     EXPECT_EQ(save.title, "Save Current Layout");
     EXPECT_EQ(save.action, "");
     ASSERT_EQ(save.submenu.size(), 9u);
@@ -142,6 +148,14 @@ TEST(StatusMenu, WithoutSavedLayoutsOnlyTheSaveSubmenuIsOffered) {
     }
 }
 
+TEST(StatusMenu, NoMenuIsMoreThanTwoLevelsDeep) {
+    StatusMenuState state;
+    state.saved = {{1, "Layout 1", false, std::nullopt}, {4, "Layout 4", false, 1765368000.0}};
+    const Menu menu = buildStatusMenu(state, {});
+    for (const MenuItem& item : menu)
+        for (const MenuItem& inner : item.submenu) EXPECT_TRUE(inner.submenu.empty()) << item.title << " > " << inner.title;
+}
+
 TEST(StatusMenu, SavedSlotsAreListedForRecallAndMarkedForReplacement) {
     Recorder recorder;
     const double savedAt = 1765368000;  // seconds since 1970
@@ -150,16 +164,16 @@ TEST(StatusMenu, SavedSlotsAreListedForRecallAndMarkedForReplacement) {
         {5, "Focus set", true, savedAt},  // a focus-window record: neither listed nor counted
         {7, "Layout 7", false, std::nullopt},
     };
-    const MenuItem layouts = buildLayoutsItem(saved, recorder.actions());
-    ASSERT_EQ(titles(layouts.submenu), (std::vector<std::string>{"Layout 3  ·  " + formatSavedLayoutDate(savedAt),
-                                                                 "Layout 7", "-", "Save Current Layout"}));
+    const MenuItem layouts = buildRecallItem(saved, recorder.actions());
+    ASSERT_EQ(titles(layouts.submenu),
+              (std::vector<std::string>{"Layout 3  ·  " + formatSavedLayoutDate(savedAt), "Layout 7"}));
     const MenuItem& recall = layouts.submenu[0];
     EXPECT_EQ(recall.keyEquivalent, "3");
     EXPECT_EQ(recall.keyEquivalentModifierMask, 0xC0000u);
     EXPECT_EQ(recall.tag, 3);
     EXPECT_EQ(recall.action, "recallLayout:");
 
-    const Menu& save = layouts.submenu.back().submenu;
+    const Menu save = buildSaveItem(saved, recorder.actions()).submenu;
     EXPECT_EQ(save[2].title, "Layout 3 (replace)");
     EXPECT_EQ(save[4].title, "Layout 5");
     EXPECT_EQ(save[6].title, "Layout 7 (replace)");

@@ -53,7 +53,7 @@ TEST(KitSymbols, EveryRowOfTheStatusTable) {
 TEST(KitSymbols, TheImagesDiffer) {
     std::vector<QImage> images;
     for (const char* name : {"lock", "lock.fill", "pin", "pin.fill", "pin.slash", "exclamationmark.triangle",
-                             StatusIconChoice::kCompositeSymbol}) {
+                             "gearshape", "keyboard", "checkmark.shield", StatusIconChoice::kCompositeSymbol}) {
         images.push_back(symbolImage(name, 36));
         expectMonochrome(images.back(), name);
     }

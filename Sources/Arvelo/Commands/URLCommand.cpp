@@ -104,13 +104,14 @@ URLCommandParse parseURLCommand(std::string_view url) {
     if (!equalsIgnoringCase(url.substr(0, end), kURLScheme)) return skipped("scheme is not \"arvelo\"");
 
     std::string_view rest = url.substr(end + 1);
+    // A command is the host of an authority, so "//" must follow the scheme: "arvelo:foo" and
+    // "arvelo:/" are malformed commands, while "arvelo://" (an empty host) opens the dashboard.
+    if (!rest.starts_with("//")) return skipped("no \"//\" after \"arvelo:\"");
+    rest.remove_prefix(2);
+    const auto host = hostOfAuthority(rest.substr(0, rest.find_first_of("/?#")));
+    if (!host) return skipped("malformed host");
     URLCommandParse result;
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        const auto host = hostOfAuthority(rest.substr(0, rest.find_first_of("/?#")));
-        if (!host) return skipped("malformed host");
-        result.host = std::string(*host);
-    }
+    result.host = std::string(*host);
     result.command = URLCommand::dashboard;
     for (const auto& [name, command] : kHosts) {
         if (equalsIgnoringCase(result.host, name)) {

@@ -33,14 +33,15 @@ struct URLCommandParse {
     std::string host;        // the host as written (empty when the URL has none)
 };
 
-// The one scheme the program answers; compared exactly, case included.
+// The one scheme the program answers; compared whatever its case.
 inline constexpr std::string_view kURLScheme = "arvelo";
 // Longest string taken as a URL; anything longer is refused without being read further.
 inline constexpr std::size_t kMaxURLLength = 2048;
 
 // Reads the scheme and host of a URL written in the generic syntax; the path, query and
 // fragment are ignored. Strings that are not URLs, URLs of another scheme and overlong
-// strings are skipped; a URL of the scheme with no host or an unknown host opens the dashboard.
+// strings are skipped, and so is a URL of the scheme without "//" ("arvelo:foo", "arvelo:/");
+// an empty host ("arvelo://") or an unknown one opens the dashboard.
 URLCommandParse parseURLCommand(std::string_view url);
 
 }  // namespace arvelo

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// StatusMenu.cpp: lays out the status menu: the arranger's commands, the saved-layout submenus,
-// the window-map switch, the kit's items, "Open at Login" and "Quit Vomira", in that order.
+// StatusMenu.cpp: lays out the status menu: the arranger's commands, the saved-layout submenus
+// (recall and save side by side, so no menu is more than two levels deep), the window-map
+// switch, the kit's items, "Open at Login" and "Quit Vomira", in that order.
 
 #include "Arvelo/Shell/StatusMenu.h"
 
@@ -68,7 +69,7 @@ std::string formatSavedLayoutDate(double secondsSince1970) {
     return result;
 }
 
-MenuItem buildLayoutsItem(const std::vector<SavedLayoutEntry>& saved, const StatusMenuActions& actions) {
+MenuItem buildRecallItem(const std::vector<SavedLayoutEntry>& saved, const StatusMenuActions& actions) {
     MenuItem recall;
     recall.title = "Saved Layouts";
 
@@ -82,8 +83,17 @@ MenuItem buildLayoutsItem(const std::vector<SavedLayoutEntry>& saved, const Stat
         item.tag = layout.id;
         recall.submenu.push_back(std::move(item));
     }
-    if (!recall.submenu.empty()) recall.submenu.push_back(MenuItem::separatorItem());
+    if (recall.submenu.empty()) {
+        // A submenu with nothing in it would not open at all; this line says why.
+        MenuItem none;
+        none.title = "No Saved Layouts";
+        none.enabled = false;
+        recall.submenu.push_back(std::move(none));
+    }
+    return recall;
+}
 
+MenuItem buildSaveItem(const std::vector<SavedLayoutEntry>& saved, const StatusMenuActions& actions) {
     MenuItem save;
     save.title = "Save Current Layout";
     for (int slot = 1; slot <= kLayoutSlots; ++slot) {
@@ -98,8 +108,7 @@ MenuItem buildLayoutsItem(const std::vector<SavedLayoutEntry>& saved, const Stat
         item.tag = slot;
         save.submenu.push_back(std::move(item));
     }
-    recall.submenu.push_back(std::move(save));
-    return recall;
+    return save;
 }
 
 Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& actions) {
@@ -109,7 +118,8 @@ Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& acti
     menu.push_back(MenuItem::separatorItem());
     menu.push_back(actionItem("Set Windows", "arrange", actions.arrange));
     menu.push_back(actionItem("Free All Windows", "restore", actions.restore));
-    menu.push_back(buildLayoutsItem(state.saved, actions));
+    menu.push_back(buildRecallItem(state.saved, actions));
+    menu.push_back(buildSaveItem(state.saved, actions));
 
     MenuItem windowMap = actionItem("Window Map", "toggleWindowMap", actions.toggleWindowMap);
     windowMap.keyEquivalent = "w";

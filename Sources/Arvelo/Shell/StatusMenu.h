@@ -79,8 +79,11 @@ struct StatusMenuActions {
 // Formats a saved layout's date for its menu title: medium date, short time, local zone.
 std::string formatSavedLayoutDate(double secondsSince1970);
 
-// The "Saved Layouts" item with its recall submenu and "Save Current Layout" submenu.
-MenuItem buildLayoutsItem(const std::vector<SavedLayoutEntry>& saved, const StatusMenuActions& actions);
+// The "Saved Layouts" item: a submenu that recalls each saved slot ("No Saved Layouts", disabled,
+// when there is none).
+MenuItem buildRecallItem(const std::vector<SavedLayoutEntry>& saved, const StatusMenuActions& actions);
+// The "Save Current Layout" item beside it: a submenu of the nine slots, " (replace)" on taken ones.
+MenuItem buildSaveItem(const std::vector<SavedLayoutEntry>& saved, const StatusMenuActions& actions);
 
 // The whole menu, rebuilt each time it is about to open.
 Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& actions);

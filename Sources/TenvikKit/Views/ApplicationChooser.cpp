@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// ApplicationChooser.cpp: the dialog's search field, list and buttons.
+// ApplicationChooser.cpp: the dialog's search field, list and buttons; the arrow keys take the
+// keyboard from the search field into the list.
 #include "TenvikKit/Views/ApplicationChooser.h"
 
 #include "TenvikKit/Views/ApplicationIcon.h"
 #include "TenvikKit/Views/KitForm.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,10 +46,12 @@ ApplicationChooser::ApplicationChooser(std::vector<DesktopEntry> applications, Q
     list_->setIconSize(QSize(kIconSize, kIconSize));
     list_->setTextElideMode(Qt::ElideRight);
     list_->setUniformItemSizes(true);
+    const QColor placeholder = palette().color(QPalette::PlaceholderText);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (std::size_t i = 0; i < applications_.size(); ++i) {
         const DesktopEntry& entry = applications_[i];
-        auto* item = new QListWidgetItem(applicationIcon(QString::fromStdString(entry.icon)), shownName(entry.name));
+        auto* item = new QListWidgetItem(applicationRowIcon(QString::fromStdString(entry.icon), kIconSize, placeholder),
+                                         shownName(entry.name));
         item->setData(Qt::UserRole, static_cast<int>(i));
         item->setToolTip(QString::fromStdString(entry.identifier));
         list_->addItem(item);
@@ -60,6 +64,7 @@ ApplicationChooser::ApplicationChooser(std::vector<DesktopEntry> applications, Q
     add_->setEnabled(false);
     layout->addWidget(buttons);
 
+    search_->installEventFilter(this);
     QObject::connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setFilter(text); });
     QObject::connect(list_, &QListWidget::currentItemChanged, this,
                      [this](QListWidgetItem* item) { add_->setEnabled(item && !item->isHidden()); });
@@ -94,6 +99,26 @@ void ApplicationChooser::setFilter(const QString& text) {
         }
     }
     add_->setEnabled(list_->currentItem() && !list_->currentItem()->isHidden());
+}
+
+bool ApplicationChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != search_ || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_PageDown && key != Qt::Key_PageUp)
+        return QDialog::eventFilter(watched, event);
+    // The arrows leave the search field for the list, on the row already chosen (the first one
+    // shown when none is); from there they move through the list as usual.
+    QListWidgetItem* current = list_->currentItem();
+    if (!current || current->isHidden()) {
+        for (int row = 0; row < list_->count(); ++row) {
+            if (!list_->item(row)->isHidden()) {
+                list_->setCurrentRow(row);
+                break;
+            }
+        }
+    }
+    list_->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 std::optional<DesktopEntry> ApplicationChooser::selected() const {

@@ -34,6 +34,9 @@ public:
     QPushButton* addButton() const { return add_; }
     std::optional<DesktopEntry> selected() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::vector<DesktopEntry> applications_;
     QLineEdit* search_ = nullptr;

@@ -33,4 +33,19 @@ QPixmap missingApplicationPixmap(int size, const QColor& color) {
     return pixmap;
 }
 
+QIcon applicationRowIcon(const QString& iconName, int size, const QColor& color) {
+    const QIcon icon = applicationIcon(iconName);
+    QPixmap source = icon.isNull() ? QPixmap() : icon.pixmap(QSize(size, size));
+    if (source.isNull()) return QIcon(missingApplicationPixmap(size, color));
+    source.setDevicePixelRatio(1.0);
+    if (source.width() > size || source.height() > size)
+        source = source.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap row(size, size);
+    row.fill(Qt::transparent);
+    QPainter painter(&row);
+    painter.drawPixmap((size - source.width()) / 2, (size - source.height()) / 2, source);
+    painter.end();
+    return QIcon(row);
+}
+
 }  // namespace tenvik

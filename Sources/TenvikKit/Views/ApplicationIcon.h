@@ -12,5 +12,9 @@ namespace tenvik {
 
 QIcon applicationIcon(const QString& iconName);
 QPixmap missingApplicationPixmap(int size, const QColor& color);
+// The application's icon as one size x size picture: a larger icon scaled down, a smaller one
+// centred, none at all the dashed square in `color`. Rows of a list drawn from these all hold
+// an icon of the same size, so none is taller than its row.
+QIcon applicationRowIcon(const QString& iconName, int size, const QColor& color);
 
 }  // namespace tenvik

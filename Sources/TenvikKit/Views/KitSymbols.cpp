@@ -98,6 +98,62 @@ void drawWarning(QPainter& painter, const QRectF& box) {
     painter.drawPoint(QPointF(box.left() + 9 * u, box.top() + 13 * u));
 }
 
+// A cog: eight teeth around a ring with a hole.
+void drawGear(QPainter& painter, const QRectF& box) {
+    const double u = box.width() / kGrid;
+    const QPointF centre = box.center();
+    QPainterPath gear;
+    constexpr int kTeeth = 8;
+    for (int i = 0; i < kTeeth; ++i) {
+        QPainterPath tooth;
+        tooth.addRoundedRect(QRectF(-1.6 * u, -8 * u, 3.2 * u, 4 * u), 0.6 * u, 0.6 * u);
+        gear.addPath(QTransform().translate(centre.x(), centre.y()).rotate(i * 360.0 / kTeeth).map(tooth));
+    }
+    gear.addEllipse(centre, 5.6 * u, 5.6 * u);
+    gear = gear.simplified();
+    QPainterPath hole;
+    hole.addEllipse(centre, 2.4 * u, 2.4 * u);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPath(gear.subtracted(hole));
+}
+
+// A keyboard: a rounded outline, two rows of keys and a space bar.
+void drawKeyboard(QPainter& painter, const QRectF& box) {
+    const double u = box.width() / kGrid;
+    painter.setPen(QPen(Qt::black, 1.4 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(box.left() + 1.2 * u, box.top() + 4 * u, 15.6 * u, 10 * u), 1.6 * u, 1.6 * u);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 5; ++column)
+            painter.drawRect(QRectF(box.left() + (3.2 + column * 2.5) * u, box.top() + (6 + row * 2.5) * u, 1.6 * u, 1.5 * u));
+    painter.drawRect(QRectF(box.left() + 5.5 * u, box.top() + 11 * u, 7 * u, 1.5 * u));
+}
+
+// A shield with a check mark.
+void drawShield(QPainter& painter, const QRectF& box) {
+    const double u = box.width() / kGrid;
+    const double x = box.left();
+    const double y = box.top();
+    QPainterPath shield;
+    shield.moveTo(x + 9 * u, y + 1.5 * u);
+    shield.lineTo(x + 15.5 * u, y + 4 * u);
+    shield.cubicTo(x + 15.5 * u, y + 10 * u, x + 13 * u, y + 14 * u, x + 9 * u, y + 16.5 * u);
+    shield.cubicTo(x + 5 * u, y + 14 * u, x + 2.5 * u, y + 10 * u, x + 2.5 * u, y + 4 * u);
+    shield.closeSubpath();
+    painter.setPen(QPen(Qt::black, 1.5 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shield);
+    QPainterPath check;
+    check.moveTo(x + 6 * u, y + 9 * u);
+    check.lineTo(x + 8.3 * u, y + 11.3 * u);
+    check.lineTo(x + 12.2 * u, y + 6.6 * u);
+    painter.setPen(QPen(Qt::black, 1.6 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(check);
+}
+
 bool draw(QPainter& painter, const QString& name, const QRectF& box) {
     if (name == "lock.fill") {
         drawLock(painter, box, true);
@@ -112,6 +168,12 @@ bool draw(QPainter& painter, const QString& name, const QRectF& box) {
         drawSlash(painter, box);
     } else if (name == "exclamationmark.triangle") {
         drawWarning(painter, box);
+    } else if (name == "gearshape") {
+        drawGear(painter, box);
+    } else if (name == "keyboard") {
+        drawKeyboard(painter, box);
+    } else if (name == "checkmark.shield") {
+        drawShield(painter, box);
     } else if (name == StatusIconChoice::kCompositeSymbol) {
         drawLock(painter, box, true);
         // The pin badge: a square of 9.9 of the 18 units in the lower right corner, cut free

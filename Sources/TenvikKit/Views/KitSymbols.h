@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // KitSymbols.h: the kit's symbols drawn as vectors with QPainter: "lock", "lock.fill", "pin",
-// "pin.fill", "pin.slash", "exclamationmark.triangle" and the lock with a pin badge. Every image
+// "pin.fill", "pin.slash", "exclamationmark.triangle", "gearshape", "keyboard", "checkmark.shield"
+// and the lock with a pin badge. Every image
 // is monochrome (black with coverage in alpha), so a tray or menu can tint it like a template
 // image. The status image of the kit's state comes from StatusIconChoice.
 #pragma once

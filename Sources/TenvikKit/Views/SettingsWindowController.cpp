@@ -22,10 +22,16 @@ namespace {
 constexpr SettingsTab kTabs[] = {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::focus, SettingsTab::pin,
                                  SettingsTab::permissions};
 
+// The icon theme's icon when the theme has one, else the kit's own drawing of the symbol, so
+// every tab has an icon on a desktop without an icon theme.
 QIcon tabIcon(const char* themeName, const char* symbol, const QColor& tint) {
-    QIcon icon = QIcon::fromTheme(themeName);
-    if (!icon.isNull() || !symbol) return icon;
-    return QIcon(QPixmap::fromImage(tinted(symbolImage(symbol, 32), tint)));
+    if (themeName && *themeName) {
+        QIcon icon = QIcon::fromTheme(themeName);
+        if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+    }
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) icon.addPixmap(QPixmap::fromImage(tinted(symbolImage(symbol, size), tint)));
+    return icon;
 }
 
 }  // namespace
@@ -63,11 +69,11 @@ void SettingsWindowController::build() {
     focus_ = new FocusSettingsTab(context_);
     pin_ = new PinSettingsTab(context_);
     permissions_ = new PermissionsSettingsTab(context_);
-    tabs_->addTab(general_, tabIcon("preferences-system", nullptr, tint), "General");
-    tabs_->addTab(shortcuts_, tabIcon("input-keyboard", nullptr, tint), "Shortcuts");
+    tabs_->addTab(general_, tabIcon("preferences-system", "gearshape", tint), "General");
+    tabs_->addTab(shortcuts_, tabIcon("input-keyboard", "keyboard", tint), "Shortcuts");
     tabs_->addTab(focus_, tabIcon("", "lock", tint), "Focus");
     tabs_->addTab(pin_, tabIcon("", "pin", tint), "Pin");
-    tabs_->addTab(permissions_, tabIcon("security-high", nullptr, tint), "Permissions");
+    tabs_->addTab(permissions_, tabIcon("security-high", "checkmark.shield", tint), "Permissions");
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setObjectName(
             QString::fromUtf8(rawValue(kTabs[i]).data(), static_cast<int>(rawValue(kTabs[i]).size())));
