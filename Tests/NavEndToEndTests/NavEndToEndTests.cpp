@@ -160,9 +160,9 @@ TEST_F(NavEndToEnd, DefaultOpenboxHoldsTheArrowKeysAndTheOtherKeysStillWork) {
     const auto tiled = arrange(original);
     ASSERT_FALSE(anyOverlap(tiled)) << describe(tiled);
     const std::string log = session.home.read("arvelo.log");
-    // The log names each key and who holds it, once, without a status number.
-    for (const std::string line : {"Ctrl+Alt+Down is held by openbox's default key bindings",
-                                   "Ctrl+Alt+Up is held by openbox's default key bindings"}) {
+    // The log names each key and who holds it, in one info line, without a status number.
+    for (const std::string line : {"info: Ctrl+Alt+Down is held by openbox's default key bindings",
+                                   "info: Ctrl+Alt+Up is held by openbox's default key bindings"}) {
         const auto first = log.find(line);
         EXPECT_NE(first, std::string::npos) << line << "\n" << log;
         EXPECT_EQ(log.find(line, first + 1), std::string::npos) << line << "\n" << log;

@@ -87,9 +87,12 @@ TEST_F(HotKeys, AShortcutTakenByAnotherClientFailsAndTheOthersStillWork) {
     // The last failure of the pass remains.
     EXPECT_EQ(manager.lastRegistrationError,
               "Super+Alt+P is held by another program. Record another shortcut in Settings, Shortcuts.");
-    // One line for each key held, naming the key and no status number.
+    // One info line for each key held, naming the key and no status number.
     const auto lines = scene.logLines("hotkey");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "error: Super+Alt+P is held by another program"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info: Super+Alt+P is held by another program"), 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("Super+Alt+P") != std::string::npos; }),
+              1);
     EXPECT_EQ(manager.actionsByID(), (std::map<std::uint32_t, Action>{{3, Action::toggleFocus}}));
     EXPECT_TRUE(scene.desktop.hotKeys().press(3, 0x900));
     EXPECT_EQ(actions, std::vector<Action>{Action::toggleFocus});

@@ -20,7 +20,7 @@ void ArrangerHotKeys::installShortcuts() {
     for (const ArrangerHotKey& key : arrangerHotKeys()) {
         platform::HotKeyRef ref = 0;
         if (const auto refusal = registerKey(key, ref)) {
-            arranger_->setStatus(shortcutInUseStatus(*refusal));
+            arranger_->setStatus(shortcutInUseStatus(*refusal), StatusSeverity::trouble);
         } else {
             shortcuts.push_back(ref);
         }
@@ -33,7 +33,8 @@ std::optional<std::string> ArrangerHotKeys::registerKey(const ArrangerHotKey& ke
         services_.hotKeys->registerHotKey(key.keyCode, key.modifiers, {kArrangerHotKeySignature, key.id}, ref);
     if (status == platform::kNoErr) return std::nullopt;
     std::string refusal = services_.hotKeys->refusalText(key.keyCode, key.modifiers, status);
-    logger_.error(refusal);
+    // A key another program holds is a fact of this desktop, not a fault: one info line.
+    logger_.info(refusal);
     return refusal;
 }
 
@@ -43,7 +44,7 @@ void ArrangerHotKeys::updateWindowMapShortcut() {
     if (enabled && !mapShortcut) {
         platform::HotKeyRef ref = 0;
         if (const auto refusal = registerKey(kWindowMapHotKey, ref)) {
-            arranger_->setStatus(windowMapShortcutInUseStatus(*refusal));
+            arranger_->setStatus(windowMapShortcutInUseStatus(*refusal), StatusSeverity::trouble);
         } else {
             mapShortcut = ref;
         }

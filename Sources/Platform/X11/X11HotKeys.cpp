@@ -307,7 +307,7 @@ void X11HotKeys::mappingChanged(const xcb_mapping_notify_event_t& event) {
         // New grabs first, so the combination is never without one while it moves.
         std::set<Combo> taken;
         if (const StatusCode status = grabCombos(missing, taken); status != kNoErr)
-            logger_.error(hotKeyName(grab.keyCode, grab.modifiers) +
+            logger_.info(hotKeyName(grab.keyCode, grab.modifiers) +
                           " stopped working after a keyboard mapping change" +
                           (status == kEventHotKeyExistsErr ? ": another program holds it now" : ""));
         ungrabCombos(stale);

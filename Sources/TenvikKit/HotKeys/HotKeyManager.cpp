@@ -70,7 +70,8 @@ void HotKeyManager::registerHotKey(const std::optional<HotKey>& hotKey, Action a
     }
     const std::string refusal = hotKeys_ ? hotKeys_->refusalText(hotKey->keyCode, hotKey->modifiers, status)
                                          : hotKey->displayString() + " cannot be used: " + kNoGlobalShortcutsText;
-    Log::hotkey().error(refusal);
+    // A key another program holds is a fact of this desktop, not a fault: one info line.
+    Log::hotkey().info(refusal);
     lastRegistrationError = refusal + ". Record another shortcut in Settings, Shortcuts.";
 }
 
