@@ -68,10 +68,16 @@ TEST_F(ArrangerHotKeysScene, AKeyTakenByAnotherApplicationSetsTheStatusAndTheRes
     hotKeys->installShortcuts();
     EXPECT_EQ(hotKeys->shortcuts.size(), 23u);
     EXPECT_EQ(coordinator->status.get(), "Ctrl+Alt+Space is held by another program. The menu controls still work.");
-    // The log names the key as the desktop writes it.
+    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
+    // One info line names the key as the desktop writes it.
     const auto entries = desktop.log().entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const platform::LogEntry& entry) {
+                                return entry.message.find("Ctrl+Alt+Space") != std::string::npos;
+                            }),
+              1);
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const platform::LogEntry& entry) {
-        return entry.message == "Ctrl+Alt+Space is held by another program";
+        return entry.message == "Ctrl+Alt+Space is held by another program" && entry.level == platform::LogLevel::info;
     }));
 
     desktop.movePointer({300, 300});

@@ -186,6 +186,7 @@ TEST_F(CoordinatorRecovery, ARecoveryFileThatCannotBeWrittenIsSaidBeforeWindowsA
     editor.openWindow("late", {400, 300, 500, 400});
     for (int i = 0; i < 5; ++i) beat();
     EXPECT_EQ(coordinator->status.get(), Coordinator::kRecoveryUnwrittenStatus);
+    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(logMentions(Coordinator::kRecoveryUnwrittenStatus));
     (void)notes;
 }

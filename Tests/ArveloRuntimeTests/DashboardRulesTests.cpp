@@ -8,6 +8,9 @@
 #include "Arvelo/Dashboard/DashboardRules.h"
 #include "Arvelo/Pictures/WindowPictures.h"
 
+#include <cctype>
+#include <functional>
+
 using namespace arvelo;
 using arvelo::testing::CoordinatorScene;
 
@@ -163,41 +166,160 @@ TEST_F(DashboardOperations, TheGapIsStoredAndTheLayoutAppliedAgain) {
     EXPECT_NE(windows[0].frame(), before);
 }
 
-TEST(DashboardStatusDot, NeverGreenBesideTrouble) {
+TEST(DashboardStatusDot, ReadsTheSeverityNeverGreenBesideTrouble) {
     const struct {
-        const char* status;
-        bool trouble;
+        bool trusted;
+        StatusSeverity severity;
+        StatusDot dot;
     } cases[] = {
-        {"Drag a window to a screen edge to dock it, or choose Set Windows.", false},
-        {"3 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.", false},
-        {"All windows are free again. Choose Set Windows to give every window its own space.", false},
-        {"Desktop focused. Step out to return to your windows.", false},
-        {"Saved Layout 3.", false},
-        {"Layout 2 restored.", false},
-        {"Original window positions restored.", false},
-        {"", false},
-        {"Window previews unavailable: The list of windows could not be read from the X server. Native windows have "
-         "been kept visible.",
-         true},
-        {"Editor refused a window change. Restore or exclude it.", true},
-        {"Could not write restore.json: if Vomira stops unexpectedly, windows cannot be put back.", true},
-        {"No EWMH window manager is running, so windows cannot be moved. Start one (openbox, xfwm4, KWin), then "
-         "Arrange.",
-         true},
-        {"Ctrl+Alt+Down is held by openbox's default key bindings. The menu controls still work.", true},
-        {"A Rev & Uzidu shortcut is not available: Super+Alt+F is held by another program. Record another shortcut "
-         "in Settings, Shortcuts.",
-         true},
-        {"Saved Layout 4 for this session only: it could not be written to disk.", true},
-        {"The last layout could not be read, so nothing was resumed.", true},
-        {"Layout 5 is empty.", true},
-        {WindowPictures::kAllowStatus, true},
+        {true, StatusSeverity::ok, StatusDot::green},        {true, StatusSeverity::notice, StatusDot::grey},
+        {true, StatusSeverity::trouble, StatusDot::orange},  {false, StatusSeverity::ok, StatusDot::orange},
+        {false, StatusSeverity::notice, StatusDot::orange}, {false, StatusSeverity::trouble, StatusDot::orange},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(statusReportsTrouble(c.status), c.trouble) << c.status;
-        EXPECT_EQ(statusDotGreen(true, c.status), !c.trouble) << c.status;
-        EXPECT_FALSE(statusDotGreen(false, c.status)) << c.status;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(statusDot(c.trusted, c.severity), c.dot) << c.trusted << " " << rawValue(c.severity);
 }
+
+// Each status the arranger writes, made the way a user makes it, with the severity it is
+// written with.
+class StatusSeverities;
+struct StatusCase {
+    const char* what;
+    std::function<void(StatusSeverities&)> make;
+    std::string status;  // the text the status starts with
+    StatusSeverity severity;
+};
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.what; }
+
+class StatusSeverities : public CoordinatorScene, public ::testing::WithParamInterface<StatusCase> {
+public:
+    using CoordinatorScene::coordinator;
+    using CoordinatorScene::desktop;
+    using CoordinatorScene::settle;
+    using CoordinatorScene::start;
+    using CoordinatorScene::stateDirectory;
+    using CoordinatorScene::writeState;
+    std::unique_ptr<platform::sim::AppHandle> editor;
+
+    void openTwo() {
+        for (const char* title : {"alpha", "beta"}) editor->openWindow(title, {100, 100, 500, 350});
+        start();
+    }
+
+protected:
+    void SetUp() override {
+        desktop.addDisplay("Screen", {1440, 900});
+        editor = std::make_unique<platform::sim::AppHandle>(desktop.launch("org.example.Editor", "Editor"));
+    }
+};
+
+TEST_P(StatusSeverities, EachStatusCarriesTheSeverityItWasWrittenWith) {
+    const StatusCase& c = GetParam();
+    c.make(*this);
+    ASSERT_TRUE(coordinator);
+    EXPECT_EQ(coordinator->status->rfind(c.status, 0), 0u) << coordinator->status.get();
+    EXPECT_EQ(coordinator->statusSeverity.get(), c.severity) << rawValue(coordinator->statusSeverity.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arranger, StatusSeverities,
+    ::testing::Values(
+        StatusCase{"arranged", [](StatusSeverities& s) { s.openTwo(); }, "2 docked windows.", StatusSeverity::ok},
+        StatusCase{"before anything", [](StatusSeverities& s) { s.start(false); }, Coordinator::kInitialStatus,
+                   StatusSeverity::ok},
+        StatusCase{"restored",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.coordinator->restore();
+                   },
+                   "Original window positions restored.", StatusSeverity::ok},
+        StatusCase{"freed",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.coordinator->freeAllWindows();
+                   },
+                   Coordinator::kFreedStatus, StatusSeverity::ok},
+        StatusCase{"desktop focused",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       // A tree with a desktop leaf beside its windows.
+                       s.coordinator->states.modify([](auto& all) {
+                           WorkspaceState& state = all.begin()->second;
+                           state.root = LayoutNode::split(state.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.7);
+                       });
+                       s.coordinator->focusDesktop();
+                   },
+                   Coordinator::kDesktopFocusedStatus, StatusSeverity::ok},
+        StatusCase{"saved",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.coordinator->saveView(3);
+                   },
+                   "Saved Layout 3.", StatusSeverity::ok},
+        StatusCase{"recalled",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.coordinator->saveView(3);
+                       s.coordinator->recallView(3);
+                       s.settle();
+                   },
+                   "Layout 3 restored.", StatusSeverity::ok},
+        StatusCase{"empty slot",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.coordinator->recallView(5);
+                   },
+                   "Layout 5 is empty.", StatusSeverity::notice},
+        StatusCase{"no movable windows",
+                   [](StatusSeverities& s) {
+                       s.start();
+                       s.coordinator->arrange();
+                       s.settle();
+                   },
+                   "No movable windows on this desktop.", StatusSeverity::notice},
+        StatusCase{"nothing left to arrange",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.coordinator->states = std::map<std::string, WorkspaceState>{};
+                       s.coordinator->apply();
+                   },
+                   "No managed windows remain.", StatusSeverity::notice},
+        StatusCase{"no window manager",
+                   [](StatusSeverities& s) {
+                       s.editor->openWindow("alpha", {100, 100, 500, 350});
+                       s.desktop.setTrusted(false);
+                       s.start();
+                       s.coordinator->arrange();
+                       s.settle();
+                   },
+                   "No EWMH window manager is running, so windows cannot be moved.", StatusSeverity::trouble},
+        StatusCase{"a window refuses",
+                   [](StatusSeverities& s) {
+                       s.editor->openWindow("alpha", {100, 100, 500, 350})
+                           .refusesWrites(platform::AccessError::cannotComplete);
+                       s.start();
+                   },
+                   "Editor refused a window change.", StatusSeverity::trouble},
+        StatusCase{"last layout unreadable",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       s.writeState("last-view.json", "{broken");
+                       s.coordinator->resumeLastLayout();
+                   },
+                   Coordinator::kLastLayoutUnreadableStatus, StatusSeverity::trouble},
+        StatusCase{"saved for this session only",
+                   [](StatusSeverities& s) {
+                       s.openTwo();
+                       std::filesystem::remove_all(s.stateDirectory());
+                       std::ofstream(s.stateDirectory()) << "a file where the state folder should be";
+                       s.coordinator->saveView(2);
+                   },
+                   "Saved Layout 2 for this session only", StatusSeverity::trouble}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (*c != ' ') name += name.empty() || c[-1] == ' ' ? static_cast<char>(std::toupper(*c)) : *c;
+        return name;
+    });
 
 }  // namespace

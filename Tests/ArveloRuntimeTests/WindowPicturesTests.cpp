@@ -164,6 +164,7 @@ TEST_F(WindowPicturesTest, AWindowListThatCannotBeReadIsReportedAndEndsThePass) 
     EXPECT_TRUE(capture().empty());
     EXPECT_EQ(coordinator->status.get(),
               "Window previews unavailable: The window server did not answer. Native windows have been kept visible.");
+    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(desktop.world().captures.empty());
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);
 }
@@ -215,6 +216,7 @@ TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
     desktop.drain();
     EXPECT_FALSE(coordinator->previewsEnabled.get());
     EXPECT_EQ(coordinator->status.get(), WindowPictures::kAllowStatus);
+    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(desktop.world().captures.empty());
 
     desktop.setScreenCaptureAccess(true);

@@ -96,6 +96,38 @@ protected:
     std::vector<platform::sim::WindowHandle> windows;
 };
 
+TEST_F(DashboardViews, TheStatusDotShowsTheSeverityTheStatusWasWrittenWith) {
+    openThree();
+    startViews();
+    DashboardWindow* window = dashboard();
+    ASSERT_TRUE(coordinator->trusted.get());
+    auto* dot = window->findChild<QLabel*>("statusDot");
+    ASSERT_TRUE(dot);
+    const struct {
+        const char* text;
+        StatusSeverity severity;
+        const char* dot;
+    } cases[] = {
+        {"Saved Layout 3.", StatusSeverity::ok, "green"},
+        {"Layout 5 is empty.", StatusSeverity::notice, "grey"},
+        // The words do not decide: a trouble status with no telling word is still orange.
+        {"Something went wrong.", StatusSeverity::trouble, "orange"},
+        {"3 docked windows. Nothing refused.", StatusSeverity::ok, "green"},
+    };
+    for (const auto& c : cases) {
+        coordinator->setStatus(c.text, c.severity);
+        flush();
+        EXPECT_EQ(dot->accessibleName().toStdString(), c.dot) << c.text;
+        EXPECT_TRUE(labelShown(window, c.text)) << c.text;
+    }
+    // Without a window manager that lets windows move the dot is never green.
+    coordinator->trusted = false;
+    coordinator->setStatus("Saved Layout 4.", StatusSeverity::ok);
+    flush();
+    EXPECT_EQ(dot->accessibleName().toStdString(), "orange");
+    window->hide();
+}
+
 TEST_F(DashboardViews, HeaderAndBannersFollowTheFlagsAndOnlyTheirPartRedraws) {
     openThree();
     desktop.setTrusted(false);

@@ -277,7 +277,7 @@ TEST_F(ApplicationScene, TheMenuReflectsSavedLayoutsZoomedViewsAndTheSwitches) {
     EXPECT_TRUE(menuItem(menu, "Window Map")->on);
     EXPECT_EQ(desktop.defaults().boolean("windowMapEnabled"), true);
     const Menu& recall = menuItem(menu, "Saved Layouts")->submenu;
-    ASSERT_EQ(recall.size(), 4u);
+    ASSERT_EQ(recall.size(), 2u);
     EXPECT_EQ(recall[0].title, "Layout 2");
     EXPECT_EQ(recall[1].title, "Layout 4");
 
@@ -294,15 +294,15 @@ TEST_F(ApplicationScene, SavingFromTheMenuFillsTheSlotAndTheMenuOffersItForRecal
     auto notes = editor.openWindow("notes", kNotes);
     launch();
     const Menu before = app->menuNeedsUpdate();
-    menuItem(before, "Saved Layouts")->submenu.back().submenu[2].trigger();  // Save Current Layout > Layout 3
+    menuItem(before, "Save Current Layout")->submenu[2].trigger();  // Layout 3
     EXPECT_EQ(coordinator().status.get(), "Saved Layout 3.");
 
     const Menu menu = app->menuNeedsUpdate();
     const Menu& recall = menuItem(menu, "Saved Layouts")->submenu;
-    ASSERT_EQ(recall.size(), 3u);
+    ASSERT_EQ(recall.size(), 1u);
     EXPECT_EQ(recall[0].title.rfind("Layout 3  ·  ", 0), 0u) << recall[0].title;
     EXPECT_EQ(recall[0].keyEquivalent, "3");
-    EXPECT_EQ(recall[2].submenu[2].title, "Layout 3 (replace)");
+    EXPECT_EQ(menuItem(menu, "Save Current Layout")->submenu[2].title, "Layout 3 (replace)");
 
     const Rect tiled = notes.frame();
     notes.moveTo(kNotes);  // the user moves it away; recalling the slot puts it back in its tile
@@ -426,7 +426,7 @@ TEST_F(ApplicationScene, AKitShortcutTakenByAnotherProgramIsToldOnTheStatusLine)
     // The kit registers while the program starts; its failure went to the status line then.
     const auto logged = desktop.log().entries();
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const auto& entry) {
-        return entry.message == "Super+Alt+F is held by another program";
+        return entry.message == "Super+Alt+F is held by another program" && entry.level == platform::LogLevel::info;
     }));
     // Clearing that shortcut clears the error; choosing another taken one tells again.
     app->tenvik()->shared().settings->setFocusHotKey(std::nullopt);
@@ -436,6 +436,7 @@ TEST_F(ApplicationScene, AKitShortcutTakenByAnotherProgramIsToldOnTheStatusLine)
     EXPECT_EQ(coordinator().status.get(), std::string(Application::kKitShortcutInUseStatus) +
                                               "Super+Ctrl+Alt+P is held by another program. Record another "
                                               "shortcut in Settings, Shortcuts.");
+    EXPECT_EQ(coordinator().statusSeverity.get(), StatusSeverity::trouble);
 }
 
 TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {

@@ -26,7 +26,7 @@ public:
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
 
     // ---- Commands
-    virtual void setStatus(std::string text) = 0;
+    virtual void setStatus(std::string text, StatusSeverity severity) = 0;
     virtual void selectDisplay(const std::string& displayID) = 0;
     virtual void arrange() = 0;
     virtual void restore() = 0;

@@ -36,7 +36,7 @@ public:
     virtual void freeAllWindows() = 0;
     virtual void saveView(int slot) = 0;
     virtual void recallView(int slot) = 0;
-    virtual void setStatus(std::string text) = 0;
+    virtual void setStatus(std::string text, StatusSeverity severity) = 0;
 
     // ---- The kit and the workspace
     // The window numbers of every pinned window, each time the pins change.

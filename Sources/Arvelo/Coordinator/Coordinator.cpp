@@ -108,7 +108,7 @@ void Coordinator::checkStateDirectory(bool ownFolder) {
         stateFolderProblem_ = kStateFolderUnwritableStatus;
         logger.error(std::string(kStateFolderUnwritableStatus) + " (" + storage.string() + ")", storage.string());
     }
-    if (stateFolderProblem_) status = *stateFolderProblem_;
+    if (stateFolderProblem_) setStatus(*stateFolderProblem_, StatusSeverity::trouble);
     // Temporary files of writes cut short by an earlier run that was killed.
     if (!stateFolderProblem_) files_->removeStaleTemporaries();
 }
@@ -235,8 +235,8 @@ WindowPictures::Host Coordinator::pictureHost() {
         auto self = weak.lock();
         if (self && self->chrome) self->chrome->refreshPreviewImages(self->previewImages.get());
     };
-    host.setStatus = [weak](std::string text) {
-        if (auto self = weak.lock()) self->status = std::move(text);
+    host.setStatus = [weak](std::string text, StatusSeverity severity) {
+        if (auto self = weak.lock()) self->setStatus(std::move(text), severity);
     };
     return host;
 }

@@ -185,7 +185,12 @@ public:
     // the answer.
     void askForAccessibility() override;
     void scanFixtureOnly(bool on) override { access->includeFixture = on; }
-    void setStatus(std::string text) override { status = std::move(text); }
+    // Writes the status line with its severity (the severity first, so an observer of the
+    // text reads the severity that goes with it).
+    void setStatus(std::string text, StatusSeverity severity) override {
+        if (statusSeverity.get() != severity) statusSeverity = severity;
+        status = std::move(text);
+    }
     // Another window manager that moves the same windows is running.
     bool zendraRunning() const;
     std::optional<DisplayInfo> displayUnderPointer() const override;

@@ -174,24 +174,24 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
     count -= std::min(count, placements_.missed);
     const bool managerTiles = !managerHonoured_ && placements_.written > 0 && placements_.held == placements_.written;
     if (managerTiles) {
-        status = kManagerTilesStatus;
+        setStatus(kManagerTilesStatus, StatusSeverity::trouble);
         if (!managerTilesSaid_) logger.error(std::string(kManagerTilesStatus) + " (no window moved to its tile)");
         managerTilesSaid_ = true;
         managerGeneration_ = services_.accessibility->windowManagerGeneration();
         // The placement's own checks would write again: they stop at their next look.
         for (const auto& [key, record] : access->records) record->expectedFrame.reset();
     } else if (refused.empty()) {
-        status = count != 0
-                     ? std::to_string(count) +
-                           " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
-                     : std::string(kInitialStatus);
+        setStatus(count != 0 ? std::to_string(count) +
+                                   " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
+                             : std::string(kInitialStatus),
+                  StatusSeverity::ok);
     } else {
         std::string names;
         for (const auto& name : refused) names += (names.empty() ? "" : ", ") + name;
-        status = names + " refused a window change. Restore or exclude it.";
+        setStatus(names + " refused a window change. Restore or exclude it.", StatusSeverity::trouble);
     }
     // Windows were moved without their originals saved: the user must know.
-    if (recoveryUnwritten_) status = kRecoveryUnwrittenStatus;
+    if (recoveryUnwritten_) setStatus(kRecoveryUnwrittenStatus, StatusSeverity::trouble);
     logger.debug("Applied " + std::to_string(count) + " windows; refused: " + std::to_string(refused.size()));
     onChange.send();
 }

@@ -36,11 +36,11 @@ void Coordinator::arrange() {
 void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::string>>& only) {
     // Refusals that change nothing but the status.
     if (!trusted.get()) {
-        status = kUntrustedStatus;
+        setStatus(kUntrustedStatus, StatusSeverity::trouble);
         return;
     }
     if (zendraRunning()) {
-        status = kOtherWindowManagerStatus;
+        setStatus(kOtherWindowManagerStatus, StatusSeverity::trouble);
         return;
     }
 
@@ -60,7 +60,7 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
         candidates.push_back(record);
     }
     if (candidates.empty()) {
-        status = kNoCandidatesStatus;
+        setStatus(kNoCandidatesStatus, StatusSeverity::notice);
         return;
     }
 

@@ -117,7 +117,7 @@ void Coordinator::focusDesktop() {
         state.camera = std::nullopt;
     });
     apply();
-    status = kDesktopFocusedStatus;
+    setStatus(kDesktopFocusedStatus, StatusSeverity::ok);
 }
 
 void Coordinator::zoomOut() {

@@ -96,7 +96,7 @@ void Coordinator::stopEmptyWorkspace() {
     // an earlier run that matched no window here stay.
     beginSettlingRecovery();
     if (recovery_->unclaimed().empty()) recoveryAvailable = false;
-    status = "No managed windows remain. Arrangement stopped.";
+    setStatus("No managed windows remain. Arrangement stopped.", StatusSeverity::notice);
     requestLayoutDiagnostics();
     onChange.send();
 }

@@ -81,7 +81,7 @@ void Coordinator::freeAllWindows() {
     autoTile = false;
     restore();
     // Replaces whatever the restore itself said.
-    status = kFreedStatus;
+    setStatus(kFreedStatus, StatusSeverity::ok);
 }
 
 void Coordinator::restore() {
@@ -109,7 +109,7 @@ void Coordinator::restore() {
     floatedWindows.clear();
     for (const auto& record : windows.get()) floatedWindows.insert(record->id);
     recoveryAvailable = false;
-    status = kRestoredStatus;
+    setStatus(kRestoredStatus, StatusSeverity::ok);
     requestLayoutDiagnostics();
     refresh();
 }
@@ -138,7 +138,7 @@ void Coordinator::recoverCurrentSnapshot() {
     recovery_->forgetUnclaimed();
     beginSettlingRecovery();
     recoveryAvailable = false;
-    status = kRecoveredStatus;
+    setStatus(kRecoveredStatus, StatusSeverity::ok);
     refresh();
 }
 
@@ -148,7 +148,7 @@ bool Coordinator::resumeLastLayout() {
     // An unreadable file has its reason logged by the read.
     const auto last = files_->readLastView();
     if (!last) {
-        status = kLastLayoutUnreadableStatus;
+        setStatus(kLastLayoutUnreadableStatus, StatusSeverity::trouble);
         return false;
     }
     recall(*last);

@@ -166,7 +166,7 @@ void Coordinator::ensureWorkspaces() {
     if (!automaticUpdates || !trusted.get() || stopping) return;
     if (zendraRunning()) {
         if (managing.get()) restore();
-        status = kOtherWindowManagerStatus;
+        setStatus(kOtherWindowManagerStatus, StatusSeverity::trouble);
         return;
     }
     for (const auto& display : displays.get()) {

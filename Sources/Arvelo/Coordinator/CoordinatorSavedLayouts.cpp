@@ -38,9 +38,10 @@ void Coordinator::saveView(int slot) {
         std::stable_sort(all.begin(), all.end(), [](const SavedView& a, const SavedView& b) { return a.id < b.id; });
     });
     if (persistSaved()) {
-        status = "Saved Layout " + std::to_string(slot) + ".";
+        setStatus("Saved Layout " + std::to_string(slot) + ".", StatusSeverity::ok);
     } else {
-        status = "Saved Layout " + std::to_string(slot) + " for this session only: it could not be written to disk.";
+        setStatus("Saved Layout " + std::to_string(slot) + " for this session only: it could not be written to disk.",
+                  StatusSeverity::trouble);
     }
 }
 
@@ -51,7 +52,7 @@ void Coordinator::recallView(int slot) {
     const auto it = std::find_if(all.begin(), all.end(),
                                  [&](const SavedView& view) { return view.id == slot && !view.focusWindows; });
     if (it == all.end()) {
-        status = "Layout " + std::to_string(slot) + " is empty.";
+        setStatus("Layout " + std::to_string(slot) + " is empty.", StatusSeverity::notice);
         return;
     }
     recall(*it);
@@ -79,9 +80,10 @@ bool Coordinator::candidateForSavedLayout(const WindowRecord& record) const {
 
 void Coordinator::applySaved(const SavedView& view) {
     if (!trusted.get()) {
-        status =
+        setStatus(
             "No EWMH window manager is running, so a layout cannot be restored. Start one (openbox, xfwm4, KWin), then "
-            "try again.";
+            "try again.",
+            StatusSeverity::trouble);
         return;
     }
 
@@ -95,7 +97,7 @@ void Coordinator::applySaved(const SavedView& view) {
     const std::map<std::string, std::string> mapping = SavedLayoutMatching::match(view, live);
 
     if (mapping.empty()) {
-        status = "None of this layout's apps have windows open on this desktop.";
+        setStatus("None of this layout's apps have windows open on this desktop.", StatusSeverity::notice);
         return;
     }
 
@@ -135,7 +137,7 @@ void Coordinator::applySaved(const SavedView& view) {
 
     managing = true;
     apply();
-    status = view.name + " restored.";
+    setStatus(view.name + " restored.", StatusSeverity::ok);
 }
 
 }  // namespace arvelo

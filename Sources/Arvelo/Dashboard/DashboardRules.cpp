@@ -66,16 +66,9 @@ std::string applicationName(const WindowRecord& record) {
     return record.applicationID();
 }
 
-bool statusReportsTrouble(std::string_view status) {
-    // The words every trouble status of the arranger and the kit is written with.
-    constexpr std::string_view kMarkers[] = {
-        "unavailable", "cannot",     "could not",     "not available",  "refused",  "is held by", "No EWMH",
-        "No movable",  "No managed", "No folder",     "Quit ",          "is empty", "None of",    "this session only",
-        "not be read", "failed",     "not answering", "does not offer",
-    };
-    for (const std::string_view marker : kMarkers)
-        if (status.find(marker) != std::string_view::npos) return true;
-    return false;
+StatusDot statusDot(bool trusted, StatusSeverity severity) {
+    if (!trusted || severity == StatusSeverity::trouble) return StatusDot::orange;
+    return severity == StatusSeverity::notice ? StatusDot::grey : StatusDot::green;
 }
 
 }  // namespace arvelo

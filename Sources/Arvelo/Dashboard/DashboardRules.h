@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Arvelo/State/SavedView.h"
+#include "Arvelo/State/StatusSeverity.h"
 #include "Arvelo/Windows/WindowRecord.h"
 #include "ArveloCore/LayoutNode.h"
 
@@ -96,11 +97,18 @@ inline const char* previewsButtonLabel(bool captureAllowed) {
     return captureAllowed ? kRefreshPreviewsLabel : kAllowPreviewsLabel;
 }
 
-// Whether a status line reports something wrong (a window that refused, a file not written,
-// previews unavailable, a key held by another program, no window manager): the dot beside it
-// is then orange, never green.
-bool statusReportsTrouble(std::string_view status);
-// The status line's dot: green only while trusted and the status reports no trouble.
-inline bool statusDotGreen(bool trusted, std::string_view status) { return trusted && !statusReportsTrouble(status); }
+// The dot beside the status line, read from the severity the status was written with: green
+// for an ok status while a window manager lets windows move, grey for a notice, orange for
+// trouble or when no window manager lets windows move. Never green beside trouble.
+enum class StatusDot { green, grey, orange };
+StatusDot statusDot(bool trusted, StatusSeverity severity);
+constexpr std::string_view rawValue(StatusDot dot) {
+    switch (dot) {
+        case StatusDot::green: return "green";
+        case StatusDot::grey: return "grey";
+        case StatusDot::orange: return "orange";
+    }
+    return "orange";
+}
 
 }  // namespace arvelo

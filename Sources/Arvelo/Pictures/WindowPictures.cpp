@@ -46,7 +46,7 @@ platform::AsyncTask WindowPictures::capture(const std::optional<std::set<std::st
     if (!content) {
         // The reason is a sentence of its own: its closing period is the suffix's.
         while (!error.empty() && (error.back() == '.' || error.back() == ' ')) error.pop_back();
-        host_.setStatus(kUnavailablePrefix + error + kUnavailableSuffix);
+        host_.setStatus(kUnavailablePrefix + error + kUnavailableSuffix, StatusSeverity::trouble);
         services_.dispatch->async([self = shared_from_this(), pass] { self->finish(pass, false); });
         return pass->task;
     }
@@ -125,7 +125,7 @@ void WindowPictures::enable() {
     // want to capture; the answer itself is not needed.
     services_.dispatch->async([capture = services_.screenCapture] { capture->shareableWindows(true, nullptr); });
     services_.screenCapture->requestAccess();
-    host_.setStatus(kAllowStatus);
+    host_.setStatus(kAllowStatus, StatusSeverity::trouble);
 }
 
 void WindowPictures::request(const std::set<std::string>& keys, bool asPreparation) {

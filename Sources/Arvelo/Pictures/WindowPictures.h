@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Arvelo/Pictures/WindowPicture.h"
+#include "Arvelo/State/StatusSeverity.h"
 #include "Platform/AsyncTask.h"
 #include "Platform/Services.h"
 
@@ -52,7 +53,7 @@ public:
         std::function<void(const std::function<bool(const std::string&)>& keep)> prune;
         std::function<bool()> managing;
         std::function<void()> refreshChrome;
-        std::function<void(std::string)> setStatus;
+        std::function<void(std::string, StatusSeverity)> setStatus;
     };
 
     static std::shared_ptr<WindowPictures> make(platform::Services services, Host host);

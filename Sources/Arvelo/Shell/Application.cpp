@@ -96,7 +96,8 @@ void Application::startKit() {
     const auto reportShortcutError = [this, weakActivity = std::weak_ptr<tenvik::ActivityMonitor>(activity)] {
         const auto monitor = weakActivity.lock();
         if (!monitor || !arranger() || !monitor->hotKeyRegistrationError.get()) return;
-        arranger()->setStatus(std::string(kKitShortcutInUseStatus) + *monitor->hotKeyRegistrationError.get());
+        arranger()->setStatus(std::string(kKitShortcutInUseStatus) + *monitor->hotKeyRegistrationError.get(),
+                              StatusSeverity::trouble);
     };
     activity->hotKeyRegistrationError.changes.subscribe(reportShortcutError);
     if (onKitCreated) onKitCreated(*tenvik_);

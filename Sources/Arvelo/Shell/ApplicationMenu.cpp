@@ -126,7 +126,7 @@ void Application::toggleLogin() {
     const std::optional<std::string> error = enabled ? loginItem_.unregisterItem() : loginItem_.registerItem();
     if (error) {
         loginProblem_ = "Couldn't change Open at Login: " + *error;
-        if (arranger()) arranger()->setStatus(*loginProblem_);
+        if (arranger()) arranger()->setStatus(*loginProblem_, StatusSeverity::trouble);
         logger_.error("Open at Login could not be changed: " + *error);
     } else {
         loginProblem_.reset();

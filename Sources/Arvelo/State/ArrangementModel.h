@@ -16,6 +16,7 @@
 #include "Arvelo/Pictures/WindowPicture.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "Arvelo/State/SavedView.h"
+#include "Arvelo/State/StatusSeverity.h"
 #include "Arvelo/State/WorkspaceState.h"
 #include "Arvelo/Windows/WindowRecord.h"
 #include "Platform/Published.h"
@@ -38,7 +39,9 @@ struct ArrangementModel {
     platform::Published<std::map<std::string, WorkspaceState>> states{onChange, {}};
     platform::Published<std::string> selectedDisplay{onChange, ""};
     platform::Published<std::optional<std::string>> selectedWindow{onChange, std::nullopt};
+    // The status line; written with its severity by the coordinator's setStatus, severity first.
     platform::Published<std::string> status;
+    platform::Published<StatusSeverity> statusSeverity{onChange, StatusSeverity::ok};
     platform::Published<bool> managing{onChange, false};
     platform::Published<bool> trusted{onChange, false};
     platform::Published<double> gap;

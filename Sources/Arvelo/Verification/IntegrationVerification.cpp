@@ -270,7 +270,9 @@ void IntegrationVerification::restored(VerificationHost& c) {
     outcome.file = output_;
     outcome.written = writeVerification(report_, output_);
     if (!outcome.written) logger_.error("Could not write the verification report " + output_.string());
-    c.setStatus(finalStatus(outcome.verdict, back, outcome.written, output_));
+    const bool passed = outcome.written && back && outcome.verdict == kPassed;
+    c.setStatus(finalStatus(outcome.verdict, back, outcome.written, output_),
+                passed ? StatusSeverity::ok : StatusSeverity::trouble);
     c.scanFixtureOnly(c.services().environment.hasArgument(kFixtureOnlyFlag));
     c.refresh();
     motionMonitor_.reset();
@@ -286,7 +288,7 @@ void IntegrationVerification::blocked(VerificationHost& c, const std::string& re
     outcome.file = output_;
     outcome.written = writeVerification(report_, output_);
     if (!outcome.written) logger_.error("Could not write the verification report " + output_.string());
-    c.setStatus(reason);
+    c.setStatus(reason, StatusSeverity::trouble);
     outcome.report = report_;
     finish(std::move(outcome));
 }

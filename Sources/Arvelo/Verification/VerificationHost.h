@@ -62,7 +62,7 @@ public:
     // Ends a drag of the window at the point (top-left space) as a drop; `native` when it was
     // dragged by its own title bar.
     virtual void dropWindow(const std::string& key, Point point, bool native) = 0;
-    virtual void setStatus(std::string text) = 0;
+    virtual void setStatus(std::string text, StatusSeverity severity) = 0;
 };
 
 }  // namespace arvelo

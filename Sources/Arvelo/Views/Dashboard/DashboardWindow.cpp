@@ -462,6 +462,7 @@ QWidget* DashboardWindow::makeStatusLine() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     dot_ = new QLabel;
+    dot_->setObjectName(QStringLiteral("statusDot"));
     row->addWidget(dot_);
     status_ = label({}, 0.85, QFont::Normal);
     status_->setWordWrap(true);
@@ -686,13 +687,18 @@ void DashboardWindow::refreshSettings(const DashboardHost& c) {
 }
 
 void DashboardWindow::refreshStatus(const DashboardHost& c) {
-    const std::pair<std::string, bool> status{c.model().status.get(), c.model().trusted.get()};
+    const ShownStatus status{c.model().status.get(), statusDot(c.model().trusted.get(), c.model().statusSeverity.get())};
     if (status == shownStatus_) return;
     shownStatus_ = status;
     ++rebuilds_.status;
     // Never an OK mark beside a report of trouble.
-    dot_->setPixmap(dotPixmap(statusDotGreen(status.second, status.first) ? kGreen : kOrange));
-    status_->setText(QString::fromStdString(status.first));
+    const QColor colour = status.dot == StatusDot::green  ? kGreen
+                          : status.dot == StatusDot::grey ? palette().color(QPalette::PlaceholderText)
+                                                          : kOrange;
+    dot_->setPixmap(dotPixmap(colour));
+    const std::string_view dotName = rawValue(status.dot);
+    dot_->setAccessibleName(QString::fromUtf8(dotName.data(), static_cast<qsizetype>(dotName.size())));
+    status_->setText(QString::fromStdString(status.text));
 }
 
 }  // namespace arvelo::views

@@ -109,7 +109,12 @@ private:
     bool shownDockRow_ = false;
     std::optional<std::pair<bool, bool>> shownNavigation_;
     std::optional<std::vector<int>> shownSettings_;
-    std::optional<std::pair<std::string, bool>> shownStatus_;
+    struct ShownStatus {
+        std::string text;
+        StatusDot dot = StatusDot::orange;
+        friend bool operator==(const ShownStatus&, const ShownStatus&) = default;
+    };
+    std::optional<ShownStatus> shownStatus_;
 
     // Header and banners.
     QPushButton* resume_ = nullptr;
