@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,15 @@ TEST(ProgramTexts, TheReadmeAndDocsWriteKeysAsTheProgramDoes) {
         for (const auto& [glyph, name] : kGlyphs)
             EXPECT_EQ(text.find(glyph), std::string::npos) << file.filename() << ": " << name;
         EXPECT_EQ(text.find("Meta+"), std::string::npos) << file.filename();
+        // Modifiers joined by "+" and named as the program names them ("Ctrl+C", "Shift+drag").
+        std::smatch other;
+        EXPECT_FALSE(std::regex_search(text, other, std::regex(R"(\b(Ctrl|Alt|Super|Shift|Control|Cmd|Win)-[A-Za-z0-9])")))
+            << file.filename() << ": " << other.str();
+        EXPECT_FALSE(std::regex_search(text, other, std::regex(R"(\bControl\+)"))) << file.filename();
+        // One name for putting every window back (the page of adapted texts lists the old ones).
+        if (file.filename() == "linux-adaptations.md") continue;
+        for (const char* name : {"\"Free All\"", "Restore windows", "Restore Windows"})
+            EXPECT_EQ(text.find(name), std::string::npos) << file.filename() << ": " << name;
     }
 }
 
