@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
-# discover_end_to_end_tests(<target> TIMEOUT <seconds> [TEST_FILTER <filter>] [ENVIRONMENT <list>])
+# discover_end_to_end_tests(<target> TIMEOUT <seconds> [TEST_FILTER <filter>] [TEST_PREFIX <prefix>]
+#                           [ENVIRONMENT <list>])
 # Registers every case of an end-to-end binary as a CTest test of its own, labelled e2e, with
 # the time-out given. The cases are listed when the tests run, inside the binary's emulator
 # (scripts/with-xvfb). gtest_discover_tests drops, unparsed, whatever follows one of its own
 # keywords after PROPERTIES, so the test properties are passed here, last, and nowhere else.
 function(discover_end_to_end_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;TEST_FILTER;ENVIRONMENT" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;TEST_FILTER;TEST_PREFIX;ENVIRONMENT" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "discover_end_to_end_tests(${target}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -15,6 +16,9 @@ function(discover_end_to_end_tests target)
   set(filter)
   if(DEFINED arg_TEST_FILTER)
     set(filter TEST_FILTER ${arg_TEST_FILTER})
+  endif()
+  if(DEFINED arg_TEST_PREFIX)
+    list(APPEND filter TEST_PREFIX ${arg_TEST_PREFIX})
   endif()
   set(properties LABELS e2e TIMEOUT ${arg_TIMEOUT})
   if(DEFINED arg_ENVIRONMENT)

@@ -123,6 +123,35 @@ std::string XProbe::text(xcb_window_t window, xcb_atom_t property, xcb_atom_t ty
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
+std::optional<std::pair<int, int>> XProbe::trayIconCentre(const std::string& classPart) {
+    if (!connection_) return std::nullopt;
+    return trayIconBelow(screen_->root, classPart);
+}
+
+std::optional<std::pair<int, int>> XProbe::trayIconBelow(xcb_window_t window, const std::string& classPart) {
+    auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (!tree) return std::nullopt;
+    const std::vector<xcb_window_t> children(xcb_query_tree_children(tree.get()),
+                                             xcb_query_tree_children(tree.get()) +
+                                                 xcb_query_tree_children_length(tree.get()));
+    for (const xcb_window_t child : children) {
+        auto attributes =
+            own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, child), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr));
+        const bool small = geometry && geometry->width > 4 && geometry->width <= 64 && geometry->height > 4 &&
+                           geometry->height <= 64;
+        if (small && text(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find(classPart) != std::string::npos) {
+            auto origin = own(xcb_translate_coordinates_reply(
+                connection_, xcb_translate_coordinates(connection_, child, screen_->root, 0, 0), nullptr));
+            if (!origin) continue;
+            return std::pair<int, int>{origin->dst_x + geometry->width / 2, origin->dst_y + geometry->height / 2};
+        }
+        if (const auto found = trayIconBelow(child, classPart)) return found;
+    }
+    return std::nullopt;
+}
+
 std::vector<Client> XProbe::clients() {
     std::vector<Client> result;
     if (!connection_) return result;

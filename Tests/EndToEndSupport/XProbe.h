@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -73,11 +74,15 @@ public:
     xcb_window_t windowManagerCheck();
     // No client holds the pointer grabbed: a grab of our own is taken (and let go at once).
     bool pointerFree();
+    // The middle of a tray icon, in root coordinates: a small viewable window whose class holds
+    // `classPart`, found anywhere in the tree (the tray host reparents it); none when not shown.
+    std::optional<std::pair<int, int>> trayIconCentre(const std::string& classPart);
 
 private:
     xcb_atom_t atom(const char* name);
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
     std::string text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    std::optional<std::pair<int, int>> trayIconBelow(xcb_window_t window, const std::string& classPart);
 
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;

@@ -39,7 +39,7 @@ struct MapContent {
 class WindowMap : public std::enable_shared_from_this<WindowMap> {
 public:
     static constexpr const char* kTitle = "Windows";
-    static constexpr const char* kHint = "Click a window  \u00b7  esc to close";
+    static constexpr const char* kHint = "Click a window  \u00b7  Escape to close";
     static constexpr const char* kMinimizedTitle = "Minimized";
     static constexpr const char* kRowSeparator = "  \u00b7  ";
 

@@ -15,6 +15,7 @@
 #include "Arvelo/Shell/StatusIcon.h"
 #include "Arvelo/Shell/StatusItem.h"
 #include "Arvelo/Shell/TerminationSignals.h"
+#include "Arvelo/Shell/TextDump.h"
 #include "Arvelo/Views/AppWindows.h"
 #include "Arvelo/Views/Chrome/ChromeViews.h"
 #include "Arvelo/Views/Map/WindowMapPanel.h"
@@ -448,6 +449,8 @@ int runArveloApplication(int argc, char** argv) {
     bindShell(app, shell, qtApplication, instance.get(), logger);
     views::ApplicationIcons::setEntryIconLookup(entryIconLookup(environment));
     const platform::Subscription iconChanges = followWindowIcons(*x11->backend);
+    // The debug switch that writes every shown window's texts to a file (tests read it).
+    const std::unique_ptr<TextDump> textDump = TextDump::fromVariable(environment.variable(TextDump::kVariable));
 
     QTimer::singleShot(0, &qtApplication, [&app] { app.didFinishLaunching(); });
     const int status = QApplication::exec();
