@@ -7,7 +7,7 @@
 namespace platform::x11 {
 
 EventHub::EventHub(std::shared_ptr<Dispatcher> dispatch, std::uint8_t randrEventBase, xcb_window_t root)
-    : dispatch_(std::move(dispatch)), randrEventBase_(randrEventBase), root_(root) {}
+    : randrEventBase_(randrEventBase), root_(root), batch_(std::move(dispatch)) {}
 
 void EventHub::take(const xcb_generic_event_t& event) {
     EventRecord record;
@@ -54,24 +54,11 @@ void EventHub::take(const xcb_generic_event_t& event) {
             }
             return;
     }
-    bool first;
-    {
-        std::lock_guard lock(mutex_);
-        first = pending_.empty();
-        pending_.push_back(record);
-    }
-    if (first)
-        dispatch_->async([weak = weak_from_this()] {
-            if (auto hub = weak.lock()) hub->deliver();
-        });
+    batch_.add(record, weak_from_this(), &EventHub::deliver);
 }
 
 void EventHub::deliver() {
-    std::vector<EventRecord> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(pending_);
-    }
+    const std::vector<EventRecord> batch = batch_.take();
     if (!batch.empty()) didReceive.notify(batch);
 }
 

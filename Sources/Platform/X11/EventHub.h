@@ -6,11 +6,11 @@
 
 #include "Platform/Dispatch.h"
 #include "Platform/Signal.h"
+#include "Platform/X11/EventBatch.h"
 
 #include <xcb/xcb.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace platform::x11 {
@@ -42,11 +42,9 @@ public:
 private:
     void deliver();
 
-    std::shared_ptr<Dispatcher> dispatch_;
     std::uint8_t randrEventBase_;
     xcb_window_t root_;
-    std::mutex mutex_;
-    std::vector<EventRecord> pending_;
+    EventBatch<EventRecord> batch_;
 };
 
 }  // namespace platform::x11

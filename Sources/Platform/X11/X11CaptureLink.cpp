@@ -32,7 +32,7 @@ std::shared_ptr<X11CaptureLink> X11CaptureLink::open(std::shared_ptr<Dispatcher>
 }
 
 X11CaptureLink::X11CaptureLink(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch)
-    : connection_(std::move(connection)), dispatch_(std::move(dispatch)) {
+    : connection_(std::move(connection)), batch_(std::move(dispatch)) {
     xcb_connection_t* c = connection_->xcb();
     const Deadline deadline = Deadline::in(kOpenTimeout);
     if (const auto* ext = xcb_get_extension_data(c, &xcb_composite_id); ext && ext->present) {
@@ -114,25 +114,11 @@ void X11CaptureLink::take(const xcb_generic_event_t& event) {
                 return;
         }
     }
-    bool first;
-    {
-        std::lock_guard lock(mutex_);
-        first = pending_.empty();
-        pending_.push_back(record);
-    }
-    if (first)
-        dispatch_->async([weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->deliver();
-        });
+    batch_.add(record, weak_from_this(), &X11CaptureLink::deliver);
 }
 
 void X11CaptureLink::deliver() {
-    std::vector<CaptureEvent> batch;
-    {
-        std::lock_guard lock(mutex_);
-        batch.swap(pending_);
-    }
-    for (const CaptureEvent& event : batch) {
+    for (const CaptureEvent& event : batch_.take()) {
         const auto found = handlers_.find(event.window);
         // A handler may unfollow (and its capture go away) while handling.
         if (found != handlers_.end()) {

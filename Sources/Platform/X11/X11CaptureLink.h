@@ -11,6 +11,7 @@
 #include "Platform/Dispatch.h"
 #include "Platform/Log.h"
 #include "Platform/X11/Connection.h"
+#include "Platform/X11/EventBatch.h"
 #include "Platform/X11/RenderFormats.h"
 
 #include <xcb/xcb.h>
@@ -18,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,7 +63,6 @@ private:
     void deliver();
 
     std::shared_ptr<Connection> connection_;
-    std::shared_ptr<Dispatcher> dispatch_;
     bool composite_ = false;
     bool damage_ = false;
     std::uint8_t damageEventBase_ = 0;
@@ -71,8 +70,7 @@ private:
     bool copyForced_ = false;
     Logger logger_;
     bool told_ = false;
-    std::mutex mutex_;
-    std::vector<CaptureEvent> pending_;
+    EventBatch<CaptureEvent> batch_;
     std::map<xcb_window_t, std::function<void(const CaptureEvent&)>> handlers_;
 };
 
