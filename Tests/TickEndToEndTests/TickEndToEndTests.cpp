@@ -3,7 +3,8 @@
 // scripts/with-xvfb) arranging xlogo windows: a window opened while the others are arranged is
 // docked, a tiled window dragged by its title bar with xdotool and dropped on its own tile leaves
 // the layout whole, and while nothing happens the diagnostics file is not written.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,9 @@ constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 constexpr int kTolerance = 2;     // pixels
 constexpr std::chrono::seconds kChecksRunOut{4};
 
-class TickEndToEnd : public ::testing::Test {
+class TickEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
+    TickEndToEnd() : ArveloTest("arvelo-tick-e2e", ARVELO_PATH) {}
 
     // An xlogo window, cascaded from the top left so that it overlaps the others.
     void openLogo() {
@@ -53,8 +49,6 @@ protected:
     }
 
     std::string describe(const Frames& frames) const { return session.describe(frames); }
-
-    ArveloSession session{"arvelo-tick-e2e"};
 };
 
 }  // namespace
@@ -87,20 +81,12 @@ TEST_F(TickEndToEnd, ATiledWindowDroppedOnItsOwnTileLeavesTheLayoutWhole) {
 
     // Press on the title bar (the top of the outer frame) and drag 60 px right and 42 down.
     // While the button is held nothing is corrected, so the move shows.
-    const int x = tile.x + tile.width / 2, y = tile.y + 6;
-    std::vector<std::string> drag{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
-    for (int i = 1; i <= 6; ++i)
-        for (const auto& part : {std::string("mousemove"), std::to_string(x + 10 * i), std::to_string(y + 7 * i),
-                                 std::string("sleep"), std::string("0.05")})
-            drag.push_back(part);
-    ChildProcess pressAndDrag("/usr/bin/xdotool", drag);
-    ASSERT_EQ(pressAndDrag.waitForExit(10), 0);
+    ASSERT_TRUE(dragByTitleBar(tile));
     const bool moved = waitUntil(5, [&, window = window, tile = tile] {
         const auto frames = logos();
         return frames.count(window) && frames.at(window).x >= tile.x + 30;
     });
-    ChildProcess release("/usr/bin/xdotool", {"mouseup", "1"});
-    ASSERT_EQ(release.waitForExit(10), 0);
+    ASSERT_TRUE(releaseButton());
     ASSERT_TRUE(moved) << describe(logos());
 
     // Released over its own tile, away from the screen's edge band, it has no drop destination:

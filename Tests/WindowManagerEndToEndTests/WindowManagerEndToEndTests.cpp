@@ -6,7 +6,8 @@
 // a dragged one, zoom and step out, quit with every window back exactly), three arrange-and-quit
 // cycles that leave every window where xwininfo saw it first, and, under a manager that tiles
 // windows itself, a clear word that nothing can be arranged there.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,13 @@ constexpr int kTolerance = 2;     // pixels
 constexpr int kGap = 8;           // the arranger's default gap between tiles
 const char* kManagerTiles = "The window manager keeps every window where it places it";
 
-class WindowManagerEndToEnd : public ::testing::Test {
+class WindowManagerEndToEnd : public ArveloTest {
 protected:
+    WindowManagerEndToEnd() : ArveloTest("arvelo-wm-e2e") {}
+
     void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
+        ArveloTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         manager = environmentValue("VOMIRA_XVFB_WM");
         if (manager.empty()) manager = "openbox";
     }
@@ -119,11 +121,6 @@ protected:
         return result;
     }
 
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(10), 0) << "xdotool failed";
-    }
-
     bool fillsScreen(const Frame& frame) {
         const Frame area = session.probe.workArea();
         return frame.width >= area.width * 85 / 100 && frame.height >= area.height * 80 / 100;
@@ -173,7 +170,6 @@ protected:
         return -1;
     }
 
-    ArveloSession session{"arvelo-wm-e2e"};
     std::string manager;
 };
 
@@ -219,18 +215,12 @@ TEST_F(WindowManagerEndToEnd, CoreRoadArrangesDocksPutsBackZoomsAndRestoresExact
     const Frames clocks = framesOf({"XClock"});
     ASSERT_EQ(clocks.size(), 1u);
     const auto [clock, tile] = *clocks.begin();
-    const int x = tile.x + tile.width / 2, y = tile.y + 6;
-    std::vector<std::string> drag{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
-    for (int i = 1; i <= 6; ++i)
-        for (const auto& part : {std::string("mousemove"), std::to_string(x + 10 * i), std::to_string(y + 7 * i),
-                                 std::string("sleep"), std::string("0.05")})
-            drag.push_back(part);
-    xdotool(drag);
+    dragByTitleBar(tile);
     const bool moved = waitUntil(5, [&, clock = clock, tile = tile] {
         const auto now = framesOf({"XClock"});
         return now.count(clock) && now.at(clock).x >= tile.x + 30;
     });
-    xdotool({"mouseup", "1"});
+    releaseButton();
     ASSERT_TRUE(moved) << "the drag did not move the window\n" << describe(framesOf(all));
     // Released over its own tile's neighbourhood, it goes back into the layout: every window
     // tiled and snug again (the drop may have docked it in another place of the layout).

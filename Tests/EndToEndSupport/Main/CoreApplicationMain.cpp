@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Contract tests' entry: a Qt event loop for the real desktop's scheduler, then the tests.
+// The entry of the end-to-end binaries whose platform services deliver on Qt's event loop: a
+// QCoreApplication, then the tests.
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
