@@ -7,8 +7,9 @@
 // exactly the panels that should be there. The same with a compositing manager (xcompmgr).
 // Escape during a tab's drag cancels it, and a click where an unselected tab's glyphs would
 // show is a click on that tab. Screenshots of every panel kind go to the build folder.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
 #include "ScreenPixel.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -75,19 +76,10 @@ public:
     }
     // The root's child that holds a client (its frame).
     std::optional<std::pair<xcb_window_t, int>> frameOf(xcb_window_t client) {
-        xcb_window_t at = client;
-        for (int depth = 0; depth < 8; ++depth) {
-            auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, at), nullptr);
-            if (!tree) return std::nullopt;
-            const xcb_window_t parent = tree->parent;
-            free(tree);
-            if (parent == root_) {
-                const auto o = order();
-                return std::pair(at, static_cast<int>(std::find(o.begin(), o.end(), at) - o.begin()));
-            }
-            at = parent;
-        }
-        return std::nullopt;
+        const auto top = topLevelOf(c_, client);
+        if (!top) return std::nullopt;
+        const auto o = order();
+        return std::pair(*top, static_cast<int>(std::find(o.begin(), o.end(), *top) - o.begin()));
     }
 
     // A compositing manager owns the screen's selection.
@@ -118,19 +110,10 @@ private:
     xcb_atom_t pidAtom_ = 0;
 };
 
-class ChromeEndToEnd : public ::testing::Test {
+class ChromeEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
+    ChromeEndToEnd() : ArveloTest("chrome", ARVELO_PATH) {}
 
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(20), 0) << "xdotool failed";
-    }
     // The screen once it has finished drawing (freshly shown panels paint on their first
     // expose): two pictures in a row alike.
     void screenshot(const std::string& name) {
@@ -149,8 +132,7 @@ protected:
             return same;
         }))
             << "the screen did not hold still for " << file;
-        ChildProcess shot("/usr/bin/import", {"-window", "root", file});
-        EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
+        saveScreenshot(file);
     }
     // The drop preview: the one large panel.
     bool previewShown() {
@@ -271,7 +253,6 @@ protected:
         return std::nullopt;
     }
 
-    ArveloSession session{"chrome"};
     Stacking stacking;
     ChildProcess* arvelo_ = nullptr;
     ChildProcess* compositor_ = nullptr;

@@ -6,8 +6,9 @@
 // focuses the tile. xlogo and xclock, which have neither an icon of their own nor one in the
 // theme, show an icon (the drawn generic one) in their tabs and in the window map: the icon's
 // square is not the bare ground it is drawn on.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
 #include "ScreenPixel.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -154,13 +155,13 @@ int drawnPixels(const ScreenImage& screen, int x, int y, int side, const Colour&
     return drawn;
 }
 
-class ChromeProgramsEndToEnd : public ::testing::Test {
+class ChromeProgramsEndToEnd : public ArveloTest {
 protected:
+    ChromeProgramsEndToEnd() : ArveloTest("arvelo-chrome-programs-e2e", ARVELO_PATH) {}
+
     void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
+        ArveloTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The window map's switch on, for Ctrl+Alt+W.
         std::ofstream(session.home.path("config/Arvelo/defaults.json"))
             << R"({"shownPermissions": true, "settings.hasCompletedOnboarding": true, "windowMapEnabled": true})";
@@ -170,18 +171,7 @@ protected:
         EXPECT_TRUE(waitUntil(1.0, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
     }
 
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(20), 0) << "xdotool failed";
-    }
-    void doubleClick(int x, int y) {
-        xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "60", "1"});
-    }
-    void screenshot(const std::string& name) {
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        ChildProcess shot("/usr/bin/import", {"-window", "root", file});
-        EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
-    }
+    void screenshot(const std::string& name) { saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
     // The screen once two pictures in a row are alike (freshly shown panels paint a moment
     // after they map).
     std::optional<ScreenImage> stillScreen() {
@@ -222,7 +212,6 @@ protected:
         return text + session.describe(frames);
     }
 
-    ArveloSession session{"arvelo-chrome-programs-e2e"};
     Server server;
     ChildProcess* arvelo = nullptr;
 };

@@ -5,7 +5,8 @@
 // window fills the display) and closes the overview; Escape closes it too and the chrome
 // panels the overview cleared come back; any other host opens the dashboard, and so does
 // "Open Vomira…" in the tray menu.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -104,19 +105,9 @@ private:
     xcb_atom_t pidAtom_ = 0;
 };
 
-class DashboardEndToEnd : public ::testing::Test {
+class DashboardEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
-
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(10), 0) << "xdotool failed";
-    }
+    DashboardEndToEnd() : ArveloTest("arvelo-dashboard-e2e", ARVELO_PATH) {}
 
     Frames framesOf() { return session.probe.framesOf(kPrograms); }
 
@@ -164,7 +155,6 @@ protected:
 
     std::string describe(const Frames& frames) const { return session.describe(frames); }
 
-    ArveloSession session{"arvelo-dashboard-e2e"};
     ChildProcess* arvelo = nullptr;
     ChromePanels chrome;
 };

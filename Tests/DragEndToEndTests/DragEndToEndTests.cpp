@@ -6,7 +6,8 @@
 // edge docks the window there at half the width; a drag onto the middle of another tile makes
 // the two windows tabs of that tile; dragging the bottom-right corner of a docked window moves
 // its seam; a drag that lands nowhere puts the window back. A screenshot is taken mid-drag.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,10 @@ const std::vector<std::string> kFixture = {"org.vomira.ArveloFixture"};
 constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 constexpr int kGrip = 60;         // pixels from a frame's left edge to where its title bar is grabbed
 
-class DragEndToEnd : public ::testing::Test {
+class DragEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
+    DragEndToEnd() : ArveloTest("arvelo-drag-e2e", ARVELO_PATH) {}
 
-    // xdotool plays the user; it ends within a few seconds.
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(20), 0) << "xdotool failed";
-    }
     // A press at the point, relative moves in steps (a tenth of a second apart), no release.
     void pressAndMove(int x, int y, int dx, int dy, int steps) {
         xdotool({"mousemove", std::to_string(x), std::to_string(y)});
@@ -49,12 +40,7 @@ protected:
         chain.insert(chain.end(), {"sleep", "0.3"});
         xdotool(chain);
     }
-    void release() { xdotool({"mouseup", "1"}); }
-    void screenshot(const std::string& name) {
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        ChildProcess shot("/usr/bin/import", {"-window", "root", file});
-        EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
-    }
+    void screenshot(const std::string& name) { saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
 
     // The fixture's three windows, tiled by arvelo, once they hold still.
     Frames arranged() {
@@ -105,8 +91,6 @@ protected:
     static bool isKeyOf(const std::string& key, xcb_window_t window) {
         return key.find(":" + std::to_string(window) + ":") != std::string::npos;
     }
-
-    ArveloSession session{"arvelo-drag-e2e"};
 };
 
 }  // namespace
@@ -120,7 +104,7 @@ TEST_F(DragEndToEnd, ATitleBarDraggedToTheLeftEdgeDocksThereAtHalfTheWidthAndThe
 
     pressAndMove(frame.x + kGrip, frame.y + 8, -(frame.x + kGrip) + 6, 0, 8);
     screenshot("drag-mid-left-edge.png");
-    release();
+    releaseButton();
 
     const Frames docked = settle([&](const Frames& frames) {
         return frames.size() == 3 && frames.count(window) && frames.at(window).x < 20 &&
@@ -161,7 +145,7 @@ TEST_F(DragEndToEnd, ATitleBarDraggedOntoTheMiddleOfAnotherTileMakesTabsThere) {
 
     pressAndMove(startX, startY, endX - startX, endY - startY, 8);
     screenshot("drag-mid-make-tabs.png");
-    release();
+    releaseButton();
 
     // The dropped window shows in the target's tile (below the tab strip); the target is the
     // hidden tab, parked out of sight.
@@ -190,7 +174,7 @@ TEST_F(DragEndToEnd, DraggingTheBottomRightCornerOfADockedWindowMovesTheSeam) {
     const int cornerX = frame.x + frame.width - 2, cornerY = frame.y + frame.height - 2;
 
     pressAndMove(cornerX, cornerY, 120, 0, 6);
-    release();
+    releaseButton();
 
     const Frames resized = settle(
         [&](const Frames& frames) { return frames.count(window) && frames.at(window).width >= frame.width + 80; });
@@ -214,7 +198,7 @@ TEST_F(DragEndToEnd, AWindowDroppedWhereNothingDocksGoesBack) {
     xdotool({"mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "12", "12", "sleep", "0.1",
              "mousemove_relative", "--", "-7", "-7", "sleep", "0.3"});
     Frames during = framesOf();
-    release();
+    releaseButton();
 
     const Frames back =
         settle([&](const Frames& frames) { return frames.count(window) && frames.at(window) == frame; });

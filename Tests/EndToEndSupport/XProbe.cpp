@@ -39,6 +39,18 @@ std::string Frame::text() const {
            std::to_string(height) + "}}";
 }
 
+std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t window) {
+    constexpr int kMaxDepth = 8;
+    xcb_window_t at = window;
+    for (int depth = 0; depth <= kMaxDepth; ++depth) {
+        const auto tree = own(xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr));
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return at;
+        at = tree->parent;
+    }
+    return std::nullopt;
+}
+
 bool anyOverlap(const std::vector<Frame>& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i)
         for (std::size_t j = i + 1; j < frames.size(); ++j)

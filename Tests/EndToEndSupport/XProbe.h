@@ -33,6 +33,11 @@ struct Frame {
 // Client windows' frames, by window.
 using Frames = std::map<xcb_window_t, Frame>;
 
+// The child of the root that holds `window` (for a managed client, its window manager's frame;
+// the window itself when it is a child of the root), asked on the connection `c`; none when
+// the window is gone or lies more than 8 windows deep.
+std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t window);
+
 // Whether any two of the frames overlap.
 bool anyOverlap(const std::vector<Frame>& frames);
 bool anyOverlap(const Frames& frames);

@@ -4,7 +4,7 @@
 // the window manager is pushed back so the fixture is active again, while an allowed
 // application (xcalc) keeps the focus; and in the real arvelo, Super+Alt+F locks the focus on
 // the application in front and Super+Alt+R releases it.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +52,9 @@ private:
     xcb_atom_t atom_ = XCB_ATOM_NONE;
 };
 
-class KitEndToEnd : public ::testing::Test {
+class KitEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
+    KitEndToEnd() : ArveloTest("kit-e2e", ARVELO_PATH) {}
 
     // The first managed window of a class, once there is one.
     xcb_window_t windowOf(const std::string& className) {
@@ -91,7 +86,6 @@ protected:
 
     std::string log(const std::string& name) const { return session.home.read(name); }
 
-    ArveloSession session{"kit-e2e"};
     ActiveWindow active;
 };
 

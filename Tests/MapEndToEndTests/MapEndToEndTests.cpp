@@ -7,7 +7,8 @@
 // chosen from the map comes forward in its tile; the chrome's seam handles stay below the open
 // map. After every test the pointer is free.
 // Screenshots of the open map go to the build folder.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -69,16 +70,7 @@ struct RootChildren {
     RootChildren& operator=(const RootChildren&) = delete;
 
     // The root's child that holds `w` (its window manager frame); none when it is gone.
-    xcb_window_t topOf(xcb_window_t w) {
-        for (int depth = 0; depth < 8 && w != XCB_WINDOW_NONE; ++depth) {
-            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-            const xcb_window_t parent = tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
-            std::free(tree);
-            if (parent == root) return w;
-            w = parent;
-        }
-        return XCB_WINDOW_NONE;
-    }
+    xcb_window_t topOf(xcb_window_t w) { return topLevelOf(c, w).value_or(XCB_WINDOW_NONE); }
 
     xcb_connection_t* c;
     xcb_window_t root = XCB_WINDOW_NONE;
@@ -118,13 +110,13 @@ MapStacking stackingAround(xcb_window_t map, pid_t pid) {
     return counts;
 }
 
-class MapEndToEnd : public ::testing::Test {
+class MapEndToEnd : public ArveloTest {
 protected:
+    MapEndToEnd() : ArveloTest("arvelo-map-e2e", ARVELO_PATH) {}
+
     void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
+        ArveloTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The map's switch in the menu, turned on.
         std::ofstream(session.home.path("config/Arvelo/defaults.json"))
             << R"({"shownPermissions": true, "settings.hasCompletedOnboarding": true, "windowMapEnabled": true})";
@@ -134,16 +126,7 @@ protected:
         EXPECT_TRUE(waitUntil(1.0, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
     }
 
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(20), 0) << "xdotool failed";
-    }
-    void click(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
-    void screenshot(const std::string& name) {
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        ChildProcess shot("/usr/bin/import", {"-window", "root", file});
-        EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
-    }
+    void screenshot(const std::string& name) { saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
 
     // Waits until the frames hold still with `count` windows side by side, none where it was.
     Frames arrangedOnce(const std::vector<std::string>& classes, std::size_t count, const Frames& original) {
@@ -219,7 +202,6 @@ protected:
         return {pane.x + pane.width / 2, pane.y + static_cast<int>(kRowTop + index * pitch + (pitch - kRowGap) / 2)};
     }
 
-    ArveloSession session{"arvelo-map-e2e"};
     ChildProcess* arvelo = nullptr;
     Frame area;
 };

@@ -4,7 +4,8 @@
 // onto it so its window fills the display, Control+Alt+Up steps out again, a second arvelo
 // started with "arvelo://restore" puts every window back, and under openbox's own key
 // bindings the keys it holds are reported while the others still work.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,9 @@ const std::vector<std::string> kPrograms = {"XLogo", "XEyes", "XClock"};
 constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 constexpr int kTolerance = 2;     // pixels
 
-class NavEndToEnd : public ::testing::Test {
+class NavEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
-
-    // xdotool plays the user; it ends within a few seconds.
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(10), 0) << "xdotool failed";
-    }
+    NavEndToEnd() : ArveloTest("arvelo-nav-e2e", ARVELO_PATH) {}
 
     Frames framesOf() { return session.probe.framesOf(kPrograms); }
 
@@ -78,7 +68,6 @@ protected:
 
     std::string describe(const Frames& frames) const { return session.describe(frames); }
 
-    ArveloSession session{"arvelo-nav-e2e"};
     ChildProcess* first = nullptr;  // the arvelo that arranges
 };
 

@@ -23,6 +23,7 @@
 
 #include "ChildProcess.h"
 #include "ScreenPixel.h"
+#include "UserInput.h"
 #include "Wait.h"
 #include "XProbe.h"
 
@@ -214,11 +215,7 @@ protected:
         return xcb_shape_get_rectangles_rectangles_length(reply.value.get());
     }
 
-    void screenshot(const std::string& name) {
-        const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        ChildProcess shot("/usr/bin/import", {"-window", "root", file});
-        EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
-    }
+    void screenshot(const std::string& name) { e2e::saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
 
     // A point inside the pinned window's client area, away from openbox's title bar.
     std::pair<int, int> probePoint() const {

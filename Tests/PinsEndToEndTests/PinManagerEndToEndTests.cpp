@@ -6,7 +6,7 @@
 // a loop leaves no panel behind and arvelo's CPU time stops growing. The pin is drawn by the X
 // server: the screen over xlogo shows what xlogo showed before it was pinned, and the log says so. A pinned xlogo that quits
 // fails its pin and takes the panel with it; one whose X server stops for 2 s keeps its pin.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
 #include "ScreenPixel.h"
 #include "Wait.h"
 
@@ -27,14 +27,9 @@ constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 constexpr double kPinDeadline = 8;
 constexpr int kLoops = 20;
 
-class PinManagerEndToEnd : public ::testing::Test {
+class PinManagerEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        setenv("ARVELO", ARVELO_PATH, 0);
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-    }
+    PinManagerEndToEnd() : ArveloTest("arvelo-pins-e2e", ARVELO_PATH) {}
 
     // xlogo and xeyes, overlapping, then arvelo arranging them side by side.
     void arrange() {
@@ -119,7 +114,6 @@ protected:
         return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
-    ArveloSession session{"arvelo-pins-e2e"};
     ChildProcess* arvelo = nullptr;
     ChildProcess* xlogoProcess = nullptr;
     xcb_window_t xlogo = 0;

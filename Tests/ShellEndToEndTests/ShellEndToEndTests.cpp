@@ -4,7 +4,7 @@
 // programs (or, in fixture mode, only the fixture's windows) without overlap, a SIGTERM puts
 // every window back before the process exits 0, a second launch hands over and exits at once,
 // and without an X11 display it refuses with a message.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,9 @@ const std::vector<std::string> kAllPrograms = {"org.vomira.ArveloFixture", "XLog
 constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 constexpr int kTolerance = 2;     // pixels
 
-class ShellEndToEnd : public ::testing::Test {
+class ShellEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
+    ShellEndToEnd() : ArveloTest("arvelo-e2e", ARVELO_PATH) {}
 
     // The fixture's three windows, xlogo and xeyes, cascaded so that they overlap.
     void openWindows() {
@@ -73,8 +68,6 @@ protected:
                            const std::vector<std::string>& leftAlone);
 
     std::string log(const std::string& name = "arvelo.log") const { return session.home.read(name); }
-
-    ArveloSession session{"arvelo-e2e"};
 };
 
 }  // namespace

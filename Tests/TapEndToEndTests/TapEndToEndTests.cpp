@@ -9,7 +9,8 @@
 // covers still reaches a window of the test's own and the pointer still moves; continued, the
 // tap works again. The press-grab helper that holds the grab runs in a session of its own and
 // never outlives arvelo.
-#include "ArveloSession.h"
+#include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -30,28 +31,15 @@ namespace {
 const std::vector<std::string> kFixture = {"org.vomira.ArveloFixture"};
 constexpr double kFewBeats = 15;
 
-class TapEndToEnd : public ::testing::Test {
+class TapEndToEnd : public ArveloTest {
 protected:
-    void SetUp() override {
-        if (environmentValue("DISPLAY").empty()) GTEST_SKIP() << "needs an X display (run through scripts/with-xvfb)";
-        ASSERT_TRUE(session.probe.connected());
-        ASSERT_TRUE(session.home.ready());
-        setenv("ARVELO", ARVELO_PATH, 1);
-    }
+    TapEndToEnd() : ArveloTest("arvelo-tap-e2e", ARVELO_PATH) {}
+
     void TearDown() override {
         if (!session.probe.connected()) return;
         // The pointer is never left grabbed, whatever the test did.
         EXPECT_TRUE(waitUntil(1.0, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
     }
-
-    void xdotool(const std::vector<std::string>& arguments) {
-        ChildProcess tool("/usr/bin/xdotool", arguments);
-        ASSERT_EQ(tool.waitForExit(20), 0) << "xdotool failed";
-    }
-    void doubleClick(int x, int y) {
-        xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", "2", "--delay", "60", "1"});
-    }
-    void click(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); }
 
     // The fixture's three windows, tiled by arvelo, once they hold still.
     Frames arranged() {
@@ -68,7 +56,6 @@ protected:
         return frame.width >= area.width * 9 / 10 && frame.height >= area.height * 9 / 10;
     }
 
-    ArveloSession session{"arvelo-tap-e2e"};
     Frame area;
 };
 
