@@ -517,6 +517,45 @@ TEST_F(ChromeEndToEnd, ACompositorStartedOrStoppedIsFollowedByEveryPanel) {
     dropBack();
 }
 
+// A window manager's own compositor turned off and on while arvelo runs (the manager replaced
+// by itself with compositing off, then on: xfwm4, marco, metacity): every panel, the drop
+// preview made before included, takes the form that shows, as with xcompmgr, and so do the
+// panels of the layout applied again once the new manager has the windows.
+TEST_F(ChromeEndToEnd, AWindowManagersOwnCompositorTurnedOffAndOnIsFollowedByEveryPanel) {
+    const std::string manager = environmentValue("VOMIRA_XVFB_WM");
+    const auto command = [&](bool compositing) -> std::vector<std::string> {
+        if (manager == "xfwm4")
+            return {"--replace", "--sm-client-disable", compositing ? "--compositor=on" : "--compositor=off"};
+        if (manager == "marco" || manager == "metacity")
+            return {"--replace", "--sm-disable", compositing ? "--composite" : "--no-composite"};
+        return {};
+    };
+    if (command(true).empty()) GTEST_SKIP() << "no compositor of its own to switch under '" << manager << "'";
+    arranged();
+    ASSERT_TRUE(dragTabIntoPreview(*tabBar())) << describe();  // the preview is made in today's form
+    dropBack();
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; })) << describe();
+    const bool startedWith = stacking.compositing();
+    EXPECT_TRUE(panelsHaveDepth(startedWith ? 32 : 24)) << describe();
+
+    for (const bool compositing : {!startedWith, startedWith}) {
+        SCOPED_TRACE(manager + (compositing ? " compositing" : " not compositing"));
+        const int depth = compositing ? 32 : 24;
+        const xcb_window_t before = session.probe.windowManagerCheck();
+        session.start(manager, command(compositing), {}, session.home.path(manager + ".log").string());
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+            const xcb_window_t now = session.probe.windowManagerCheck();
+            return now != 0 && now != before && stacking.compositing() == compositing;
+        })) << "the manager came back " << (compositing ? "with" : "without") << " its compositor\n"
+            << session.home.read(manager + ".log");
+        EXPECT_TRUE(waitUntil(5, [&] { return panelsHaveDepth(depth); })) << describe();
+        // Laid out again once the manager has the windows: the panels of the new layout too.
+        session.probe.settledFrames(
+            kFixture, [](const Frames&) { return true; }, kFewBeats, 1.0);
+        EXPECT_TRUE(waitUntil(5, [&] { return !seamHandles().empty() && panelsHaveDepth(depth); })) << describe();
+    }
+}
+
 // Escape (xdotool, so the key goes to the focused application: panels never take the keyboard)
 // while a tab is dragged over the middle of the other tile: the drag stops and its preview
 // goes, and the release that follows there changes nothing. Without the Escape that release
