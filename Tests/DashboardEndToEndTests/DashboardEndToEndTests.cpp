@@ -60,46 +60,7 @@ public:
         return count;
     }
 
-    // The middle of the status item in the tray: a small viewable window of ours, found
-    // anywhere in the tree (the tray host reparents it).
-    std::optional<std::pair<int, int>> statusItem() { return find(root_); }
-
 private:
-    std::optional<std::pair<int, int>> find(xcb_window_t window) {
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
-        if (!tree) return std::nullopt;
-        std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                           xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-        std::free(tree);
-        for (xcb_window_t child : children) {
-            auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, child), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (!viewable) continue;
-            auto* property = xcb_get_property_reply(
-                c_, xcb_get_property(c_, 0, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
-            std::string wmClass;
-            if (property)
-                wmClass.assign(static_cast<const char*>(xcb_get_property_value(property)),
-                               static_cast<std::size_t>(xcb_get_property_value_length(property)));
-            std::free(property);
-            auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, child), nullptr);
-            const bool small = g && g->width > 4 && g->width <= 64 && g->height > 4 && g->height <= 64;
-            const int width = g ? g->width : 0, height = g ? g->height : 0;
-            std::free(g);
-            if (small && wmClass.find("org.vomira.Arvelo") != std::string::npos) {
-                auto* origin =
-                    xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, child, root_, 0, 0), nullptr);
-                if (!origin) continue;
-                const std::pair<int, int> middle{origin->dst_x + width / 2, origin->dst_y + height / 2};
-                std::free(origin);
-                return middle;
-            }
-            if (const auto found = find(child)) return found;
-        }
-        return std::nullopt;
-    }
-
     xcb_connection_t* c_;
     xcb_window_t root_;
     xcb_atom_t pidAtom_ = 0;
@@ -215,7 +176,7 @@ TEST_F(DashboardEndToEnd, EscapeClosesTheOverviewAndAnUnknownCommandOpensTheDash
 TEST_F(DashboardEndToEnd, OpenVomiraFromTheTrayMenuOpensTheDashboard) {
     arvelo = &session.runArvelo();
     std::optional<std::pair<int, int>> item;
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (item = chrome.statusItem()).has_value(); }))
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (item = session.probe.trayIconCentre("org.vomira.Arvelo")).has_value(); }))
         << "the status item shows in the tray";
     EXPECT_FALSE(windowTitled("Vomira"));
     xdotool({"mousemove", std::to_string(item->first), std::to_string(item->second)});
