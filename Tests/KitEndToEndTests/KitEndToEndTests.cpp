@@ -5,6 +5,7 @@
 // application (xcalc) keeps the focus; and in the real arvelo, Super+Alt+F locks the focus on
 // the application in front and Super+Alt+R releases it.
 #include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -67,10 +68,7 @@ protected:
         return found;
     }
 
-    void activate(xcb_window_t window) {
-        ChildProcess& xdotool = session.start("xdotool", {"windowactivate", std::to_string(window)});
-        xdotool.waitForExit(10);
-    }
+    void activate(xcb_window_t window) { xdotool({"windowactivate", std::to_string(window)}); }
 
     bool becomesActive(xcb_window_t window) {
         return waitUntil(kDeadline, [&] { return active.get() == window; });
@@ -142,7 +140,7 @@ TEST_F(KitEndToEnd, SuperAltFLocksTheFocusInArveloAndSuperAltRReleasesIt) {
 
     activate(fixture);
     ASSERT_TRUE(waitUntil(kDeadline, [&] { return activeIsOf("org.vomira.ArveloFixture"); }));
-    session.start("xdotool", {"key", "super+alt+f"}).waitForExit(10);
+    xdotool({"key", "super+alt+f"});
     ASSERT_TRUE(waitUntil(kDeadline, [&] {
         return session.home.read("state/Tenvik/tenvik.log").find("hotkey pressed action=toggleFocus") !=
                std::string::npos;
@@ -153,7 +151,7 @@ TEST_F(KitEndToEnd, SuperAltFLocksTheFocusInArveloAndSuperAltRReleasesIt) {
         << "xlogo was not pushed back\n"
         << session.home.read("state/Tenvik/tenvik.log");
 
-    session.start("xdotool", {"key", "super+alt+r"}).waitForExit(10);
+    xdotool({"key", "super+alt+r"});
     ASSERT_TRUE(waitUntil(kDeadline, [&] {
         return session.home.read("state/Tenvik/tenvik.log").find("hotkey pressed action=releaseAll") !=
                std::string::npos;
@@ -302,13 +300,10 @@ TEST_F(KitEndToEnd, RecordingTakesAKitShortcutInsteadOfRunningIt) {
         << log("arvelo.log");
     const Field togglePin = fields.front();
     const std::string idle = capture(session, togglePin.window, "toggle-pin-idle");
-    session
-        .start("xdotool",
-               {"mousemove", std::to_string(togglePin.centreX), std::to_string(togglePin.centreY), "click", "1"})
-        .waitForExit(10);
+    click(togglePin.centreX, togglePin.centreY);
     ASSERT_TRUE(waitUntil(kDeadline, [&] { return pixels(session, togglePin.window, "toggle-pin") != idle; }))
         << "the field did not start recording";
-    session.start("xdotool", {"key", "super+alt+f"}).waitForExit(10);
+    xdotool({"key", "super+alt+f"});
     ASSERT_TRUE(waitUntil(kDeadline, [&] {
         return log("arvelo.log").find("registered Super+Alt+F action=togglePin") != std::string::npos;
     })) << log("arvelo.log");
@@ -336,7 +331,7 @@ TEST_F(KitEndToEnd, TheWelcomeGuideAloneShowsAtTheFirstStartAndReturnCompletesIt
     capture(session, guide, "onboarding");
 
     // Typed as the user would (a key sent to the window with --window arrives twice here).
-    session.start("xdotool", {"key", "Return"}).waitForExit(10);
+    xdotool({"key", "Return"});
     ASSERT_TRUE(waitUntil(kDeadline, [&] { return guides().empty(); })) << log("arvelo.log");
     EXPECT_TRUE(waitUntil(kDeadline, [&] {
         const std::string defaults = session.home.read("config/Arvelo/defaults.json");
