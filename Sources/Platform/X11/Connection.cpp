@@ -4,6 +4,8 @@
 // with xcb's blocking calls, so a server that stops answering costs at most a time-out.
 #include "Platform/X11/Connection.h"
 
+#include "Platform/X11/Pending.h"
+
 #include <xcb/composite.h>
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -61,10 +63,10 @@ bool Connection::initialise(Deadline deadline) {
 
     // Queue every atom and the extensions' presence, then one round trip answers them all.
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c_, &ewmh_);
-    std::array<xcb_intern_atom_cookie_t, std::size(kAtomNames)> cookies{};
-    for (std::size_t i = 0; i < cookies.size(); ++i)
-        cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(kAtomNames[i])),
-                                     kAtomNames[i]);
+    std::vector<Pending<xcb_intern_atom_reply_t>> atomsAsked;
+    for (const char* name : kAtomNames)
+        atomsAsked.emplace_back(
+            *this, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name));
     xcb_prefetch_extension_data(c_, &xcb_randr_id);
     xcb_prefetch_extension_data(c_, &xcb_composite_id);
     xcb_prefetch_extension_data(c_, &xcb_shm_id);
@@ -79,8 +81,8 @@ bool Connection::initialise(Deadline deadline) {
     ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr) != 0;
     if (!ewmhReady_) return false;
     xcb_atom_t* slot = atomSlots(atoms_);
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        auto reply = await<xcb_intern_atom_reply_t>(cookies[i], deadline);
+    for (std::size_t i = 0; i < atomsAsked.size(); ++i) {
+        auto reply = atomsAsked[i].await(deadline);
         if (!reply) return false;
         slot[i] = reply->atom;
     }
