@@ -79,6 +79,8 @@ std::optional<arvelo::Size> Accessibility::fittedSize(const AccessElement&, arve
 
 std::uint64_t Accessibility::windowManagerGeneration() { return 0; }
 
+WindowManagerTurnover Accessibility::windowManagerTurnover() { return {}; }
+
 std::vector<AccessResult> Accessibility::copyMultipleAttributeValues(const AccessElement& element,
                                                                  const std::vector<std::string>& attributes,
                                                                  double timeout) {

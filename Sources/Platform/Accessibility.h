@@ -177,6 +177,16 @@ struct AccessObserverResult {
     std::unique_ptr<AccessObserver> observer;  // null unless error is success
 };
 
+// The desktop's window manager changing hands (replaced, restarted, killed and started again):
+// `changes` moves whenever a manager may have come or gone; `settled` holds once a manager runs
+// again and has listed the windows it manages since the last change. Where there is none to
+// tell: no change, settled.
+struct WindowManagerTurnover {
+    std::uint64_t changes = 0;
+    bool settled = true;
+    friend bool operator==(const WindowManagerTurnover&, const WindowManagerTurnover&) = default;
+};
+
 // The Accessibility service. All requests may be called from any thread; each waits for its
 // answer at most `timeout` seconds and fails with cannotComplete past it.
 class Accessibility {
@@ -223,6 +233,9 @@ public:
     // A number that moves when another window manager takes over the desktop (0 where
     // there is none to tell).
     virtual std::uint64_t windowManagerGeneration();
+    // Where the desktop's window manager stands while it changes hands; see WindowManagerTurnover.
+    // Learnt from events: asks nothing of the window server.
+    virtual WindowManagerTurnover windowManagerTurnover();
 
     // Batched reads for a scan: several attributes of one element, and several attributes of
     // several elements (results[i][j] is attribute j of element i). Backends that can

@@ -137,3 +137,84 @@ TEST_F(ManagerRestart, AWithdrawnWindowLeavesTheLayoutAndKeepsItsOriginalUntilIt
     wait(3);
     EXPECT_FALSE(coordinator->access->records.contains(key));
 }
+
+TEST_F(ManagerRestart, NothingIsWrittenFromTheMomentTheManagerBeginsToChangeHands) {
+    auto& turnover = desktop.world().managerTurnover;
+    const auto layout = tree();
+    const std::size_t writes = desktop.calls().of(platform::sim::Request::set).size();
+
+    // Another manager claims the desktop while the old one still lists every window; one of
+    // them moves, as windows do while a manager lets them go.
+    turnover = {1, false};
+    windows[0].moveTo(tiled[0].offsetBy(40, 30));
+    wait(3);
+    EXPECT_EQ(desktop.calls().of(platform::sim::Request::set).size(), writes) << "nothing written during the takeover";
+    EXPECT_EQ(tree(), layout);
+
+    // The new manager has settled, but the windows are not its yet: still waiting.
+    managerLeaves(windows.size(), false);
+    turnover = {2, true};
+    wait(2);
+    EXPECT_EQ(desktop.calls().of(platform::sim::Request::set).size(), writes);
+
+    // It takes them: the layout is applied again, and every original stays.
+    managerReturns(windows.size());
+    turnover = {3, true};
+    wait(3);
+    EXPECT_EQ(tree(), layout);
+    EXPECT_EQ(framesOf(windows), tiled) << "the layout is applied again";
+    EXPECT_EQ(entries(readState("restore.json")), entries(recovery));
+    coordinator->restore();
+    wait(2);
+    EXPECT_EQ(framesOf(windows), originals);
+}
+
+TEST_F(ManagerRestart, APassStopsAtTheWindowWhereTheManagerBeganToChangeHands) {
+    // A hand-over that begins just as a pass writes its first window: the pass writes no more.
+    for (std::size_t i = 0; i < windows.size(); ++i) windows[i].moveTo(tiled[i].offsetBy(30, 30));
+    std::size_t writesAfter = 0;
+    bool changed = false;
+    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+        if (call.request != platform::sim::Request::set) return;
+        if (changed) ++writesAfter;
+        if (!changed) desktop.world().managerTurnover = {1, false};
+        changed = true;
+    };
+    coordinator->apply();
+    desktop.calls().onCall = nullptr;
+    ASSERT_TRUE(changed) << "the pass wrote a window";
+    // The window being written gets its position and size; no other window is written.
+    EXPECT_LE(writesAfter, 1u);
+
+    // Once the manager is settled and manages every window, everything is laid out again.
+    desktop.world().managerTurnover = {1, true};
+    wait(3);
+    EXPECT_EQ(framesOf(windows), tiled);
+}
+
+TEST_F(ManagerRestart, AManagerThatAnnouncesItselfAgainWithoutLettingGoIsWaitedForOnlyOneScan) {
+    // The same manager sets its check window again and lists the same windows: no hand-over.
+    desktop.world().managerTurnover = {1, true};
+    windows[1].moveTo(tiled[1].offsetBy(50, 20));
+    wait(3);
+    EXPECT_EQ(framesOf(windows), tiled) << "the drifted window is put back within a few beats";
+    EXPECT_EQ(entries(readState("restore.json")), entries(recovery));
+}
+
+TEST_F(ManagerRestart, AManagerThatLetsItsWindowsGoOneByOneKeepsTheLayout) {
+    // A restart lets the windows go before the manager itself goes: a beat may find only the
+    // first of them let go.
+    const auto layout = tree();
+    windows[0].unmanaged();
+    wait(Coordinator::kBeatInterval);
+    EXPECT_EQ(tree(), layout) << "one window let go is not taken out at once";
+    managerLeaves(windows.size(), true);
+    wait(2);
+    EXPECT_EQ(tree(), layout);
+
+    managerReturns(windows.size());
+    wait(3);
+    EXPECT_EQ(tree(), layout);
+    EXPECT_EQ(framesOf(windows), tiled);
+    EXPECT_EQ(entries(readState("restore.json")), entries(recovery));
+}

@@ -459,10 +459,26 @@ private:
     std::optional<Date> managerAwaySince_;
     // The last wait ran out: no new one until the manager has every arranged window again.
     bool managerWaitSpent_ = false;
+    // The window manager's changes of hands the arrangement has followed (waited out).
+    std::uint64_t managerChangesSeen_ = 0;
+    // Where the manager stood when the last scan taken in began.
+    platform::WindowManagerTurnover scanTurnover_;
+    // Whether the window manager changed hands since the arrangement last followed it.
+    bool managerChanged() const;
+    // The arranged windows the last scan found unmanaged, and whether it found more of them than
+    // the scan before: a manager that restarts lets its windows go one by one before anything
+    // else tells of it, so one window let go is taken out of the layout only when the next scan
+    // still finds it the only one.
+    std::set<std::string> unmanagedArranged_;
+    bool freshlyUnmanaged_ = false;
+    void noteUnmanagedArranged();
+    // Whether the window manager is gone, changing hands or letting the arranged windows go (the
+    // wait of CoordinatorManagerWait.cpp).
+    bool managerGone() const;
     // How many windows the layouts hold (`arranged`) and how many of them no manager manages.
     std::size_t arrangedUnmanagedCount(std::size_t& arranged) const;
-    // Whether the window manager is away: none runs, or it has let several arranged windows (or
-    // all of them) go; nothing is applied meanwhile.
+    // Whether the window manager is away: it changed hands, none runs, or it has let several
+    // arranged windows (or all of them) go; nothing is applied meanwhile.
     bool managerAway() const;
     // Whether a scan finds the manager letting several arranged windows (or all) go.
     bool managerLeft(const ScanSnapshot& snapshot) const;

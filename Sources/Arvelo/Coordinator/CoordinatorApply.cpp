@@ -39,6 +39,9 @@ void Coordinator::apply() {
         if (!beginPass() || writesHeld()) return;
         chromeInUse = resizingSeam || chromeDragging;
         refused = placeWindows(chromeInUse);
+        // The window manager began to change hands during the pass: the rest waits for it
+        // (the tick lays everything out again once it is back).
+        if (managerChanged()) return;
         if (pass == kMostApplyPasses) {
             logger.error("Overflow tabbing still changed the layout after " + std::to_string(pass) +
                          " passes; leaving it as placed");
@@ -118,6 +121,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             if (recordIt == access->records.end()) continue;
             WindowRecord& record = *recordIt->second;
             if (record.fullScreen) continue;
+            if (managerChanged()) break;
             if (!access->dryRun) noteOriginalFrame(record);
             if (!access->park(recordIt->second, display.screenFrame, avoided)) refused.insert(refusedName(record));
         }
@@ -136,6 +140,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
         for (const auto& [shared, target] : placing) {
             WindowRecord& record = *shared;
             if (frameHeldByManager(record)) continue;
+            if (managerChanged()) break;
             if (!access->dryRun) noteOriginalFrame(record);
             const Rect before = record.frame;
             const bool written = access->place(shared, target);

@@ -5,6 +5,11 @@
 // every window keeps its original frame; once the manager has taken them all again the layout
 // is applied again. A manager that stays away longer than the wait leaves the arranger to go
 // on as it does when windows go.
+//
+// A manager changing hands is learnt from its events (the platform's turnover) as soon as it
+// begins, before it lets any window go: from then on nothing is written, a pass in progress
+// stops before its next window, and the wait ends only once the new manager has settled and a
+// scan begun since finds it managing every arranged window.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -31,8 +36,26 @@ std::size_t Coordinator::arrangedUnmanagedCount(std::size_t& arranged) const {
     return unmanaged;
 }
 
-bool Coordinator::managerAway() const {
-    if (managerAwaySince_) return true;
+bool Coordinator::managerChanged() const {
+    return services_.accessibility->windowManagerTurnover().changes != managerChangesSeen_;
+}
+
+void Coordinator::noteUnmanagedArranged() {
+    std::set<std::string> unmanaged;
+    for (const auto& [displayID, state] : states.get())
+        for (const auto& key : state.root.allWindows())
+            if (const auto record = access->records.find(key);
+                record != access->records.end() && record->second->unmanaged)
+                unmanaged.insert(key);
+    freshlyUnmanaged_ = std::any_of(unmanaged.begin(), unmanaged.end(),
+                                    [&](const std::string& key) { return !unmanagedArranged_.contains(key); });
+    unmanagedArranged_ = std::move(unmanaged);
+}
+
+bool Coordinator::managerAway() const { return managerGone() || freshlyUnmanaged_; }
+
+bool Coordinator::managerGone() const {
+    if (managerAwaySince_ || managerChanged()) return true;
     if (managerWaitSpent_) return false;
     std::size_t arranged = 0;
     const std::size_t unmanaged = arrangedUnmanagedCount(arranged);
@@ -52,10 +75,21 @@ bool Coordinator::managerLeft(const ScanSnapshot& snapshot) const {
 }
 
 bool Coordinator::waitingForManager() {
+    const auto turnover = services_.accessibility->windowManagerTurnover();
+    const bool changed = turnover.changes != managerChangesSeen_;
+    if (changed && !managerAwaySince_) {
+        managerAwaySince_ = now();
+        managerWaitSpent_ = false;
+        logger.info("The window manager is changing hands: waiting for it to take the arranged windows again");
+    }
     std::size_t arranged = 0;
     const std::size_t unmanaged = arrangedUnmanagedCount(arranged);
-    if (trusted.get() && unmanaged == 0) {
+    // After a change of hands only a scan begun once the new manager settled tells whether it
+    // manages the windows: an earlier one may show the old manager's list.
+    const bool taken = !changed || (turnover.settled && scanTurnover_ == turnover);
+    if (trusted.get() && unmanaged == 0 && taken) {
         managerWaitSpent_ = false;
+        managerChangesSeen_ = turnover.changes;
         if (!managerAwaySince_) return false;
         managerAwaySince_.reset();
         logger.info("The window manager manages the arranged windows again: laying them out again");
@@ -66,12 +100,16 @@ bool Coordinator::waitingForManager() {
         if (now() - *managerAwaySince_ < kManagerWait) return true;
         managerAwaySince_.reset();
         managerWaitSpent_ = true;
+        managerChangesSeen_ = turnover.changes;
         logger.info("The window manager did not take the arranged windows again within " +
                     std::to_string(static_cast<int>(kManagerWait)) + " s");
         if (!trusted.get()) windows = WindowList{};
         return false;
     }
-    if (!managerAway()) return false;
+    if (!managerGone()) {
+        // One window just let go: this beat leaves everything as it is (see noteUnmanagedArranged).
+        return freshlyUnmanaged_;
+    }
     managerAwaySince_ = now();
     logger.info("The window manager let the arranged windows go: waiting for it to take them again");
     return true;

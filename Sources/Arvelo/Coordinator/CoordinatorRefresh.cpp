@@ -69,10 +69,11 @@ void Coordinator::refresh(std::function<void()> completion) {
     const bool diagnostic = access->includeFixture;
     const int revision = layoutRevision;
     ScanInputs inputs{access->applications(), access->retainedWindows(), diagnostic};
+    const auto turnover = services_.accessibility->windowManagerTurnover();
 
     // Nothing the last scan read has changed since it began, and it was asked of the same
     // applications and windows: it is taken again without reading anything.
-    if (lastScan_ && lastScan_->inputs == inputs && !applying) {
+    if (lastScan_ && lastScan_->inputs == inputs && !applying && lastScan_->snapshot.managerTurnover == turnover) {
         const auto stamp = services_.windowList->changeStamp();
         if (stamp && stamp == lastScan_->snapshot.stamp) {
             services_.dispatch->async([weak = weak_from_this(), last = lastScan_, revision, diagnostic] {
@@ -81,11 +82,12 @@ void Coordinator::refresh(std::function<void()> completion) {
             return;
         }
     }
-    scanQueue->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_,
+    scanQueue->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
                       accessibility = services_.accessibility, windowList = services_.windowList,
                       dispatch = services_.dispatch]() mutable {
         auto snapshot = WindowScan::capture(*accessibility, *windowList, inputs.applications, inputs.retained,
                                             inputs.diagnostic, memo.get());
+        snapshot.managerTurnover = turnover;
         // A scan whose every read was kept can stand for the next ones while nothing changes.
         std::shared_ptr<const KeptScan> kept;
         if (snapshot.settled && snapshot.stamp) kept = std::make_shared<const KeptScan>(KeptScan{inputs, snapshot});
@@ -111,7 +113,9 @@ void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnos
         refresh();
         return;
     }
+    scanTurnover_ = snapshot.managerTurnover;
     windows = access->merge(snapshot, managerAway() || managerLeft(snapshot));
+    noteUnmanagedArranged();
     // Windows that closed no longer hold entries of a restore that is settling.
     settleRecovery();
     scannedOnScreen_ = std::move(snapshot.onScreen);

@@ -54,7 +54,11 @@ void Coordinator::processTick(const std::set<std::string>& previousKeys) {
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scannedOnScreen_, std::nullopt);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision;
-    if (!managing.get()) return;
+    if (!managing.get()) {
+        // Nothing is arranged: a manager's change of hands is nothing to wait out.
+        managerChangesSeen_ = services_.accessibility->windowManagerTurnover().changes;
+        return;
+    }
     if (waitingForManager()) return;
     if (desktopSwitched()) {
         switchSpaces();
@@ -93,8 +97,8 @@ void Coordinator::processTick(const std::set<std::string>& previousKeys) {
 }
 
 void Coordinator::processArrivals() {
-    // A Space switch is the beat's to follow.
-    if (!managing.get() || managerAwaySince_ || desktopSwitched()) return;
+    // A Space switch is the beat's to follow; so is a window manager that lets windows go.
+    if (!managing.get() || managerAway() || desktopSwitched()) return;
     const bool pruned = removeUnavailableWindows();
     if (states->empty()) {
         stopEmptyWorkspace();

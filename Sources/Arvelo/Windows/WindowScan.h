@@ -100,6 +100,8 @@ struct ScanSnapshot {
     std::set<std::string> unmanaged;
     // Keys of known windows that were not found although the window list names them.
     std::set<std::string> unreadable;
+    // Where the window manager stood in changing hands when the scan began.
+    platform::WindowManagerTurnover managerTurnover;
 };
 
 namespace WindowScan {

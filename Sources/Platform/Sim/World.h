@@ -182,6 +182,8 @@ public:
     bool trusted = true;
     // Moves when another window manager takes over.
     std::uint64_t windowManagerGeneration = 0;
+    // The window manager changing hands, as its events tell it.
+    WindowManagerTurnover managerTurnover;
     bool grantTrustOnPrompt = false;
     bool screenCaptureAccess = true;
     bool grantScreenCaptureOnRequest = false;

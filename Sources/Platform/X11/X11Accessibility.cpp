@@ -17,8 +17,16 @@ namespace {
 constexpr double kTrustTimeout = 1.0;
 }  // namespace
 
-X11Accessibility::X11Accessibility(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events)
-    : connection_(std::move(connection)), events_(std::move(events)), manager_(connection_, *events_) {}
+X11Accessibility::X11Accessibility(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events,
+                                   std::shared_ptr<ManagerTurnover> turnover)
+    : connection_(std::move(connection)),
+      events_(std::move(events)),
+      turnover_(std::move(turnover)),
+      manager_(connection_, *events_) {}
+
+WindowManagerTurnover X11Accessibility::windowManagerTurnover() {
+    return turnover_ ? turnover_->current() : WindowManagerTurnover{};
+}
 
 DesktopContext X11Accessibility::context() const { return {*connection_->ewmh(), connection_->root()}; }
 

@@ -11,6 +11,7 @@
 #include "Platform/X11/AttributeAnswers.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/EventHub.h"
+#include "Platform/X11/ManagerTurnover.h"
 #include "Platform/X11/WindowManagerInfo.h"
 
 #include <atomic>
@@ -20,7 +21,9 @@ namespace platform::x11 {
 
 class X11Accessibility final : public Accessibility {
 public:
-    X11Accessibility(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events);
+    // `turnover`: the manager's changes of hands, followed on the event thread (null: none told).
+    X11Accessibility(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events,
+                     std::shared_ptr<ManagerTurnover> turnover = nullptr);
 
     // A window manager is running; while the X server does not answer in time, the last answer.
     bool isProcessTrusted() override;
@@ -46,6 +49,7 @@ public:
     std::optional<arvelo::Size> fittedSize(const AccessElement& element, arvelo::Size size, double timeout) override;
     // Moves when the root's _NET_SUPPORTING_WM_CHECK or _NET_SUPPORTED changes.
     std::uint64_t windowManagerGeneration() override { return manager_.generation(); }
+    WindowManagerTurnover windowManagerTurnover() override;
 
     std::vector<AccessResult> copyMultipleAttributeValues(const AccessElement& element,
                                                       const std::vector<std::string>& attributes,
@@ -64,6 +68,7 @@ private:
 
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<EventHub> events_;
+    std::shared_ptr<ManagerTurnover> turnover_;
     WindowManagerInfo manager_;
     AppliedWrites writes_;
     std::atomic<bool> lastTrust_{false};

@@ -29,7 +29,10 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
                                          display ? std::optional<std::string>(display) : std::nullopt);
     std::weak_ptr<X11Backend> weak = backend;
     backend->connection_->start(
-        [events = backend->events_, raw = backend->rawInput_, capture = backend->screenCapture_, compositor = backend->compositorWatch_](const xcb_generic_event_t& event) {
+        [events = backend->events_, raw = backend->rawInput_, capture = backend->screenCapture_,
+         compositor = backend->compositorWatch_, turnover = backend->managerTurnover_](const xcb_generic_event_t& event) {
+            // The manager's changes of hands first: a pass writing windows checks them.
+            turnover->take(event);
             events->take(event);
             capture->take(event);
             if (raw) raw->take(event);
@@ -48,7 +51,8 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
     : connection_(std::move(connection)),
       dispatch_(std::move(dispatch)),
       events_(std::make_shared<EventHub>(dispatch_, connection_->randrEventBase(), connection_->root())),
-      accessibility_(std::make_shared<X11Accessibility>(connection_, events_)),
+      managerTurnover_(ManagerTurnover::open(connection_)),
+      accessibility_(std::make_shared<X11Accessibility>(connection_, events_, managerTurnover_)),
       windowList_(std::make_shared<X11WindowList>(connection_, events_)),
       spaces_(std::make_shared<X11Spaces>(connection_, events_)),
       screens_(std::make_shared<X11Screens>(connection_, events_)),

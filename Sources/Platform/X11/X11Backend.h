@@ -9,6 +9,7 @@
 #include "Platform/X11/CompositorWatch.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/EventHub.h"
+#include "Platform/X11/ManagerTurnover.h"
 #include "Platform/X11/RawInput.h"
 #include "Platform/X11/X11WindowIcons.h"
 #include "Platform/X11/X11WindowList.h"
@@ -54,6 +55,7 @@ private:
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<Dispatcher> dispatch_;
     std::shared_ptr<EventHub> events_;
+    std::shared_ptr<ManagerTurnover> managerTurnover_;
     std::shared_ptr<Accessibility> accessibility_;
     std::shared_ptr<X11WindowList> windowList_;
     std::shared_ptr<Spaces> spaces_;
