@@ -152,6 +152,24 @@ TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOr
     EXPECT_FALSE(stateExists("restore.json"));
 }
 
+TEST_F(CoordinatorRecovery, AQuitLeavesNoEntryOfAWindowThatIsBackThoughItsChecksDidNotRun) {
+    // (A window that is not back when the program ends keeps its entry: see the test above.)
+    auto notes = editor.openWindow("notes", {100, 120, 640, 480});
+    auto slow = editor.openWindow("slow", {50, 60, 500, 400});
+    start();
+    ASSERT_EQ(coordinator->files().readRestore()->size(), 2u);
+
+    // The quit: the windows go back, and the program ends a moment later. One window takes its
+    // frame later than the restore's checks look, but before the end.
+    slow.lag(1.3);
+    coordinator->restoreForQuit();
+    desktop.advance(1.5);
+    ASSERT_EQ(slow.frame(), Rect(50, 60, 500, 400));
+    coordinator->shutDown();
+    EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
+    EXPECT_FALSE(stateExists("restore.json")) << "every window is back: the next start must not take these frames";
+}
+
 TEST_F(CoordinatorRecovery, WindowsNewToTheArrangementAreSavedBeforeTheyMove) {
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     start();

@@ -116,7 +116,12 @@ void Coordinator::restoreForQuit() {
 void Coordinator::shutDown() {
     if (windowDrag) windowDrag->stop();
     if (spatialInput) spatialInput->stop();
-    if (hasWindowsToRestore()) restore();
+    if (!hasWindowsToRestore()) return;
+    restore();
+    // The program ends before the restore's own checks run: a window that stands at its
+    // original frame already is confirmed now, so its entry leaves the recovery file and the
+    // next start does not take a frame it left long ago for its original.
+    access->confirmRestored();
 }
 
 }  // namespace arvelo

@@ -113,6 +113,9 @@ public:
     // Puts the window back at its original frame (kept until a read-back confirms it).
     void restore(const RecordPtr& record);
     void restoreAll();
+    // Every window being put back that a read-back finds at its original frame now is confirmed
+    // back at once (it forgets its original), without waiting for the restore's checks.
+    void confirmRestored();
 
 private:
     // Asks the window to be minimised or shown; the record holds what was asked once the

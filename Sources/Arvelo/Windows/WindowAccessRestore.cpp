@@ -91,6 +91,20 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
             ax_.setAttributeValue(a.element, ax::kSize, a.target.size(), kWriteTimeout);
 }
 
+void WindowAccess::confirmRestored() {
+    bool confirmed = false;
+    for (const auto& [key, record] : records) {
+        WindowRecord& r = *record;
+        if (!r.originalFrame || r.restoreTarget != r.originalFrame) continue;
+        const auto current = rect(r.element);
+        if (!current || !within(*current, *r.originalFrame, kRestoreTolerance)) continue;
+        r.restoreTarget.reset();
+        r.originalFrame.reset();
+        confirmed = true;
+    }
+    if (confirmed && onRestoreConfirmed) onRestoreConfirmed();
+}
+
 bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std::size_t pass) {
     WindowRecord& r = *record;
     // A new place, park or restore took over.
