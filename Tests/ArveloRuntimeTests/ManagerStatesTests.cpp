@@ -73,6 +73,34 @@ TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
     EXPECT_EQ(framesOf({a, b, c}), arranged);
 }
 
+// fluxbox sets the two axes of a maximise one after the other: a beat that reads the window
+// between the two must not take the first axis for edge tiling and place the window again,
+// which would clear the maximise as it completes.
+TEST_F(ManagerStates, AMaximiseThatArrivesOneAxisAtATimeStillZooms) {
+    const Rect screen{0, 0, kScreen.width, kScreen.height};
+    const Rect tile = b.frame();
+    wait(2);  // well after the arrangement's writes
+    b.maximize({tile.x, 0, tile.width, kScreen.height}, 1);
+    wait(Coordinator::kBeatInterval * 1.2);
+    EXPECT_EQ(b.state().maximizedAxes, 1) << "one axis is left alone for a moment";
+    b.maximize(screen, 2);
+    wait(Coordinator::kBeatInterval * 3);
+    EXPECT_EQ(coordinator->maximizeZoom, keyOf(b));
+    EXPECT_EQ(b.state().maximizedAxes, 2);
+    EXPECT_EQ(b.frame(), screen);
+    EXPECT_EQ(tree(), seams);
+
+    // One axis that holds is still the manager's edge tiling: undone a beat or two later.
+    b.unmaximize();
+    wait(Coordinator::kBeatInterval * 3);
+    ASSERT_FALSE(coordinator->maximizeZoom);
+    b.maximize({tile.x, 0, tile.width, kScreen.height}, 1);
+    wait(Coordinator::kBeatInterval * 5);
+    EXPECT_EQ(b.state().maximizedAxes, 0);
+    EXPECT_EQ(framesOf({a, b, c}), arranged);
+    EXPECT_EQ(tree(), seams);
+}
+
 TEST_F(ManagerStates, AFullScreenWindowKeepsItsScreenWhileTheLayoutWaits) {
     const Rect screen{0, 0, kScreen.width, kScreen.height};
     b.moveTo(screen);

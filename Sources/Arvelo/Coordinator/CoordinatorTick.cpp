@@ -22,6 +22,10 @@ constexpr double kDriftTolerance = 6.0;
 constexpr double kDriftQuietTime = 1.5;
 // A window whose origin stays off its expected origin is re-applied at most this often in a row.
 constexpr int kMisplacedRetries = 3;
+// One maximised axis is taken for the manager's edge tiling only once it has held this long:
+// a manager that sets the two axes of a maximise one after the other (fluxbox) shows one axis
+// for a moment on its way to both.
+constexpr double kOneAxisHold = 1.0;
 // A sheet may reach this far beyond its display's visible frame before the tick zooms onto it.
 constexpr double kSheetSlack = 2.0;
 // Window pictures are refreshed at most this often.
@@ -151,7 +155,8 @@ bool Coordinator::followDrift(const std::set<std::string>& managed) {
         const Rect settled = *record.settledFrame;
         if (record.maximizedAxes > 0) {
             // The manager's own tiling (an edge tile, a maximise not followed): never a hand
-            // resize. Placing the window again clears it.
+            // resize. Placing the window again clears it, once one axis alone has held.
+            if (record.maximizedAxes == 1 && now() - record.maximizedAxesSince < kOneAxisHold) continue;
             if (record.misplacedRetries >= kMisplacedRetries) continue;
             record.misplacedRetries += 1;
             apply();

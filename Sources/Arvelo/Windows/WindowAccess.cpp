@@ -94,6 +94,7 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
         record->title = window.title;
         record->frame = window.frame;
         record->minimized = window.minimized;
+        if (record->maximizedAxes != window.maximizedAxes) record->maximizedAxesSince = services_.clock->now();
         record->maximizedAxes = window.maximizedAxes;
         record->fullScreen = window.fullScreen;
         // A known window found under a new element (recognised by its window number) is only

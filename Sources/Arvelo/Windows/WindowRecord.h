@@ -67,6 +67,8 @@ struct WindowRecord {
     // What the window manager last did to it: maximised axes (2: the user's or the
     // application's maximise; 1: the manager's edge tiling) and full screen.
     int maximizedAxes = 0;
+    // Clock seconds when the scans first read the current number of maximised axes.
+    platform::Seconds maximizedAxesSince = 0;
     bool fullScreen = false;
     // "stage", "before", "after", "target", "sizeResult", "positionResult" of the last write.
     nlohmann::json lastFrameWrite = nlohmann::json::object();
