@@ -120,6 +120,22 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
     }
 }
 
+// A window whose reads answer slowly (as one does while the manager has not yet answered its
+// move to the spot) is still minimised: the minimise has the park's time, not a read's.
+TEST(WindowAccessParking, WithMinimizingASlowlyAnsweringWindowIsStillMinimised) {
+    AccessScene scene;
+    scene.access->minimizeParked = true;
+    auto window = scene.openScanned({100, 100, 600, 400});
+    const auto record = scene.recordOf(window);
+    // Reads give up after 0.25 s; the park write waits 1.0 s.
+    scene.desktop.app(window.pid()).respondsAfter(0.5);
+    EXPECT_TRUE(scene.access->park(record, kArea, {}));
+    EXPECT_TRUE(record->parked);
+    EXPECT_EQ(window.frame().origin(), Point(1439, 899));
+    EXPECT_TRUE(window.state().minimized);
+    EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXMinimized").back().timeout, 1.0);
+}
+
 TEST(WindowAccessParking, DryRunParksOnlyTheRecord) {
     AccessScene scene;
     auto window = scene.openScanned({100, 100, 600, 400});

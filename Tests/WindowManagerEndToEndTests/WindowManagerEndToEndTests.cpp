@@ -134,10 +134,7 @@ protected:
     }
     // Every window but `shown` is out of sight: minimised (parked windows are, under every
     // manager) or beyond the screen but for a sliver.
-    // Not under mutter: it drops the minimising of a parked window in some runs and keeps it on
-    // screen (docs/x11.md).
     bool parkedOutOfSight(const Frames& frames, xcb_window_t shown, const Frame& screen) {
-        if (manager == "mutter") return true;
         std::map<xcb_window_t, bool> hidden;
         for (const Client& c : session.probe.clients()) hidden[c.window] = c.hidden;
         for (const auto& [window, frame] : frames) {

@@ -162,8 +162,8 @@ bool WindowAccess::boolValue(const platform::AccessElement& element, std::string
     return WindowScan::boolValue(ax_, element, attribute, kNormalTimeout);
 }
 
-void WindowAccess::setMinimized(WindowRecord& record, bool minimized) {
-    if (ax_.setAttributeValue(record.element, platform::ax::kMinimized, minimized, kNormalTimeout) ==
+void WindowAccess::setMinimized(WindowRecord& record, bool minimized, double timeout) {
+    if (ax_.setAttributeValue(record.element, platform::ax::kMinimized, minimized, timeout) ==
         platform::AccessError::success)
         record.minimized = minimized;
 }

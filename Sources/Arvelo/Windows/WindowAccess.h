@@ -121,7 +121,7 @@ private:
     // Asks the window to be minimised or shown; the record holds what was asked once the
     // request went through, so a step right after does not take the window for minimised (or
     // shown) by someone else before a scan has read it again.
-    void setMinimized(WindowRecord& record, bool minimized);
+    void setMinimized(WindowRecord& record, bool minimized, double timeout = kNormalTimeout);
     bool writeFrame(WindowRecord& record, const Rect& target);
     void learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched);
     void storeMinimum(WindowRecord& record, Size minimum);

@@ -49,7 +49,10 @@ bool WindowAccess::park(const RecordPtr& record, const Rect& area, const std::ve
             ax_.setAttributeValue(r.element, ax::kPosition, spot, kParkTimeout) == platform::AccessError::success;
     }
     // Out of sight under every manager; the minimised window keeps its place beside the area.
-    if (r.parked && minimizeParked) setMinimized(r, true);
+    // The minimise is read and sent once the manager answered the move (or the move's settle
+    // bound passed): a manager that keeps the window on screen (mutter, metacity) may answer
+    // the move late or not at all, so the minimise has the park's time, not a read's.
+    if (r.parked && minimizeParked) setMinimized(r, true, kParkTimeout);
     return r.parked;
 }
 
