@@ -4,15 +4,19 @@
 // that have a 1-pixel client border (xterm, xclock, xlogo) and a GTK program that draws its own
 // title bar and shadow (gtk3-demo): the core road (arrange snugly, dock a new window, put back
 // a dragged one, zoom and step out, quit with every window back exactly), three arrange-and-quit
-// cycles that leave every window where xwininfo saw it first, and, under a manager that tiles
-// windows itself, a clear word that nothing can be arranged there.
+// cycles that leave every window where xwininfo saw it first, tabs, zoom and drops (a tab group
+// made by a drop on a tile's middle, a tab switch, a zoom and back, a tab dropped on the left
+// edge band, another drop on a tile's middle, quit with every window back exactly), and, under
+// a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -135,15 +139,17 @@ protected:
     // Every window but `shown` is out of sight: minimised (parked windows are, under every
     // manager) or beyond the screen but for a sliver.
     bool parkedOutOfSight(const Frames& frames, xcb_window_t shown, const Frame& screen) {
-        std::map<xcb_window_t, bool> hidden;
-        for (const Client& c : session.probe.clients()) hidden[c.window] = c.hidden;
-        for (const auto& [window, frame] : frames) {
-            if (window == shown || hidden[window]) continue;
-            const int w = std::min(frame.x + frame.width, screen.width) - std::max(frame.x, 0);
-            const int h = std::min(frame.y + frame.height, screen.height) - std::max(frame.y, 0);
-            if (w > kTolerance && h > kTolerance) return false;
-        }
+        for (const auto& [window, frame] : frames)
+            if (window != shown && !outOfSight(window, frame, screen)) return false;
         return true;
+    }
+    // Minimised, or beyond the screen but for a sliver.
+    bool outOfSight(xcb_window_t window, const Frame& frame, const Frame& screen) {
+        for (const Client& c : session.probe.clients())
+            if (c.window == window && c.hidden) return true;
+        const int w = std::min(frame.x + frame.width, screen.width) - std::max(frame.x, 0);
+        const int h = std::min(frame.y + frame.height, screen.height) - std::max(frame.y, 0);
+        return w <= kTolerance || h <= kTolerance;
     }
     // Whether the arranger could not have its zoom keys (the manager holds them). mutter lets the
     // grab succeed and still keeps Control+Alt+Up/Down for itself (docs/hotkeys.md).
@@ -156,6 +162,87 @@ protected:
     void zoomAndStepOut(const std::vector<std::string>& all, const Frames& tiles, xcb_window_t zoomed,
                         const Frame& largest);
     void maximiseAndStepOut(const std::vector<std::string>& all);
+
+    // A press, relative moves in eight steps (a tenth of a second apart: the raw motion the
+    // arranger watches; the manager moves a window dragged by its title bar meanwhile) and a
+    // release at (toX, toY).
+    void dragTo(int fromX, int fromY, int toX, int toY) {
+        std::vector<std::string> chain{"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            const int dx = (toX - fromX) * i / kSteps - (toX - fromX) * (i - 1) / kSteps;
+            const int dy = (toY - fromY) * i / kSteps - (toY - fromY) * (i - 1) / kSteps;
+            chain.insert(chain.end(),
+                         {"sleep", "0.1", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+        }
+        chain.insert(chain.end(), {"sleep", "0.3", "mouseup", "1"});
+        xdotool(chain);
+    }
+    // Drags a window by its title bar (10 pixels below its frame's top: inside every manager's
+    // title bar, below the resize edge some keep along the frame's top) to the middle of a tile.
+    void dropOnMiddle(const Frame& window, const Frame& target) {
+        dragTo(window.x + window.width / 2, window.y + 10, target.x + target.width / 2, target.y + target.height / 2);
+    }
+
+    // The arranger's tiles as its diagnostics report them: frame, windows (tab order), the shown one.
+    struct Tile {
+        Frame frame;
+        std::vector<xcb_window_t> windows;
+        xcb_window_t selected = 0;
+    };
+    static xcb_window_t windowOfKey(const std::string& key) {
+        // "<pid>:<window>:<hash>"
+        const auto first = key.find(':');
+        const auto second = first == std::string::npos ? std::string::npos : key.find(':', first + 1);
+        if (second == std::string::npos) return 0;
+        return static_cast<xcb_window_t>(std::stoul(key.substr(first + 1, second - first - 1)));
+    }
+    std::vector<Tile> diagnosedTiles() {
+        const auto report = nlohmann::json::parse(session.home.read("state-dir/layout-diagnostics.json"), nullptr, false);
+        std::vector<Tile> tiles;
+        if (!report.is_object() || !report.contains("layouts")) return tiles;
+        for (const auto& layout : report["layouts"])
+            for (const auto& tile : layout["tiles"]) {
+                if (tile.value("miniature", false)) continue;
+                Tile t;
+                double x = 0, y = 0, w = 0, h = 0;
+                std::sscanf(tile.value("frame", "").c_str(), "{{%lf, %lf}, {%lf, %lf}}", &x, &y, &w, &h);
+                t.frame = {int(x), int(y), int(w), int(h)};
+                for (const auto& key : tile["windows"]) t.windows.push_back(windowOfKey(key.get<std::string>()));
+                t.selected = windowOfKey(tile.value("selected", ""));
+                tiles.push_back(t);
+            }
+        return tiles;
+    }
+    std::optional<Tile> tileHolding(xcb_window_t window) {
+        for (const Tile& tile : diagnosedTiles())
+            if (std::find(tile.windows.begin(), tile.windows.end(), window) != tile.windows.end()) return tile;
+        return std::nullopt;
+    }
+    // The middle of a window's tab in its tile's tab strip (which ends 4 pixels above the shown
+    // window's frame and is at least 16 high); tabs are laid out as ChromeMetrics lays them out.
+    std::pair<int, int> tabPoint(const Tile& tile, xcb_window_t window, const Frame& shown) {
+        const int count = static_cast<int>(tile.windows.size());
+        const int index =
+            static_cast<int>(std::find(tile.windows.begin(), tile.windows.end(), window) - tile.windows.begin());
+        const double share = (tile.frame.width - 8.0) / count - 4.0;
+        const double width = std::min(std::max(share, 90.0), 260.0);
+        return {tile.frame.x + 4 + static_cast<int>(index * (width + 4) + width / 2), shown.y - 12};
+    }
+    // Shown in a tab group: the window lies in the tile below its tab strip, the tile's other
+    // windows out of sight.
+    bool shownAsTab(xcb_window_t window, const Frame& tile, const Frames& frames) {
+        if (!frames.count(window)) return false;
+        const Frame& f = frames.at(window);
+        return std::abs(f.x - tile.x) <= kTolerance && std::abs(f.width - tile.width) <= kGap + kTolerance + 13 &&
+               f.y > tile.y + 8 && f.y < tile.y + 80;
+    }
+    // The key that steps out to the whole layout: Ctrl+Alt+Space, or Ctrl+Alt+Up where the
+    // manager holds Space (icewm).
+    std::string stepOutKey() {
+        const std::string log = session.home.read("arvelo.log");
+        return log.find("Ctrl+Alt+Space is held by") != std::string::npos ? "ctrl+alt+Up" : "ctrl+alt+space";
+    }
 
     void wmctrl(xcb_window_t window, const std::string& states) {
         ChildProcess tool("/usr/bin/wmctrl", {"-i", "-r", std::to_string(window), "-b", states});
@@ -330,6 +417,120 @@ void WindowManagerEndToEnd::maximiseAndStepOut(const std::vector<std::string>& a
     EXPECT_TRUE(waitUntil(kFewBeats, allBack))
         << "after the manager's edge tiling, maximised: " << maximizedAxes(clock) << "\n"
         << describe(frames);
+}
+
+// A tab group made by dropping a window by its title bar on the middle of another tile, a
+// switch to the other tab, a zoom onto the group and back, the hidden tab dragged out onto the
+// left edge band, another window dropped on the middle of a tile, and quit: the zoom and the
+// step out come back to the very same layout, and every window is back exactly where it opened.
+TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
+    openXtPrograms();
+    session.start("/usr/bin/xlogo", {"-geometry", "250x200+90+90"});
+    const std::vector<std::string> classes = kXtPrograms;
+    const auto original = settled(classes, 4);
+    ASSERT_EQ(original.size(), 4u) << describe(original);
+    const Frame screen = session.probe.screen();
+
+    ChildProcess& arvelo = session.runArvelo();
+    Frames frames = session.probe.settledFrames(
+        classes, [&](const Frames& f) { return tiled(f, original, 4); }, kFewBeats);
+    ASSERT_TRUE(tiled(frames, original, 4)) << describe(frames);
+
+    // The clock dropped on the middle of the largest other tile: the two are tabs of that tile,
+    // the clock shown.
+    const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
+    const auto largestBut = [](const Frames& all, xcb_window_t except) {
+        std::pair<xcb_window_t, Frame> best{0, {}};
+        for (const auto& [window, frame] : all)
+            if (window != except && frame.width * frame.height > best.second.width * best.second.height)
+                best = {window, frame};
+        return best;
+    };
+    const auto [target, targetFrame] = largestBut(frames, clock);
+    dropOnMiddle(frames.at(clock), targetFrame);
+    std::optional<Tile> group;
+    const auto groupShows = [&](xcb_window_t shown, xcb_window_t hidden) {
+        frames = framesOf(classes);
+        group = tileHolding(shown);
+        return group && group->windows.size() == 2 && group->selected == shown &&
+               std::find(group->windows.begin(), group->windows.end(), hidden) != group->windows.end() &&
+               shownAsTab(shown, group->frame, frames) && frames.count(hidden) &&
+               outOfSight(hidden, frames.at(hidden), screen);
+    };
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return groupShows(clock, target); }))
+        << "a tab group of the clock and " << target << "\n"
+        << describe(frames);
+
+    // A click on the other tab shows that window in the tile and hides the clock.
+    frames = session.probe.settledFrames(
+        classes, [&](const Frames&) { return groupShows(clock, target); }, kFewBeats, 1.0);
+    const auto [tabX, tabY] = tabPoint(*group, target, frames.at(clock));
+    xdotool({"mousemove", std::to_string(tabX), std::to_string(tabY), "click", "1"});
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return groupShows(target, clock); }))
+        << "the other tab clicked at " << tabX << ", " << tabY << "\n"
+        << describe(frames);
+
+    // Zoom onto the group and step out: the same layout as before, the clock still hidden.
+    const Frames layout = session.probe.settledFrames(
+        classes, [&](const Frames&) { return groupShows(target, clock); }, kFewBeats, 1.0);
+    const Frame shown = layout.at(target);
+    xdotool({"mousemove", std::to_string(shown.x + shown.width / 2), std::to_string(shown.y + shown.height / 2)});
+    xdotool({"key", "ctrl+alt+Return"});
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        frames = framesOf(classes);
+        return frames.count(target) && fillsScreen(frames.at(target)) && parkedOutOfSight(frames, target, screen);
+    })) << "zoomed onto the group\n"
+        << describe(frames);
+    xdotool({"key", stepOutKey()});
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        frames = framesOf(classes);
+        for (const auto& [window, frame] : layout) {
+            if (!frames.count(window)) return false;
+            const bool hidden = outOfSight(window, frame, screen);
+            if (hidden != outOfSight(window, frames.at(window), screen)) return false;
+            if (!hidden && !frames.at(window).near(frame, kTolerance)) return false;
+        }
+        return true;
+    })) << "stepped back out with " << stepOutKey() << ", before the zoom:\n"
+        << session.describe(layout) << "now " << describe(frames);
+
+    // The clock's tab dragged out onto the left edge band: the clock docks on the left at the
+    // whole height, the other windows beside it, the group's other window still shown.
+    frames = session.probe.settledFrames(
+        classes, [&](const Frames&) { return groupShows(target, clock); }, kFewBeats, 1.0);
+    ASSERT_TRUE(group) << describe(frames);
+    const auto [dragX, dragY] = tabPoint(*group, clock, frames.at(target));
+    const Frame area = session.probe.workArea();
+    dragTo(dragX, dragY, area.x + 6, area.y + area.height / 2);
+    const auto dockedLeft = [&] {
+        frames = framesOf(classes);
+        if (frames.size() != 4 || !frames.count(clock)) return false;
+        const Frame& left = frames.at(clock);
+        if (left.x > area.x + 20 || left.height < area.height * 8 / 10) return false;
+        Frames visible;
+        for (const auto& [window, frame] : frames)
+            if (!outOfSight(window, frame, screen)) visible[window] = frame;
+        return visible.size() == 4 && !anyOverlap(visible);
+    };
+    EXPECT_TRUE(waitUntil(kFewBeats, dockedLeft)) << "the tab dropped on the left edge band\n" << describe(frames);
+
+    // Another window dropped by its title bar on the middle of the clock's tile: tabs there.
+    frames = session.probe.settledFrames(
+        classes, [&](const Frames&) { return dockedLeft(); }, kFewBeats, 1.0);
+    xcb_window_t mover = 0;
+    for (const auto& [window, frame] : framesOf({"XLogo"}))
+        if (window != clock && window != target) mover = window;
+    ASSERT_TRUE(mover && frames.count(clock)) << describe(frames);
+    dropOnMiddle(frames.at(mover), frames.at(clock));
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return groupShows(mover, clock); }))
+        << mover << " dropped on the middle of the clock's tile; the group was " << target << "'s\n"
+        << describe(frames);
+
+    // Quit: every window back exactly where it opened.
+    arvelo.signal(SIGTERM);
+    EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
+    EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(classes)).empty(); }))
+        << notBack(original, framesOf(classes)) << describe(framesOf(classes));
 }
 
 TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWhereItWas) {
