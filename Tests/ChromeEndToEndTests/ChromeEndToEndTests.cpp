@@ -364,7 +364,7 @@ TEST_F(ChromeEndToEnd, ADraggedTabShowsTheDropPreviewAndTheZoomBarComesWithAFocu
     ASSERT_TRUE(bar) << describe();
     const int x = bar->frame.x + 40, y = bar->frame.y + bar->frame.height / 2;
     xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.1", "mousemove_relative",
-             "--", "20", "120", "sleep", "0.1", "mousemove_relative", "--", "20", "120", "sleep", "0.5"});
+             "--", "20", "120", "sleep", "0.1", "mousemove_relative", "--", "20", "120"});
     EXPECT_TRUE(waitUntil(5, [&] { return previewShown(); })) << describe();
     screenshot("chrome-drop-preview.png");
     // Back where it started: dropped on its own tile.

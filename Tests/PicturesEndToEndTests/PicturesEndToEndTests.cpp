@@ -96,8 +96,18 @@ TEST_F(PicturesEndToEnd, FixtureColours) {
         const auto window = placed(expected.title, expected.x, expected.y);
         ASSERT_TRUE(window);
     }
-    // Let the windows draw at their new places.
-    waitWithEvents(0.5, [] { return false; });
+    // Each window drawn at its new place: the screen shows its colour there.
+    for (const auto& expected : windows) {
+        SCOPED_TRACE(expected.title);
+        const auto window = windowTitled(expected.title);
+        ASSERT_TRUE(window);
+        const int x = static_cast<int>(window->frame.x + window->frame.width / 2);
+        const int y = static_cast<int>(window->frame.y + window->frame.height * 2 / 3);
+        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+            const auto seen = screenPixel(x, y);
+            return seen && seen->near(expected.colour, tolerance);
+        }));
+    }
     for (const auto& expected : windows) {
         SCOPED_TRACE(expected.title);
         const auto window = windowTitled(expected.title);
@@ -146,7 +156,9 @@ TEST_F(PicturesEndToEnd, WindowsGoneOrMinimisedGiveNoPictureAndLargeWindowsComeW
     // Gone: the same, and the capture object goes on working.
     xlogo.terminate();
     xlogo.waitForExit(kWaitSeconds);
-    waitWithEvents(1, [] { return false; });
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+        return services.windowList->lookUp(window->windowID).answer == platform::WindowLookup::Answer::destroyed;
+    })) << "the closed window is not gone yet";
     outcome = capture(*window);
     EXPECT_FALSE(outcome.image);
 

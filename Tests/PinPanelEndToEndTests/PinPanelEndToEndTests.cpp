@@ -148,13 +148,22 @@ protected:
     // Prepares and shows the panel over the xlogo with one picture in it.
     void showPicture(double opacity) {
         pinned = pinnedXlogo();
+        const auto [x, y] = probePoint();
+        const auto beneath = screenPixel(x, y);
         controller->prepare(pinned, opacity, true);
         controller->setVisible(true);
         auto surface = controller->displayLayer().lock();
         ASSERT_TRUE(surface);
         surface->enqueue(solidPicture(160, 120, kPicture));
         ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow() != 0 && mapped(panelWindow()); }));
-        waitWithEvents(0.3, [] { return false; });
+        // Painted: the screen there is no longer the window and holds still.
+        std::optional<Colour> last;
+        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+            const auto seen = screenPixel(x, y);
+            const bool still = seen && last && seen->near(*last, 0) && !(beneath && seen->near(*beneath, 0));
+            last = seen;
+            return still;
+        })) << "the picture did not show";
     }
 
     xcb_window_t panelWindow() { return panels && panelID ? panels->windowNumber(*panelID) : 0; }
@@ -483,7 +492,14 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
     output("wmctrl -i -r " + std::to_string(xlogo) + " -e 0,60,120,360,300");
     const double smaller = pinned.bounds.width;
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return pinnedXlogo().bounds.width > smaller; }));
-    waitWithEvents(0.5, [] { return false; });
+    // The frame holds still at its new size.
+    std::optional<arvelo::Rect> lastBounds;
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+        const arvelo::Rect now = pinnedXlogo().bounds;
+        const bool still = lastBounds && *lastBounds == now;
+        lastBounds = now;
+        return still;
+    }));
     pinned = pinnedXlogo();
     // As a pin does: the panel over the new frame, the capture asked for the new size.
     controller->updateFrame(besideTheWindow());

@@ -132,6 +132,17 @@ protected:
         EXPECT_TRUE(ours.near(*theirs, 2)) << ours.text() << " vs import " << theirs->text();
     }
 
+    // The screen shows the colour in the window's middle, two thirds down (where the frame is
+    // read): the window has drawn itself where it now is.
+    bool screenShows(const platform::ShareableContentWindow& window, const Colour& colour) {
+        const int x = static_cast<int>(window.frame.x + window.frame.width / 2);
+        const int y = static_cast<int>(window.frame.y + window.frame.height * 2 / 3);
+        return waitWithEvents(kWaitSeconds, [&] {
+            const auto seen = screenPixel(x, y);
+            return seen && seen->near(colour, 2);
+        });
+    }
+
     std::shared_ptr<platform::qt::QtDispatcher> dispatch;
     std::shared_ptr<platform::x11::X11Backend> backend;
     platform::Services services;
@@ -150,8 +161,7 @@ TEST_F(PinsEndToEnd, StreamShowsTheWindowFollowsResizesAndLeavesStillWindowsUnre
     ASSERT_TRUE(placed("ArveloFixture 3", 1250, 540));
     auto window = placed("ArveloFixture 1", 100, 100);
     ASSERT_TRUE(window);
-    // Let it draw at its new place.
-    waitWithEvents(0.5, [] { return false; });
+    ASSERT_TRUE(screenShows(*window, kFixtureBlue)) << "drawn at its new place";
     auto stream = startStream(*window);
     ASSERT_FALSE(startError) << startError->message;
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return frames->count > 0; })) << "no frame";
@@ -178,7 +188,7 @@ TEST_F(PinsEndToEnd, StreamShowsTheWindowFollowsResizesAndLeavesStillWindowsUnre
                                           frames->last->height == static_cast<int>(window->frame.height);
                                }))
         << "frame " << frames->last->width << "x" << frames->last->height;
-    waitWithEvents(0.5, [] { return false; });
+    ASSERT_TRUE(screenShows(*window, kFixtureBlue)) << "drawn at its new size";
     expectPixelsMatchTheScreen(*window, kFixtureBlue);
 
     // Half the size: frames are scaled to fit the profile, the aspect kept.
@@ -219,7 +229,7 @@ TEST_F(PinsEndToEnd, WithoutSharedMemoryGetImageShowsTheSameWindow) {
     ASSERT_TRUE(placed("ArveloFixture 3", 1250, 540));
     auto window = placed("ArveloFixture 1", 100, 100);
     ASSERT_TRUE(window);
-    waitWithEvents(0.5, [] { return false; });
+    ASSERT_TRUE(screenShows(*window, kFixtureBlue)) << "drawn at its new place";
     const platform::PinCaptureProfile profile{static_cast<int>(window->frame.width) / 2,
                                               static_cast<int>(window->frame.height) / 2, 30};
     auto backend = services.liveCapture->makeBackend(*window, frames, profile);
