@@ -23,6 +23,7 @@ using namespace e2e;
 namespace {
 
 constexpr double kDeadline = 15;  // seconds
+constexpr std::size_t kFixtureWindows = 3;  // arvelo-fixture opens three
 
 // What the window manager says is the active window.
 class ActiveWindow {
@@ -57,15 +58,18 @@ class KitEndToEnd : public ArveloTest {
 protected:
     KitEndToEnd() : ArveloTest("kit-e2e", ARVELO_PATH) {}
 
-    // The first managed window of a class, once there is one.
-    xcb_window_t windowOf(const std::string& className) {
-        xcb_window_t found = XCB_WINDOW_NONE;
+    // The first managed window of a class, once the application has all `count` of its windows
+    // managed: the window manager gives each new window the focus, so a window still to come
+    // would take it from whatever the test activates.
+    xcb_window_t windowOf(const std::string& className, std::size_t count = 1) {
+        std::vector<xcb_window_t> found;
         waitUntil(kDeadline, [&] {
+            found.clear();
             for (const Client& client : session.probe.clients())
-                if (client.className == className) found = client.window;
-            return found != XCB_WINDOW_NONE;
+                if (client.className == className) found.push_back(client.window);
+            return found.size() >= count;
         });
-        return found;
+        return found.size() >= count ? found.front() : xcb_window_t(XCB_WINDOW_NONE);
     }
 
     void activate(xcb_window_t window) { xdotool({"windowactivate", std::to_string(window)}); }
@@ -91,7 +95,7 @@ TEST_F(KitEndToEnd, TheFocusLockPushesOtherApplicationsBackButNotAllowedOnes) {
     session.start(ARVELO_FIXTURE_PATH, {}, {}, session.home.path("fixture.log").string());
     session.start("/usr/bin/xlogo", {"-geometry", "300x300+700+150"});
     session.start("/usr/bin/xcalc", {"-geometry", "+850+500"});
-    const xcb_window_t fixture = windowOf("org.vomira.ArveloFixture");
+    const xcb_window_t fixture = windowOf("org.vomira.ArveloFixture", kFixtureWindows);
     const xcb_window_t xlogo = windowOf("XLogo");
     const xcb_window_t xcalc = windowOf("XCalc");
     ASSERT_NE(fixture, 0u);
@@ -128,7 +132,7 @@ TEST_F(KitEndToEnd, SuperAltFLocksTheFocusInArveloAndSuperAltRReleasesIt) {
         << R"({"shownPermissions": true, "settings.debugLoggingEnabled": true, "settings.hasCompletedOnboarding": true})";
     session.start(ARVELO_FIXTURE_PATH, {}, {}, session.home.path("fixture.log").string());
     session.start("/usr/bin/xlogo", {"-geometry", "300x300+700+150"});
-    const xcb_window_t fixture = windowOf("org.vomira.ArveloFixture");
+    const xcb_window_t fixture = windowOf("org.vomira.ArveloFixture", kFixtureWindows);
     const xcb_window_t xlogo = windowOf("XLogo");
     ASSERT_NE(fixture, 0u);
     ASSERT_NE(xlogo, 0u);
