@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Spaces.h: the Spaces (virtual desktops) service: which Space a display shows and which
-// Spaces hold a window. Both calls are optional on a system: absent, they answer 0 and the
-// empty set. Safe from any thread.
+// Spaces hold a window, and the two changes the arranger asks for (a window to a Space, a
+// Space shown). The calls are optional on a system: absent, they answer 0, the empty set and
+// false. Safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,11 @@ public:
     virtual SpaceID currentSpace(std::uint32_t screenNumber) = 0;
     // The Spaces that hold the window with this number; empty when none is known.
     virtual std::set<SpaceID> spacesOfWindow(std::uint32_t windowNumber) = 0;
+    // Moves the window to this Space; false where Spaces cannot be changed or the request
+    // was not taken within a short wait.
+    virtual bool moveWindow(std::uint32_t /*windowNumber*/, SpaceID /*space*/) { return false; }
+    // Shows this Space on the display with this screen number; false as above.
+    virtual bool showSpace(std::uint32_t /*screenNumber*/, SpaceID /*space*/) { return false; }
 };
 
 }  // namespace platform

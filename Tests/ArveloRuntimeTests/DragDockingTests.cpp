@@ -150,6 +150,48 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
     expectEachArrangedWindowInExactlyOneTree(arranged);
 }
 
+// A window held at the screen edge makes some window managers switch desktops (openbox's edge
+// warp), carrying the dragged window along. The drop still lands on the Space the drag started
+// on: the window goes back there, the display shows that Space again, and the window is docked
+// in that Space's arrangement; the other Space's own arrangement is left as it was.
+TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedOn) {
+    auto a = editor.openWindow("a", {40, 40, 500, 350});
+    auto b = editor.openWindow("b", {80, 80, 500, 350});
+    auto c = editor.openWindow("c", {120, 120, 500, 350});
+    auto other = editor.openWindow("other", {200, 200, 500, 350});
+    other.setSpaces({2});
+    arrangeAll();
+    const std::set<std::string> arranged = coordinator->managedHere();
+    ASSERT_EQ(arranged, (std::set<std::string>{keyOf(a), keyOf(b), keyOf(c)}));
+
+    dragTo(c, {{600, 450}, {300, 450}, {2, 450}});
+    // The manager switches to Space 2 and takes the dragged window with it; beats pass.
+    desktop.switchSpace(0, 2);
+    c.setSpaces({2});
+    wait(kStep);
+    desktop.mouseDrag({1, 450});
+    wait(1.5);
+    EXPECT_TRUE(drag().source());
+    release();
+    wait(1.0);
+
+    EXPECT_EQ(desktop.world().displays()[0].currentSpace, 1u);
+    EXPECT_EQ(desktop.world().spacesOf(c.state()), std::set<platform::SpaceID>{1});
+    ASSERT_EQ(tree().children.size(), 2u);
+    EXPECT_EQ(tree().children[0].windows, std::vector<std::string>{keyOf(c)});
+    EXPECT_EQ(c.frame(), tileOf(c).windowFrame());
+    EXPECT_EQ(coordinator->lastDrop.at("edge"), "left");
+    EXPECT_FALSE(coordinator->otherSpaces.contains("1#1"));
+    EXPECT_EQ(other.frame(), Rect(200, 200, 500, 350));
+    expectEachArrangedWindowInExactlyOneTree(arranged);
+
+    // A switch with no window held is followed at the next beat, as ever.
+    desktop.switchSpace(0, 2);
+    wait(Coordinator::kBeatInterval);
+    EXPECT_EQ(tree().allWindows(), keys({other}));
+    EXPECT_EQ(coordinator->otherSpaces.at("1#1").root.allWindows().size(), 3u);
+}
+
 TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});

@@ -5,7 +5,9 @@
 // the raw motion arvelo watches; openbox moves the window meanwhile). A drag to the left screen
 // edge docks the window there at half the width; a drag onto the middle of another tile makes
 // the two windows tabs of that tile; dragging the bottom-right corner of a docked window moves
-// its seam; a drag that lands nowhere puts the window back. A screenshot is taken mid-drag.
+// its seam; a drag that lands nowhere puts the window back; a window held at the screen edge
+// until openbox switches desktops is still docked on the desktop it started on. A screenshot
+// is taken mid-drag.
 #include "ArveloTest.h"
 #include "UserInput.h"
 #include "Wait.h"
@@ -133,6 +135,49 @@ TEST_F(DragEndToEnd, ATitleBarDraggedToTheLeftEdgeDocksThereAtHalfTheWidthAndThe
     EXPECT_EQ(root["ratio"], 0.5) << root.dump(2);
     ASSERT_EQ(root["children"][0]["windows"].size(), 1u) << root.dump(2);
     EXPECT_TRUE(isKeyOf(root["children"][0]["windows"][0], window)) << root.dump(2);
+}
+
+// openbox's stock configuration switches to the next desktop when a dragged window is held at
+// the screen edge for 0.4 s, and takes the window along. The drop still lands on the desktop the
+// drag started on: the window goes back there, that desktop is shown again, and the window is
+// docked at the right edge beside the others.
+TEST_F(DragEndToEnd, AWindowHeldAtTheScreenEdgeUntilTheDesktopSwitchesDocksOnTheDesktopItStartedOn) {
+    const Frames tiled = arranged();
+    ASSERT_EQ(tiled.size(), 3u) << describe(tiled);
+    ASSERT_EQ(session.probe.currentDesktop(), 0u);
+    const auto [window, frame] = topLeft(tiled);
+    const Frame screen = session.probe.screen();
+
+    // To the right edge (the last move is clamped there), held until openbox switches.
+    pressAndMove(frame.x + kGrip, frame.y + 8, screen.width - frame.x - kGrip - 40, 0, 8);
+    xdotool({"mousemove_relative", "--", "200", "0"});
+    ASSERT_TRUE(waitUntil(10, [&] { return session.probe.currentDesktop().value_or(0) != 0; }))
+        << "openbox did not switch desktops while the window was held at the edge";
+    EXPECT_NE(session.probe.desktopOf(window), 0u) << "openbox takes the dragged window along";
+    screenshot("drag-mid-desktop-switched.png");
+    releaseButton();
+
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+        return session.probe.currentDesktop() == 0u && session.probe.desktopOf(window) == 0u;
+    })) << "desktop " << session.probe.currentDesktop().value_or(99) << ", the window's "
+        << session.probe.desktopOf(window).value_or(99);
+    const Frames docked = settle([&](const Frames& frames) {
+        return frames.size() == 3 && frames.count(window) &&
+               frames.at(window).x + frames.at(window).width > screen.width - 20 &&
+               frames.at(window).height > screen.height * 8 / 10 && !anyOverlap(frames);
+    });
+    ASSERT_TRUE(docked.count(window)) << describe(docked);
+    const Frame right = docked.at(window);
+    EXPECT_GT(right.x + right.width, screen.width - 20) << describe(docked);
+    EXPECT_GT(right.height, screen.height * 8 / 10) << "the whole height\n" << describe(docked);
+    EXPECT_FALSE(anyOverlap(docked)) << describe(docked);
+    for (const auto& [other, f] : docked) EXPECT_EQ(session.probe.desktopOf(other), 0u) << describe(docked);
+    EXPECT_EQ(session.probe.currentDesktop(), 0u);
+
+    const auto report = diagnostics();
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["lastDrop"]["edge"], "right");
+    EXPECT_TRUE(isKeyOf(report["lastDrop"].value("source", ""), window));
 }
 
 TEST_F(DragEndToEnd, ATitleBarDraggedOntoTheMiddleOfAnotherTileMakesTabsThere) {

@@ -86,6 +86,18 @@ xcb_window_t XProbe::activeWindow() {
     return active && !active->empty() ? active->front() : 0;
 }
 
+std::optional<std::uint32_t> XProbe::currentDesktop() {
+    const auto desktop = cardinals(screen_->root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    if (!desktop || desktop->empty()) return std::nullopt;
+    return desktop->front();
+}
+
+std::optional<std::uint32_t> XProbe::desktopOf(xcb_window_t window) {
+    const auto desktop = cardinals(window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    if (!desktop || desktop->empty()) return std::nullopt;
+    return desktop->front();
+}
+
 xcb_window_t XProbe::windowManagerCheck() {
     const auto check = cardinals(screen_->root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (!check || check->empty()) return 0;

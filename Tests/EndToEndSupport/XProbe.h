@@ -74,6 +74,10 @@ public:
     Frame workArea();
     // The window manager's active window (_NET_ACTIVE_WINDOW); 0 when none.
     xcb_window_t activeWindow();
+    // The desktop shown (_NET_CURRENT_DESKTOP) and a client's desktop (_NET_WM_DESKTOP), counted
+    // from 0; none when unset.
+    std::optional<std::uint32_t> currentDesktop();
+    std::optional<std::uint32_t> desktopOf(xcb_window_t window);
     // The running window manager's check window (_NET_SUPPORTING_WM_CHECK, confirmed on the
     // window itself); 0 when no manager runs. A new manager has a new one.
     xcb_window_t windowManagerCheck();

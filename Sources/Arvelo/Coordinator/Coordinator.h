@@ -303,8 +303,13 @@ public:
     // ---- Spaces (CoordinatorSpaces.cpp)
     // Some display now shows another Space than the one last seen on it.
     bool desktopSwitched() const;
-    // Stores the arrangements of the Spaces left and brings back (or starts) those shown.
+    // Stores the arrangements of the Spaces left and brings back (or starts) those shown. Waits
+    // while a window is held by a title-bar drag: its drop lands on the Space it started on.
     void switchSpaces();
+    // Before a dragged window is dropped: where a display switched Space during the drag (a
+    // window manager's edge warp), the window goes back to the Space the drag started on and
+    // the display shows that Space again.
+    void returnToDragSpace(const std::string& key);
     // Whether the window lies on a Space that is shown now.
     bool onShownDesktop(const WindowRecord& record) const;
     // The shell's answer to a change of the active Space: refresh, then switch.

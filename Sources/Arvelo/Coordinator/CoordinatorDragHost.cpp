@@ -72,7 +72,10 @@ std::optional<DockEdge> CoordinatorDragHost::dropEdge(const std::string& key, Po
 }
 
 void CoordinatorDragHost::finishWindowDrop(const std::string& key, Point at, std::optional<Point> moved) {
-    if (const auto c = coordinator_.lock()) c->drops->finishWindowDrop(key, at, true, moved);
+    const auto c = coordinator_.lock();
+    if (!c) return;
+    c->returnToDragSpace(key);
+    c->drops->finishWindowDrop(key, at, true, moved);
 }
 
 void CoordinatorDragHost::hideDropPreview() {

@@ -5,6 +5,7 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
+#include "Arvelo/Input/WindowDragController.h"
 
 namespace arvelo {
 
@@ -24,6 +25,8 @@ bool Coordinator::desktopSwitched() const {
 
 void Coordinator::switchSpaces() {
     if (!managing.get() || applying) return;
+    // A window held by a title-bar drag is dropped on the Space the drag started on.
+    if (windowDrag && windowDrag->source()) return;
     std::set<std::string> fresh;
     bool switched = false;
     auto shownStates = states.get();
@@ -66,6 +69,24 @@ void Coordinator::switchSpaces() {
         arrangeCurrentSnapshot(fresh);
     else
         apply();
+}
+
+void Coordinator::returnToDragSpace(const std::string& key) {
+    if (!managing.get() || !services_.spaces) return;
+    const auto recordIt = access->records.find(key);
+    for (const auto& display : displays.get()) {
+        const auto started = currentSpaces.find(display.id);
+        if (started == currentSpaces.end() || started->second == 0 || spaceOf(display) == started->second) continue;
+        if (recordIt != access->records.end()) {
+            const auto spaces = spacesOfWindow(recordIt->second->windowNumber);
+            const auto home = displayOf(recordIt->second->frame);
+            // The dragged window on this display, carried to the other Space by the switch.
+            if ((!home || home->id == display.id) && !spaces.empty() && !spaces.contains(started->second))
+                services_.spaces->moveWindow(recordIt->second->windowNumber, started->second);
+        }
+        if (display.screen.number) services_.spaces->showSpace(*display.screen.number, started->second);
+        logger.info("A Space switch during a window drag: the drop lands on the Space the drag started on");
+    }
 }
 
 bool Coordinator::onShownDesktop(const WindowRecord& record) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SimSpaces.h: the Spaces service of the simulated desktop: the current Space of each display
-// and the Spaces of each window; answers 0 and the empty set while switched off.
+// and the Spaces of each window, and the changes of both at once; answers 0, the empty set and
+// false while switched off.
 #pragma once
 
 #include "Platform/Sim/World.h"
@@ -25,6 +26,23 @@ public:
         if (!world_->spacesAvailable || windowNumber == 0) return {};
         const Window* window = world_->liveWindow(windowNumber);
         return window ? world_->spacesOf(*window) : std::set<SpaceID>{};
+    }
+
+    bool moveWindow(std::uint32_t windowNumber, SpaceID space) override {
+        Window* window = world_->spacesAvailable ? world_->liveWindow(windowNumber) : nullptr;
+        if (!window || space == 0) return false;
+        window->spaces = {space};
+        return true;
+    }
+
+    bool showSpace(std::uint32_t screenNumber, SpaceID space) override {
+        if (!world_->spacesAvailable || space == 0) return false;
+        for (std::size_t i = 0; i < world_->displays().size(); ++i) {
+            if (world_->displays()[i].number != screenNumber) continue;
+            world_->switchSpace(i, space);
+            return true;
+        }
+        return false;
     }
 
 private:

@@ -12,6 +12,8 @@ namespace platform::x11 {
 namespace {
 constexpr double kReadTimeout = 0.25;
 constexpr std::uint32_t kEveryDesktop = 0xFFFFFFFF;
+// How long a desktop change is waited for.
+constexpr double kChangeTimeout = 0.25;
 }  // namespace
 
 X11Spaces::X11Spaces(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events)
@@ -75,6 +77,31 @@ std::set<SpaceID> X11Spaces::spacesOfWindow(std::uint32_t windowNumber) {
             spaces_[windowNumber] = spaces;
     }
     return spaces;
+}
+
+bool X11Spaces::moveWindow(std::uint32_t windowNumber, SpaceID space) {
+    if (windowNumber == 0 || space == 0 || connection_->broken()) return false;
+    bool taken = false;
+    {
+        Connection::PropertyWatch watch(*connection_, windowNumber, connection_->ewmh()->_NET_WM_DESKTOP);
+        xcb_ewmh_request_change_wm_desktop(connection_->ewmh(), connection_->screenNumber(), windowNumber,
+                                           static_cast<std::uint32_t>(space - 1), XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);
+        taken = watch.waitForCount(1, Deadline::in(kChangeTimeout));
+    }
+    std::lock_guard lock(spacesMutex_);
+    spaces_.erase(windowNumber);
+    return taken;
+}
+
+bool X11Spaces::showSpace(std::uint32_t /*screenNumber*/, SpaceID space) {
+    // Every monitor shows the one current desktop.
+    if (space == 0 || connection_->broken()) return false;
+    Connection::PropertyWatch watch(*connection_, connection_->root(), connection_->ewmh()->_NET_CURRENT_DESKTOP);
+    xcb_ewmh_request_change_current_desktop(connection_->ewmh(), connection_->screenNumber(),
+                                            static_cast<std::uint32_t>(space - 1), XCB_CURRENT_TIME);
+    const bool taken = watch.waitForCount(1, Deadline::in(kChangeTimeout));
+    if (taken) lastDesktop_ = static_cast<std::uint32_t>(space - 1);
+    return taken;
 }
 
 }  // namespace platform::x11

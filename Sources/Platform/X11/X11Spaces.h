@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // X11Spaces: Spaces are the window manager's desktops: Space n is desktop n - 1. Every
 // display shows the current desktop; a window on every desktop (sticky) is in every Space.
+// Moving a window to a desktop and switching desktops are asked of the window manager.
 // While the X server does not answer in time, the current Space is the last one read.
 #pragma once
 
@@ -21,6 +22,10 @@ public:
     X11Spaces(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events);
     SpaceID currentSpace(std::uint32_t screenNumber) override;
     std::set<SpaceID> spacesOfWindow(std::uint32_t windowNumber) override;
+    // _NET_WM_DESKTOP and _NET_CURRENT_DESKTOP requests to the window manager, each taken once
+    // the property changed (waited for a short while).
+    bool moveWindow(std::uint32_t windowNumber, SpaceID space) override;
+    bool showSpace(std::uint32_t screenNumber, SpaceID space) override;
 
 private:
     std::shared_ptr<Connection> connection_;
