@@ -3,7 +3,9 @@
 // scripts/with-xvfb) with the fixture's windows, xlogo and xeyes: it tiles the ordinary
 // programs (or, in fixture mode, only the fixture's windows) without overlap, a SIGTERM puts
 // every window back before the process exits 0, a second launch hands over and exits at once,
-// and without an X11 display it refuses with a message.
+// and without an X11 display it refuses with a message. A quit while the X server answers
+// nothing (stopped) still ends the process within a bound, and leaves the recovery file as it
+// was: the next start puts every window back from it.
 #include "ArveloTest.h"
 #include "Wait.h"
 
@@ -106,6 +108,53 @@ TEST_F(ShellEndToEnd, TilesTheStandardProgramsAndPutsThemBackOnSigterm) {
 
 TEST_F(ShellEndToEnd, FixtureModeTilesOnlyTheFixtureAndPutsItBackOnSigterm) {
     arrangeAndRestore({"--fixture-only"}, kFixture, kStandardPrograms);
+}
+
+TEST_F(ShellEndToEnd, AQuitWhileTheXServerIsStoppedEndsWithinABoundAndKeepsTheRecoveryFile) {
+    const pid_t server = std::atoi(environmentValue("VOMIRA_XVFB_PID").c_str());
+    if (server <= 0) GTEST_SKIP() << "needs the X server's process id (VOMIRA_XVFB_PID, set by scripts/with-xvfb)";
+    Frames original;
+    const Frames arranged = session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original);
+    ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
+    ChildProcess& arvelo = *session.arvelo();
+    const fs::path recovery = session.home.path("state-dir") / "restore.json";
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return fs::exists(recovery); })) << log();
+    const std::string recorded = readFile(recovery);
+
+    ::kill(server, SIGSTOP);
+    {
+        struct Resume {
+            pid_t server;
+            ~Resume() { ::kill(server, SIGCONT); }
+        } resume{server};
+        arvelo.signal(SIGTERM);
+        // The quit's bound and the time a stopped server takes to notice nothing.
+        EXPECT_TRUE(arvelo.waitForExit(30)) << "the quit hangs while the X server is stopped\n" << log();
+    }
+    ASSERT_FALSE(arvelo.running()) << log();
+    // Not a success: the windows are not back. The log says why it ended.
+    EXPECT_EQ(arvelo.exitStatus(), 1) << log();
+    EXPECT_NE(log().find("The quit did not finish within its bound"), std::string::npos) << log();
+    // Nothing could be put back: the recovery file is the one written while arranging.
+    EXPECT_EQ(readFile(recovery), recorded);
+
+    // The next start puts the windows back from it, and its quit leaves them where they were.
+    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
+    Frames frames;
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        frames = session.probe.framesOf(kFixture);
+        return tiled(frames, original, 3);
+    })) << session.describe(frames) << log("next.log");
+    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
+    const Frames back = session.probe.framesOf(kFixture);
+    for (const auto& [window, frame] : original) {
+        ASSERT_TRUE(back.count(window)) << window;
+        EXPECT_TRUE(back.at(window).near(frame, kTolerance))
+            << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
+            << log("next.log");
+    }
 }
 
 TEST_F(ShellEndToEnd, ASecondLaunchHandsOverAndExitsAtOnce) {

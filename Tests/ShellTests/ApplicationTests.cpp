@@ -29,6 +29,7 @@ protected:
     std::unique_ptr<Application> app;
     std::vector<std::string> events;
     int terminations = 0;
+    int quitRequests = 0;  // each bounds how long the process may take to end from then
 
     std::filesystem::path autostart() const { return desktop.temporaryFolder() / "config" / "autostart"; }
 
@@ -39,6 +40,7 @@ protected:
         app->onInstallStatusItem = [this] { events.push_back("status item"); };
         app->onStatusIconChange = [this](const std::string& toolTip) { events.push_back("tool tip " + toolTip); };
         app->onShowPermissions = [this] { events.push_back("permissions"); };
+        app->onQuitRequested = [this] { ++quitRequests; };
         app->onTerminate = [this] { ++terminations; };
         app->didFinishLaunching();
         settle();
@@ -203,10 +205,14 @@ TEST_F(ApplicationScene, ASecondQuitWhileWaitingGoesThroughAtOnce) {
     editor.openWindow("notes", kNotes);
     launch();
     app->requestTerminate();  // a SIGTERM, say
+    EXPECT_EQ(quitRequests, 1) << "the quit is bounded from its first request, refused or not";
     app->requestTerminate();  // and another
     EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(quitRequests, 2);
     desktop.advance(2);
     EXPECT_EQ(terminations, 1);
+    app->requestTerminate();
+    EXPECT_EQ(quitRequests, 2) << "nothing more once the quit went through";
 }
 
 TEST_F(ApplicationScene, QuittingWithNothingToPutBackQuitsAtOnce) {

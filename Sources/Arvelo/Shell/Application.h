@@ -66,6 +66,9 @@ public:
     std::function<void(tenvik::TenvikController&)> onKitCreated;
     // Shows (or fronts) the permissions window.
     std::function<void()> onShowPermissions;
+    // A quit was asked for (and may still be refused for the restoration): the host bounds
+    // how long the process may take to end from now.
+    std::function<void()> onQuitRequested;
     // The quit went through: the host ends its event loop.
     std::function<void()> onTerminate;
     // At launch, right after the coordinator is made: the host binds its views (the chrome).

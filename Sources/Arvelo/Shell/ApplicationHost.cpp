@@ -11,6 +11,7 @@
 #include "Arvelo/Shell/KitWindowsHost.h"
 #include "Arvelo/Shell/LaunchArguments.h"
 #include "Arvelo/Shell/PermissionsWindow.h"
+#include "Arvelo/Shell/QuitDeadline.h"
 #include "Arvelo/Shell/SingleInstance.h"
 #include "Arvelo/Shell/StatusIcon.h"
 #include "Arvelo/Shell/StatusItem.h"
@@ -271,15 +272,16 @@ std::optional<X11Pieces> connectX11(platform::Services& services,
 
 // The canvas's event tap counts double clicks as the desktop does; a lost X connection ends the
 // program.
-void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger) {
+void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger, QuitDeadline& deadline) {
     if (const auto& tap = backend.eventTap()) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         tap->setDoubleClick(hints->mouseDoubleClickInterval() / 1000.0, hints->mouseDoubleClickDistance());
     } else {
         logger.info("No XInput2 on this X server: the canvas's event tap is off");
     }
-    backend.onConnectionLost = [logger] {
+    backend.onConnectionLost = [logger, &deadline] {
         logger.error("The connection to the X server was lost; Vomira ends");
+        deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
     };
 }
@@ -367,7 +369,7 @@ struct ShellPieces {
 
 // The Application's callbacks into the shell's Qt pieces and Qt's own application signals.
 void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, SingleInstance* instance,
-               const platform::Logger& logger) {
+               const platform::Logger& logger, QuitDeadline& deadline) {
     app.onInstallTerminationSignals = [&app, &shell, logger] {
         shell.terminationSignals = std::make_unique<TerminationSignals>(
             std::initializer_list<int>{SIGTERM, SIGINT}, [&app](int) { app.requestTerminate(); });
@@ -387,7 +389,13 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
         if (shell.statusItem) shell.statusItem->setToolTip(QString::fromStdString(toolTip));
     };
     app.onShowPermissions = [&shell] { shell.permissions->show(); };
-    app.onTerminate = [&app] { QCoreApplication::exit(app.exitStatus()); };
+    // Every quit ends the process within a bound, whatever the X server does: from its start,
+    // and again (shorter) once every window is back and only the teardown is left.
+    app.onQuitRequested = [&deadline] { deadline.arm(QuitDeadline::kQuitBound); };
+    app.onTerminate = [&app, &deadline] {
+        deadline.arm(QuitDeadline::kTeardownBound, app.exitStatus());
+        QCoreApplication::exit(app.exitStatus());
+    };
     app.writePng = views::writePng;
     if (instance) {
         instance->onHandover = [&app](const QStringList& arguments) { app.handOver(toStrings(arguments)); };
@@ -395,8 +403,11 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
     // The session is ending: the windows go back now, and nothing holds the session up.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, &qtApplication,
                      [&app](QSessionManager&) { app.sessionWillEnd(); });
-    // Any other way the event loop ends still puts the windows back.
-    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, &qtApplication, [&app] { app.willTerminate(); });
+    // Any other way the event loop ends still puts the windows back, within the quit's bound.
+    QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, &qtApplication, [&app, &deadline] {
+        deadline.arm(QuitDeadline::kQuitBound);
+        app.willTerminate();
+    });
 }
 
 }  // namespace
@@ -431,7 +442,9 @@ int runArveloApplication(int argc, char** argv) {
     const std::optional<X11Pieces> x11 = connectX11(services, dispatcher, display);
     if (!x11) return refuse("cannot reach the X server of display " + display + ".");
     const platform::Logger logger = services.logger("shell");
-    bindBackendToQt(*x11->backend, logger);
+    // Outlives Qt's application object: its teardown is bounded too.
+    static QuitDeadline* const deadline = new QuitDeadline(services.logger("shell"));
+    bindBackendToQt(*x11->backend, logger, *deadline);
     if (instance) instance->logger = services.logger("shell");
     if (instance && !instance->listen()) {
         logger.error("Cannot listen for later launches on " + instance->socketPath().toStdString());
@@ -446,7 +459,7 @@ int runArveloApplication(int argc, char** argv) {
     bindViews(app, *x11, dispatcher, services, kitWindows);
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
-    bindShell(app, shell, qtApplication, instance.get(), logger);
+    bindShell(app, shell, qtApplication, instance.get(), logger, *deadline);
     views::ApplicationIcons::setEntryIconLookup(entryIconLookup(environment));
     const platform::Subscription iconChanges = followWindowIcons(*x11->backend);
     // The debug switch that writes every shown window's texts to a file (tests read it).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // ApplicationTermination.cpp: the quit path. The first quit while windows are arranged (or
 // still remember their original frames) is refused: the windows go back, and the quit is
-// issued again 1.5 s later, when it goes through. A session that ends is never held up.
+// issued again 1.5 s later, when it goes through. A session that ends is never held up, and
+// every quit is bounded (the host's QuitDeadline).
 
 #include "Arvelo/Shell/Application.h"
 
@@ -15,6 +16,7 @@ bool Application::hasWindowsToRestore() const { return arranger() && arranger()-
 
 void Application::requestTerminate() {
     if (terminated_) return;
+    if (onQuitRequested) onQuitRequested();
     if (shouldTerminate() == TerminateReply::cancel) return;
     willTerminate();
     terminated_ = true;

@@ -4,6 +4,8 @@
 
 #include "Arvelo/Shell/TerminationSignals.h"
 
+#include "Arvelo/Shell/QuitDeadline.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -25,6 +27,8 @@ void forwardSignal(int signalNumber) {
         const unsigned char byte = static_cast<unsigned char>(signalNumber);
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
     }
+    // The quit is bounded from here, even if the main loop never reads the pipe.
+    QuitDeadline::armFromSignal();
     errno = savedErrno;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // TerminationSignals.h: turns SIGTERM and SIGINT into events of the main loop. A handler that
 // only writes the signal's number into a pipe replaces the default action (so the signal no
-// longer kills the process); the main loop reads the pipe and runs onSignal there.
+// longer kills the process); the main loop reads the pipe and runs onSignal there. The handler
+// also arms the quit deadline (QuitDeadline), so the quit is bounded even when the main loop
+// never gets to the pipe.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// QuitDeadlineTests.cpp: the quit's deadline: nothing is due before a quit, the earliest
+// deadline stays, the latest status given is the one the process ends with, a quit signal arms
+// it from the handler, and a deadline that has passed ends the process (here: the end the test
+// gives it, waited for as a condition).
+#include "Arvelo/Shell/QuitDeadline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+using namespace arvelo;
+
+namespace {
+
+using Clock = QuitDeadline::Clock;
+
+double secondsUntil(Clock::time_point when) { return std::chrono::duration<double>(when - Clock::now()).count(); }
+
+// Asks `condition` until it holds, for at most five seconds.
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+TEST(QuitDeadline, TheEarliestDeadlineStaysAndTheLatestStatusCounts) {
+    std::atomic<int> ended{-1};
+    QuitDeadline deadline({}, [&](int status) { ended = status; });
+    EXPECT_FALSE(deadline.due()) << "no quit, nothing due";
+
+    deadline.arm(600);
+    ASSERT_TRUE(deadline.due());
+    EXPECT_NEAR(secondsUntil(*deadline.due()), 600, 5);
+    EXPECT_EQ(deadline.status(), QuitDeadline::kUnfinishedStatus) << "a quit that did not go through";
+
+    deadline.arm(900);
+    EXPECT_NEAR(secondsUntil(*deadline.due()), 600, 5) << "a later deadline never postpones the end";
+
+    deadline.arm(300, 0);  // every window back, only the teardown left
+    EXPECT_NEAR(secondsUntil(*deadline.due()), 300, 5);
+    EXPECT_EQ(deadline.status(), 0);
+
+    deadline.arm(900);  // the event loop's own end: the status stays
+    EXPECT_NEAR(secondsUntil(*deadline.due()), 300, 5);
+    EXPECT_EQ(deadline.status(), 0);
+    EXPECT_EQ(ended, -1);
+}
+
+TEST(QuitDeadline, AQuitSignalArmsItFromTheHandler) {
+    QuitDeadline deadline({}, [](int) {});
+    QuitDeadline second({}, [](int) {});  // only the first instance hears signals
+    QuitDeadline::armFromSignal();
+    ASSERT_TRUE(eventually([&] { return deadline.due().has_value(); }));
+    EXPECT_NEAR(secondsUntil(*deadline.due()), QuitDeadline::kQuitBound, 1);
+    EXPECT_EQ(deadline.status(), QuitDeadline::kUnfinishedStatus);
+    EXPECT_FALSE(second.due());
+
+    // A quit under way keeps its deadline.
+    deadline.arm(300, 0);
+    QuitDeadline::armFromSignal();
+    deadline.arm(900);  // passes the pipe after the signal's byte
+    EXPECT_LT(secondsUntil(*deadline.due()), QuitDeadline::kQuitBound + 1);
+    EXPECT_EQ(deadline.status(), 0);
+}
+
+TEST(QuitDeadline, APassedDeadlineEndsTheProcessWithItsStatus) {
+    std::atomic<int> ended{-1};
+    QuitDeadline deadline({}, [&](int status) { ended = status; });
+    deadline.arm(0, 3);
+    EXPECT_TRUE(eventually([&] { return ended == 3; }));
+}
+
+}  // namespace
