@@ -38,6 +38,10 @@ struct CapturedImage {
 struct CaptureOutcome {
     std::optional<CapturedImage> image;
     std::string error;  // a sentence for the user when there is no picture
+    // No picture because the window is not shown (minimised, unmapped) or gone: asked again
+    // before the draw stamp moves, the answer is the same. False when the answer may change
+    // on its own (a time-out, a failed read).
+    bool notShown = false;
 };
 
 class ScreenCapture {
@@ -53,7 +57,7 @@ public:
     virtual double pointPixelScale(const ShareableWindow& window) = 0;
     // One picture of the window at (up to) width × height pixels: asked smaller than the window,
     // the whole window scaled down to fit that size. A window that is gone or
-    // not shown gives no picture and an error. Safe from any thread.
+    // not shown gives no picture, an error and `notShown`. Safe from any thread.
     virtual CaptureOutcome captureWindow(const ShareableWindow& window, int width, int height) = 0;
     // A count that moves whenever a window's picture taken now could differ from the one taken
     // before it (something was drawn into a window, one came, went, moved or changed size).

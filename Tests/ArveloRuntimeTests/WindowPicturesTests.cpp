@@ -328,3 +328,44 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose capture answers that it is not shown (a minimised window on X11) counts as
+// answered by a whole pass: while nothing is drawn, the next request photographs nothing. A
+// window whose capture failed otherwise is asked again.
+TEST_F(WindowPicturesTest, AWindowFoundNotShownIsAskedAgainOnlyOnceSomethingWasDrawn) {
+    struct Case {
+        const char* what;
+        std::set<std::uint32_t> platform::sim::World::*failing;
+        bool takenAgainWhileQuiet;
+    };
+    const Case cases[] = {
+        {"not shown", &platform::sim::World::notShownToCapture, false},
+        {"failed otherwise", &platform::sim::World::captureFailures, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        auto& world = desktop.world();
+        world.notShownToCapture.clear();
+        world.captureFailures.clear();
+        world.drawStamp = 7;
+        (world.*test.failing).insert(windows[2].number());
+        EXPECT_FALSE(capture().contains(key(2)));
+        world.captures.clear();
+
+        coordinator->pictures->request(keys({0, 1, 2, 3, 4}), false);
+        desktop.drain();
+        EXPECT_EQ(!world.captures.empty(), test.takenAgainWhileQuiet);
+
+        // Once something was drawn (or a window shown again), the window is asked again.
+        capture();
+        world.captures.clear();
+        *world.drawStamp += 1;
+        coordinator->pictures->request(keys({2}), false);
+        desktop.drain();
+        EXPECT_EQ(world.captures, std::vector<std::uint32_t>{windows[2].number()});
+    }
+}
+
+}  // namespace

@@ -2,7 +2,8 @@
 // PicturesEndToEndTests.cpp: window pictures on a real X server with openbox: the fixture
 // application's three windows, set apart so none covers another, are captured through
 // Composite; each picture shows its window's colour where ImageMagick's `import` of the screen
-// shows it. A window that is gone or minimised gives no picture (and no crash), and a window
+// shows it. A window that is gone or minimised gives no picture (and no crash) and says it is
+// not shown, a minimised window shown again is pictured again, and a window
 // larger than the screen is captured whole. A window that drew nothing since its last picture
 // gives that picture again; one that drew (a clock's second hand) is read anew. A window asked
 // smaller comes whole, scaled down, and is kept at that size.
@@ -152,8 +153,16 @@ TEST_F(PicturesEndToEnd, WindowsGoneOrMinimisedGiveNoPictureAndLargeWindowsComeW
     auto outcome = capture(*window);
     EXPECT_FALSE(outcome.image);
     EXPECT_FALSE(outcome.error.empty());
+    EXPECT_TRUE(outcome.notShown);
+    // Asked again while nothing changed: the same answer.
+    EXPECT_TRUE(capture(*window).notShown);
 
-    // Gone: the same, and the capture object goes on working.
+    // Shown again: pictured again.
+    output("xdotool windowactivate --sync " + std::to_string(window->windowID));
+    EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return capture(*window).image.has_value(); }))
+        << "a window shown again stayed without a picture";
+
+    // Gone: no picture either, and the capture object goes on working.
     xlogo.terminate();
     xlogo.waitForExit(kWaitSeconds);
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
@@ -161,6 +170,7 @@ TEST_F(PicturesEndToEnd, WindowsGoneOrMinimisedGiveNoPictureAndLargeWindowsComeW
     })) << "the closed window is not gone yet";
     outcome = capture(*window);
     EXPECT_FALSE(outcome.image);
+    EXPECT_TRUE(outcome.notShown);
 
     // Larger than the 1920 × 1080 screen: every pixel of it.
     auto large = windowTitled("big");

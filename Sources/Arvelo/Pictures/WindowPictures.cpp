@@ -13,7 +13,8 @@ struct WindowPictures::Pass {
     std::vector<platform::ShareableWindow> content;
     std::size_t next = 0;
     std::set<std::string> stored;
-    std::map<std::string, std::optional<Size>> storedAt;  // the size each was asked at
+    // Each window stored or found not shown, with the size it was asked at.
+    std::map<std::string, std::optional<Size>> answered;
     std::optional<std::uint64_t> drawStamp;               // the platform's count at the start
     bool changed = false;  // a picture stored differs from the one the cache held
     platform::AsyncTask task;
@@ -82,7 +83,8 @@ void WindowPictures::step(const std::shared_ptr<Pass>& pass) {
         if (pass->task.isCancelled()) return finish(pass, false);
         if (!outcome.image || outcome.image->empty()) {
             // One window that cannot be captured (it just closed, it is not shown) costs only
-            // its own picture.
+            // its own picture. One not shown is not asked again until something changes.
+            if (outcome.notShown) pass->answered[subject.key] = subject.shownAt;
             logger_.debug("No picture of a window: " + outcome.error, subject.key);
             continue;
         }
@@ -90,7 +92,7 @@ void WindowPictures::step(const std::shared_ptr<Pass>& pass) {
                               match->frame.size()};
         if (host_.store(subject.key, std::move(picture))) pass->changed = true;
         pass->stored.insert(subject.key);
-        pass->storedAt[subject.key] = subject.shownAt;
+        pass->answered[subject.key] = subject.shownAt;
 
         // The next window on the next turn of the main queue, so a pass never holds the main
         // thread for more than one picture.
@@ -105,7 +107,7 @@ void WindowPictures::step(const std::shared_ptr<Pass>& pass) {
 
 void WindowPictures::finish(const std::shared_ptr<Pass>& pass, bool completed) {
     if (completed && pass->drawStamp)
-        lastPass_ = Taken{*pass->drawStamp, std::move(pass->storedAt)};
+        lastPass_ = Taken{*pass->drawStamp, std::move(pass->answered)};
     else
         lastPass_.reset();
     // Pictures that came back the same (nothing was drawn) give the chrome nothing to redraw.
@@ -149,11 +151,12 @@ bool WindowPictures::unchangedSinceLastPass(const std::set<std::string>& keys) c
     if (!lastPass_) return false;
     const auto stamp = services_.screenCapture->drawStamp();
     if (!stamp || *stamp != lastPass_->drawStamp) return false;
-    // Every window asked for was stored then, at the size it would be asked at now.
+    // Every window asked for was stored then (or found not shown), at the size it would be
+    // asked at now.
     for (const Subject& subject : host_.windows()) {
         if (!keys.contains(subject.key)) continue;
-        const auto stored = lastPass_->stored.find(subject.key);
-        if (stored == lastPass_->stored.end() || stored->second != subject.shownAt) return false;
+        const auto answered = lastPass_->answered.find(subject.key);
+        if (answered == lastPass_->answered.end() || answered->second != subject.shownAt) return false;
     }
     return true;
 }

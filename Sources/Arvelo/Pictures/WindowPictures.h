@@ -68,7 +68,8 @@ public:
     // Starts a pass for these keys when pictures are on and capture is allowed. A preparation
     // (the pictures of an arrangement) is not started again while one is under way. Any other
     // request is let go when the last whole pass already stored each of these windows at the
-    // size asked now and the platform tells that nothing was drawn since it started.
+    // size asked now (or found it not shown) and the platform tells that nothing was drawn
+    // since it started.
     void request(const std::set<std::string>& keys, bool asPreparation);
     bool preparing() const { return preparation_.has_value(); }
     // Stops the preparation under way, if any (arranging stopped).
@@ -88,10 +89,10 @@ private:
     platform::Logger logger_;
     std::optional<platform::AsyncTask> preparation_;
     // The last pass that ran to its end: the platform's drawing count when it started, and
-    // each window it stored with the size it was asked at.
+    // each window it stored or found not shown, with the size it was asked at.
     struct Taken {
         std::uint64_t drawStamp = 0;
-        std::map<std::string, std::optional<Size>> stored;
+        std::map<std::string, std::optional<Size>> answered;
     };
     std::optional<Taken> lastPass_;
 };

@@ -23,7 +23,8 @@ std::optional<std::vector<ShareableWindow>> SimScreenCapture::shareableWindows(b
 
 CaptureOutcome SimScreenCapture::captureWindow(const ShareableWindow& target, int width, int height) {
     world_->captures.push_back(target.windowID);
-    if (!world_->liveWindow(target.windowID)) return {std::nullopt, "The window is no longer there."};
+    if (!world_->liveWindow(target.windowID)) return {std::nullopt, "The window is no longer there.", true};
+    if (world_->notShownToCapture.contains(target.windowID)) return {std::nullopt, "The window is not shown.", true};
     if (world_->captureFailures.contains(target.windowID)) return {std::nullopt, "The window could not be captured."};
     if (width <= 0 || height <= 0) return {std::nullopt, "The window has no size."};
     const int strip = static_cast<int>(kTitleStripHeight * world_->pointPixelScale);

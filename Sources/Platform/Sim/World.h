@@ -188,10 +188,12 @@ public:
     bool screenCaptureAccess = true;
     bool grantScreenCaptureOnRequest = false;
 
-    // Window pictures: pixels per point, windows whose capture fails, a failing window list,
-    // and every capture made (window numbers, in order).
+    // Window pictures: pixels per point, windows whose capture fails, windows whose capture
+    // answers that they are not shown (as a minimised X11 window's does), a failing window
+    // list, and every capture made (window numbers, in order).
     double pointPixelScale = 1;
     std::set<std::uint32_t> captureFailures;
+    std::set<std::uint32_t> notShownToCapture;
     std::optional<std::string> shareableWindowsError;
     std::vector<std::uint32_t> captures;
     // The count of drawing the capture reports (absent: it cannot tell); a test moves it to

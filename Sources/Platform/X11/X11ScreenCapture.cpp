@@ -39,6 +39,11 @@ std::string describe(ReplyStatus status, int errorCode) {
     if (windowWentAway(errorCode)) return kNotShown;
     return "The X server could not capture the window (error " + std::to_string(errorCode) + ").";
 }
+
+CaptureOutcome failure(std::string error) {
+    const bool notShown = error == kNotShown;
+    return {std::nullopt, std::move(error), notShown};
+}
 }  // namespace
 
 X11ScreenCapture::X11ScreenCapture(std::shared_ptr<Connection> connection, std::shared_ptr<X11WindowList> windowList)
@@ -95,13 +100,19 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
         located_.clear();
         locatedGeneration_ = generation;
     }
+    // A client found not shown stays so until such an event: 200 minimised windows cost a
+    // pass no reads.
     std::optional<Source> source;
     if (const auto known = located_.find(window.windowID); known != located_.end()) {
+        if (!known->second) return failure(kNotShown);
         source = known->second;
     } else {
         source = locate(window.windowID, deadline, error);
-        if (!source) return {std::nullopt, error};
-        located_.emplace(window.windowID, *source);
+        if (!source) {
+            if (error == kNotShown) located_.emplace(window.windowID, std::nullopt);
+            return failure(std::move(error));
+        }
+        located_.emplace(window.windowID, source);
     }
 
     // The visible frame inside the frame window's pixmap, cut to what the pixmap holds.
@@ -115,7 +126,7 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
     const bool scaled = width < frame.width || height < frame.height;
     const int w = std::min({scaled ? frame.width : width, source->width - x, kMaxPictureSide});
     const int h = std::min({scaled ? frame.height : height, source->height - y, kMaxPictureSide});
-    if (w <= 0 || h <= 0) return {std::nullopt, kNotShown};
+    if (w <= 0 || h <= 0) return failure(kNotShown);
     const PictureSize out = scaled ? scaledPictureSize({w, h}, frame, {width, height}) : PictureSize{w, h};
 
     askDamageVersion(deadline);
@@ -129,7 +140,7 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
     c.flush();
     if (!pixels) {
         located_.erase(window.windowID);
-        return {std::nullopt, error};
+        return failure(std::move(error));
     }
 
     auto argb = buffers_.take(static_cast<std::size_t>(w) * h);

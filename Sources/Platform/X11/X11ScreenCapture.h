@@ -105,8 +105,9 @@ private:
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<X11WindowList> windowList_;
     std::mutex mutex_;
-    // Where each client's pixels were found, under the fact cache's generation of that look.
-    std::map<xcb_window_t, Source> located_;
+    // Where each client's pixels were found (absent: the client was not shown), under the fact
+    // cache's generation of that look.
+    std::map<xcb_window_t, std::optional<Source>> located_;
     std::uint64_t locatedGeneration_ = 0;
     bool versionAsked_ = false;
     bool damageAsked_ = false;
