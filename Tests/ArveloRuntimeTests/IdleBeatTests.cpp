@@ -272,3 +272,82 @@ TEST_F(IdleBeat, AShownWindowCorrectsNothingTheBeatWouldRetryOrPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// The focused window is looked up again only once the platform's change stamp moved (or the
+// window table changed): quiet beats ask nothing of the frontmost application, and a window
+// raised while the stamp moved is the one followed.
+TEST_F(IdleBeat, TheFocusedWindowIsLookedUpAgainOnlyOnceTheChangeStampMoved) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = editor();
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    auto b = app.openWindow("b", {100, 100, 500, 350});
+    auto services = desktop.services();
+    const auto list = std::make_shared<StampedWindowList>(services.windowList);
+    services.windowList = list;
+    coordinator = Coordinator::make(services, false, true, stateDirectory());
+    settle();
+    wait(3.0);
+    ASSERT_EQ(coordinator->windows->size(), 2u);
+    const auto focusLooks = [&] {
+        std::size_t count = 0;
+        for (const auto& call : desktop.calls().all())
+            if (call.element.kind == platform::AccessElementKind::application &&
+                call.name == platform::ax::kFocusedWindow)
+                ++count;
+        return count;
+    };
+    app.activate();
+    ++list->stamp;
+    wait(Coordinator::kBeatInterval);
+
+    desktop.calls().clear();
+    wait(4 * Coordinator::kBeatInterval);
+    EXPECT_EQ(focusLooks(), 0u);
+
+    for (auto* window : {&a, &b}) {
+        SCOPED_TRACE(window->number());
+        window->raise();
+        ++list->stamp;
+        desktop.calls().clear();
+        wait(Coordinator::kBeatInterval);
+        EXPECT_GT(focusLooks(), 0u);
+        EXPECT_EQ(coordinator->focusedWindowKey(), keyOf(*window));
+    }
+}
+
+// A display's solve is answered again while nothing it is solved from changed, and solved
+// afresh (the same as a solve of the same tree asked for anew) after each such change.
+TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
+    auto [a, b] = arrangedPair();
+    const std::string display = coordinator->displays->front().id;
+    const auto fresh = [&] { return coordinator->layout(display, false, std::nullopt, coordinator->states->at(display).root); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a learnt minimum", [&] { recordOf(a).minimum = Size{900, 700}; }},
+        {"the gap", [&] { coordinator->gap = coordinator->gap.get() + 10; }},
+        {"the tree", [&] {
+             coordinator->states.modify([&](auto& states) { states.at(display).root.remove(keyOf(b)); });
+         }},
+        {"the display's visible frame", [&] {
+             coordinator->displays.modify([](auto& displays) { displays.front().frame.height -= 100; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LayoutResult before = coordinator->layout(display);
+        c.change();
+        EXPECT_EQ(coordinator->layout(display), fresh());
+        if (std::string(c.what) == "nothing")
+            EXPECT_EQ(coordinator->layout(display), before);
+        else
+            EXPECT_NE(coordinator->layout(display), before);
+    }
+}
+
+}  // namespace

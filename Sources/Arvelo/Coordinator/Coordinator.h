@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Arvelo/Chrome/ChromeHost.h"
@@ -581,6 +582,26 @@ private:
     int scannedRevision_ = 0;
     std::unique_ptr<RecoveryLedger> recovery_;
     NavigationHistory navigation_;
+    // The last plain solve of each display (layout(displayID)) and everything it was solved
+    // from: while none of it changed, the same call answers it again without solving.
+    struct SolvedLayout {
+        WorkspaceState state;
+        DisplayInfo display;
+        double gap = 0;
+        std::vector<std::pair<std::string, Size>> minimums;  // each window's, in table order
+        LayoutResult result;
+    };
+    mutable std::map<std::string, SolvedLayout> solvedLayouts_;
+    // The last answer of focusedWindowKey(), under the window list's change stamp taken before
+    // it and the window table it was looked up in: while neither moved, it is answered again.
+    struct FocusLook {
+        std::uint64_t stamp = 0;
+        std::vector<std::tuple<const WindowRecord*, std::int32_t, platform::AccessElement>> table;
+        std::optional<std::string> key;
+    };
+    mutable std::optional<FocusLook> focusLook_;
+    // Whether the window table's learnt minimum sizes are these, window by window.
+    bool minimumsAre(const std::vector<std::pair<std::string, Size>>& minimums) const;
 };
 
 }  // namespace arvelo

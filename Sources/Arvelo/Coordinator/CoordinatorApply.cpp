@@ -253,16 +253,35 @@ Rect Coordinator::targetFrame(const Tile& tile, WindowRecord& record, const Disp
 }
 
 std::optional<std::string> Coordinator::focusedWindowKey() const {
-    const auto frontmost = services_.workspace->frontmostApplication();
-    if (!frontmost) return std::nullopt;
-    const auto result = services_.accessibility->copyAttributeValue(
-        platform::AccessElement::application(frontmost->pid), platform::ax::kFocusedWindow, kFocusedWindowTimeout);
-    if (!result.ok()) return std::nullopt;
-    const auto focused = result.value.element();
-    if (!focused) return std::nullopt;
-    for (const auto& record : windows.get())
-        if (record->app.pid == frontmost->pid && record->element == *focused) return record->id;
-    return std::nullopt;
+    // Taken before anything is read: a change during the look counts against it.
+    const auto stamp = services_.windowList->changeStamp();
+    std::vector<std::tuple<const WindowRecord*, std::int32_t, platform::AccessElement>> table;
+    if (stamp) {
+        table.reserve(windows->size());
+        for (const auto& record : windows.get()) table.emplace_back(record.get(), record->app.pid, record->element);
+        if (focusLook_ && focusLook_->stamp == *stamp && focusLook_->table == table) return focusLook_->key;
+    }
+    // A read that did not answer (timed out) is not kept: the next look asks again.
+    bool answered = true;
+    const auto look = [&]() -> std::optional<std::string> {
+        const auto frontmost = services_.workspace->frontmostApplication();
+        if (!frontmost) return std::nullopt;
+        const auto result = services_.accessibility->copyAttributeValue(
+            platform::AccessElement::application(frontmost->pid), platform::ax::kFocusedWindow, kFocusedWindowTimeout);
+        answered = result.error != platform::AccessError::cannotComplete;
+        if (!result.ok()) return std::nullopt;
+        const auto focused = result.value.element();
+        if (!focused) return std::nullopt;
+        for (const auto& record : windows.get())
+            if (record->app.pid == frontmost->pid && record->element == *focused) return record->id;
+        return std::nullopt;
+    };
+    auto key = look();
+    if (stamp && answered)
+        focusLook_ = FocusLook{*stamp, std::move(table), key};
+    else
+        focusLook_.reset();
+    return key;
 }
 
 }  // namespace arvelo

@@ -40,6 +40,14 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
     if (stateIt == states->end()) return {};
     const DisplayInfo* display = findDisplay(displays.get(), displayID);
     if (!display) return {};
+    const bool plain = !overview && !rect && !root;
+    if (plain) {
+        const auto solved = solvedLayouts_.find(displayID);
+        if (solved != solvedLayouts_.end() && solved->second.state == stateIt->second &&
+            solved->second.display == *display && solved->second.gap == gap.get() &&
+            minimumsAre(solved->second.minimums))
+            return solved->second.result;
+    }
 
     WorkspaceState state = stateIt->second;
     if (root) state.root = *root;
@@ -75,7 +83,21 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
         for (auto& tile : result.tiles)
             if (tile.nodeID == *state.focus) tile.miniature = false;
     }
+    if (plain) {
+        std::vector<std::pair<std::string, Size>> minimums;
+        minimums.reserve(windows->size());
+        for (const auto& record : windows.get()) minimums.emplace_back(record->id, record->minimum);
+        solvedLayouts_[displayID] = SolvedLayout{std::move(state), *display, gap.get(), std::move(minimums), result};
+    }
     return result;
+}
+
+bool Coordinator::minimumsAre(const std::vector<std::pair<std::string, Size>>& minimums) const {
+    const auto& list = windows.get();
+    if (list.size() != minimums.size()) return false;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->id != minimums[i].first || list[i]->minimum != minimums[i].second) return false;
+    return true;
 }
 
 Rect Coordinator::camera(const std::string& displayID) const {

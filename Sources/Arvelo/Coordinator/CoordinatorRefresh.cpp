@@ -68,12 +68,14 @@ void Coordinator::refresh(std::function<void()> completion) {
     closuresAtScanStart_ = windowClosures_;
     const bool diagnostic = access->includeFixture;
     const int revision = layoutRevision;
-    ScanInputs inputs{access->applications(), access->retainedWindows(), diagnostic};
     const auto turnover = services_.accessibility->windowManagerTurnover();
 
     // Nothing the last scan read has changed since it began, and it was asked of the same
-    // applications and windows: it is taken again without reading anything.
-    if (lastScan_ && lastScan_->inputs == inputs && !applying && lastScan_->snapshot.managerTurnover == turnover) {
+    // applications and windows: it is taken again without reading anything (or building
+    // what a scan is asked with).
+    if (lastScan_ && !applying && lastScan_->snapshot.managerTurnover == turnover &&
+        lastScan_->inputs.diagnostic == diagnostic && lastScan_->inputs.applications == access->applications() &&
+        access->retains(lastScan_->inputs.retained)) {
         const auto stamp = services_.windowList->changeStamp();
         if (stamp && stamp == lastScan_->snapshot.stamp) {
             services_.dispatch->async([weak = weak_from_this(), last = lastScan_, revision, diagnostic] {
@@ -82,6 +84,7 @@ void Coordinator::refresh(std::function<void()> completion) {
             return;
         }
     }
+    ScanInputs inputs{access->applications(), access->retainedWindows(), diagnostic};
     scanQueue->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
                       accessibility = services_.accessibility, windowList = services_.windowList,
                       dispatch = services_.dispatch]() mutable {

@@ -66,7 +66,12 @@ void WindowPictures::step(const std::shared_ptr<Pass>& pass) {
         if (pass->task.isCancelled()) return finish(pass, false);
         const auto match = std::find_if(pass->content.begin(), pass->content.end(),
                                         [&](const auto& window) { return window.windowID == subject.windowNumber; });
-        if (match == pass->content.end()) continue;
+        if (match == pass->content.end()) {
+            // Not among the windows that can be captured (not shown): nothing to take until
+            // something changes.
+            pass->answered[subject.key] = subject.shownAt;
+            continue;
+        }
 
         const double pixelScale = services_.screenCapture->pointPixelScale(*match);
         int width = static_cast<int>(std::trunc(match->frame.width * pixelScale));

@@ -21,10 +21,13 @@ std::shared_ptr<WindowAccess> WindowAccess::make(platform::Services services) {
 WindowAccess::WindowAccess(Passkey, platform::Services services)
     : services_(std::move(services)), ax_(*services_.accessibility), log_(services_.logger("windows")) {}
 
-std::vector<ScanApplication> WindowAccess::applications() const {
+const std::vector<ScanApplication>& WindowAccess::applications() const {
+    auto running = services_.workspace->sharedApplications();
+    if (chosenApplications_ && chosenApplications_->running == running && chosenApplications_->excluded == excluded &&
+        chosenApplications_->includeFixture == includeFixture)
+        return chosenApplications_->chosen;
     const std::int32_t ownPid = services_.workspace->ownPid();
     std::vector<ScanApplication> result;
-    const auto running = services_.workspace->sharedApplications();
     result.reserve(running->size());
     for (const platform::RunningApplication& app : *running) {
         // The raw identifier: an application without one compares as "".
@@ -36,7 +39,8 @@ std::vector<ScanApplication> WindowAccess::applications() const {
         if ((bundle == kFixtureApplicationID) != includeFixture) continue;
         result.push_back({app.pid, bundle, app.localizedName.value_or("Window")});
     }
-    return result;
+    chosenApplications_ = ChosenApplications{std::move(running), excluded, includeFixture, std::move(result)};
+    return chosenApplications_->chosen;
 }
 
 std::vector<RetainedWindow> WindowAccess::retainedWindows() const {
@@ -45,6 +49,18 @@ std::vector<RetainedWindow> WindowAccess::retainedWindows() const {
     for (const auto& [key, record] : records)
         result.push_back({record->id, record->app.pid, record->element, record->windowNumber});
     return result;
+}
+
+bool WindowAccess::retains(const std::vector<RetainedWindow>& retained) const {
+    if (retained.size() != records.size()) return false;
+    auto it = retained.begin();
+    for (const auto& [key, record] : records) {
+        if (it->id != record->id || it->pid != record->app.pid || it->element != record->element ||
+            it->windowNumber != record->windowNumber)
+            return false;
+        ++it;
+    }
+    return true;
 }
 
 std::string WindowAccess::unusedKey(const ScannedWindow& window) const {

@@ -76,10 +76,13 @@ public:
     // corner of it) on screen shows none of it; placing or restoring it un-minimises it.
     bool minimizeParked = false;
 
-    // The table: what to scan, and folding a scan in.
-    std::vector<ScanApplication> applications() const;
+    // The table: what to scan, and folding a scan in. The applications are built again only
+    // when the platform's list of running applications or the choice of them changed.
+    const std::vector<ScanApplication>& applications() const;
     // One retained entry per record, in the table's order, for the next scan.
     std::vector<RetainedWindow> retainedWindows() const;
+    // Whether retainedWindows() would answer this list (without building it).
+    bool retains(const std::vector<RetainedWindow>& retained) const;
     // `managerAway`: a window manager is being waited for; windows it lists but that could not
     // be read are kept (as not managed) instead of dropped.
     std::vector<RecordPtr> merge(const ScanSnapshot& snapshot, bool managerAway = false);
@@ -166,6 +169,14 @@ private:
         std::optional<Rect> frame;
     };
     std::unordered_map<platform::AccessElement, SheetLook> sheetLooks_;
+    // applications(): the last list built, and what it was built from.
+    struct ChosenApplications {
+        std::shared_ptr<const std::vector<platform::RunningApplication>> running;
+        std::set<std::string> excluded;
+        bool includeFixture = false;
+        std::vector<ScanApplication> chosen;
+    };
+    mutable std::optional<ChosenApplications> chosenApplications_;
 };
 
 }  // namespace arvelo
