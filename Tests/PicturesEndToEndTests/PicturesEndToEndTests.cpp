@@ -190,6 +190,25 @@ TEST_F(PicturesEndToEnd, WindowsGoneOrMinimisedGiveNoPictureAndLargeWindowsComeW
     EXPECT_EQ(outcome.image->height, static_cast<int>(large->frame.height));
 }
 
+// The first capture this program makes may be of a window that is not shown (every window
+// parked and minimised): the count of drawing is known from then on all the same, so passes
+// over windows that did not change can be let go.
+TEST_F(PicturesEndToEnd, AFirstCaptureOfAWindowNotShownStillStartsTheCountOfDrawing) {
+    e2e::ChildProcess xlogo("xlogo", {"-geometry", "300x200+50+50"});
+    auto window = windowTitled("xlogo");
+    ASSERT_TRUE(window);
+    output("xdotool windowminimize --sync " + std::to_string(window->windowID));
+    waitWithEvents(kWaitSeconds, [&] {
+        for (const auto& info : services.windowList->windows({true, true}))
+            if (info.number == window->windowID) return false;
+        return true;
+    });
+    const auto outcome = capture(*window);
+    ASSERT_FALSE(outcome.image);
+    EXPECT_TRUE(outcome.notShown);
+    EXPECT_TRUE(services.screenCapture->drawStamp().has_value());
+}
+
 TEST_F(PicturesEndToEnd, AWindowIsReadAgainOnlyOnceItDrew) {
     // A clock that draws its second hand once a second.
     e2e::ChildProcess clock("xclock", {"-geometry", "300x300+50+50", "-update", "1"});

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// TickBench.cpp: the beat's pass when nothing changed, on a simulated display with 12 and 48
-// arranged windows (its own cost, without the scan), and the overflow-tab search of a crowded
+// TickBench.cpp: the beat's pass when nothing changed, on a simulated display with 12, 48 and
+// 200 arranged windows (most of them parked at 200) (its own cost, without the scan), and the overflow-tab search of a crowded
 // display where one window does not fit.
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Platform/Sim/Desktop.h"
@@ -21,29 +21,23 @@ struct Arranged {
         coordinator = arvelo::Coordinator::make(desktop.services(), false, true, desktop.temporaryFolder() / "state");
         desktop.advance(5);  // arranged, placed and checked
     }
-    std::set<std::string> keys() const {
-        std::set<std::string> all;
-        for (const auto& record : coordinator->windows.get()) all.insert(record->id);
-        return all;
-    }
-
     platform::sim::Desktop desktop;
     std::shared_ptr<arvelo::Coordinator> coordinator;
 };
 
 void quietTick(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
-    const auto keys = scene.keys();
+    const auto records = scene.coordinator->tableRecords();
     const int revision = scene.coordinator->layoutRevision;
     for (auto _ : state) {
-        scene.coordinator->processTick(keys);
+        scene.coordinator->processTick(records);
         state.PauseTiming();
         scene.desktop.calls().clear();
         state.ResumeTiming();
     }
     if (scene.coordinator->layoutRevision != revision) state.SkipWithError("the quiet tick applied a layout");
 }
-BENCHMARK(quietTick)->Arg(12)->Arg(48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));

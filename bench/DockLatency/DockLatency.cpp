@@ -9,10 +9,12 @@
 //             released: from the first frame change after the release to the last.
 // Each trial watches the frames for a few seconds; with --pid it also reads the CPU time arvelo
 // used meanwhile (utime + stime of /proc/<pid>/stat). Prints one line per trial, then the median
-// and the maximum of each figure.
+// and the maximum of each figure. With --trace, each trial also lists every frame change it saw
+// (ms from the first change, the frame, its place and size), so a window written more than once
+// shows by name.
 //
 // Usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N]
-//                            [--settle SECONDS] [--watch SECONDS] [--pid PID]
+//                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -58,6 +60,7 @@ struct Options {
     double settle = 2.0;
     double watch = 4.0;
     pid_t pid = 0;
+    bool trace = false;
 };
 
 // The CPU time a process used so far, in milliseconds: the run time of each of its threads
@@ -209,14 +212,23 @@ struct Desktop {
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// One frame change: when, which frame, and where it went.
+struct Change {
+    Clock::time_point at;
+    xcb_window_t frame = 0;
+    Geometry geometry;
+};
+
 // The frame changes seen from a start (a map, a key, a release) on.
 struct Watch {
     Clock::time_point start;
     std::optional<xcb_window_t> subject;  // the new window's frame, in open trials
     std::optional<Clock::time_point> firstSubject, lastSubject, firstAny, lastAny;
     std::optional<double> cpuAtStart;
+    std::vector<Change> changes;
 
-    void see(xcb_window_t frame, Clock::time_point at) {
+    void see(xcb_window_t frame, Clock::time_point at, const Geometry& geometry) {
+        changes.push_back({at, frame, geometry});
         if (!firstAny) firstAny = at;
         lastAny = at;
         if (subject && frame == *subject) {
@@ -228,7 +240,10 @@ struct Watch {
     // Follows the frames until `end`.
     void follow(Desktop& desktop, Clock::time_point end) {
         while (auto event = desktop.next(end)) {
-            if (const auto frame = desktop.frameChange(*event)) see(*frame, Clock::now());
+            if (const auto frame = desktop.frameChange(*event)) {
+                const auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(*event);
+                see(*frame, Clock::now(), {e.x, e.y, e.width, e.height});
+            }
             desktop.note(*event);
         }
     }
@@ -245,6 +260,7 @@ struct Outcome {
     std::optional<double> last;    // ms from the start to the last change (open: of the new window)
     std::optional<double> spread;  // ms from the first change of any frame to the last
     std::optional<double> cpu;     // ms of arvelo's CPU over the trial
+    std::vector<Change> changes;   // every frame change, in order
 };
 
 Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid) {
@@ -254,6 +270,7 @@ Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid) {
     if (watch.firstAny && watch.lastAny) o.spread = millisecondsBetween(*watch.firstAny, *watch.lastAny);
     const auto now = cpuMilliseconds(pid);
     if (now && watch.cpuAtStart) o.cpu = *now - *watch.cpuAtStart;
+    o.changes = watch.changes;
     return o;
 }
 
@@ -375,9 +392,17 @@ std::string text(const std::optional<double>& value) {
     return buffer;
 }
 
-void printTrial(const char* label, int number, const Outcome& o) {
+void printTrial(const char* label, int number, const Outcome& o, bool trace) {
     std::printf("trial %d %s: first %s, last %s, first to last change %s, cpu %s\n", number, label,
                 text(o.first).c_str(), text(o.last).c_str(), text(o.spread).c_str(), text(o.cpu).c_str());
+    if (trace && !o.changes.empty()) {
+        // Each change, and how many times its frame had changed in this trial by then.
+        std::map<xcb_window_t, int> seen;
+        for (const Change& change : o.changes)
+            std::printf("  +%7.1f ms  frame 0x%08x  %d,%d %dx%d  (change %d of this frame)\n",
+                        millisecondsBetween(o.changes.front().at, change.at), change.frame, change.geometry.x,
+                        change.geometry.y, change.geometry.width, change.geometry.height, ++seen[change.frame]);
+    }
     std::fflush(stdout);
 }
 
@@ -385,6 +410,10 @@ std::optional<Options> parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--trace") {
+            o.trace = true;
+            continue;
+        }
         if (i + 1 >= argc) return std::nullopt;
         const char* value = argv[++i];
         if (flag == "--mode")
@@ -414,7 +443,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N] "
-                     "[--settle SECONDS] [--watch SECONDS] [--pid PID]\n");
+                     "[--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]\n");
         return 2;
     }
     Desktop desktop;
@@ -445,7 +474,7 @@ int main(int argc, char** argv) {
             if (!outcome || !outcome->first) ++missed;
             if (outcome) {
                 outcomes.push_back(*outcome);
-                printTrial("map", i, *outcome);
+                printTrial("map", i, *outcome, options->trace);
             } else {
                 std::printf("trial %d: no window mapped within 10 s\n", i);
             }
@@ -454,10 +483,10 @@ int main(int argc, char** argv) {
             desktop.fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(desktop.width / 2),
                          static_cast<std::int16_t>(desktop.height / 2));
             const Outcome focus = keyTrial(desktop, *options, {control, alt, enter});
-            printTrial("Ctrl+Alt+Return", i, focus);
+            printTrial("Ctrl+Alt+Return", i, focus, options->trace);
             desktop.drain(options->settle);
             const Outcome all = keyTrial(desktop, *options, {control, alt, space});
-            printTrial("Ctrl+Alt+Space", i, all);
+            printTrial("Ctrl+Alt+Space", i, all, options->trace);
             outcomes.push_back(focus);
             showing.push_back(all);
         } else {
@@ -465,7 +494,7 @@ int main(int argc, char** argv) {
             if (!outcome || !outcome->first) ++missed;
             if (outcome) {
                 outcomes.push_back(*outcome);
-                printTrial("drop", i, *outcome);
+                printTrial("drop", i, *outcome, options->trace);
             }
         }
     }

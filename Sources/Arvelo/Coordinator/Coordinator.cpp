@@ -259,12 +259,18 @@ void Coordinator::beat() {
 }
 
 void Coordinator::tick() {
-    std::set<std::string> previousKeys;
-    for (const auto& record : windows.get()) previousKeys.insert(record->id);
     const std::weak_ptr<Coordinator> weak = weak_from_this();
-    refresh([weak, previousKeys = std::move(previousKeys)] {
-        if (auto self = weak.lock()) self->processTick(previousKeys);
+    refresh([weak, previousRecords = tableRecords()] {
+        if (auto self = weak.lock()) self->processTick(previousRecords);
     });
+}
+
+std::vector<std::shared_ptr<const WindowRecord>> Coordinator::tableRecords() const {
+    std::vector<std::shared_ptr<const WindowRecord>> list;
+    list.reserve(windows->size());
+    for (const auto& record : windows.get()) list.push_back(record);
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 }  // namespace arvelo

@@ -203,6 +203,8 @@ public:
     // ---- Layout queries (CoordinatorLayout.cpp)
     LayoutResult layout(const std::string& displayID, bool overview = false, std::optional<Rect> rect = std::nullopt,
                         const std::optional<LayoutNode>& root = std::nullopt) const override;
+    // layout(displayID) without the copy: valid until the next change of what it is solved from.
+    const LayoutResult& solvedLayout(const std::string& displayID) const;
     Rect camera(const std::string& displayID) const;
     SpatialLayout::SizeTable minimums() const;
     // The display's visible frame inset by half the gap, where its tiles lie.
@@ -277,7 +279,10 @@ public:
 
     // ---- The tick (CoordinatorTick.cpp)
     // One beat's pass after the refresh that the beat started.
-    void processTick(const std::set<std::string>& previousKeys);
+    void processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords);
+    // The window table's records, in address order: the same list while no window came or went
+    // (held, so no address is reused meanwhile).
+    std::vector<std::shared_ptr<const WindowRecord>> tableRecords() const;
     // The pass a shown window asks for, after its own refresh: pruning and docking arrivals,
     // as the tick makes them; drift, retries, sheets, focus, pictures and diagnostics are left
     // to the beat, so their rules count beats.
@@ -600,6 +605,8 @@ private:
         std::optional<std::string> key;
     };
     mutable std::optional<FocusLook> focusLook_;
+    // The kept solve of the display when nothing it was solved from changed since.
+    const LayoutResult* keptLayout(const std::string& displayID) const;
     // Whether the window table's learnt minimum sizes are these, window by window.
     bool minimumsAre(const std::vector<std::pair<std::string, Size>>& minimums) const;
 };

@@ -42,11 +42,7 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
     if (!display) return {};
     const bool plain = !overview && !rect && !root;
     if (plain) {
-        const auto solved = solvedLayouts_.find(displayID);
-        if (solved != solvedLayouts_.end() && solved->second.state == stateIt->second &&
-            solved->second.display == *display && solved->second.gap == gap.get() &&
-            minimumsAre(solved->second.minimums))
-            return solved->second.result;
+        if (const LayoutResult* solved = keptLayout(displayID)) return *solved;
     }
 
     WorkspaceState state = stateIt->second;
@@ -90,6 +86,26 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
         solvedLayouts_[displayID] = SolvedLayout{std::move(state), *display, gap.get(), std::move(minimums), result};
     }
     return result;
+}
+
+const LayoutResult* Coordinator::keptLayout(const std::string& displayID) const {
+    const auto solved = solvedLayouts_.find(displayID);
+    if (solved == solvedLayouts_.end()) return nullptr;
+    const auto stateIt = states->find(displayID);
+    const DisplayInfo* display = findDisplay(displays.get(), displayID);
+    if (stateIt == states->end() || !display || solved->second.state != stateIt->second ||
+        solved->second.display != *display || solved->second.gap != gap.get() || !minimumsAre(solved->second.minimums))
+        return nullptr;
+    return &solved->second.result;
+}
+
+const LayoutResult& Coordinator::solvedLayout(const std::string& displayID) const {
+    if (const LayoutResult* solved = keptLayout(displayID)) return *solved;
+    // The plain call solves and keeps it; a display without an arrangement has no layout.
+    layout(displayID);
+    if (const LayoutResult* solved = keptLayout(displayID)) return *solved;
+    static const LayoutResult none;
+    return none;
 }
 
 bool Coordinator::minimumsAre(const std::vector<std::pair<std::string, Size>>& minimums) const {

@@ -54,7 +54,7 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 
 }  // namespace
 
-void Coordinator::processTick(const std::set<std::string>& previousKeys) {
+void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords) {
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scannedOnScreen_, std::nullopt);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision;
@@ -73,8 +73,6 @@ void Coordinator::processTick(const std::set<std::string>& previousKeys) {
         stopEmptyWorkspace();
         return;
     }
-    std::set<std::string> windowKeys;
-    for (const auto& record : windows.get()) windowKeys.insert(record->id);
     const std::set<std::string> managed = managedHere();
     if (pruned) {
         holdClicks(kClickHold);
@@ -96,7 +94,8 @@ void Coordinator::processTick(const std::set<std::string>& previousKeys) {
         pictures->request(managed, false);
     }
     if (!busy) chrome->restackTabBars();
-    if (previousKeys != windowKeys) onChange.send();
+    // A record keeps its key for life: the same records are the same keys.
+    if (previousRecords != tableRecords()) onChange.send();
     requestLayoutDiagnostics(scanCurrent ? &*scanned : nullptr);
 }
 
@@ -245,18 +244,24 @@ bool Coordinator::followFocus(const std::set<std::string>& managed, bool busy) {
 }
 
 void Coordinator::keepMiniaturesInStep() {
-    std::set<std::string> wanted;
+    // Whether the chrome shows a miniature for exactly the parked windows that miniature tiles
+    // select (each window is selected by one tile at most).
+    const std::set<std::string>& shown = chrome->representedMinis;
+    std::size_t wanted = 0;
+    bool inStep = true;
     // Only a parked window is shown by a miniature tile: without one, no layout is solved.
     const auto& all = windows.get();
     const bool anyParked = std::any_of(all.begin(), all.end(), [](const auto& record) { return record->parked; });
     for (const auto& display : anyParked ? displays.get() : std::vector<DisplayInfo>{}) {
-        for (const auto& tile : layout(display.id).tiles) {
+        for (const auto& tile : solvedLayout(display.id).tiles) {
             if (!tile.miniature || tile.windows.empty()) continue;
             const auto recordIt = access->records.find(tile.selected);
-            if (recordIt != access->records.end() && recordIt->second->parked) wanted.insert(tile.selected);
+            if (recordIt == access->records.end() || !recordIt->second->parked) continue;
+            ++wanted;
+            inStep = inStep && shown.contains(tile.selected);
         }
     }
-    if (wanted != chrome->representedMinis) restoreChrome();
+    if (!inStep || wanted != shown.size()) restoreChrome();
 }
 
 void Coordinator::restoreChrome() {

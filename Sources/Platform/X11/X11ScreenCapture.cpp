@@ -90,6 +90,9 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
     const Deadline deadline = Deadline::in(kCaptureTimeout);
     Connection& c = *connection_;
     askCompositeVersion(deadline);
+    // Asked before any answer: a first capture of a window that is not shown (every window
+    // parked and minimised) must not leave the draw stamp unknown for good.
+    askDamageVersion(deadline);
 
     std::string error;
     // Where a window's pixels are changes only with events the fact cache counts (a frame moved,
@@ -129,7 +132,6 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
     if (w <= 0 || h <= 0) return failure(kNotShown);
     const PictureSize out = scaled ? scaledPictureSize({w, h}, frame, {width, height}) : PictureSize{w, h};
 
-    askDamageVersion(deadline);
     if (auto kept = keptPicture(source->frame, x, y, w, h, out)) return {std::move(kept), ""};
 
     beginRead(source->frame);
