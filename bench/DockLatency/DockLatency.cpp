@@ -11,7 +11,9 @@
 // used meanwhile (utime + stime of /proc/<pid>/stat). Prints one line per trial, then the median
 // and the maximum of each figure. With --trace, each trial also lists every frame change it saw
 // (ms from the first change, the frame, its place and size), so a window written more than once
-// shows by name.
+// shows by name. Frames hidden by the end of a trial (a parked window minimised: openbox animates
+// its frame towards the icon in about ten steps) are told apart: the spread of the frames still
+// shown at the end is printed beside the spread of all.
 //
 // Usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N]
 //                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]
@@ -259,12 +261,20 @@ struct Outcome {
     std::optional<double> first;   // ms from the start to the first change (open: of the new window)
     std::optional<double> last;    // ms from the start to the last change (open: of the new window)
     std::optional<double> spread;  // ms from the first change of any frame to the last
+    std::optional<double> shownSpread;  // the same over the frames still shown at the end
     std::optional<double> cpu;     // ms of arvelo's CPU over the trial
     std::vector<Change> changes;   // every frame change, in order
 };
 
-Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid) {
+Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<xcb_window_t>& shownAtEnd) {
     Outcome o;
+    std::optional<Clock::time_point> firstShown, lastShown;
+    for (const Change& change : watch.changes) {
+        if (!shownAtEnd.contains(change.frame)) continue;
+        if (!firstShown) firstShown = change.at;
+        lastShown = change.at;
+    }
+    if (firstShown && lastShown) o.shownSpread = millisecondsBetween(*firstShown, *lastShown);
     o.first = watch.since(bySubject ? watch.firstSubject : watch.firstAny);
     o.last = watch.since(bySubject ? watch.lastSubject : watch.lastAny);
     if (watch.firstAny && watch.lastAny) o.spread = millisecondsBetween(*watch.firstAny, *watch.lastAny);
@@ -311,7 +321,7 @@ std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int n
     std::optional<Outcome> outcome;
     if (watch.subject) {
         watch.follow(desktop, after(watch.start, options.watch));
-        outcome = outcomeOf(watch, true, options.pid);
+        outcome = outcomeOf(watch, true, options.pid, desktop.mapped);
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -330,7 +340,7 @@ Outcome keyTrial(Desktop& desktop, const Options& options, const std::vector<xcb
     watch.start = Clock::now();
     pressKeys(desktop, keys);
     watch.follow(desktop, after(watch.start, options.watch));
-    return outcomeOf(watch, false, options.pid);
+    return outcomeOf(watch, false, options.pid, desktop.mapped);
 }
 
 // Drags the rightmost window by its title bar onto the left edge band, and follows the frames
@@ -365,7 +375,7 @@ std::optional<Outcome> dropTrial(Desktop& desktop, const Options& options) {
     watch.start = Clock::now();
     desktop.fake(XCB_BUTTON_RELEASE, 1);
     watch.follow(desktop, after(watch.start, options.watch));
-    return outcomeOf(watch, false, options.pid);
+    return outcomeOf(watch, false, options.pid, desktop.mapped);
 }
 
 void summarise(const char* what, const std::vector<Outcome>& outcomes, std::optional<double> Outcome::*field) {
@@ -392,16 +402,18 @@ std::string text(const std::optional<double>& value) {
     return buffer;
 }
 
-void printTrial(const char* label, int number, const Outcome& o, bool trace) {
-    std::printf("trial %d %s: first %s, last %s, first to last change %s, cpu %s\n", number, label,
-                text(o.first).c_str(), text(o.last).c_str(), text(o.spread).c_str(), text(o.cpu).c_str());
+void printTrial(const char* label, int number, const Outcome& o, bool trace, const std::set<xcb_window_t>& shownAtEnd) {
+    std::printf("trial %d %s: first %s, last %s, first to last change %s (frames shown at the end: %s), cpu %s\n",
+                number, label, text(o.first).c_str(), text(o.last).c_str(), text(o.spread).c_str(),
+                text(o.shownSpread).c_str(), text(o.cpu).c_str());
     if (trace && !o.changes.empty()) {
         // Each change, and how many times its frame had changed in this trial by then.
         std::map<xcb_window_t, int> seen;
         for (const Change& change : o.changes)
-            std::printf("  +%7.1f ms  frame 0x%08x  %d,%d %dx%d  (change %d of this frame)\n",
+            std::printf("  +%7.1f ms  frame 0x%08x  %d,%d %dx%d  (change %d of this frame%s)\n",
                         millisecondsBetween(o.changes.front().at, change.at), change.frame, change.geometry.x,
-                        change.geometry.y, change.geometry.width, change.geometry.height, ++seen[change.frame]);
+                        change.geometry.y, change.geometry.width, change.geometry.height, ++seen[change.frame],
+                        shownAtEnd.contains(change.frame) ? "" : ", hidden by the end");
     }
     std::fflush(stdout);
 }
@@ -474,7 +486,7 @@ int main(int argc, char** argv) {
             if (!outcome || !outcome->first) ++missed;
             if (outcome) {
                 outcomes.push_back(*outcome);
-                printTrial("map", i, *outcome, options->trace);
+                printTrial("map", i, *outcome, options->trace, desktop.mapped);
             } else {
                 std::printf("trial %d: no window mapped within 10 s\n", i);
             }
@@ -483,10 +495,10 @@ int main(int argc, char** argv) {
             desktop.fake(XCB_MOTION_NOTIFY, 0, static_cast<std::int16_t>(desktop.width / 2),
                          static_cast<std::int16_t>(desktop.height / 2));
             const Outcome focus = keyTrial(desktop, *options, {control, alt, enter});
-            printTrial("Ctrl+Alt+Return", i, focus, options->trace);
+            printTrial("Ctrl+Alt+Return", i, focus, options->trace, desktop.mapped);
             desktop.drain(options->settle);
             const Outcome all = keyTrial(desktop, *options, {control, alt, space});
-            printTrial("Ctrl+Alt+Space", i, all, options->trace);
+            printTrial("Ctrl+Alt+Space", i, all, options->trace, desktop.mapped);
             outcomes.push_back(focus);
             showing.push_back(all);
         } else {
@@ -494,7 +506,7 @@ int main(int argc, char** argv) {
             if (!outcome || !outcome->first) ++missed;
             if (outcome) {
                 outcomes.push_back(*outcome);
-                printTrial("drop", i, *outcome, options->trace);
+                printTrial("drop", i, *outcome, options->trace, desktop.mapped);
             }
         }
     }
@@ -506,13 +518,16 @@ int main(int argc, char** argv) {
         std::printf("not docked: %d\n", missed);
     } else if (options->mode == "hot-key") {
         summarise("Ctrl+Alt+Return: first to last frame change", outcomes, &Outcome::spread);
+        summarise("Ctrl+Alt+Return: the same, frames shown at the end", outcomes, &Outcome::shownSpread);
         summarise("Ctrl+Alt+Return: arvelo CPU", outcomes, &Outcome::cpu);
         summarise("Ctrl+Alt+Space: key to first frame change", showing, &Outcome::first);
         summarise("Ctrl+Alt+Space: first to last frame change", showing, &Outcome::spread);
+        summarise("Ctrl+Alt+Space: the same, frames shown at the end", showing, &Outcome::shownSpread);
         summarise("Ctrl+Alt+Space: arvelo CPU", showing, &Outcome::cpu);
     } else {
         summarise("release to first frame change", outcomes, &Outcome::first);
         summarise("drop: first to last frame change", outcomes, &Outcome::spread);
+        summarise("drop: the same, frames shown at the end", outcomes, &Outcome::shownSpread);
         summarise("drop: arvelo CPU", outcomes, &Outcome::cpu);
         std::printf("drops that moved nothing: %d\n", missed);
     }

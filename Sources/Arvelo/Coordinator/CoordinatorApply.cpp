@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorApply.cpp: apply(), the one place where the arranger turns the arrangement held
-// in `states` into window frames: each display is solved, every window it does not show is
-// parked beside it, every shown window is placed in its tile; then overflow tabbing may
+// in `states` into window frames: each display is solved, every shown window is placed in its
+// tile, then every window it does not show is parked beside it; then overflow tabbing may
 // change a tree and start the pass again, the chrome is rebuilt, the state files and the
 // diagnostics are written and the status line tells the outcome.
 #include "Arvelo/Coordinator/Coordinator.h"
@@ -97,7 +97,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // first one moves; a window new to the arrangement would otherwise lose it in a crash.
     saveOriginalsBeforeMoving();
 
-    // Park what each display does not show, then place what it shows.
+    // Place what each display shows, then park what it does not show.
     std::set<std::string> refused;
     placements_ = {};
     for (const auto& display : displays.get()) {
@@ -110,20 +110,6 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             if (tile.miniature || tile.windows.empty()) continue;
             shownTiles.push_back(&tile);
             shownKeys.insert(tile.selected);
-        }
-        std::vector<Rect> avoided;
-        for (const auto& other : displays.get())
-            if (other.id != display.id) avoided.push_back(other.screenFrame);
-
-        for (const auto& key : stateIt->second.root.allWindows()) {
-            if (shownKeys.contains(key)) continue;
-            const auto recordIt = access->records.find(key);
-            if (recordIt == access->records.end()) continue;
-            WindowRecord& record = *recordIt->second;
-            if (record.fullScreen) continue;
-            if (managerChanged()) break;
-            if (!access->dryRun) noteOriginalFrame(record);
-            if (!access->park(recordIt->second, display.screenFrame, avoided)) refused.insert(refusedName(record));
         }
         // Windows that move (a window just docked, the neighbour that makes room) are written
         // before those already asked to stand where they are, so a new window takes its tile
@@ -146,6 +132,22 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             const bool written = access->place(shared, target);
             if (!written) refused.insert(refusedName(record));
             notePlacement(record, before, target, written);
+        }
+        // Then park what the display does not show: the shown windows take their tiles without
+        // waiting for each hidden one's move and minimising (and the window manager's
+        // animation of it).
+        std::vector<Rect> avoided;
+        for (const auto& other : displays.get())
+            if (other.id != display.id) avoided.push_back(other.screenFrame);
+        for (const auto& key : stateIt->second.root.allWindows()) {
+            if (shownKeys.contains(key)) continue;
+            const auto recordIt = access->records.find(key);
+            if (recordIt == access->records.end()) continue;
+            WindowRecord& record = *recordIt->second;
+            if (record.fullScreen) continue;
+            if (managerChanged()) break;
+            if (!access->dryRun) noteOriginalFrame(record);
+            if (!access->park(recordIt->second, display.screenFrame, avoided)) refused.insert(refusedName(record));
         }
     }
     lastApply = now();
