@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "RectChecks.h"
 #include "Wait.h"
+#include "X11ServicesTest.h"
 
 #include <QStandardPaths>
 
@@ -26,21 +27,17 @@ namespace {
 using RecordPtr = WindowAccess::RecordPtr;
 
 using e2e::waitWithEvents;
+using e2e::X11ServicesTest;
 
 // Waits on the real X server run the event loop until the condition holds, at most this long.
 constexpr double kWaitSeconds = 6;
 
 using arvelo::testing::nearFrame;
 
-class AccessEndToEnd : public ::testing::Test {
+class AccessEndToEnd : public X11ServicesTest {
 protected:
     void SetUp() override {
-        dispatch = std::make_shared<platform::qt::QtDispatcher>();
-        backend = platform::x11::X11Backend::connect(dispatch);
-        ASSERT_TRUE(backend) << "no X server";
-        services.dispatch = dispatch;
-        services.clock = dispatch;
-        backend->fill(services);
+        ASSERT_TRUE(connectX11()) << "no X server";
         scanQueue = dispatch->makeSerialQueue("org.vomira.Arvelo.window-scan");
     }
 
@@ -70,9 +67,6 @@ protected:
         return records;
     }
 
-    std::shared_ptr<platform::qt::QtDispatcher> dispatch;
-    std::shared_ptr<platform::x11::X11Backend> backend;
-    platform::Services services;
     std::shared_ptr<platform::SerialQueue> scanQueue;
 };
 

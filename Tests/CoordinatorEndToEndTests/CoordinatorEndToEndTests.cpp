@@ -14,6 +14,7 @@
 #include "ChildProcess.h"
 #include "RectChecks.h"
 #include "Wait.h"
+#include "X11ServicesTest.h"
 
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Windows/WindowScan.h"
@@ -23,6 +24,7 @@
 
 using namespace arvelo;
 using e2e::waitWithEvents;
+using e2e::X11ServicesTest;
 
 namespace {
 
@@ -36,22 +38,16 @@ constexpr double kLateCheckSeconds = 3.5;  // the read-back checks and the late 
 using arvelo::testing::anyOverlap;
 using arvelo::testing::nearFrame;
 
-class CoordinatorEndToEnd : public ::testing::Test {
+class CoordinatorEndToEnd : public X11ServicesTest {
 protected:
     void SetUp() override {
         folder = std::filesystem::temp_directory_path() / ("vomira-coordinator-e2e-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        dispatch = std::make_shared<platform::qt::QtDispatcher>();
-        backend = platform::x11::X11Backend::connect(dispatch);
-        if (!backend) GTEST_SKIP() << "no X server";
         auto environment = platform::Environment::ofProcess(0, nullptr);
         environment.variables["XDG_DATA_HOME"] = (folder / "data").string();
         environment.variables["XDG_CONFIG_HOME"] = (folder / "config").string();
         environment.variables.erase("ARVELO_STATE_DIR");
-        services = platform::standardServices(environment);
-        services.dispatch = dispatch;
-        services.clock = dispatch;
-        backend->fill(services);
+        if (!connectX11(platform::standardServices(environment))) GTEST_SKIP() << "no X server";
     }
     void TearDown() override {
         coordinator.reset();
@@ -74,9 +70,6 @@ protected:
     }
 
     std::filesystem::path folder;
-    std::shared_ptr<platform::qt::QtDispatcher> dispatch;
-    std::shared_ptr<platform::x11::X11Backend> backend;
-    platform::Services services;
     std::shared_ptr<Coordinator> coordinator;
 };
 

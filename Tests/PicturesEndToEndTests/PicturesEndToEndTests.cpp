@@ -15,6 +15,7 @@
 #include "ChildProcess.h"
 #include "ScreenPixel.h"
 #include "Wait.h"
+#include "X11ServicesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 namespace {
 
 using e2e::waitWithEvents;
+using e2e::X11ServicesTest;
 constexpr double kWaitSeconds = 8;
 
 using e2e::Colour;
@@ -34,13 +36,10 @@ using e2e::colourOf;
 using e2e::screenPixel;
 constexpr auto output = e2e::shellOutput;
 
-class PicturesEndToEnd : public ::testing::Test {
+class PicturesEndToEnd : public X11ServicesTest {
 protected:
     void SetUp() override {
-        dispatch = std::make_shared<platform::qt::QtDispatcher>();
-        backend = platform::x11::X11Backend::connect(dispatch);
-        ASSERT_TRUE(backend) << "no X server";
-        backend->fill(services);
+        ASSERT_TRUE(connectX11()) << "no X server";
         ASSERT_TRUE(services.screenCapture->preflightAccess()) << "Xvfb has Composite";
     }
 
@@ -73,9 +72,6 @@ protected:
                                                      static_cast<int>(window.frame.height));
     }
 
-    std::shared_ptr<platform::qt::QtDispatcher> dispatch;
-    std::shared_ptr<platform::x11::X11Backend> backend;
-    platform::Services services;
 };
 
 TEST_F(PicturesEndToEnd, FixtureColours) {

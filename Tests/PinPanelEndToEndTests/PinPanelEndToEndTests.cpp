@@ -25,6 +25,7 @@
 #include "ScreenPixel.h"
 #include "UserInput.h"
 #include "Wait.h"
+#include "X11ServicesTest.h"
 #include "XProbe.h"
 
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ namespace {
 using e2e::ChildProcess;
 using e2e::waitUntil;
 using e2e::waitWithEvents;
+using e2e::X11ServicesTest;
 constexpr double kWaitSeconds = 8;
 // The picture fed to the panel: a colour nothing on the test desktop has.
 constexpr std::uint32_t kPicture = 0xFFD03080;
@@ -60,15 +62,10 @@ platform::CapturedImage solidPicture(int width, int height, std::uint32_t argb) 
             std::make_shared<const std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height, argb)};
 }
 
-class PinPanelEndToEnd : public ::testing::Test {
+class PinPanelEndToEnd : public X11ServicesTest {
 protected:
     void SetUp() override {
-        dispatch = std::make_shared<platform::qt::QtDispatcher>();
-        backend = platform::x11::X11Backend::connect(dispatch);
-        ASSERT_TRUE(backend) << "no X server";
-        backend->fill(services);
-        services.dispatch = dispatch;
-        services.clock = dispatch;
+        ASSERT_TRUE(connectX11()) << "no X server";
         connection = platform::x11::Connection::open(nullptr, 2.0);
         ASSERT_TRUE(connection);
         // The pointer out of the way of every window the tests open.
@@ -231,10 +228,7 @@ protected:
         return {static_cast<int>(pinned.bounds.x + 30), static_cast<int>(pinned.bounds.maxY() - 30)};
     }
 
-    std::shared_ptr<platform::qt::QtDispatcher> dispatch;
-    std::shared_ptr<platform::x11::X11Backend> backend;
     std::shared_ptr<platform::x11::Connection> connection;
-    platform::Services services;
     std::shared_ptr<platform::x11::QtPanels> panels;
     platform::Subscription compositorFollow;
     std::optional<ChildProcess> xcompmgr;

@@ -16,6 +16,7 @@
 #include "ChildProcess.h"
 #include "ScreenPixel.h"
 #include "Wait.h"
+#include "X11ServicesTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 namespace {
 
 using e2e::waitWithEvents;
+using e2e::X11ServicesTest;
 constexpr double kWaitSeconds = 8;
 
 using e2e::Colour;
@@ -57,13 +59,10 @@ struct Frames : platform::PinFrameTarget {
     std::optional<platform::CapturedImage> last;
 };
 
-class PinsEndToEnd : public ::testing::Test {
+class PinsEndToEnd : public X11ServicesTest {
 protected:
     void SetUp() override {
-        dispatch = std::make_shared<platform::qt::QtDispatcher>();
-        backend = platform::x11::X11Backend::connect(dispatch);
-        ASSERT_TRUE(backend) << "no X server";
-        backend->fill(services);
+        ASSERT_TRUE(connectX11()) << "no X server";
         ASSERT_TRUE(services.liveCapture);
         resolver = std::make_unique<tenvik::WindowResolver>(services.liveCapture, services.windowList);
     }
@@ -143,9 +142,6 @@ protected:
         });
     }
 
-    std::shared_ptr<platform::qt::QtDispatcher> dispatch;
-    std::shared_ptr<platform::x11::X11Backend> backend;
-    platform::Services services;
     std::unique_ptr<tenvik::WindowResolver> resolver;
     std::shared_ptr<Frames> frames = std::make_shared<Frames>();
     std::vector<platform::CaptureError> failures;
