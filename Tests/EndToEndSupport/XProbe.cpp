@@ -165,7 +165,7 @@ std::optional<std::pair<int, int>> XProbe::trayIconBelow(xcb_window_t window, co
         auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr));
         const bool small = geometry && geometry->width > 4 && geometry->width <= 64 && geometry->height > 4 &&
                            geometry->height <= 64;
-        if (small && text(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find(classPart) != std::string::npos) {
+        if (small && window != screen_->root && text(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find(classPart) != std::string::npos) {
             auto origin = own(xcb_translate_coordinates_reply(
                 connection_, xcb_translate_coordinates(connection_, child, screen_->root, 0, 0), nullptr));
             if (!origin) continue;

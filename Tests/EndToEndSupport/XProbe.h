@@ -84,7 +84,9 @@ public:
     // No client holds the pointer grabbed: a grab of our own is taken (and let go at once).
     bool pointerFree();
     // The middle of a tray icon, in root coordinates: a small viewable window whose class holds
-    // `classPart`, found anywhere in the tree (the tray host reparents it); none when not shown.
+    // `classPart`, found below the tray host that embedded it; none when not shown. An icon still
+    // a child of the root is not in the tray yet: it is mapped at the root's corner until the tray
+    // host reparents it, and a click there would miss it.
     std::optional<std::pair<int, int>> trayIconCentre(const std::string& classPart);
 
 private:

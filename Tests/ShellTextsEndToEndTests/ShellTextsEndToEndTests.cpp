@@ -200,11 +200,16 @@ protected:
     // Opens the tray menu by clicking the status item; the menu as the dump shows it.
     std::optional<DumpedWindow> openTrayMenu() {
         std::optional<std::pair<int, int>> item;
-        if (!waitUntil(kFewBeats, [&] { return (item = session.probe.trayIconCentre("org.vomira.Arvelo")).has_value(); }))
-            return std::nullopt;
+        const bool inTray = waitUntil(
+            kFewBeats, [&] { return (item = session.probe.trayIconCentre("org.vomira.Arvelo")).has_value(); });
+        EXPECT_TRUE(inTray) << "the status item shows in the tray";
+        if (!inTray) return std::nullopt;
         xdotool({"mousemove", std::to_string(item->first), std::to_string(item->second)});
         xdotool({"click", "1"});
-        return waitForWindow(isTrayMenu, 5);
+        const auto menu = waitForWindow(isTrayMenu, 5);
+        EXPECT_TRUE(menu) << "a click at " << item->first << "," << item->second << " opens no menu\n"
+                          << session.home.read("arvelo.log");
+        return menu;
     }
     static bool isTrayMenu(const DumpedWindow& window) {
         return window.className == "QMenu" && window.paints("Open Vomira");
