@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // KitWindowsScene.h: the kit's shared objects over a simulated desktop, a window context for
 // the kit's windows (with a login item in a temporary folder and a fixed list of installed
-// applications), and helpers to press keys and find widgets.
+// applications, read once on the virtual clock), and helpers to press keys and find widgets.
 #pragma once
 
 #include "Platform/Sim/Desktop.h"
@@ -28,7 +28,12 @@ struct KitWindowsScene {
         context.dispatch = desktop.services().dispatch;
         context.launchAtLogin = std::make_shared<LaunchAtLoginManager>(
             platform::LoginItem(autostart / "autostart", "/usr/bin/arvelo"), *context.shared.settings);
-        context.installedApplications = [this] { return installed; };
+        context.installedApplications =
+            std::make_shared<InstalledApplicationsReader>(desktop.services().dispatch, [this] { return installed; });
+        // Read once at the start: the windows open on a known list.
+        context.installedApplications->refresh();
+        desktop.clock().runBackground(InstalledApplicationsReader::kQueueLabel);
+        desktop.drain();
         context.showOnboarding = [this] { ++onboardingRequests; };
     }
     ~KitWindowsScene() {

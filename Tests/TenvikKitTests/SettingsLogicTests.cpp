@@ -268,6 +268,13 @@ TEST(FocusExceptionApps, RowsAreKeyedNamedAndSorted) {
     EXPECT_EQ(seen, (std::vector<std::string>{"app 10|app10|in", "Chosen 9|app9|in", "Same|same.a|in", "Same|same.b|in",
                                               "Unavailable app|gone.App|out",
                                               "Unavailable app|org.keepassxc.KeePassXC|out", "XTerm|xterm|in"}));
+    // Before the installed applications are read: named by their keys and pending, unless chosen.
+    seen.clear();
+    for (const auto& row : FocusExceptionApp::rows(stored, std::nullopt, chosen))
+        seen.push_back(row.name + "|" + (row.pending ? "pending" : row.installed ? "in" : "out"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"app10|pending", "Chosen 9|in", "gone.App|pending",
+                                              "org.keepassxc.KeePassXC|pending", "same.a|pending", "same.b|pending",
+                                              "xterm|pending"}));
     EXPECT_LT(FocusExceptionApp::compareNames("App 9", "app 10"), 0);
     EXPECT_EQ(FocusExceptionApp::compareNames("ABC", "abc"), 0);
     EXPECT_EQ(FocusExceptionApp::displayName("org.keepassxc.KeePassXC", std::nullopt), "Unavailable app");

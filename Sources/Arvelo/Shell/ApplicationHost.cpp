@@ -8,6 +8,7 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Map/WindowMap.h"
 #include "Arvelo/Shell/Application.h"
+#include "Arvelo/Shell/EntryIcons.h"
 #include "Arvelo/Shell/KitWindowsHost.h"
 #include "Arvelo/Shell/LaunchArguments.h"
 #include "Arvelo/Shell/PermissionsWindow.h"
@@ -33,6 +34,7 @@
 #include "Platform/X11/X11EventTap.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "TenvikKit/Applications/InstalledApplications.h"
+#include "TenvikKit/Applications/InstalledApplicationsReader.h"
 #include "TenvikKit/Controller/TenvikController.h"
 #include "TenvikKit/Views/KitSymbols.h"
 #include "TenvikKit/Views/Pins/PinPreviewViews.h"
@@ -46,11 +48,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 
 namespace arvelo {
@@ -91,30 +91,6 @@ std::vector<std::string> toStrings(const QStringList& list) {
     std::vector<std::string> strings;
     for (const QString& s : list) strings.push_back(s.toStdString());
     return strings;
-}
-
-// The "Icon=" of the installed desktop entry whose identifier or desktop ID is an application
-// identity (letter case aside); the entries are read once, at the first question.
-std::function<std::string(const std::string&)> entryIconLookup(const platform::Environment& environment) {
-    auto icons = std::make_shared<std::optional<std::map<std::string, std::string>>>();
-    const auto lower = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    };
-    return [icons, environment, lower](const std::string& identity) -> std::string {
-        if (!*icons) {
-            std::map<std::string, std::string> table;
-            for (const auto& entry :
-                 tenvik::InstalledApplications::read(tenvik::InstalledApplications::folders(environment))) {
-                if (entry.icon.empty()) continue;
-                table.emplace(lower(entry.identifier), entry.icon);
-                table.emplace(lower(entry.desktopID), entry.icon);
-            }
-            *icons = std::move(table);
-        }
-        const auto it = (*icons)->find(lower(identity));
-        return it == (*icons)->end() ? std::string() : it->second;
-    };
 }
 
 // A later launch: gives the running instance its arguments and tells how that went.
@@ -455,12 +431,23 @@ int runArveloApplication(int argc, char** argv) {
     auto application = std::make_unique<Application>(
         services, LoginItem(autostart, QCoreApplication::applicationFilePath().toStdString()));
     Application& app = *application;
-    KitWindowsHost kitWindows(services, autostart, QCoreApplication::applicationFilePath().toStdString());
+    // Read off the main thread, for the Focus tab and the views' icons.
+    auto installedApplications = std::make_shared<tenvik::InstalledApplicationsReader>(
+        dispatcher, [folders = tenvik::InstalledApplications::folders(environment)] {
+            return tenvik::InstalledApplications::read(folders);
+        });
+    KitWindowsHost kitWindows(services, autostart, QCoreApplication::applicationFilePath().toStdString(),
+                              installedApplications);
     bindViews(app, *x11, dispatcher, services, kitWindows);
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
     bindShell(app, shell, qtApplication, instance.get(), logger, *deadline);
-    views::ApplicationIcons::setEntryIconLookup(entryIconLookup(environment));
+    const auto entryIcons = std::make_shared<EntryIcons>(installedApplications, [] {
+        views::ApplicationIcons::forgetEntryIcons();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) window->update();
+    });
+    views::ApplicationIcons::setEntryIconLookup(entryIcons->lookup());
     const platform::Subscription iconChanges = followWindowIcons(*x11->backend);
     // The debug switch that writes every shown window's texts to a file (tests read it).
     const std::unique_ptr<TextDump> textDump = TextDump::fromVariable(environment.variable(TextDump::kVariable));

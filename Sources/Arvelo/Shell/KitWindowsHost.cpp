@@ -2,15 +2,15 @@
 // KitWindowsHost.cpp: the kit windows' context and the controller's seam.
 #include "Arvelo/Shell/KitWindowsHost.h"
 
-#include "TenvikKit/Applications/InstalledApplications.h"
-
 namespace arvelo {
 
 KitWindowsHost::KitWindowsHost(platform::Services services, std::filesystem::path autostartFolder,
-                               std::filesystem::path executable)
+                               std::filesystem::path executable,
+                               std::shared_ptr<tenvik::InstalledApplicationsReader> installedApplications)
     : services_(std::move(services)),
       autostartFolder_(std::move(autostartFolder)),
-      executable_(std::move(executable)) {}
+      executable_(std::move(executable)),
+      installedApplications_(std::move(installedApplications)) {}
 
 void KitWindowsHost::attach(tenvik::TenvikController& kit) {
     tenvik::KitWindowContext context;
@@ -18,8 +18,7 @@ void KitWindowsHost::attach(tenvik::TenvikController& kit) {
     context.dispatch = services_.dispatch;
     context.launchAtLogin = std::make_shared<tenvik::LaunchAtLoginManager>(
         platform::LoginItem(autostartFolder_, executable_), *context.shared.settings);
-    const auto folders = tenvik::InstalledApplications::folders(services_.environment);
-    context.installedApplications = [folders] { return tenvik::InstalledApplications::read(folders); };
+    context.installedApplications = installedApplications_;
     context.runningApplications = [workspace = services_.workspace] { return workspace->runningApplications(); };
     context.showOnboarding = [this] {
         if (onboarding_) onboarding_->show();

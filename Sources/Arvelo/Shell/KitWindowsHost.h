@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // KitWindowsHost.h: the kit's settings and onboarding windows in the running program: made
 // when the kit controller is created, plugged into its window seam, and torn down before Qt
-// goes. Installed applications come from the XDG applications folders of this session.
+// goes. Installed applications come from the shell's reader of the XDG applications folders.
 #pragma once
 
 #include "Platform/Services.h"
+#include "TenvikKit/Applications/InstalledApplicationsReader.h"
 #include "TenvikKit/Views/OnboardingWindowController.h"
 #include "TenvikKit/Views/SettingsWindowController.h"
 
@@ -16,8 +17,8 @@ namespace arvelo {
 class KitWindowsHost {
 public:
     // `autostartFolder` and `executable` name the login item the General tab switches.
-    KitWindowsHost(platform::Services services, std::filesystem::path autostartFolder,
-                   std::filesystem::path executable);
+    KitWindowsHost(platform::Services services, std::filesystem::path autostartFolder, std::filesystem::path executable,
+                   std::shared_ptr<tenvik::InstalledApplicationsReader> installedApplications);
 
     void attach(tenvik::TenvikController& kit);
 
@@ -28,6 +29,7 @@ private:
     platform::Services services_;
     std::filesystem::path autostartFolder_;
     std::filesystem::path executable_;
+    std::shared_ptr<tenvik::InstalledApplicationsReader> installedApplications_;
     std::unique_ptr<tenvik::SettingsWindowController> settings_;
     std::unique_ptr<tenvik::OnboardingWindowController> onboarding_;
 };

@@ -3,8 +3,8 @@
 // entries of the XDG applications folders ($XDG_DATA_HOME/applications, then each of
 // $XDG_DATA_DIRS/applications). An entry in an earlier folder hides one with the same desktop
 // ID in a later folder, also when it hides itself ("Hidden=true" removes the application).
-// A folder or file that cannot be read is skipped. Blocking file reads; the Focus tab reads
-// once each time its chooser opens.
+// A folder or file that cannot be read is skipped. Blocking file reads: the program calls this
+// on the background queue of InstalledApplicationsReader, never on the main thread.
 #pragma once
 
 #include "Platform/Environment.h"

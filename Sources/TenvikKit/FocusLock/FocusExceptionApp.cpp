@@ -63,13 +63,15 @@ FocusExceptionApp FocusExceptionApp::resolve(std::string_view id, const std::vec
 }
 
 std::vector<FocusExceptionApp> FocusExceptionApp::rows(const std::vector<std::string>& stored,
-                                                       const std::vector<DesktopEntry>& installed,
+                                                       const std::optional<std::vector<DesktopEntry>>& installed,
                                                        const std::map<std::string, DesktopEntry>& chosen) {
     // The installed entries by identifier (the first of each), so a long list is resolved in
     // time linear in its length, not in its length times the installed count.
     std::unordered_map<std::string_view, const DesktopEntry*> byIdentifier;
-    byIdentifier.reserve(installed.size());
-    for (const DesktopEntry& candidate : installed) byIdentifier.try_emplace(candidate.identifier, &candidate);
+    if (installed) {
+        byIdentifier.reserve(installed->size());
+        for (const DesktopEntry& candidate : *installed) byIdentifier.try_emplace(candidate.identifier, &candidate);
+    }
     std::vector<FocusExceptionApp> apps;
     apps.reserve(stored.size());
     std::unordered_set<std::string> keys;
@@ -82,7 +84,12 @@ std::vector<FocusExceptionApp> FocusExceptionApp::rows(const std::vector<std::st
         } else if (const auto at = byIdentifier.find(id); at != byIdentifier.end()) {
             found = at->second;
         }
-        apps.push_back(resolved(id, found));
+        FocusExceptionApp app = resolved(id, found);
+        if (!found && !installed) {
+            app.name = app.id;
+            app.pending = true;
+        }
+        apps.push_back(std::move(app));
     }
     std::stable_sort(apps.begin(), apps.end(), [](const FocusExceptionApp& a, const FocusExceptionApp& b) {
         const int order = compareNames(a.name, b.name);

@@ -20,6 +20,8 @@ struct FocusExceptionApp {
     std::string name;  // shown in the row
     std::string icon;  // the desktop entry's icon, "" when none
     bool installed = false;
+    // The installed applications are not read yet: named by its identifier, not said missing.
+    bool pending = false;
     friend bool operator==(const FocusExceptionApp&, const FocusExceptionApp&) = default;
 
     static constexpr const char* kUnavailableName = "Unavailable app";
@@ -32,8 +34,10 @@ struct FocusExceptionApp {
     static FocusExceptionApp resolve(std::string_view id, const std::vector<DesktopEntry>& installed,
                                      const std::map<std::string, DesktopEntry>& chosen);
     // One row per key, sorted by name (letter case ignored, numbers by value), then by id.
+    // `installed` is none until the installed applications are read: a row is then pending
+    // unless its application was chosen meanwhile.
     static std::vector<FocusExceptionApp> rows(const std::vector<std::string>& stored,
-                                               const std::vector<DesktopEntry>& installed,
+                                               const std::optional<std::vector<DesktopEntry>>& installed,
                                                const std::map<std::string, DesktopEntry>& chosen);
 
     // The list with the identifier added in normalised form and sorted; unchanged when the

@@ -28,7 +28,7 @@ QString shownName(const std::string& name) {
 
 }  // namespace
 
-ApplicationChooser::ApplicationChooser(std::vector<DesktopEntry> applications, QWidget* parent)
+ApplicationChooser::ApplicationChooser(std::optional<std::vector<DesktopEntry>> applications, QWidget* parent)
     : QDialog(parent), applications_(std::move(applications)) {
     setObjectName("applicationChooser");
     setWindowTitle("Add Allowed App");
@@ -46,17 +46,12 @@ ApplicationChooser::ApplicationChooser(std::vector<DesktopEntry> applications, Q
     list_->setIconSize(QSize(kIconSize, kIconSize));
     list_->setTextElideMode(Qt::ElideRight);
     list_->setUniformItemSizes(true);
-    const QColor placeholder = palette().color(QPalette::PlaceholderText);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (std::size_t i = 0; i < applications_.size(); ++i) {
-        const DesktopEntry& entry = applications_[i];
-        auto* item = new QListWidgetItem(applicationRowIcon(QString::fromStdString(entry.icon), kIconSize, placeholder),
-                                         shownName(entry.name));
-        item->setData(Qt::UserRole, static_cast<int>(i));
-        item->setToolTip(QString::fromStdString(entry.identifier));
-        list_->addItem(item);
-    }
     layout->addWidget(list_, 1);
+    loading_ = form::secondaryText(kLoadingText, this);
+    loading_->setObjectName("loading");
+    loading_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(loading_, 1);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QDialogButtonBox::Cancel);
     add_ = buttons->addButton("Add App", QDialogButtonBox::AcceptRole);
@@ -76,13 +71,44 @@ ApplicationChooser::ApplicationChooser(std::vector<DesktopEntry> applications, Q
         if (result == QDialog::Accepted) answer = selected();
         if (onFinished) onFinished(answer);
     });
+    fillList();
+}
+
+void ApplicationChooser::setApplications(std::vector<DesktopEntry> applications) {
+    const std::optional<DesktopEntry> before = selected();
+    applications_ = std::move(applications);
+    fillList();
+    for (int row = 0; before && row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        if (!item->isHidden() && entryOf(item).desktopID == before->desktopID) {
+            list_->setCurrentItem(item);
+            break;
+        }
+    }
+}
+
+void ApplicationChooser::fillList() {
+    list_->clear();
+    loading_->setVisible(!applications_);
+    list_->setVisible(applications_.has_value());
+    if (!applications_) return;
+    const QColor placeholder = palette().color(QPalette::PlaceholderText);
+    for (std::size_t i = 0; i < applications_->size(); ++i) {
+        const DesktopEntry& entry = (*applications_)[i];
+        auto* item = new QListWidgetItem(applicationRowIcon(QString::fromStdString(entry.icon), kIconSize, placeholder),
+                                         shownName(entry.name));
+        item->setData(Qt::UserRole, static_cast<int>(i));
+        item->setToolTip(QString::fromStdString(entry.identifier));
+        list_->addItem(item);
+    }
+    if (!search_->text().isEmpty()) setFilter(search_->text());
 }
 
 void ApplicationChooser::setFilter(const QString& text) {
     const QString needle = text.trimmed();
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
-        const DesktopEntry& entry = applications_[static_cast<std::size_t>(item->data(Qt::UserRole).toInt())];
+        const DesktopEntry& entry = entryOf(item);
         const bool matches = needle.isEmpty() ||
                              QString::fromStdString(entry.name).contains(needle, Qt::CaseInsensitive) ||
                              QString::fromStdString(entry.identifier).contains(needle, Qt::CaseInsensitive);
@@ -124,7 +150,11 @@ bool ApplicationChooser::eventFilter(QObject* watched, QEvent* event) {
 std::optional<DesktopEntry> ApplicationChooser::selected() const {
     const QListWidgetItem* item = list_->currentItem();
     if (!item || item->isHidden()) return std::nullopt;
-    return applications_[static_cast<std::size_t>(item->data(Qt::UserRole).toInt())];
+    return entryOf(item);
+}
+
+const DesktopEntry& ApplicationChooser::entryOf(const QListWidgetItem* item) const {
+    return (*applications_)[static_cast<std::size_t>(item->data(Qt::UserRole).toInt())];
 }
 
 }  // namespace tenvik

@@ -80,13 +80,13 @@ FocusSettingsTab::FocusSettingsTab(const KitWindowContext& context, QWidget* par
     settingsLink_ = ChangeLink(context_.shared.settings->changes, [this] {
         if (context_.shared.settings->focusAllowedApplicationIDs() != shownList_) refreshApps();
     });
+    if (context_.installedApplications)
+        installedLink_ =
+            ChangeLink(context_.installedApplications->changes, [this] { installedApplicationsChanged(); });
     // Applications installed or removed meanwhile are found again when the program comes back.
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive) return;
-        readInstalledApplications();
-        refreshApps();
+        if (state == Qt::ApplicationActive && isVisible()) readInstalledApplications();
     });
-    readInstalledApplications();
     refreshApps();
 }
 
@@ -104,12 +104,22 @@ void FocusSettingsTab::hideEvent(QHideEvent* event) {
 }
 
 void FocusSettingsTab::readInstalledApplications() {
-    installed_ = context_.installedApplications ? context_.installedApplications() : std::vector<DesktopEntry>();
+    if (context_.installedApplications) context_.installedApplications->refresh();
+}
+
+void FocusSettingsTab::installedApplicationsChanged() {
+    refreshApps();
+    if (chooser_ && installed()) chooser_->setApplications(*installed());
+}
+
+const std::optional<std::vector<DesktopEntry>>& FocusSettingsTab::installed() const {
+    static const std::optional<std::vector<DesktopEntry>> nothing = std::vector<DesktopEntry>();
+    return context_.installedApplications ? context_.installedApplications->entries() : nothing;
 }
 
 void FocusSettingsTab::refreshApps() {
     shownList_ = context_.shared.settings->focusAllowedApplicationIDs();
-    apps_ = FocusExceptionApp::rows(shownList_, installed_, chosen_);
+    apps_ = FocusExceptionApp::rows(shownList_, installed(), chosen_);
     renderRows();
 }
 
@@ -153,7 +163,7 @@ QWidget* FocusSettingsTab::makeRow(const FocusExceptionApp& app) {
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name.simplified(), Qt::ElideRight, kNameWidth));
     nameLabel->setToolTip(QString::fromStdString(app.id));
     texts->addWidget(nameLabel);
-    if (!app.installed) texts->addWidget(form::caption("Not installed", row));
+    if (!app.installed && !app.pending) texts->addWidget(form::caption("Not installed", row));
     line->addLayout(texts, 1);
     auto* removeButton = new QPushButton("Remove", row);
     removeButton->setObjectName("remove");
@@ -169,7 +179,7 @@ void FocusSettingsTab::chooseApp() {
     selectionError_.reset();
     isChoosingApp_ = true;
     readInstalledApplications();
-    chooser_ = new ApplicationChooser(installed_, window());
+    chooser_ = new ApplicationChooser(installed(), window());
     chooser_->setAttribute(Qt::WA_DeleteOnClose);
     chooser_->onFinished = [this](std::optional<DesktopEntry> picked) { finishChoosing(picked); };
     renderRows();

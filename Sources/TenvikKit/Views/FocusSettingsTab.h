@@ -4,8 +4,11 @@
 // in older forms show as their application), named and drawn from the installed
 // applications, with "Remove"; "Add App…" opens the chooser, and the identifier the chosen
 // application's windows report is added. Rows are rebuilt when the tab is shown, when the
-// list changes, when the program becomes active and after a pick. A long list is built
-// lazily: the first kRowBatch rows, and the next ones as the list is scrolled to its end.
+// list changes, after a pick and when a read of the installed applications brings news. Those
+// are read off the main thread when the tab is shown, when the chooser opens and when the
+// program becomes active with the tab shown; until the first read arrives the rows show the
+// identifiers and the chooser says it is looking. A long list is built lazily: the first
+// kRowBatch rows, and the next ones as the list is scrolled to its end.
 #pragma once
 
 #include "TenvikKit/FocusLock/FocusExceptionApp.h"
@@ -58,11 +61,13 @@ protected:
 private:
     void renderRows();
     QWidget* makeRow(const FocusExceptionApp& app);
-    // Read when the tab is shown, the chooser opens or the program becomes active.
+    // Asks for a fresh read; its result arrives later (installedApplicationsChanged).
     void readInstalledApplications();
+    void installedApplicationsChanged();
+    // What the latest read found; none before it arrives.
+    const std::optional<std::vector<DesktopEntry>>& installed() const;
 
     KitWindowContext context_;
-    std::vector<DesktopEntry> installed_;
     std::vector<FocusExceptionApp> apps_;
     std::map<std::string, DesktopEntry> chosen_;
     std::optional<std::string> selectionError_;
@@ -78,6 +83,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     std::size_t built_ = 0;
     ChangeLink settingsLink_;
+    ChangeLink installedLink_;
 };
 
 }  // namespace tenvik

@@ -49,6 +49,8 @@ void ApplicationIcons::setEntryIconLookup(std::function<std::string(const std::s
     cache().clear();
 }
 
+void ApplicationIcons::forgetEntryIcons() { cache().clear(); }
+
 void ApplicationIcons::setWindowIconLookup(std::function<QImage(std::uint32_t, int)> lookup) {
     windowIconLookup() = std::move(lookup);
     windowCache().clear();

@@ -24,6 +24,8 @@ class ApplicationIcons {
 public:
     // The "Icon=" of the desktop entry of an application identity, "" when none is known.
     static void setEntryIconLookup(std::function<std::string(const std::string& identity)> lookup);
+    // The lookup knows more desktop entries now: icons are looked up again when next drawn.
+    static void forgetEntryIcons();
     // The window's own icon for a view `side` pixels square; a null image when it has none.
     static void setWindowIconLookup(std::function<QImage(std::uint32_t window, int side)> lookup);
     // The window's own icon changed: it is read again when next drawn.
