@@ -42,12 +42,14 @@ protected:
     }
     std::string key(std::uint32_t number) { return keyOf(desktop.window(number)); }
 
-    ChromeController& chrome() { return *coordinator->chrome; }
-    // What the coordinator hands the chrome with the layout of display "1".
-    ChromeScene scene() const {
+    ChromeController& chrome() { return coordinator->chromeController(); }
+    // What the coordinator hands the chrome with the layout of display "1" (and the window
+    // table, or these records in its place).
+    ChromeScene scene() const { return scene(coordinator->records()); }
+    ChromeScene scene(const std::map<std::string, std::shared_ptr<WindowRecord>>& records) const {
         const WorkspaceState& state = coordinator->states->at("1");
-        return {coordinator->access->records, coordinator->previewImages.get(), state.focus || state.camera,
-                coordinator->access->includeFixture};
+        return {records, coordinator->previewImages.get(), state.focus || state.camera,
+                coordinator->windowAccess().includeFixture};
     }
     std::vector<std::shared_ptr<ChromePanel>> panelsOf(ChromePanelKind kind) {
         std::vector<std::shared_ptr<ChromePanel>> found;
@@ -228,8 +230,9 @@ TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     const DisplayInfo display = coordinator->displays->front();
     const LayoutResult result = coordinator->layout("1");
     chrome().clear();
-    coordinator->access->records.erase(key(a));
-    chrome().show(result, display, scene());
+    auto records = coordinator->records();
+    records.erase(key(a));
+    chrome().show(result, display, scene(records));
     const auto bars = panelsOf(ChromePanelKind::tabBar);
     ASSERT_EQ(bars.size(), 1u);
     ASSERT_EQ(bars.front()->tabBar->tabs.size(), 1u);
@@ -297,7 +300,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     result.tiles[1].miniature = true;            // c's tile, as the solver marks a window that does not fit
-    coordinator->access->includeFixture = true;  // fixture mode: the miniature traces its input
+    coordinator->scanFixtureOnly(true);          // fixture mode: the miniature traces its input
 
     chrome().clear();
     chrome().show(result, display, scene());
@@ -305,10 +308,10 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     EXPECT_TRUE(chrome().representedMinis.empty());
 
     chrome().clear();
-    coordinator->access->records.at(key(c))->parked = true;
+    coordinator->records().at(key(c))->parked = true;
     coordinator->previewImages.modify([](auto& images) { images.clear(); });
     chrome().show(result, display, scene());
-    coordinator->access->includeFixture = false;  // the next scans keep the editor's windows
+    coordinator->scanFixtureOnly(false);  // the next scans keep the editor's windows
     const auto minis = panelsOf(ChromePanelKind::miniature);
     ASSERT_EQ(minis.size(), 1u);
     const auto& mini = *minis.front();
@@ -364,12 +367,12 @@ TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     for (auto& tile : result.tiles) tile.miniature = true;
-    coordinator->access->records.at(key(a))->parked = true;
-    coordinator->access->records.at(key(c))->parked = true;
+    coordinator->records().at(key(a))->parked = true;
+    coordinator->records().at(key(c))->parked = true;
     std::map<std::string, WindowPicture> pictures{{key(a), solidPicture(0xff0000ffu)},
                                                   {key(c), solidPicture(0xff00ff00u)}};
     chrome().clear();
-    chrome().show(result, display, {coordinator->access->records, pictures, false, false});
+    chrome().show(result, display, {coordinator->records(), pictures, false, false});
     ASSERT_EQ(panelsOf(ChromePanelKind::miniature).size(), 2u);
 
     std::map<std::string, int> redrawn;

@@ -249,13 +249,17 @@ TEST_F(CoordinatorNavigation, ShowEverythingClearsEveryFocusAndCameraButKeepsThe
 TEST_F(CoordinatorNavigation, LeavingTheOverviewRestoresTheChromeOnlyWhenItWasVisible) {
     int orderedOut = 0;
     bool visible = true;
-    auto overview = std::make_shared<HostedWindow>();
-    overview->isVisible = [&] { return visible; };
-    overview->hideWindow = [&] {
-        ++orderedOut;
-        visible = false;
-    };
-    coordinator->overview = overview;
+    coordinator->setOverviewWindowMaker([&] {
+        auto overview = std::make_shared<HostedWindow>();
+        overview->isVisible = [&] { return visible; };
+        overview->hideWindow = [&] {
+            ++orderedOut;
+            visible = false;
+        };
+        return overview;
+    });
+    coordinator->showOverview();
+    ASSERT_EQ(orderedOut, 0);
     coordinator->focus(key(0));
     EXPECT_EQ(orderedOut, 1);
     EXPECT_FALSE(visible);
@@ -265,17 +269,18 @@ TEST_F(CoordinatorNavigation, LeavingTheOverviewRestoresTheChromeOnlyWhenItWasVi
 
 TEST_F(CoordinatorNavigation, ShowOverviewMakesTheWindowOnceAndClearsTheChrome) {
     // Until the view layer can make the window, the chrome stays.
-    const auto panels = coordinator->chrome->panels.size();
+    const auto panels = coordinator->chromeController().panels.size();
     ASSERT_GT(panels, 0u);
     coordinator->showOverview();
-    EXPECT_EQ(coordinator->chrome->panels.size(), panels);
+    EXPECT_EQ(coordinator->chromeController().panels.size(), panels);
 
     int made = 0, fronted = 0, dashboards = 0;
+    std::shared_ptr<HostedWindow> overview;
     coordinator->setOverviewWindowMaker([&] {
         ++made;
-        auto window = std::make_shared<HostedWindow>();
-        window->present = [&] { ++fronted; };
-        return window;
+        overview = std::make_shared<HostedWindow>();
+        overview->present = [&] { ++fronted; };
+        return overview;
     });
     coordinator->setDashboardWindowMaker([&] {
         ++dashboards;
@@ -286,9 +291,9 @@ TEST_F(CoordinatorNavigation, ShowOverviewMakesTheWindowOnceAndClearsTheChrome) 
     EXPECT_EQ(made, 1);
     EXPECT_EQ(fronted, 2);
     EXPECT_EQ(dashboards, 0);
-    EXPECT_TRUE(coordinator->chrome->panels.empty());
-    ASSERT_TRUE(coordinator->overview->onClose);
-    coordinator->overview->onClose();  // closing it brings the chrome back; it must not crash
+    EXPECT_TRUE(coordinator->chromeController().panels.empty());
+    ASSERT_TRUE(overview->onClose);
+    overview->onClose();  // closing it brings the chrome back; it must not crash
 
     // Without any display state the dashboard opens instead.
     coordinator->states = {};
@@ -304,7 +309,7 @@ protected:
         coordinator->apply();
         settle();
     }
-    std::shared_ptr<WindowRecord> record(std::size_t index) { return coordinator->access->records.at(key(index)); }
+    std::shared_ptr<WindowRecord> record(std::size_t index) { return coordinator->records().at(key(index)); }
 };
 
 TEST_F(CoordinatorTabs, SelectingATabRaisesItWithoutRecordingAStep) {

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "Arvelo/Windows/WindowScan.h"
-
 using namespace arvelo;
 using arvelo::testing::CoordinatorScene;
 
@@ -215,12 +213,9 @@ TEST_F(CoordinatorRecovery, ADryRunRestoreWritesToNoWindow) {
     const std::string pid = std::to_string(editor.pid());
     writeState("restore.json",
                R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]]}])");
-    coordinator->access->records.clear();
     coordinator->trusted = true;
     // A scan by hand: a dry run scans nothing itself.
-    const auto& services = desktop.services();
-    coordinator->windows = coordinator->access->merge(WindowScan::capture(
-        *services.accessibility, *services.windowList, coordinator->access->applications(), {}, false));
+    coordinator->scanNow();
     ASSERT_EQ(coordinator->windows->size(), 1u);
     desktop.calls().clear();
 

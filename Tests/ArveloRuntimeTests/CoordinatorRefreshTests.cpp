@@ -150,7 +150,7 @@ TEST_F(CoordinatorRefresh, WithoutAutomaticUpdatesNothingIsScannedAndCompletions
     coordinator->refresh([&] { ++runs; });
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(coordinator->windows->empty());
-    EXPECT_TRUE(coordinator->access->dryRun);
+    EXPECT_TRUE(coordinator->windowAccess().dryRun);
     EXPECT_EQ(desktop.clock().pendingBackground(), 0u);
     EXPECT_FALSE(coordinator->timer.has_value());
 }
@@ -245,7 +245,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     EXPECT_EQ(coordinator->displays->at(1).screenFrame, Rect(1440, 0, 1920, 1080));
     EXPECT_EQ(coordinator->selectedDisplay.get(), "1");
     EXPECT_TRUE(coordinator->managing.get());
-    EXPECT_NE(coordinator->spatialInput, nullptr);
+    EXPECT_TRUE(coordinator->spatialInputController().tap) << "the event tap is in while arranging";
     for (const auto& id : {"1", "2"}) {
         ASSERT_TRUE(coordinator->states->contains(id));
         EXPECT_EQ(coordinator->states->at(id), WorkspaceState{}) << "only the desktop leaf";

@@ -73,8 +73,8 @@ public:
         settle();
     }
 
-    const WindowDragController& drag() const { return *coordinator->windowDrag; }
-    const ChromePanel* preview() const { return coordinator->chrome->dropPanel.get(); }
+    const WindowDragController& drag() const { return coordinator->windowDragController(); }
+    const ChromePanel* preview() const { return coordinator->chromeController().dropPanel.get(); }
     bool previewShown() const { return preview() && preview()->visible; }
 
     const Tile& tileOf(const WindowHandle& window, const std::string& displayID = "1") {
@@ -104,7 +104,7 @@ public:
         }
         for (const auto& [key, count] : trees) EXPECT_EQ(count, 1) << key;
         for (const std::string& key : arrangedBefore) {
-            const bool open = coordinator->access->records.contains(key);
+            const bool open = coordinator->records().contains(key);
             if (open) {
                 EXPECT_EQ(trees[key], 1) << key << " is arranged nowhere";
             }
@@ -226,8 +226,8 @@ TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.zone);
-        coordinator->drops->updateDropPreview(keyOf(c), k.point);
-        const auto destination = coordinator->drops->dropDestination(keyOf(c), k.point);
+        coordinator->updateDropPreview(keyOf(c), k.point);
+        const auto destination = coordinator->dropHandling().dropDestination(keyOf(c), k.point);
         ASSERT_EQ(destination.has_value(), k.edge.has_value());
         EXPECT_EQ(previewShown(), k.edge.has_value());
         if (!k.edge) continue;
@@ -253,7 +253,7 @@ TEST_F(DragDocking, ADropInsideItsOwnTileMovesItsSeamsByTheDrag) {
     dragBy(a, {{60, 200}, {120, 200}});
     const Point end{start.x + 120, start.y + 200};
     ASSERT_TRUE(own.contains(end));
-    EXPECT_FALSE(coordinator->drops->dropDestination(keyOf(a), end)) << "nowhere to dock";
+    EXPECT_FALSE(coordinator->dropHandling().dropDestination(keyOf(a), end)) << "nowhere to dock";
     EXPECT_FALSE(previewShown());
     release();
     wait(1.0);
@@ -274,7 +274,7 @@ TEST_F(DragDocking, DroppingOntoTheMiddleOfAnotherTileMakesTabs) {
     ASSERT_TRUE(tree().isLeaf());
     EXPECT_EQ(tree().windows, keys({b, a}));
     EXPECT_EQ(coordinator->lastDrop.at("edge"), "tab");
-    ASSERT_EQ(coordinator->chrome->tabBars.size(), 1u);
+    ASSERT_EQ(coordinator->chromeController().tabBars.size(), 1u);
 }
 
 TEST_F(DragDocking, AMoveCountsOnlyBeyondSixPointsAndOnlyWithoutASizeChange) {
@@ -620,13 +620,13 @@ TEST_F(GroupDrops, ATileDraggedOntoAnotherDisplayMovesItsWholeGroupThere) {
     coordinator->states.modify([](auto& all) { all["2"].camera = Rect(0, 0, 0.5, 0.5); });
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
-    coordinator->drops->updateGroupDropPreview(group, "1", overC);
+    coordinator->updateGroupDropPreview(group, "1", overC);
     ASSERT_TRUE(previewShown());
     EXPECT_EQ(preview()->label, "Group as tabs");
-    coordinator->drops->updateGroupDropPreview(group, "1", at(tileOf(a).frame, 0.5, 0.5));
+    coordinator->updateGroupDropPreview(group, "1", at(tileOf(a).frame, 0.5, 0.5));
     EXPECT_FALSE(previewShown()) << "a group is never dropped onto itself";
 
-    EXPECT_TRUE(coordinator->drops->finishGroupDrop(group, "1", overC));
+    EXPECT_TRUE(coordinator->finishGroupDrop(group, "1", overC));
     wait(1.0);
     const auto right = tree("2").allWindows();
     const auto moved = keys({a, b, c});
@@ -654,7 +654,7 @@ TEST_F(GroupDrops, ARefusedInsertOnAnotherDisplayPutsTheGroupBack) {
     coordinator->apply();
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
-    EXPECT_FALSE(coordinator->drops->finishGroupDrop(group, "1", overC));
+    EXPECT_FALSE(coordinator->finishGroupDrop(group, "1", overC));
     EXPECT_EQ(tree("1"), left) << "the group stays where it was";
     const auto leftKeys = tree("1").allWindows();
     EXPECT_NE(std::find(leftKeys.begin(), leftKeys.end(), keyOf(b)), leftKeys.end());
@@ -670,9 +670,9 @@ TEST_F(GroupDrops, ATileDraggedWithinItsDisplayDocksBesideTheTarget) {
     const std::set<std::string> arranged = coordinator->managedHere();
     const std::string group = tileOf(a).nodeID;
     const Point rightOfD = at(tileOf(d).frame, 0.9, 0.5);
-    coordinator->drops->updateGroupDropPreview(group, "1", rightOfD);
+    coordinator->updateGroupDropPreview(group, "1", rightOfD);
     EXPECT_EQ(preview()->label, "Dock group");
-    EXPECT_TRUE(coordinator->drops->finishGroupDrop(group, "1", rightOfD));
+    EXPECT_TRUE(coordinator->finishGroupDrop(group, "1", rightOfD));
     wait(1.0);
     EXPECT_LT(tileOf(d).frame.x, tileOf(a).frame.x);
     expectEachArrangedWindowInExactlyOneTree(arranged);

@@ -147,7 +147,7 @@ TEST_F(FixtureRuns, AWholeVerificationRunsInVirtualTimeReportsEveryStageAndPutsE
     EXPECT_FALSE(report.contains("miniatureUIActionInvoked"));
     EXPECT_EQ(outcome.verdict, "failed");
     EXPECT_EQ(coordinator->status.get(), "Fixture verification failed. Original positions restored.");
-    EXPECT_FALSE(coordinator->access->includeFixture);  // no --fixture-only: every application again
+    EXPECT_FALSE(coordinator->windowAccess().includeFixture);  // no --fixture-only: every application again
     wait(2);
     EXPECT_EQ(framesOf(fixture), originals);
 }
@@ -306,7 +306,7 @@ TEST(FixtureRunOnTheDemoDesktop, PassesWithMiniaturesPressedAndEveryFrameBackExa
     for (const bool minimizeParked : {false, true}) {
         SCOPED_TRACE(minimizeParked ? "parked windows minimised" : "parked windows only moved");
         FixtureDesktop demo(demoDisplay(), kDemoWindows);
-        demo.arranger->access->minimizeParked = minimizeParked;
+        demo.arranger->minimizeParkedWindows(minimizeParked);
         const auto outcome = demo.verify();
         ASSERT_TRUE(outcome);
         const nlohmann::json& report = outcome->report;
@@ -336,7 +336,7 @@ TEST(FixtureRunOnAFullSizeDisplay, EveryDropStepHoldsWhetherParkedWindowsAreMini
         display.frame = {0, 0, 1920, 1080};
         const std::vector<Rect> frames{{60, 50, 642, 505}, {120, 100, 642, 505}, {180, 150, 1102, 785}};
         FixtureDesktop scene(display, frames);
-        scene.arranger->access->minimizeParked = minimizeParked;
+        scene.arranger->minimizeParkedWindows(minimizeParked);
         const auto outcome = scene.verify();
         ASSERT_TRUE(outcome);
         const nlohmann::json& report = outcome->report;

@@ -132,10 +132,10 @@ TEST_F(ManagerRestart, AWithdrawnWindowLeavesTheLayoutAndKeepsItsOriginalUntilIt
     // Destroyed while withdrawn: forgotten.
     windows[0].unmanaged();
     wait(3);
-    EXPECT_TRUE(coordinator->access->records.contains(key));
+    EXPECT_TRUE(coordinator->records().contains(key));
     windows[0].vanish();
     wait(3);
-    EXPECT_FALSE(coordinator->access->records.contains(key));
+    EXPECT_FALSE(coordinator->records().contains(key));
 }
 
 TEST_F(ManagerRestart, NothingIsWrittenFromTheMomentTheManagerBeginsToChangeHands) {

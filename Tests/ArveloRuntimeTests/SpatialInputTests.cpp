@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(state().root.desktopLeaf());
     }
 
-    SpatialInputController& controller() { return *coordinator->spatialInput; }
+    SpatialInputController& controller() { return coordinator->spatialInputController(); }
     const WorkspaceState& state() const { return coordinator->states->at(display); }
     std::string key(std::size_t index) const {
         for (const auto& record : coordinator->windows.get())
@@ -76,7 +76,7 @@ protected:
         return decide(event(TapEventType::leftMouseDown, at, 0, 0, 2));
     }
     bool previewShown() const {
-        const auto& panel = coordinator->chrome->dropPanel;
+        const auto& panel = coordinator->chromeController().dropPanel;
         return panel && panel->visible;
     }
 
@@ -160,7 +160,7 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
         EXPECT_EQ(decide(event(TapEventType::leftMouseDragged, row.to, row.flags)), expected);
         EXPECT_EQ(previewShown(), row.swallowed);
         if (row.swallowed) {
-            EXPECT_EQ(coordinator->chrome->dropPanel->label, "Frame this area");
+            EXPECT_EQ(coordinator->chromeController().dropPanel->label, "Frame this area");
         }
         EXPECT_EQ(decide(event(TapEventType::leftMouseUp, row.to, row.flags)), expected);
         EXPECT_FALSE(previewShown());
@@ -350,12 +350,12 @@ TEST(SpatialInputInstall, RefusedTapIsTriedAgainAndNoServiceMeansNoTap) {
     desktop.runBackground();
     desktop.drain();
     ASSERT_TRUE(coordinator->managing.get());
-    EXPECT_FALSE(coordinator->spatialInput->tap);
+    EXPECT_FALSE(coordinator->spatialInputController().tap);
     desktop.eventTap().setRefused(false);
     coordinator->apply();
-    EXPECT_TRUE(coordinator->spatialInput->tap);
+    EXPECT_TRUE(coordinator->spatialInputController().tap);
     EXPECT_TRUE(desktop.eventTap().installed());
-    coordinator->spatialInput->stop();
+    coordinator->spatialInputController().stop();
     EXPECT_FALSE(desktop.eventTap().installed());
 }
 

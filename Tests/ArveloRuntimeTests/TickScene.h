@@ -26,7 +26,7 @@ protected:
         return "";
     }
     WindowRecord& recordOf(const platform::sim::WindowHandle& window) const {
-        return *coordinator->access->records.at(keyOf(window));
+        return *coordinator->records().at(keyOf(window));
     }
     const LayoutNode& tree(const std::string& displayID = "1") const { return coordinator->states->at(displayID).root; }
     std::vector<std::string> keys(std::initializer_list<platform::sim::WindowHandle> windows) const {

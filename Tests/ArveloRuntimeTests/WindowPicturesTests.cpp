@@ -48,7 +48,7 @@ protected:
         return result.value_or(std::set<std::string>{});
     }
 
-    int chromeRefreshes() const { return coordinator->chrome->pictureRefreshes; }
+    int chromeRefreshes() const { return coordinator->chromeController().pictureRefreshes; }
 
     std::unique_ptr<platform::sim::AppHandle> app;
     std::vector<platform::sim::WindowHandle> windows;
@@ -174,7 +174,7 @@ TEST_F(WindowPicturesTest, WindowsOffScreenAreStillPhotographed) {
     settle();
     coordinator->refresh();
     settle();
-    ASSERT_TRUE(coordinator->access->records.contains(key(1)));
+    ASSERT_TRUE(coordinator->records().contains(key(1)));
     EXPECT_TRUE(capture(keys({1})).contains(key(1)));
 }
 
@@ -184,7 +184,7 @@ TEST_F(WindowPicturesTest, PicturesOfWindowsThatLeftTheWindowTableAreDropped) {
     const std::string gone = key(4);
     windows[4].vanish();
     beat();
-    ASSERT_FALSE(coordinator->access->records.contains(gone));
+    ASSERT_FALSE(coordinator->records().contains(gone));
 
     capture(std::set<std::string>{});
     EXPECT_FALSE(coordinator->previewImages->contains(gone));
@@ -199,7 +199,7 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
     const auto subscription = coordinator->onChange.subscribe([&] {
         if (coordinator->previewImages->size() == 2) task.cancel();
     });
-    task = coordinator->pictures->capture(std::nullopt, [&](auto stored) { result = std::move(stored); });
+    task = coordinator->windowPictures().capture(std::nullopt, [&](auto stored) { result = std::move(stored); });
     desktop.drain();
 
     ASSERT_TRUE(result);
@@ -251,10 +251,10 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     tile.miniature = true;
     tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);  // room for 200 x 100 points of picture
     const std::string shown = tile.selected;
-    coordinator->access->records.at(shown)->parked = true;
-    ChromeController& chrome = *coordinator->chrome;
+    coordinator->records().at(shown)->parked = true;
+    ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
-    chrome.show(result, display, {coordinator->access->records, coordinator->previewImages.get(), false, false});
+    chrome.show(result, display, {coordinator->records(), coordinator->previewImages.get(), false, false});
     ASSERT_EQ(chrome.representedMinis, std::set<std::string>{shown});
 
     std::size_t index = 0;
@@ -293,10 +293,10 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         Tile& tile = result.tiles.front();
         tile.miniature = true;
         tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);
-        coordinator->access->records.at(shrunk)->parked = true;
-        coordinator->chrome->clear();
-        coordinator->chrome->show(result, display,
-                                  {coordinator->access->records, coordinator->previewImages.get(), false, false});
+        coordinator->records().at(shrunk)->parked = true;
+        coordinator->chromeController().clear();
+        coordinator->chromeController().show(result, display,
+                                             {coordinator->records(), coordinator->previewImages.get(), false, false});
     };
     struct Case {
         const char* what;
@@ -316,12 +316,12 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         desktop.world().drawStamp = 7;
-        coordinator->chrome->clear();
-        for (const auto& [key, record] : coordinator->access->records) record->parked = false;
+        coordinator->chromeController().clear();
+        for (const auto& [key, record] : coordinator->records()) record->parked = false;
         capture();
         desktop.world().captures.clear();
         test.change();
-        coordinator->pictures->request(keys({0, 1, 2, 3, 4}), false);
+        coordinator->windowPictures().request(keys({0, 1, 2, 3, 4}), false);
         desktop.drain();
         EXPECT_EQ(!desktop.world().captures.empty(), test.takenAgain);
     }
@@ -354,7 +354,7 @@ TEST_F(WindowPicturesTest, AWindowFoundNotShownIsAskedAgainOnlyOnceSomethingWasD
         EXPECT_FALSE(capture().contains(key(2)));
         world.captures.clear();
 
-        coordinator->pictures->request(keys({0, 1, 2, 3, 4}), false);
+        coordinator->windowPictures().request(keys({0, 1, 2, 3, 4}), false);
         desktop.drain();
         EXPECT_EQ(!world.captures.empty(), test.takenAgainWhileQuiet);
 
@@ -362,7 +362,7 @@ TEST_F(WindowPicturesTest, AWindowFoundNotShownIsAskedAgainOnlyOnceSomethingWasD
         capture();
         world.captures.clear();
         *world.drawStamp += 1;
-        coordinator->pictures->request(keys({2}), false);
+        coordinator->windowPictures().request(keys({2}), false);
         desktop.drain();
         EXPECT_EQ(world.captures, std::vector<std::uint32_t>{windows[2].number()});
     }

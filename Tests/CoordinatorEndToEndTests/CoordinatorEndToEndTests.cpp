@@ -152,7 +152,7 @@ TEST_F(CoordinatorEndToEnd, ATerminalIsLaidOutAtTheSizeItsCellsRoundTo) {
     EXPECT_TRUE(placed) << "asked " << toString(record->expectedFrame.value_or(Rect::null())) << ", has "
                         << toString(framesOf({*element}).front());
     const Rect tile = *record->expectedFrame;
-    EXPECT_EQ(coordinator->access->fittedSize(*record, tile.size()), tile.size());
+    EXPECT_EQ(coordinator->windowAccess().fittedSize(*record, tile.size()), tile.size());
     // The read-back checks and the late check find it placed: it stays as it is.
     EXPECT_FALSE(waitWithEvents(kLateCheckSeconds, [&] {
         return framesOf({*element}).front() != tile || record->expectedFrame != tile;

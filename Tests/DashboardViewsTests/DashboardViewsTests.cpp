@@ -381,7 +381,7 @@ TEST_F(DashboardViews, DraggingACardOntoAnotherDocksItAndAVanishedWindowEndsTheD
         if (dragged.find(":" + std::to_string(w.number()) + ":") != std::string::npos) w.vanish();
     beat();
     beat();
-    ASSERT_FALSE(coordinator->access->records.contains(dragged));
+    ASSERT_FALSE(coordinator->records().contains(dragged));
     const auto treeBefore = coordinator->states->at(display).root;
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, dropAt);
     EXPECT_EQ(coordinator->states->at(display).root, treeBefore);

@@ -76,7 +76,7 @@ TEST_F(ApplicationScene, LaunchBuildsTheSystemInItsOrder) {
     ASSERT_TRUE(app->coordinator());
     ASSERT_TRUE(app->tenvik());
     EXPECT_TRUE(coordinator().automaticUpdates);
-    EXPECT_FALSE(coordinator().access->includeFixture);
+    EXPECT_FALSE(coordinator().windowAccess().includeFixture);
     EXPECT_TRUE(coordinator().timer && coordinator().timer->isValid()) << "the beat runs";
     EXPECT_NE(notes.frame(), kNotes) << "the first scan arranges";
     EXPECT_EQ(terminations, 0);
@@ -122,7 +122,7 @@ TEST_F(ApplicationScene, AStartShowsOneWindowAndThePermissionsWindowNotAgainOnce
 
 TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter180Seconds) {
     launch({"--dock-scenario"});
-    EXPECT_TRUE(coordinator().access->includeFixture);
+    EXPECT_TRUE(coordinator().windowAccess().includeFixture);
     desktop.advance(200);
     // Without the fixture's three windows the scenario cannot run: the program ends, with status 1.
     EXPECT_EQ(terminations, 1);
@@ -134,7 +134,7 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
     Application timed(other.services(), LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
     timed.onTerminate = [&] { ++ended; };
     timed.didFinishLaunching();
-    EXPECT_TRUE(timed.coordinator()->access->includeFixture);
+    EXPECT_TRUE(timed.coordinator()->windowAccess().includeFixture);
     other.advance(179.9);
     EXPECT_EQ(ended, 0);
     other.advance(0.1);
@@ -143,11 +143,29 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
 }
 
 TEST_F(ApplicationScene, AnActivationRestacksTheTabBarsAtOnceAndAgainAShortWhileLater) {
+    auto notes = editor.openWindow("notes", kNotes);
+    auto todo = editor.openWindow("todo", kTodo);
     launch();
     int restacks = 0;
-    auto bar = std::make_shared<ChromePanel>();
-    bar->presenter.orderAbove = [&](ChromePanel&, std::uint32_t) { ++restacks; };
-    coordinator().chrome->tabBars.push_back(bar);
+    ChromeHost views;
+    views.present = [&](ChromePanel& panel) {
+        if (panel.kind == ChromePanelKind::tabBar)
+            panel.presenter.orderAbove = [&](ChromePanel&, std::uint32_t) { ++restacks; };
+    };
+    coordinator().setChromeViews(std::move(views));
+    // todo becomes a tab of notes' tile: one tab bar.
+    std::string notesKey, todoKey;
+    for (const auto& record : coordinator().model().windows.get()) {
+        if (record->windowNumber == notes.number()) notesKey = record->id;
+        if (record->windowNumber == todo.number()) todoKey = record->id;
+    }
+    const std::string display = coordinator().model().selectedDisplay.get();
+    const auto leaf = coordinator().model().states->at(display).root.leaf(notesKey);
+    ASSERT_TRUE(leaf);
+    coordinator().dock(todoKey, leaf->id, display, DockEdge::tab);
+    settle();
+    ASSERT_EQ(coordinator().chromeController().tabBars.size(), 1u);
+    restacks = 0;
 
     editor.activate();
     desktop.drain();

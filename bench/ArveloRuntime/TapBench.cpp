@@ -13,7 +13,7 @@ namespace {
 
 void decide(benchmark::State& state, platform::TapEvent event) {
     ArrangedScene scene;
-    auto& tap = *scene.coordinator->spatialInput;
+    auto& tap = scene.coordinator->spatialInputController();
     const arvelo::Rect frame = scene.windows[5].frame();
     event.location = {frame.midX(), frame.midY()};
     int n = 0;

@@ -29,8 +29,8 @@ struct Scene {
         coordinator = Coordinator::make(services, false, true, desktop.temporaryFolder() / "state");
         if (views) {
             auto q = panels;
-            coordinator->chrome->host = views::ChromeViews::host(
-                q, [q](platform::PanelID id) { return q->host(id); }, [] { return 1440.0; });
+            coordinator->setChromeViews(views::ChromeViews::host(
+                q, [q](platform::PanelID id) { return q->host(id); }, [] { return 1440.0; }));
         }
         desktop.advance(3);
         coordinator->autoTile = false;
@@ -60,11 +60,11 @@ struct Scene {
 
 void build(benchmark::State& state, bool views) {
     Scene scene(views);
-    ChromeController& chrome = *scene.coordinator->chrome;
+    ChromeController& chrome = scene.coordinator->chromeController();
     for (auto _ : state) {
         chrome.clear();
         chrome.show(scene.result, scene.display,
-                    {scene.coordinator->access->records, scene.coordinator->previewImages.get(), false, false});
+                    {scene.coordinator->records(), scene.coordinator->previewImages.get(), false, false});
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();

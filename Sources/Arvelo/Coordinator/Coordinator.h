@@ -126,17 +126,24 @@ public:
     // through model() and observe the notifier.
     const ArrangementModel& model() const override { return *this; }
 
+    // ---- Its parts, made at construction and kept as long as it lives. The platform's events
+    // and the views reach them through their own hooks; the shell, tests and benchmarks through
+    // these (tests drive the chrome, the input controllers and the pictures as the platform
+    // and the views do).
+    const WindowAccess& windowAccess() const { return *access; }
+    ChromeController& chromeController() { return *chrome; }
+    WindowDragController& windowDragController() { return *windowDrag; }
+    const DropHandling& dropHandling() const { return *drops; }
+    SpatialInputController& spatialInputController() { return *spatialInput; }
+    WindowPictures& windowPictures() { return *pictures; }
+    // Parked windows are minimised too (window managers that keep a parked window's corner in
+    // sight, or put it back on screen).
+    void minimizeParkedWindows(bool on) { access->minimizeParked = on; }
+    // Scans the windows here and now and takes the scan in as the window table: the one scan
+    // of a dry run, which scans nothing by itself.
+    void scanNow();
+
     // ---- State.
-    std::shared_ptr<WindowAccess> access;
-    platform::Logger logger;
-    std::shared_ptr<ChromeController> chrome;
-    std::shared_ptr<WindowDragController> windowDrag;
-    // Docking what is dragged: native windows, tabs, tab-bar headers and miniature tiles.
-    std::shared_ptr<DropHandling> drops;
-    std::shared_ptr<SpatialInputController> spatialInput;
-    std::shared_ptr<WindowPictures> pictures;
-    std::shared_ptr<HostedWindow> overview;
-    std::shared_ptr<HostedWindow> dashboard;
     std::optional<platform::TimerHandle> timer;
     bool applying = false;
     bool resizingSeam = false;
@@ -426,6 +433,9 @@ public:
     bool persistSaved();
 
 private:
+    // The window drag's view of the coordinator is part of it (CoordinatorDragHost.h).
+    friend class CoordinatorDragHost;
+
     // Before a pass moves anything: notes the originals of the windows it may move and writes
     // the recovery file when one is new (or the last write failed).
     void saveOriginalsBeforeMoving();
@@ -550,6 +560,18 @@ private:
     bool takeDiagnosticsInputs(const std::vector<platform::WindowInfo>& serverWindows);
     // The diagnostics file's JSON, built from its inputs.
     nlohmann::json diagnosticsSnapshot(const DiagnosticsInputs& inputs) const;
+
+    // ---- Its parts.
+    std::shared_ptr<WindowAccess> access;
+    platform::Logger logger;
+    std::shared_ptr<ChromeController> chrome;
+    std::shared_ptr<WindowDragController> windowDrag;
+    // Docking what is dragged: native windows, tabs, tab-bar headers and miniature tiles.
+    std::shared_ptr<DropHandling> drops;
+    std::shared_ptr<SpatialInputController> spatialInput;
+    std::shared_ptr<WindowPictures> pictures;
+    std::shared_ptr<HostedWindow> overview;
+    std::shared_ptr<HostedWindow> dashboard;
 
     platform::Services services_;
     std::function<std::shared_ptr<HostedWindow>()> makeOverviewWindow_;

@@ -12,6 +12,11 @@ namespace arvelo {
 
 void Coordinator::askForAccessibility() { services_.accessibility->isProcessTrustedWithOptions(true); }
 
+void Coordinator::scanNow() {
+    windows = access->merge(WindowScan::capture(*services_.accessibility, *services_.windowList, access->applications(),
+                                                {}, access->includeFixture));
+}
+
 void Coordinator::refresh(std::function<void()> completion) {
     if (!automaticUpdates) {
         if (completion) completion();

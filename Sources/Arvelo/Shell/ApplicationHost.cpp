@@ -286,7 +286,7 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
         // Window managers keep a corner of a window parked beyond the screen in sight (openbox,
         // xfwm4) or put it back on screen (icewm, metacity, marco, mutter): parked windows are
         // minimised too (docs/x11.md).
-        coordinator.access->minimizeParked = true;
+        coordinator.minimizeParkedWindows(true);
         coordinator.setChromeViews(views::ChromeViews::host(
             panels, [panels](platform::PanelID id) { return panels->host(id); },
             [screens] {
