@@ -125,9 +125,9 @@ TEST_F(Chrome, AClickOnTheOtherTabShowsItsWindowAndItsGlyphsMinimiseAndClose) {
     auto tabs = panelsOf(ChromePanelKind::tabBar).front()->tabBar->tabs;
     ChromePress press;
     press.down({100, 100}, 1, tabs[1].press);
-    EXPECT_TRUE(coordinator->chromeDragging);
+    EXPECT_TRUE(coordinator->activity().chromeDragging);
     press.up({100, 100}, tabs[1].press);
-    EXPECT_FALSE(coordinator->chromeDragging);
+    EXPECT_FALSE(coordinator->activity().chromeDragging);
     EXPECT_EQ(tree().leaf(key(b))->selected, key(b));
     wait(1.0);
     ASSERT_EQ(chrome().tabBars.size(), 1u);
@@ -145,12 +145,12 @@ TEST_F(Chrome, EscapeDuringATabDragStopsThenCancels) {
     ChromePress press;
     press.down({100, 800}, 1, tabs[0].press);
     press.dragged({400, 500}, tabs[0].press);
-    ASSERT_TRUE(coordinator->chromeDragging);
+    ASSERT_TRUE(coordinator->activity().chromeDragging);
     const auto panelsDuringDrag = chrome().panels;
     coordinator->apply();
     EXPECT_EQ(chrome().panels, panelsDuringDrag) << "the panel under the pointer survives applies";
     EXPECT_TRUE(press.escape(tabs[0].press));
-    EXPECT_FALSE(coordinator->chromeDragging);
+    EXPECT_FALSE(coordinator->activity().chromeDragging);
     EXPECT_NE(chrome().panels, panelsDuringDrag) << "the cancel applied, which rebuilt the chrome";
     EXPECT_EQ(tree().leaf(key(a))->windows, (std::vector<std::string>{key(a), key(b)}));
 }
@@ -162,7 +162,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     const SeamContent seam = *handle->seamHandle;
     EXPECT_DOUBLE_EQ(seam.primaryHeight, 900);
     seam.begin();
-    EXPECT_TRUE(coordinator->resizingSeam);
+    EXPECT_TRUE(coordinator->activity().resizingSeam);
     const Rect parent = seam.seam.parentFrame;
     struct Step {
         double x;
@@ -177,7 +177,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     }
     EXPECT_EQ(coordinator->states->at("1").autoArrange, false);
     seam.end();
-    EXPECT_FALSE(coordinator->resizingSeam);
+    EXPECT_FALSE(coordinator->activity().resizingSeam);
     wait(1.0);
     const Seam moved = coordinator->layout("1").seams.front();
     EXPECT_NEAR(moved.frame.midX(), parent.x + parent.width * 0.7, 8);

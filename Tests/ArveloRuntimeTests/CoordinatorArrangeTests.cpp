@@ -279,12 +279,12 @@ TEST_F(CoordinatorArrange, UntrustedApplyWritesNothing) {
     auto windows = openWindows(2, {40, 40, 0, 0});
     start();
     windows[0].moveTo({300, 300, 500, 350});
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
     const std::string status = coordinator->status.get();
     coordinator->trusted = false;
     coordinator->apply();
     EXPECT_EQ(windows[0].frame(), Rect(300, 300, 500, 350));
-    EXPECT_EQ(coordinator->layoutRevision, revision);
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision);
     EXPECT_EQ(coordinator->status.get(), status);
 }
 
@@ -339,11 +339,11 @@ TEST_F(CoordinatorArrange, ALearntMinimumSizeReappliesTheLayoutToMakeRoom) {
     start();
     EXPECT_EQ(windows[1].frame().width, 1000);
     EXPECT_GT(windows[1].frame().maxX(), 1440) << "it hangs off the screen";
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
 
     // The late check learns the minimum 3 s after the write and the layout is applied again.
     desktop.advance(3.1);
-    EXPECT_GT(coordinator->layoutRevision, revision);
+    EXPECT_GT(coordinator->activity().layoutRevision, revision);
     EXPECT_EQ(coordinator->records().at(coordinator->windows->back()->id)->minimum.width, 1000);
     const Rect frame = windows[1].frame();
     EXPECT_NEAR(frame.x, 432, 1e-6);

@@ -83,10 +83,10 @@ TEST_F(CoordinatorNavigation, FocusZoomsOntoTheLeafAndStepsOutLevelByLevel) {
 
     // With the whole tree shown, stepping out records nothing and only applies again.
     const auto steps = coordinator->navigation().past().size();
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
     coordinator->zoomOut();
     EXPECT_EQ(coordinator->navigation().past().size(), steps);
-    EXPECT_EQ(coordinator->layoutRevision, revision + 1);
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1);
 }
 
 TEST_F(CoordinatorNavigation, ZoomOutClearsAnExplicitCameraBeforeTheFocus) {
@@ -363,7 +363,7 @@ TEST_F(CoordinatorNavigation, HoldingClicksKeepsTheLaterDeadline) {
     const double now = coordinator->now();
     coordinator->holdClicks(2);
     coordinator->holdClicks(0.5);
-    EXPECT_DOUBLE_EQ(coordinator->clickHoldUntil, now + 2);
+    EXPECT_DOUBLE_EQ(coordinator->clicksHeldUntil(), now + 2);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     EXPECT_EQ(coordinator->userPlaced, std::set<std::string>{"y"}) << "left as it was";
     EXPECT_FALSE(stateExists("restore.json"));
     EXPECT_EQ(coordinator->status.get(), "Original window positions restored.");
-    EXPECT_TRUE(coordinator->scanInFlight) << "and it refreshes";
+    EXPECT_TRUE(coordinator->activity().scanning) << "and it refreshes";
 }
 
 TEST_F(CoordinatorRecovery, ACrashedRunsRecoveryFileSurvivesTheFirstArrangement) {

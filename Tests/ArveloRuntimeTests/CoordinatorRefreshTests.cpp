@@ -29,16 +29,16 @@ protected:
 TEST_F(CoordinatorRefresh, StateDirectoryComesFromArgumentThenEnvironmentThenApplicationSupport) {
     const auto root = desktop.temporaryFolder();
     desktop.environment().variables["ARVELO_STATE_DIR"] = (root / "from-env").string();
-    EXPECT_EQ(Coordinator::make(desktop.services(), false, false, root / "given")->storage, root / "given");
-    EXPECT_EQ(Coordinator::make(desktop.services(), false, false)->storage, root / "from-env");
+    EXPECT_EQ(Coordinator::make(desktop.services(), false, false, root / "given")->stateDirectory(), root / "given");
+    EXPECT_EQ(Coordinator::make(desktop.services(), false, false)->stateDirectory(), root / "from-env");
     EXPECT_TRUE(std::filesystem::is_directory(root / "from-env"));
 
     // An empty value is a value: it is used as the path, not treated as unset.
     desktop.environment().variables["ARVELO_STATE_DIR"] = "";
-    EXPECT_EQ(Coordinator::make(desktop.services(), false, false)->storage, std::filesystem::path(""));
+    EXPECT_EQ(Coordinator::make(desktop.services(), false, false)->stateDirectory(), std::filesystem::path(""));
 
     desktop.environment().variables.erase("ARVELO_STATE_DIR");
-    EXPECT_EQ(Coordinator::make(desktop.services(), false, false)->storage,
+    EXPECT_EQ(Coordinator::make(desktop.services(), false, false)->stateDirectory(),
               *desktop.folders().applicationSupport / "Arvelo");
 }
 
@@ -68,15 +68,15 @@ TEST_F(CoordinatorRefresh, StateFolderIsPrivateAndNeverASharedFallback) {
     auto services = desktop.services();
     services.folders.applicationSupport.reset();
     made = Coordinator::make(services, false, false);
-    EXPECT_EQ(made->storage, *desktop.folders().runtime / "Arvelo");
-    EXPECT_EQ(folderMode(made->storage), std::filesystem::perms::owner_all);
+    EXPECT_EQ(made->stateDirectory(), *desktop.folders().runtime / "Arvelo");
+    EXPECT_EQ(folderMode(made->stateDirectory()), std::filesystem::perms::owner_all);
 
     // Without either: no folder at all (never one in /tmp), said at once in the status line and
     // the log; the arranger still runs, and nothing is written anywhere.
     services.folders.runtime.reset();
     desktop.log().clear();
     made = Coordinator::make(services, false, false);
-    EXPECT_EQ(made->storage, std::filesystem::path());
+    EXPECT_EQ(made->stateDirectory(), std::filesystem::path());
     EXPECT_EQ(made->status.get(), Coordinator::kNoStateFolderStatus);
     const auto entries = desktop.log().entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
@@ -152,14 +152,14 @@ TEST_F(CoordinatorRefresh, WithoutAutomaticUpdatesNothingIsScannedAndCompletions
     EXPECT_TRUE(coordinator->windows->empty());
     EXPECT_TRUE(coordinator->windowAccess().dryRun);
     EXPECT_EQ(desktop.clock().pendingBackground(), 0u);
-    EXPECT_FALSE(coordinator->timer.has_value());
+    EXPECT_FALSE(coordinator->activity().beating);
 }
 
 TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOneScan) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
     coordinator->autoTile = false;
-    ASSERT_TRUE(coordinator->scanInFlight);
+    ASSERT_TRUE(coordinator->activity().scanning);
 
     std::vector<int> order;
     for (int i = 1; i <= 3; ++i) coordinator->refresh([&order, i] { order.push_back(i); });
@@ -168,7 +168,7 @@ TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOn
 
     settle();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(coordinator->scanInFlight);
+    EXPECT_FALSE(coordinator->activity().scanning);
     ASSERT_EQ(coordinator->windows->size(), 1u);
     EXPECT_EQ(coordinator->selectedWindow.get(), coordinator->windows->front()->id);
 }
@@ -197,17 +197,17 @@ TEST_F(CoordinatorRefresh, AScanOverlappingAnApplyIsDroppedAndTakenAgain) {
     auto notes = editor.openWindow("notes", {100, 100, 600, 400});
     start();
     ASSERT_TRUE(coordinator->managing.get());
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
 
     bool ran = false;
     coordinator->refresh([&] { ran = true; });
     coordinator->apply();  // raises the revision while the scan is in flight
-    EXPECT_EQ(coordinator->layoutRevision, revision + 1);
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1);
 
     desktop.runBackground();
     desktop.clock().drain();
     EXPECT_FALSE(ran) << "the stale scan is thrown away; the completion waits";
-    EXPECT_TRUE(coordinator->scanInFlight) << "and a new scan is on its way";
+    EXPECT_TRUE(coordinator->activity().scanning) << "and a new scan is on its way";
 
     settle();
     EXPECT_TRUE(ran);
@@ -217,7 +217,7 @@ TEST_F(CoordinatorRefresh, AScanOverlappingAnApplyIsDroppedAndTakenAgain) {
 TEST_F(CoordinatorRefresh, BeatIsSkippedWhileAScanIsInFlightAndRefreshesOtherwise) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    ASSERT_TRUE(coordinator->timer.has_value());
+    ASSERT_TRUE(coordinator->activity().beating);
     EXPECT_EQ(desktop.clock().pendingBackground(), 1u);
 
     desktop.advance(Coordinator::kBeatInterval * 3);

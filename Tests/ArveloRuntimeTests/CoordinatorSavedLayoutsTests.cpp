@@ -123,7 +123,7 @@ TEST_F(SavedLayouts, RecallingAnEmptySlotOnlySaysSo) {
     for (int slot : {2, 5}) {
         coordinator->recallView(slot);
         EXPECT_EQ(coordinator->status.get(), "Layout " + std::to_string(slot) + " is empty.");
-        EXPECT_FALSE(coordinator->scanInFlight) << "no refresh for an empty slot";
+        EXPECT_FALSE(coordinator->activity().scanning) << "no refresh for an empty slot";
     }
 }
 

@@ -361,7 +361,7 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         dragTo(a, {{10, 450}});
         ASSERT_TRUE(previewShown());
         coordinator->managing = k.managing;
-        coordinator->chromeSuspended = k.suspended;
+        coordinator->suspendChrome(k.suspended);
         coordinator->dragDocking = k.docking;
         wait(kStep);
         desktop.mouseDrag({12, 450});
@@ -373,7 +373,7 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         release();
         EXPECT_EQ(tree(), before);
         coordinator->managing = true;
-        coordinator->chromeSuspended = false;
+        coordinator->suspendChrome(false);
         coordinator->dragDocking = true;
         coordinator->apply();
         wait(1.0);

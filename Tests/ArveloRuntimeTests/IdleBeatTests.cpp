@@ -251,9 +251,9 @@ TEST_F(IdleBeat, AShownWindowCorrectsNothingTheBeatWouldRetryOrPutBack) {
     // Wherever it is put, it jumps back to 10 points right of its tile at once.
     a.snapsBack(0, Rect(18, 8, 1424, 884));
     start();
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
     wait(2.0);  // the quiet time after the arrangement is over, the next beat is at 2.1 s
-    ASSERT_EQ(coordinator->layoutRevision, revision);
+    ASSERT_EQ(coordinator->activity().layoutRevision, revision);
 
     // A dialog is shown: its pass docks nothing (a dialog is no arrival) and leaves the
     // misplaced window to the beat.
@@ -263,11 +263,11 @@ TEST_F(IdleBeat, AShownWindowCorrectsNothingTheBeatWouldRetryOrPutBack) {
     dialog.subrole = std::string(platform::ax::kDialogSubrole);
     app.openWindow(dialog);
     settle();
-    EXPECT_EQ(coordinator->layoutRevision, revision);
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision);
     EXPECT_EQ(recordOf(a).misplacedRetries, 0);
 
     wait(0.1);  // the beat at 2.1 s
-    EXPECT_EQ(coordinator->layoutRevision - revision, 1);
+    EXPECT_EQ(coordinator->activity().layoutRevision - revision, 1);
     EXPECT_EQ(recordOf(a).misplacedRetries, 1);
 }
 

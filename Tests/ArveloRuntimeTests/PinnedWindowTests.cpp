@@ -28,14 +28,14 @@ TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
         [&](auto& states) { states["1"].root.edit(column, [](LayoutNode& node) { node.ratio = 0.3; }); });
     coordinator->apply();
     const Rect shownB = b.frame();
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
 
     coordinator->setPinned({b.number()});
     EXPECT_EQ(coordinator->pinned, (std::set<std::string>{keyOf(b)}));
     EXPECT_EQ(tree().allWindows(), keys({a, c}));
-    EXPECT_EQ(coordinator->layoutRevision, revision + 1) << "applied once";
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1) << "applied once";
     coordinator->setPinned({b.number()});
-    EXPECT_EQ(coordinator->layoutRevision, revision + 1) << "the same pins change nothing";
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1) << "the same pins change nothing";
 
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a, c})) << "a pinned window is no arrival";

@@ -312,10 +312,10 @@ TEST_F(Tick, AWindowThatKeepsItsOwnOriginIsReappliedThreeTimesThenLeftAlone) {
     a.snapsBack(0, Rect(18, 8, 1424, 884));
     start();
     ASSERT_EQ(recordOf(a).expectedFrame, Rect(8, 8, 1424, 884));
-    const int revision = coordinator->layoutRevision;
+    const int revision = coordinator->activity().layoutRevision;
 
     wait(30);
-    EXPECT_EQ(coordinator->layoutRevision - revision, 3);
+    EXPECT_EQ(coordinator->activity().layoutRevision - revision, 3);
     EXPECT_EQ(recordOf(a).misplacedRetries, 3);
     EXPECT_EQ(a.frame(), Rect(18, 8, 1424, 884));
 

@@ -75,9 +75,9 @@ TEST_F(ApplicationScene, LaunchBuildsTheSystemInItsOrder) {
               (std::vector<std::string>{"termination signals", "status item", "tool tip Vomira", "tool tip Vomira"}));
     ASSERT_TRUE(app->coordinator());
     ASSERT_TRUE(app->tenvik());
-    EXPECT_TRUE(coordinator().automaticUpdates);
+    EXPECT_TRUE(coordinator().activity().automaticUpdates);
     EXPECT_FALSE(coordinator().windowAccess().includeFixture);
-    EXPECT_TRUE(coordinator().timer && coordinator().timer->isValid()) << "the beat runs";
+    EXPECT_TRUE(coordinator().activity().beating) << "the beat runs";
     EXPECT_NE(notes.frame(), kNotes) << "the first scan arranges";
     EXPECT_EQ(terminations, 0);
 }
@@ -181,7 +181,7 @@ TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     ASSERT_TRUE(coordinator().managing.get());
     desktop.switchSpace(0, 2);
     desktop.drain();
-    EXPECT_TRUE(coordinator().scanInFlight);
+    EXPECT_TRUE(coordinator().activity().scanning);
     settle();
 
     coordinator().restoreForQuit();  // keeps the next refreshes from arranging again
@@ -189,7 +189,7 @@ TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     ASSERT_FALSE(coordinator().managing.get());
     desktop.switchSpace(0, 3);
     desktop.drain();
-    EXPECT_FALSE(coordinator().scanInFlight);
+    EXPECT_FALSE(coordinator().activity().scanning);
 }
 
 TEST_F(ApplicationScene, QuittingWhileArrangedPutsTheWindowsBackAndQuitsOneAndAHalfSecondsLater) {
@@ -202,7 +202,7 @@ TEST_F(ApplicationScene, QuittingWhileArrangedPutsTheWindowsBackAndQuitsOneAndAH
     app->quit();
     EXPECT_EQ(terminations, 0) << "the first quit is refused";
     EXPECT_TRUE(app->waitingForRestoration());
-    EXPECT_TRUE(coordinator().stopping);
+    EXPECT_TRUE(coordinator().activity().stopping);
     EXPECT_FALSE(coordinator().managing.get());
     desktop.advance(1.0);
     settle();

@@ -28,14 +28,15 @@ struct Arranged {
 void quietTick(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
     const auto records = scene.coordinator->tableRecords();
-    const int revision = scene.coordinator->layoutRevision;
+    const int revision = scene.coordinator->activity().layoutRevision;
     for (auto _ : state) {
         scene.coordinator->processTick(records);
         state.PauseTiming();
         scene.desktop.calls().clear();
         state.ResumeTiming();
     }
-    if (scene.coordinator->layoutRevision != revision) state.SkipWithError("the quiet tick applied a layout");
+    if (scene.coordinator->activity().layoutRevision != revision)
+        state.SkipWithError("the quiet tick applied a layout");
 }
 BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -143,20 +143,34 @@ public:
     // of a dry run, which scans nothing by itself.
     void scanNow();
 
+    // ---- What it is doing now.
+    struct Activity {
+        // It scans, arranges and writes to windows (off: a dry run, which writes to none).
+        bool automaticUpdates = false;
+        // The 0.7 s beat runs.
+        bool beating = false;
+        // A window scan is in flight.
+        bool scanning = false;
+        // A tab, tab-bar header or miniature tile is dragged; a seam handle is dragged.
+        bool chromeDragging = false;
+        bool resizingSeam = false;
+        // Quitting: every window goes back and nothing is arranged again.
+        bool stopping = false;
+        // Counts the layouts applied; a scan begun under an earlier one is taken again.
+        int layoutRevision = 0;
+    };
+    Activity activity() const {
+        return {automaticUpdates, timer && timer->isValid(), scanInFlight, chromeDragging, resizingSeam, stopping,
+                layoutRevision};
+    }
+    // Pauses the chrome's input, or lets it go on: while paused the window drag and the tap let
+    // every event through. The layout diagnostics report it.
+    void suspendChrome(bool suspended) { chromeSuspended = suspended; }
+
     // ---- State.
-    std::optional<platform::TimerHandle> timer;
-    bool applying = false;
-    bool resizingSeam = false;
-    bool chromeDragging = false;
-    std::shared_ptr<platform::SerialQueue> scanQueue;
-    bool scanInFlight = false;
-    std::vector<std::function<void()>> refreshCompletions;
-    int layoutRevision = 0;
-    bool chromeSuspended = false;
     std::map<std::string, platform::SpaceID> currentSpaces;
     std::map<std::string, WorkspaceState> otherSpaces;
     std::function<platform::SpaceID(const DisplayInfo&)> spaceOf;
-    Date lastApply = kDistantPast;
     std::map<std::string, std::string> lastDrop;
     std::vector<std::map<std::string, std::string>> proxyInputTrace;
     std::vector<std::string> dragTrace;
@@ -165,13 +179,6 @@ public:
     std::set<std::string> autoTabbed;
     std::set<std::string> pinned;
     std::map<std::string, PinHome> pinHomes;
-    bool didInitialArrange = false;
-    std::optional<std::string> lastFocusedKey;
-    bool stopping = false;
-    std::filesystem::path storage;
-    bool automaticUpdates = false;
-    Date clickHoldUntil = kDistantPast;
-    Date lastPictureRefresh = kDistantPast;
     std::optional<std::string> sheetZoom;
     // The window whose maximise zoomed its display onto it; un-maximising it steps back out.
     std::optional<std::string> maximizeZoom;
@@ -572,6 +579,25 @@ private:
     std::shared_ptr<WindowPictures> pictures;
     std::shared_ptr<HostedWindow> overview;
     std::shared_ptr<HostedWindow> dashboard;
+
+    // ---- What it is doing (activity()), and when.
+    std::optional<platform::TimerHandle> timer;
+    bool applying = false;
+    bool resizingSeam = false;
+    bool chromeDragging = false;
+    std::shared_ptr<platform::SerialQueue> scanQueue;
+    bool scanInFlight = false;
+    std::vector<std::function<void()>> refreshCompletions;
+    int layoutRevision = 0;
+    bool chromeSuspended = false;
+    Date lastApply = kDistantPast;
+    bool didInitialArrange = false;
+    std::optional<std::string> lastFocusedKey;
+    bool stopping = false;
+    std::filesystem::path storage;
+    bool automaticUpdates = false;
+    Date clickHoldUntil = kDistantPast;
+    Date lastPictureRefresh = kDistantPast;
 
     platform::Services services_;
     std::function<std::shared_ptr<HostedWindow>()> makeOverviewWindow_;
