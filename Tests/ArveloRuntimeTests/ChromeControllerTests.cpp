@@ -331,14 +331,13 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     EXPECT_EQ(mini.miniature->image, picture) << "the new picture swapped in";
 
     ASSERT_TRUE(mini.miniature->inputTrace);
-    coordinator->proxyInputTrace.clear();
     for (int i = 0; i < 35; ++i)
         mini.miniature->inputTrace("mouseDragged", TraceEvent{{double(i), 2}, {3, 4}, std::nullopt});
     mini.miniature->inputTrace("accessibilityPress", std::nullopt);
-    ASSERT_EQ(coordinator->proxyInputTrace.size(), 30u) << "the newest 30";
-    const auto& last = coordinator->proxyInputTrace.back();
+    ASSERT_EQ(coordinator->traces().proxyInput.size(), 30u) << "the newest 30";
+    const auto& last = coordinator->traces().proxyInput.back();
     EXPECT_EQ(last, (std::map<std::string, std::string>{{"phase", "accessibilityPress"}, {"source", key(c)}}));
-    const auto& before = coordinator->proxyInputTrace[28];
+    const auto& before = coordinator->traces().proxyInput[28];
     EXPECT_EQ(before.at("local"), "{34, 2}");
     EXPECT_EQ(before.at("screen"), "{3, 4}");
     EXPECT_EQ(before.at("quartz"), "unavailable");

@@ -107,7 +107,7 @@ TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherSpaceWindows
     coordinator->autoTile = false;
     settle();
 
-    coordinator->pinned.insert(keyOf(coordinator, pinnedWindow.number()));
+    coordinator->setPinned({pinnedWindow.number()});
     coordinator->arrangeCurrentSnapshot(std::nullopt);
     EXPECT_EQ(state("1").root.allWindows(), std::vector<std::string>{keyOf(coordinator, shown.number())});
     EXPECT_EQ(pinnedWindow.frame(), Rect(80, 80, 500, 400)) << "a pinned window is not moved";

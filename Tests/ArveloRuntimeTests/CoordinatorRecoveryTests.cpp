@@ -54,9 +54,21 @@ TEST_F(CoordinatorRecovery, ArrangingWritesTheOriginalFramesBeforeAnythingMoves)
 TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) {
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     auto todo = editor.openWindow("todo", {50, 60, 500, 400});
+    auto gone = editor.openWindow("gone", {200, 220, 400, 300});
     start();
-    coordinator->floatedWindows.insert("x");
-    coordinator->userPlaced.insert("y");
+    const auto keyOf = [&](const platform::sim::WindowHandle& window) {
+        for (const auto& record : coordinator->windows.get())
+            if (record->windowNumber == window.number()) return record->id;
+        return std::string();
+    };
+    // A window floated and then closed leaves a key no window has; todo is placed by the user.
+    const std::string goneKey = keyOf(gone), todoKey = keyOf(todo);
+    coordinator->floatWindow(goneKey);
+    gone.vanish();
+    beat();
+    coordinator->dock(todoKey, coordinator->states->at("1").root.id, "1", DockEdge::right);
+    ASSERT_EQ(coordinator->bookkeeping().floated, std::set<std::string>{goneKey});
+    ASSERT_EQ(coordinator->bookkeeping().userPlaced, std::set<std::string>{todoKey});
     coordinator->recordNavigation();
 
     coordinator->restore();
@@ -65,11 +77,11 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400));
     EXPECT_FALSE(coordinator->managing.get());
     EXPECT_TRUE(coordinator->states->empty());
-    EXPECT_EQ(coordinator->floatedWindows,
+    EXPECT_EQ(coordinator->bookkeeping().floated,
               (std::set<std::string>{coordinator->windows->at(0)->id, coordinator->windows->at(1)->id}))
         << "the freed windows, and only they, are kept from being docked again";
     EXPECT_TRUE(coordinator->navigation().past().empty());
-    EXPECT_EQ(coordinator->userPlaced, std::set<std::string>{"y"}) << "left as it was";
+    EXPECT_EQ(coordinator->bookkeeping().userPlaced, std::set<std::string>{todoKey}) << "left as it was";
     EXPECT_FALSE(stateExists("restore.json"));
     EXPECT_EQ(coordinator->status.get(), "Original window positions restored.");
     EXPECT_TRUE(coordinator->activity().scanning) << "and it refreshes";
@@ -353,7 +365,6 @@ TEST_F(CoordinatorRecovery, NothingToRecordLeavesAnEarlierFileAlone) {
 TEST_F(CoordinatorRecovery, DiagnosticsDescribeLayoutsAndManagedWindowsWithSortedKeys) {
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     start();
-    coordinator->pinned = {"z", "a"};
     coordinator->writeLayoutDiagnostics();
 
     const std::string text = readState("layout-diagnostics.json");
@@ -364,7 +375,7 @@ TEST_F(CoordinatorRecovery, DiagnosticsDescribeLayoutsAndManagedWindowsWithSorte
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     EXPECT_EQ(keys.size(), 17u);
     EXPECT_EQ(object["detected"], 1);
-    EXPECT_EQ(object["pinned"], nlohmann::json::array({"a", "z"}));
+    EXPECT_EQ(object["pinned"], nlohmann::json::array());
     EXPECT_EQ(object["managing"], true);
     // Arranging on a trusted desktop with an event tap installs it.
     EXPECT_EQ(object["inputTapInstalled"], true);
@@ -383,4 +394,18 @@ TEST_F(CoordinatorRecovery, DiagnosticsDescribeLayoutsAndManagedWindowsWithSorte
     coordinator->writeLayoutDiagnostics();
     const auto after = nlohmann::json::parse(readState("layout-diagnostics.json"));
     EXPECT_EQ(after["nativeWindows"][0]["nativeFrame"], "not on this desktop");
+}
+
+TEST_F(CoordinatorRecovery, DiagnosticsListThePinnedWindowsSorted) {
+    auto notes = editor.openWindow("notes", {100, 120, 640, 480});
+    auto todo = editor.openWindow("todo", {50, 60, 500, 400});
+    start();
+    coordinator->setPinned({todo.number(), notes.number()});
+    coordinator->writeLayoutDiagnostics();
+
+    std::vector<std::string> pinned;
+    for (const auto& record : coordinator->windows.get()) pinned.push_back(record->id);
+    std::sort(pinned.begin(), pinned.end());
+    ASSERT_EQ(pinned.size(), 2u);
+    EXPECT_EQ(readJSON("layout-diagnostics.json")["pinned"], nlohmann::json(pinned));
 }

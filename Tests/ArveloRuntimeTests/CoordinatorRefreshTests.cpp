@@ -249,7 +249,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     for (const auto& id : {"1", "2"}) {
         ASSERT_TRUE(coordinator->states->contains(id));
         EXPECT_EQ(coordinator->states->at(id), WorkspaceState{}) << "only the desktop leaf";
-        EXPECT_TRUE(coordinator->currentSpaces.contains(id));
+        EXPECT_TRUE(coordinator->shownSpaces().contains(id));
     }
     EXPECT_TRUE(coordinator->windows->size() == 1 && coordinator->states->at("1").root.allWindows().empty())
         << "with autoTile off nothing is arranged";

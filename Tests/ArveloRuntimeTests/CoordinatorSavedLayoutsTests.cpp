@@ -130,21 +130,24 @@ TEST_F(SavedLayouts, RecallingAnEmptySlotOnlySaysSo) {
 TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
     coordinator->saveView(4);
     const LayoutNode savedRoot = state().root;
+    // Since then gamma was floated (a window that went back to its own frame), and the tree was
+    // rearranged and zoomed. (Recalling a layout also forgets the overflow tabs: OverflowTabsTests.)
+    coordinator->floatWindow(key(2));
+    settle();
+    ASSERT_EQ(coordinator->bookkeeping().floated, std::set<std::string>{key(2)});
     coordinator->states.modify([&](auto& all) {
         all.at(display).root = LayoutNode::dwindle({key(2), key(1), key(0)}, false, false);
         all.at(display).focus = all.at(display).root.leaf(key(2))->id;
     });
-    coordinator->floatedWindows = {"gone"};
-    coordinator->autoTabbed = {key(1)};
     coordinator->recallView(4);
     settle();
 
     EXPECT_EQ(state().root, savedRoot);
     EXPECT_FALSE(state().focus || state().camera);
     EXPECT_EQ(coordinator->status.get(), "Layout 4 restored.");
-    EXPECT_EQ(coordinator->userPlaced, (std::set<std::string>{key(0), key(1), key(2)}));
-    EXPECT_TRUE(coordinator->floatedWindows.empty());
-    EXPECT_TRUE(coordinator->autoTabbed.empty());
+    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{key(0), key(1), key(2)}));
+    EXPECT_TRUE(coordinator->bookkeeping().floated.empty());
+    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
     EXPECT_TRUE(coordinator->managing.get());
 }
 
@@ -165,7 +168,7 @@ TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     EXPECT_EQ(state().root.node("leaf-9:1:1")->windows, std::vector<std::string>{gammas[1]});
     EXPECT_EQ(state().root.node("leaf-11:3:3")->windows, std::vector<std::string>{key(0)});
     EXPECT_EQ(state().preferred, key(0));
-    EXPECT_EQ(coordinator->userPlaced, (std::set<std::string>{gammas[0], gammas[1], key(0)}));
+    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{gammas[0], gammas[1], key(0)}));
     // beta matched nothing and is docked as a newcomer.
     EXPECT_TRUE(state().root.leaf(key(1)));
     EXPECT_EQ(coordinator->status.get(), "Layout 7 restored.");
@@ -218,13 +221,13 @@ TEST_F(SavedLayouts, NothingMatchedOrUntrustedChangesNothingButTheStatus) {
 }
 
 TEST_F(SavedLayouts, MinimizedAndPinnedWindowsAreNoCandidates) {
-    coordinator->pinned = {key(1)};
+    coordinator->setPinned({windows[1].number()});
     windows[2].minimize();
     coordinator->refresh();
     settle();
     recall(earlierRun(display, {{"1:1:1", "beta"}, {"2:2:2", "gamma"}, {"3:3:3", "alpha"}}));
     EXPECT_EQ(state().root.allWindows(), (std::vector<std::string>{key(0)}));
-    EXPECT_EQ(coordinator->userPlaced, (std::set<std::string>{key(0)}));
+    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{key(0)}));
 }
 
 }  // namespace

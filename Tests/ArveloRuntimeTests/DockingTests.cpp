@@ -45,7 +45,7 @@ TEST_F(Docking, ADropAtTheOuterEdgeBesideTheDesktopLeafTakesAThird) {
         EXPECT_DOUBLE_EQ(tree().ratio, c.ratio);
         EXPECT_EQ(coordinator->states->at("1").preferred, keyOf(w));
         EXPECT_EQ(coordinator->states->at("1").autoArrange, false);
-        EXPECT_TRUE(coordinator->userPlaced.contains(keyOf(w)));
+        EXPECT_TRUE(coordinator->bookkeeping().userPlaced.contains(keyOf(w)));
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(Docking, AFloatedWindowGoesBackToItsOwnFrameAndStaysOutOfTheLayout) {
 
     // Dropping it somewhere docks it again.
     coordinator->dock(keyOf(a), tree().id, "1", DockEdge::left);
-    EXPECT_FALSE(coordinator->floatedWindows.contains(keyOf(a)));
+    EXPECT_FALSE(coordinator->bookkeeping().floated.contains(keyOf(a)));
     EXPECT_EQ(a.frame(), Rect(8, 8, 708, 884));
 }
 

@@ -89,7 +89,7 @@ public:
     static Point at(const Rect& r, double fx, double fy) { return {r.x + r.width * fx, r.y + r.height * fy}; }
 
     bool traceHas(const std::string& text) const {
-        return std::any_of(coordinator->dragTrace.begin(), coordinator->dragTrace.end(),
+        return std::any_of(coordinator->traces().drag.begin(), coordinator->traces().drag.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
@@ -141,8 +141,9 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
     EXPECT_FALSE(arvelo::testing::anyOverlap(framesOf({a, b, c})));
     EXPECT_EQ(a.frame(), tileOf(a).windowFrame());
     EXPECT_EQ(b.frame(), tileOf(b).windowFrame());
-    EXPECT_EQ(coordinator->lastDrop, (std::map<std::string, std::string>{
-                                         {"source", keyOf(c)}, {"edge", "left"}, {"input", "native-title-bar"}}));
+    EXPECT_EQ(
+        coordinator->traces().lastDrop,
+        (std::map<std::string, std::string>{{"source", keyOf(c)}, {"edge", "left"}, {"input", "native-title-bar"}}));
     EXPECT_FALSE(previewShown());
     EXPECT_FALSE(drag().source());
     EXPECT_TRUE(traceHas("drag started " + keyOf(c)));
@@ -180,8 +181,8 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     ASSERT_EQ(tree().children.size(), 2u);
     EXPECT_EQ(tree().children[0].windows, std::vector<std::string>{keyOf(c)});
     EXPECT_EQ(c.frame(), tileOf(c).windowFrame());
-    EXPECT_EQ(coordinator->lastDrop.at("edge"), "left");
-    EXPECT_FALSE(coordinator->otherSpaces.contains("1#1"));
+    EXPECT_EQ(coordinator->traces().lastDrop.at("edge"), "left");
+    EXPECT_FALSE(coordinator->keptSpaces().contains("1#1"));
     EXPECT_EQ(other.frame(), Rect(200, 200, 500, 350));
     expectEachArrangedWindowInExactlyOneTree(arranged);
 
@@ -189,7 +190,7 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     desktop.switchSpace(0, 2);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({other}));
-    EXPECT_EQ(coordinator->otherSpaces.at("1#1").root.allWindows().size(), 3u);
+    EXPECT_EQ(coordinator->keptSpaces().at("1#1").root.allWindows().size(), 3u);
 }
 
 TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
@@ -273,7 +274,7 @@ TEST_F(DragDocking, DroppingOntoTheMiddleOfAnotherTileMakesTabs) {
     wait(1.0);
     ASSERT_TRUE(tree().isLeaf());
     EXPECT_EQ(tree().windows, keys({b, a}));
-    EXPECT_EQ(coordinator->lastDrop.at("edge"), "tab");
+    EXPECT_EQ(coordinator->traces().lastDrop.at("edge"), "tab");
     ASSERT_EQ(coordinator->chromeController().tabBars.size(), 1u);
 }
 
@@ -369,7 +370,7 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         EXPECT_FALSE(previewShown());
         release();
         desktop.mouseDown(grip(b));
-        EXPECT_EQ(coordinator->dragTrace.back(), k.note);
+        EXPECT_EQ(coordinator->traces().drag.back(), k.note);
         release();
         EXPECT_EQ(tree(), before);
         coordinator->managing = true;
@@ -386,11 +387,11 @@ TEST_F(DragDocking, AShiftPressLeavesAnArmedDragArmedAndNotesNothing) {
     arrangeAll();
     desktop.mouseDown(grip(a));
     ASSERT_EQ(drag().source(), keyOf(a));
-    const auto lines = coordinator->dragTrace.size();
+    const auto lines = coordinator->traces().drag.size();
     desktop.mouse().press(grip(b), kEventShiftFlag);
     desktop.drain();
     EXPECT_EQ(drag().source(), keyOf(a));
-    EXPECT_EQ(coordinator->dragTrace.size(), lines);
+    EXPECT_EQ(coordinator->traces().drag.size(), lines);
     release();
 }
 
@@ -416,10 +417,10 @@ TEST_F(DragDocking, AWindowDroppedNowhereGoesBackOrMovesItsSeams) {
         dragBy(c, {{k.offset.x / 2, k.offset.y / 2}, k.offset});
         EXPECT_TRUE(drag().started());
         EXPECT_FALSE(previewShown());
-        const auto lastDrop = coordinator->lastDrop;
+        const auto lastDrop = coordinator->traces().lastDrop;
         release();
         wait(1.0);
-        EXPECT_EQ(coordinator->lastDrop, lastDrop) << "no destination, nothing recorded";
+        EXPECT_EQ(coordinator->traces().lastDrop, lastDrop) << "no destination, nothing recorded";
         EXPECT_EQ(tree() != before, k.seamsMove);
         if (!k.seamsMove) {
             EXPECT_EQ(c.frame(), home);
@@ -434,13 +435,13 @@ TEST_F(DragDocking, APinnedWindowShowsNoPreviewAndNeverDocks) {
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});
     arrangeAll();
-    coordinator->pinned.insert(keyOf(a));
+    coordinator->setPinned({a.number()});
     const LayoutNode before = tree();
     dragTo(a, {{300, 450}, {10, 450}});
     EXPECT_FALSE(previewShown());
     release();
     EXPECT_EQ(tree(), before);
-    EXPECT_TRUE(coordinator->lastDrop.empty());
+    EXPECT_TRUE(coordinator->traces().lastDrop.empty());
 }
 
 TEST_F(DragDocking, OnlyAReleaseThatEndsAnArmedDragRewritesTheDiagnostics) {
@@ -470,11 +471,11 @@ TEST_F(DragDocking, TheTraceKeepsTheNewestFortyLines) {
     for (int i = 0; i < 30; ++i) {
         desktop.mouseDown({start.x + i, start.y});
         release();
-        EXPECT_LE(coordinator->dragTrace.size(), WindowDragController::kTraceLimit);
+        EXPECT_LE(coordinator->traces().drag.size(), WindowDragController::kTraceLimit);
     }
-    EXPECT_EQ(coordinator->dragTrace.size(), WindowDragController::kTraceLimit);
-    EXPECT_EQ(coordinator->dragTrace.back().rfind("up at " + toString(Point{start.x + 29, start.y}), 0), 0u);
-    EXPECT_EQ(coordinator->dragTrace.front().rfind("down at " + toString(Point{start.x + 10, start.y}), 0), 0u);
+    EXPECT_EQ(coordinator->traces().drag.size(), WindowDragController::kTraceLimit);
+    EXPECT_EQ(coordinator->traces().drag.back().rfind("up at " + toString(Point{start.x + 29, start.y}), 0), 0u);
+    EXPECT_EQ(coordinator->traces().drag.front().rfind("down at " + toString(Point{start.x + 10, start.y}), 0), 0u);
 }
 
 TEST_F(DragDocking, AnOptionPinchFocusesTheTileUnderThePointerOrStepsOut) {
@@ -524,7 +525,7 @@ TEST_F(DragDocking, WithoutAMouseMonitorDockingByDragIsOffAndTheLogSaysSoOnce) {
     EXPECT_EQ(mentions, 1);
     dragTo(a, {{10, 450}});
     release();
-    EXPECT_TRUE(coordinator->dragTrace.empty());
+    EXPECT_TRUE(coordinator->traces().drag.empty());
 }
 
 TEST_F(DragDocking, BadInputNeverLosesAWindowFromEveryTree) {

@@ -160,19 +160,32 @@ TEST_F(IdleBeat, EveryChangeOfWhatTheDiagnosticsFileSaysReachesItByTheNextBeat) 
         return nlohmann::json();
     };
     const std::vector<Case> cases = {
-        {"title", [&] { a.setTitle("renamed"); }, [&](const auto& file) { return windowEntry(file)["title"] == "renamed"; }},
-        {"minimum in place", [&] { recordOf(a).minimum = {611, 222}; },
+        {"title", [&] { a.setTitle("renamed"); },
+         [&](const auto& file) { return windowEntry(file)["title"] == "renamed"; }},
+        {"minimum in place",
+         [&] {
+             recordOf(a).minimum = {611, 222};
+         },
          [&](const auto& file) { return windowEntry(file)["minimum"] == "{611, 222}"; }},
         {"last frame write in place", [&] { recordOf(a).lastFrameWrite["stage"] = "probe"; },
          [&](const auto& file) { return windowEntry(file)["lastFrameWrite"]["stage"] == "probe"; }},
-        {"last drop", [&] { coordinator->lastDrop["edge"] = "left"; },
+        {"last drop",
+         [&] {
+             coordinator->noteDrop({{"edge", "left"}});
+         },
          [](const auto& file) { return file["lastDrop"]["edge"] == "left"; }},
-        {"drag trace", [&] { coordinator->dragTrace.push_back("armed"); },
-         [](const auto& file) { return file["dragTrace"].back() == "armed"; }},
-        {"pinned", [&] { coordinator->pinned.insert(keyOf(a)); },
+        {"drag trace",
+         [&] {
+             desktop.mouseDown({-50, -50});  // on no window: the drag notes the release
+             desktop.mouseUp();
+         },
+         [](const auto& file) {
+             return file["dragTrace"].back().template get<std::string>().rfind("up at " + toString(Point{-50, -50}),
+                                                                               0) == 0;
+         }},
+        {"pinned", [&] { coordinator->setPinned({a.number()}); },
          [&](const auto& file) { return file["pinned"] == nlohmann::json::array({keyOf(a)}); }},
-        {"file taken away",
-         [&] { std::filesystem::remove(stateDirectory() / StateFiles::kDiagnostics); },
+        {"file taken away", [&] { std::filesystem::remove(stateDirectory() / StateFiles::kDiagnostics); },
          [](const auto& file) { return file.is_object(); }},
     };
     for (const auto& c : cases) {

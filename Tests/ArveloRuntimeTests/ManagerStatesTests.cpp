@@ -41,7 +41,7 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
         SCOPED_TRACE(window->state().title);
         window->maximize(screen);
         wait(Coordinator::kBeatInterval * 3);
-        EXPECT_EQ(coordinator->maximizeZoom, keyOf(*window));
+        EXPECT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(*window));
         ASSERT_TRUE(zoomedOnto());
         EXPECT_EQ(tree().node(*zoomedOnto())->framingKeys(), std::set<std::string>{keyOf(*window)});
         EXPECT_EQ(window->frame(), screen) << "the manager's frame is left as it is";
@@ -54,7 +54,7 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
 
         window->unmaximize();
         wait(Coordinator::kBeatInterval * 3);
-        EXPECT_FALSE(coordinator->maximizeZoom);
+        EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
         EXPECT_FALSE(zoomedOnto()) << "stepped back out";
         EXPECT_EQ(tree(), seams);
         EXPECT_EQ(framesOf({a, b, c}), arranged);
@@ -66,7 +66,7 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
 TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
     b.maximize({0, 0, kScreen.width / 2, kScreen.height}, 1);
     wait(Coordinator::kBeatInterval * 4);
-    EXPECT_FALSE(coordinator->maximizeZoom);
+    EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
     EXPECT_FALSE(zoomedOnto());
     EXPECT_EQ(b.state().maximizedAxes, 0) << "placing the window cleared the manager's tiling";
     EXPECT_EQ(tree(), seams);
@@ -85,7 +85,7 @@ TEST_F(ManagerStates, AMaximiseThatArrivesOneAxisAtATimeStillZooms) {
     EXPECT_EQ(b.state().maximizedAxes, 1) << "one axis is left alone for a moment";
     b.maximize(screen, 2);
     wait(Coordinator::kBeatInterval * 3);
-    EXPECT_EQ(coordinator->maximizeZoom, keyOf(b));
+    EXPECT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(b));
     EXPECT_EQ(b.state().maximizedAxes, 2);
     EXPECT_EQ(b.frame(), screen);
     EXPECT_EQ(tree(), seams);
@@ -93,7 +93,7 @@ TEST_F(ManagerStates, AMaximiseThatArrivesOneAxisAtATimeStillZooms) {
     // One axis that holds is still the manager's edge tiling: undone a beat or two later.
     b.unmaximize();
     wait(Coordinator::kBeatInterval * 3);
-    ASSERT_FALSE(coordinator->maximizeZoom);
+    ASSERT_FALSE(coordinator->bookkeeping().maximizeZoom);
     b.maximize({tile.x, 0, tile.width, kScreen.height}, 1);
     wait(Coordinator::kBeatInterval * 5);
     EXPECT_EQ(b.state().maximizedAxes, 0);

@@ -29,7 +29,7 @@ TEST_F(OverflowTabs, AWindowTooLargeForItsTileBecomesAHiddenTabAndReturnsWhenRoo
     EXPECT_EQ(group->windows, keys({a, big}));
     EXPECT_EQ(group->selected, keyOf(a)) << "the pane keeps showing its own window";
     EXPECT_TRUE(recordOf(big).parked);
-    EXPECT_EQ(coordinator->autoTabbed, (std::set<std::string>{keyOf(big)}));
+    EXPECT_EQ(coordinator->bookkeeping().autoTabbed, (std::set<std::string>{keyOf(big)}));
     EXPECT_EQ(recordOf(big).minimum, Size(1296, 810));
 
     // The display grows and b closes: at the next apply the tab gets a pane of its own again,
@@ -40,10 +40,31 @@ TEST_F(OverflowTabs, AWindowTooLargeForItsTileBecomesAHiddenTabAndReturnsWhenRoo
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().axis, SplitAxis::horizontal);
     EXPECT_EQ(tree().allWindows(), keys({a, big}));
-    EXPECT_TRUE(coordinator->autoTabbed.empty());
+    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
     EXPECT_FALSE(recordOf(big).parked);
     EXPECT_GE(big.frame().width, 1296);
     EXPECT_GT(big.frame().minX(), a.frame().maxX());
+}
+
+TEST_F(OverflowTabs, RecallingASavedLayoutForgetsTheOverflowTabsAndKeepsItsWindowsWhereItSays) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    auto b = app.openWindow("b", {80, 80, 500, 350});
+    auto big = app.openWindow("c", {120, 120, 500, 350});
+    big.minimumSize({1300, 820});
+    start();
+    coordinator->saveView(1);  // before the refused size is learnt: every window in a pane of its own
+    const LayoutNode saved = tree();
+    wait(3.5);
+    ASSERT_EQ(coordinator->bookkeeping().autoTabbed, (std::set<std::string>{keyOf(big)}));
+
+    coordinator->recallView(1);
+    wait(Coordinator::kBeatInterval);
+    EXPECT_EQ(tree(), saved);
+    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
+    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{keyOf(a), keyOf(b), keyOf(big)}))
+        << "placed where the layout says: never tucked away again";
 }
 
 TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {
@@ -58,7 +79,7 @@ TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {
     wait(3.5);
     EXPECT_EQ(tree().children.size(), 2u);
     EXPECT_EQ(tree().allWindows(), keys({a, big}));
-    EXPECT_TRUE(coordinator->autoTabbed.empty());
+    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
     EXPECT_FALSE(recordOf(big).parked);
 }
 

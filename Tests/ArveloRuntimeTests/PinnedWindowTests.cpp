@@ -31,7 +31,7 @@ TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
     const int revision = coordinator->activity().layoutRevision;
 
     coordinator->setPinned({b.number()});
-    EXPECT_EQ(coordinator->pinned, (std::set<std::string>{keyOf(b)}));
+    EXPECT_EQ(coordinator->bookkeeping().pinned, (std::set<std::string>{keyOf(b)}));
     EXPECT_EQ(tree().allWindows(), keys({a, c}));
     EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1) << "applied once";
     coordinator->setPinned({b.number()});
@@ -47,7 +47,7 @@ TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
     EXPECT_EQ(right.allWindows(), keys({b, c}));
     EXPECT_DOUBLE_EQ(right.ratio, 0.3);
     EXPECT_EQ(b.frame(), shownB);
-    EXPECT_TRUE(coordinator->pinHomes.empty());
+    EXPECT_TRUE(coordinator->bookkeeping().pinHomes.empty());
 }
 
 TEST_F(PinnedWindows, TheShownTabComesBackShownAtItsIndex) {

@@ -381,7 +381,7 @@ TEST_F(Tick, AHandResizeThatSqueezesANeighbourBelowItsMinimumTabsItAway) {
     EXPECT_EQ(group->selected, keyOf(c)) << "c keeps showing";
     EXPECT_TRUE(recordOf(b).parked);
     EXPECT_NEAR(a.frame().maxX(), 1000, 1);
-    EXPECT_TRUE(coordinator->autoTabbed.empty()) << "not for overflow untabbing to bring back";
+    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty()) << "not for overflow untabbing to bring back";
 }
 
 TEST_F(Tick, WindowsFreedByTheUserStayWhereTheyWerePut) {
@@ -493,14 +493,14 @@ TEST_F(Tick, ASheetReachingBeyondTheDisplayZoomsOntoItsWindowUntilItCloses) {
         auto sheet = a.openSheet("Save", {100, 300, 500, 600 + c.beyond});
 
         scene.advance(Coordinator::kBeatInterval);
-        EXPECT_EQ(arranger->sheetZoom.has_value(), c.zooms);
+        EXPECT_EQ(arranger->bookkeeping().sheetZoom.has_value(), c.zooms);
         EXPECT_EQ(arranger->states->at("1").focus.has_value(), c.zooms);
         if (!c.zooms) continue;
-        EXPECT_EQ(arranger->sheetZoom, key);
+        EXPECT_EQ(arranger->bookkeeping().sheetZoom, key);
 
         sheet.vanish();
         scene.advance(Coordinator::kBeatInterval);
-        EXPECT_FALSE(arranger->sheetZoom);
+        EXPECT_FALSE(arranger->bookkeeping().sheetZoom);
         EXPECT_FALSE(arranger->states->at("1").focus) << "stepped back";
     }
 }

@@ -175,7 +175,7 @@ TEST_F(WindowMapScene, MinimisedWindowsAreInTheStripUnlessPinned) {
     windows[1].minimize();
     beat();
     beat();
-    coordinator->pinned.insert(key(1));
+    coordinator->setPinned({windows[1].number()});
     map->show(coordinator);
     const auto& strip = map->content()->layout.minimizedRows;
     ASSERT_EQ(strip.size(), 1u);

@@ -481,7 +481,7 @@ TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {
     app->open({"arvelo://pin"});
     settle();
     EXPECT_EQ(app->tenvik()->pinnedWindowIDs(), std::vector<std::uint32_t>{notes.number()});
-    EXPECT_EQ(coordinator().pinned.size(), 1u);
+    EXPECT_EQ(coordinator().bookkeeping().pinned.size(), 1u);
     desktop.advance(1.0);
     settle();
     EXPECT_EQ(notes.frame(), tiledNotes) << "the pinned window stays under its preview";
@@ -492,7 +492,7 @@ TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {
     app->open({"arvelo://pin"});
     settle();
     EXPECT_TRUE(app->tenvik()->pinnedWindowIDs().empty());
-    EXPECT_TRUE(coordinator().pinned.empty());
+    EXPECT_TRUE(coordinator().bookkeeping().pinned.empty());
     desktop.advance(2.0);
     settle();
     EXPECT_EQ(notes.frame(), tiledNotes);

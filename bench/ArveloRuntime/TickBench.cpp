@@ -49,8 +49,9 @@ void overflowSearch(benchmark::State& state) {
         const auto stored = scene.coordinator->states.get();
         benchmark::DoNotOptimize(scene.coordinator->tabOverflow());
         state.PauseTiming();
+        // The trees go back as they were; the key the move put in autoTabbed stays, which the
+        // search does not read.
         scene.coordinator->states = stored;
-        scene.coordinator->autoTabbed.clear();
         state.ResumeTiming();
     }
 }

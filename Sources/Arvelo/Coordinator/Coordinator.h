@@ -167,23 +167,31 @@ public:
     // every event through. The layout diagnostics report it.
     void suspendChrome(bool suspended) { chromeSuspended = suspended; }
 
-    // ---- State.
-    std::map<std::string, platform::SpaceID> currentSpaces;
-    std::map<std::string, WorkspaceState> otherSpaces;
-    std::function<platform::SpaceID(const DisplayInfo&)> spaceOf;
-    std::map<std::string, std::string> lastDrop;
-    std::vector<std::map<std::string, std::string>> proxyInputTrace;
-    std::vector<std::string> dragTrace;
-    std::set<std::string> floatedWindows;
-    std::set<std::string> userPlaced;
-    std::set<std::string> autoTabbed;
-    std::set<std::string> pinned;
-    std::map<std::string, PinHome> pinHomes;
-    std::optional<std::string> sheetZoom;
-    // The window whose maximise zoomed its display onto it; un-maximising it steps back out.
-    std::optional<std::string> maximizeZoom;
-    // Arranged windows that are full screen: the layout waits until they leave it.
-    std::set<std::string> fullScreenWaits;
+    // ---- Its bookkeeping of windows (the layout diagnostics report the same), read as one
+    // value: windows freed or floated (not docked again as arrivals), placed by the user (never
+    // tucked away by overflow), tabbed away by overflow (given a tile again when there is room),
+    // pinned and where each pinned one came from, and the windows a sheet reaching beyond the
+    // display or a maximise zoomed their display onto.
+    struct Bookkeeping {
+        const std::set<std::string>& floated;
+        const std::set<std::string>& userPlaced;
+        const std::set<std::string>& autoTabbed;
+        const std::set<std::string>& pinned;
+        const std::map<std::string, PinHome>& pinHomes;
+        const std::optional<std::string>& sheetZoom;
+        const std::optional<std::string>& maximizeZoom;
+    };
+    Bookkeeping bookkeeping() const {
+        return {floatedWindows, userPlaced, autoTabbed, pinned, pinHomes, sheetZoom, maximizeZoom};
+    }
+    // What the layout diagnostics report of the user's input: the last drop, the window drag's
+    // lines and the miniature tiles' input.
+    struct Traces {
+        const std::map<std::string, std::string>& lastDrop;
+        const std::vector<std::string>& drag;
+        const std::vector<std::map<std::string, std::string>>& proxyInput;
+    };
+    Traces traces() const { return {lastDrop, dragTrace, proxyInputTrace}; }
 
     // ---- The platform this coordinator runs on, and its state files.
     const platform::Services& services() const override { return services_; }
@@ -321,6 +329,10 @@ public:
     void traceProxyInput(std::map<std::string, std::string> entry) override;
 
     // ---- Spaces (CoordinatorSpaces.cpp)
+    // The Space last seen on each display, and the arrangements kept for the Spaces not shown
+    // now (by "display#Space").
+    const std::map<std::string, platform::SpaceID>& shownSpaces() const { return currentSpaces; }
+    const std::map<std::string, WorkspaceState>& keptSpaces() const { return otherSpaces; }
     // Some display now shows another Space than the one last seen on it.
     bool desktopSwitched() const;
     // Stores the arrangements of the Spaces left and brings back (or starts) those shown. Waits
@@ -598,6 +610,25 @@ private:
     bool automaticUpdates = false;
     Date clickHoldUntil = kDistantPast;
     Date lastPictureRefresh = kDistantPast;
+
+    // ---- Spaces, the traces of the user's input and the bookkeeping of windows.
+    std::map<std::string, platform::SpaceID> currentSpaces;
+    std::map<std::string, WorkspaceState> otherSpaces;
+    std::function<platform::SpaceID(const DisplayInfo&)> spaceOf;
+    std::map<std::string, std::string> lastDrop;
+    std::vector<std::map<std::string, std::string>> proxyInputTrace;
+    std::vector<std::string> dragTrace;
+    std::set<std::string> floatedWindows;
+    std::set<std::string> userPlaced;
+    std::set<std::string> autoTabbed;
+    std::set<std::string> pinned;
+    std::map<std::string, PinHome> pinHomes;
+    // The window whose sheet reaches beyond the display zoomed its display onto it.
+    std::optional<std::string> sheetZoom;
+    // The window whose maximise zoomed its display onto it; un-maximising it steps back out.
+    std::optional<std::string> maximizeZoom;
+    // Arranged windows that are full screen: the layout waits until they leave it.
+    std::set<std::string> fullScreenWaits;
 
     platform::Services services_;
     std::function<std::shared_ptr<HostedWindow>()> makeOverviewWindow_;
