@@ -20,6 +20,8 @@ public:
     // The pointer's location in the bottom-left-origin screen space (the space of screens).
     virtual arvelo::Point location() = 0;
     // A bit per button held down: bit 0 the left button, bit 1 the right, bit 2 the middle.
+    // When the platform cannot tell (its answer timed out), the left button counts as held:
+    // whoever asks holds off as if the user were dragging.
     virtual std::uint32_t pressedMouseButtons() = 0;
 
     bool leftButtonDown() { return (pressedMouseButtons() & kLeftMouseButton) != 0; }

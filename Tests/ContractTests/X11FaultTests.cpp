@@ -195,7 +195,9 @@ TEST_F(X11Faults, ServerThatStopsAnsweringCostsNoMoreThanTheTimeOut) {
 
 // A server that stops answering says nothing of windows or applications that went: a window
 // whose facts must be read again is unknown, not destroyed; the window list is not complete;
-// the applications, the trust and the current desktop stay as last answered.
+// the applications, the trust and the current desktop stay as last answered; and the mouse
+// buttons are not taken as released: the left one counts as held, so the arranger corrects
+// nothing under a drag it cannot see (a window held by its title bar stays where it is).
 TEST_F(X11Faults, AServerThatStopsAnsweringSaysNothingIsGone) {
     using Answer = platform::WindowLookup::Answer;
     TestClient client;
@@ -225,10 +227,12 @@ TEST_F(X11Faults, AServerThatStopsAnsweringSaysNothingIsGone) {
     EXPECT_FALSE(workspace.processEnded(element->pid));
     EXPECT_TRUE(ax().isProcessTrusted());
     EXPECT_EQ(desktop_->services.spaces->currentSpace(*screens.front().number), space);
+    EXPECT_TRUE(desktop_->services.pointer->leftButtonDown());
 
     xcb_ungrab_server(grabber.xcb());
     xcb_flush(grabber.xcb());
     EXPECT_TRUE(desktop_->waitUntil([&] { return list.lookUp(late).answer == Answer::listed; }));
+    EXPECT_FALSE(desktop_->services.pointer->leftButtonDown());
     client.destroy(late);
     EXPECT_TRUE(desktop_->waitUntil([&] { return list.lookUp(late).answer == Answer::destroyed; }));
 }

@@ -22,7 +22,9 @@ arvelo::Point X11Pointer::location() {
 std::uint32_t X11Pointer::pressedMouseButtons() {
     auto pointer = connection_->await<xcb_query_pointer_reply_t>(
         xcb_query_pointer(connection_->xcb(), connection_->root()), Deadline::in(kReadTimeout));
-    if (!pointer) return 0;
+    // An unanswered read cannot tell a released button from a held one: the left button counts
+    // as held, so nothing is corrected under a drag the server kept us from seeing.
+    if (!pointer) return kLeftMouseButton;
     std::uint32_t buttons = 0;
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_1) buttons |= kLeftMouseButton;
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= kRightMouseButton;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // X11Pointer: the pointer's location (in the bottom-left-origin space) and the pressed mouse
-// buttons, from one query of the X server each.
+// buttons, from one query of the X server each; buttons the server did not tell in time count
+// as the left button held.
 #pragma once
 
 #include "Platform/Pointer.h"
