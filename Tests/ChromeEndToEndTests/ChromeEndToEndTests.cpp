@@ -8,7 +8,8 @@
 // Escape during a tab's drag cancels it, and a click where an unselected tab's glyphs would
 // show is a click on that tab. Screenshots of every panel kind go to the build folder.
 #include "ArveloTest.h"
-#include "ScreenPixel.h"
+#include "DropPreviewLook.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -16,10 +17,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -29,86 +28,6 @@ namespace {
 
 const std::vector<std::string> kFixture = {"org.vomira.ArveloFixture"};
 constexpr double kFewBeats = 15;
-
-// One of arvelo's panels as the X server has it.
-struct Panel {
-    xcb_window_t window = 0;
-    Frame frame;
-    int position = 0;  // in the root's children, bottom to top
-    int depth = 0;     // 32: drawn with an alpha channel
-};
-
-// The root's children and arvelo's panels among them, read straight from the server.
-class Stacking {
-public:
-    Stacking() : c_(xcb_connect(nullptr, nullptr)), root_(xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root) {
-        const char name[] = "_NET_WM_PID";
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-        pidAtom_ = reply ? reply->atom : 0;
-        free(reply);
-    }
-    ~Stacking() { xcb_disconnect(c_); }
-
-    std::vector<xcb_window_t> order() {
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
-        std::vector<xcb_window_t> list;
-        if (tree) list.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + tree->children_len);
-        free(tree);
-        return list;
-    }
-    // Viewable override-redirect windows of the process, bottom to top.
-    std::vector<Panel> panelsOf(pid_t pid) {
-        std::vector<Panel> panels;
-        const auto children = order();
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            const xcb_window_t w = children[i];
-            auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
-            const bool shown =
-                attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (!shown || pidOf(w) != pid) continue;
-            auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
-            if (!g) continue;
-            panels.push_back({w, Frame{g->x, g->y, g->width, g->height}, static_cast<int>(i), g->depth});
-            free(g);
-        }
-        return panels;
-    }
-    // The root's child that holds a client (its frame).
-    std::optional<std::pair<xcb_window_t, int>> frameOf(xcb_window_t client) {
-        const auto top = topLevelOf(c_, client);
-        if (!top) return std::nullopt;
-        const auto o = order();
-        return std::pair(*top, static_cast<int>(std::find(o.begin(), o.end(), *top) - o.begin()));
-    }
-
-    // A compositing manager owns the screen's selection.
-    bool compositing() {
-        const char name[] = "_NET_WM_CM_S0";
-        auto* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-        if (!atom) return false;
-        auto* owner = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom->atom), nullptr);
-        const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
-        free(owner);
-        free(atom);
-        return owned;
-    }
-
-private:
-    pid_t pidOf(xcb_window_t w) {
-        auto* reply =
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        pid_t pid = 0;
-        if (reply && xcb_get_property_value_length(reply) >= 4)
-            pid = static_cast<pid_t>(*static_cast<std::uint32_t*>(xcb_get_property_value(reply)));
-        free(reply);
-        return pid;
-    }
-
-    xcb_connection_t* c_;
-    xcb_window_t root_;
-    xcb_atom_t pidAtom_ = 0;
-};
 
 class ChromeEndToEnd : public ArveloTest {
 protected:
@@ -134,12 +53,7 @@ protected:
             << "the screen did not hold still for " << file;
         saveScreenshot(file);
     }
-    // The drop preview: the one large panel.
-    bool previewShown() {
-        for (const Panel& p : panels())
-            if (p.frame.width > 300 && p.frame.height > 300) return true;
-        return false;
-    }
+    bool previewShown() { return largePanel().has_value(); }
     bool zoomBarShown() {
         for (const Panel& p : panels())
             if (p.frame.height == 32 && p.frame.width > 100 && p.frame.width < 400) return true;
@@ -163,38 +77,27 @@ protected:
         const auto all = panels();
         return !all.empty() && std::all_of(all.begin(), all.end(), [&](const Panel& p) { return p.depth == depth; });
     }
+    // The drop preview: the one large panel.
+    std::optional<Panel> largePanel() {
+        std::optional<Panel> preview;
+        for (const Panel& p : panels())
+            if (p.frame.width > 300 && p.frame.height > 300) preview = p;
+        return preview;
+    }
     // Presses the first tab and drags it down into the tile, where the preview shows, and
-    // answers the preview panel.
+    // answers the preview panel (as the drag first shows it: it may still move with the drag).
     std::optional<Panel> dragTabIntoPreview(const Panel& bar) {
         const int x = bar.frame.x + 40, y = bar.frame.y + bar.frame.height / 2;
         xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", "0.1",
                  "mousemove_relative", "--", "20", "120", "sleep", "0.1", "mousemove_relative", "--", "20", "120"});
         std::optional<Panel> preview;
         waitUntil(5, [&] {
-            for (const Panel& p : panels())
-                if (p.frame.width > 300 && p.frame.height > 300) preview = p;
+            preview = largePanel();
             return preview.has_value();
         });
         return preview;
     }
     void dropBack() { xdotool({"mousemove_relative", "--", "-40", "-240", "sleep", "0.1", "mouseup", "1"}); }
-    // A point of the preview away from its frame and its label box, and the colour the screen
-    // shows there once it holds still (a panel paints a moment after it maps).
-    static std::pair<int, int> insidePreview(const Panel& preview) {
-        return {preview.frame.x + preview.frame.width / 4, preview.frame.y + preview.frame.height / 4};
-    }
-    std::optional<Colour> steadyPixel(int x, int y) {
-        std::optional<Colour> last;
-        std::optional<Colour> steady;
-        waitUntil(5, [&] {
-            const auto now = screenPixel(x, y);
-            if (now && last && now->near(*last, 2)) steady = now;
-            last = now;
-            return steady.has_value();
-        });
-        return steady;
-    }
-
     // The fixture's windows tiled by arvelo (fixture mode), once they hold still.
     Frames arranged() {
         session.start(ARVELO_FIXTURE_PATH, {});
@@ -257,25 +160,6 @@ protected:
     ChildProcess* arvelo_ = nullptr;
     ChildProcess* compositor_ = nullptr;
 };
-
-// Relative luminance and the contrast ratio of two colours, as readability is measured.
-double luminance(const Colour& c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red) + 0.7152 * channel(c.green) + 0.0722 * channel(c.blue);
-}
-double contrast(const Colour& a, const Colour& b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-// The accent's light tint over a colour: 22 % of the accent (10, 132, 255).
-Colour tinted(const Colour& under) {
-    auto mix = [](int u, int a) { return static_cast<int>(std::lround(0.78 * u + 0.22 * a)); };
-    return {mix(under.red, 10), mix(under.green, 132), mix(under.blue, 255)};
-}
-const Colour kWhite{255, 255, 255};
 
 TEST_F(ChromeEndToEnd, TabBarSitsAboveItsWindowAndItsOtherTabShowsThatWindow) {
     arranged();
@@ -448,40 +332,28 @@ TEST_F(ChromeEndToEnd, TheDropPreviewLetsTheTileShowThroughAndItsLabelReads) {
         const auto bar = steadyTabBar();
         ASSERT_TRUE(bar) << describe();
         // What the screen shows where the preview will be: the tile's window.
-        const auto preview = dragTabIntoPreview(*bar);
-        ASSERT_TRUE(preview) << describe();
+        ASSERT_TRUE(dragTabIntoPreview(*bar)) << describe();
         dropBack();
         ASSERT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; })) << describe();
-        const auto [x, y] = insidePreview(*preview);
-        const auto under = steadyPixel(x, y);
-        ASSERT_TRUE(under);
+        const auto under = steadyScreenImage(kFewBeats);
+        ASSERT_TRUE(under) << "the screen did not hold still";
 
         const auto again = steadyTabBar();
         ASSERT_TRUE(again) << describe();
         ASSERT_TRUE(dragTabIntoPreview(*again));
-        const auto shown = steadyPixel(x, y);
-        ASSERT_TRUE(shown);
-        screenshot(composited ? "chrome-preview-composited.png" : "chrome-preview-outline.png");
-        if (composited)
-            EXPECT_TRUE(shown->near(tinted(*under), 14))
-                << "a light tint " << tinted(*under).text() << " over " << under->text() << ", shown " << shown->text();
-        else
-            EXPECT_TRUE(shown->near(*under, 6)) << "the window, not the panel: " << under->text() << " shown "
-                                                << shown->text();
-        // The label box: left of the label's first letter, on the preview's middle line.
-        const int boxY = preview->frame.y + preview->frame.height / 2;
-        std::optional<Colour> box;
-        for (int bx = preview->frame.x + preview->frame.width / 2; bx > preview->frame.x + 8 && !box; bx -= 4) {
-            const auto pixel = screenPixel(bx, boxY);
-            const auto next = screenPixel(bx - 4, boxY);
-            // The box's ground: two dark pixels side by side before the tile shows again.
-            if (pixel && next && luminance(*pixel) < 0.1 && pixel->near(*next, 4)) {
-                const auto beyond = screenPixel(bx - 8, boxY);
-                if (beyond && beyond->near(*pixel, 4)) box = pixel;
-            }
-        }
-        ASSERT_TRUE(box) << "a dark box behind the label";
-        EXPECT_GE(contrast(kWhite, *box), 4.5) << box->text();
+        // The preview where the drag ends (it may first show where the pointer passed) and the
+        // screen with it, once both hold still.
+        std::optional<Panel> held;
+        std::optional<ScreenImage> shown;
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+            const auto before = largePanel();
+            shown = steadyScreenImage(kFewBeats);
+            held = largePanel();
+            return before && held && shown && before->frame == held->frame;
+        })) << describe();
+        saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" +
+                       (composited ? "chrome-preview-composited.png" : "chrome-preview-outline.png"));
+        EXPECT_EQ(dropPreviewFaults(*under, *shown, held->frame, composited), "");
         dropBack();
         ASSERT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; })) << describe();
     }

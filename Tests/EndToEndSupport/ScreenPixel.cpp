@@ -3,6 +3,8 @@
 // window.
 #include "ScreenPixel.h"
 
+#include "Wait.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -64,6 +66,27 @@ std::optional<ScreenImage> screenImage() {
     if (text.size() < start + bytes) return std::nullopt;
     image.rgb = text.substr(start, bytes);
     return image;
+}
+
+std::optional<ScreenImage> steadyScreenImage(double seconds, const std::optional<Frame>& area) {
+    const auto alike = [&](const ScreenImage& a, const ScreenImage& b) {
+        if (!area) return a.rgb == b.rgb;
+        for (int y = area->y; y < area->y + area->height; ++y)
+            for (int x = area->x; x < area->x + area->width; ++x)
+                if (!a.at(x, y).near(b.at(x, y), 0)) return false;
+        return true;
+    };
+    std::optional<ScreenImage> last;
+    std::optional<ScreenImage> steady;
+    waitUntil(seconds, [&] {
+        auto now = screenImage();
+        if (now && last && alike(*now, *last))
+            steady = std::move(now);
+        else
+            last = std::move(now);
+        return steady.has_value();
+    });
+    return steady;
 }
 
 }  // namespace e2e

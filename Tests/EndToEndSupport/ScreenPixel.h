@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // ScreenPixel.h: reading the desktop the way a person would check it: the standard output of a
 // shell tool (bounded by `timeout`), and one pixel or the whole of the screen as ImageMagick's
-// `import` reads it, as colours compared with a tolerance.
+// `import` reads it (once it holds still, if asked), as colours compared with a tolerance.
 #pragma once
+
+#include "XProbe.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,5 +38,9 @@ struct ScreenImage {
 };
 // None when `import` is missing or answers nothing readable.
 std::optional<ScreenImage> screenImage();
+// The screen once it has finished drawing (a panel paints a moment after it maps): the second
+// of two images in a row alike in `area` (the whole screen without one: a panel's clock may
+// tick elsewhere); none when it does not hold still within `seconds`.
+std::optional<ScreenImage> steadyScreenImage(double seconds, const std::optional<Frame>& area = std::nullopt);
 
 }  // namespace e2e

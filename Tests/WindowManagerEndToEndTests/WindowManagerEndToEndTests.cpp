@@ -5,10 +5,13 @@
 // title bar and shadow (gtk3-demo): the core road (arrange snugly, dock a new window, put back
 // a dragged one, zoom and step out, quit with every window back exactly), three arrange-and-quit
 // cycles that leave every window where xwininfo saw it first, tabs, zoom and drops (a tab group
-// made by a drop on a tile's middle, a tab switch, a zoom and back, a tab dropped on the left
-// edge band, another drop on a tile's middle, quit with every window back exactly), and, under
+// made by a drop on a tile's middle, whose drop preview lets the tile show through, a tab
+// switch, a zoom and back, a tab dropped on the left edge band, another drop on a tile's
+// middle, quit with every window back exactly), and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
+#include "DropPreviewLook.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -16,9 +19,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -30,6 +34,7 @@ namespace {
 const std::vector<std::string> kXtPrograms = {"XTerm", "XClock", "XLogo"};
 const std::string kGtkClass = "Gtk3-demo";
 constexpr double kFewBeats = 20;  // seconds: start-up plus a few 0.7 s beats on a busy machine
+constexpr double kStillScreen = 5;  // seconds for the screen to finish drawing
 constexpr int kTolerance = 2;     // pixels
 constexpr int kGap = 8;           // the arranger's default gap between tiles
 const char* kManagerTiles = "The window manager keeps every window where it places it";
@@ -164,9 +169,9 @@ protected:
     void maximiseAndStepOut(const std::vector<std::string>& all);
 
     // A press, relative moves in eight steps (a tenth of a second apart: the raw motion the
-    // arranger watches; the manager moves a window dragged by its title bar meanwhile) and a
-    // release at (toX, toY).
-    void dragTo(int fromX, int fromY, int toX, int toY) {
+    // arranger watches; the manager moves a window dragged by its title bar meanwhile) to
+    // (toX, toY), where the button stays down until the release.
+    void pressAndMove(int fromX, int fromY, int toX, int toY) {
         std::vector<std::string> chain{"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
         constexpr int kSteps = 8;
         for (int i = 1; i <= kSteps; ++i) {
@@ -175,14 +180,23 @@ protected:
             chain.insert(chain.end(),
                          {"sleep", "0.1", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
         }
-        chain.insert(chain.end(), {"sleep", "0.3", "mouseup", "1"});
         xdotool(chain);
     }
-    // Drags a window by its title bar (10 pixels below its frame's top: inside every manager's
-    // title bar, below the resize edge some keep along the frame's top) to the middle of a tile.
-    void dropOnMiddle(const Frame& window, const Frame& target) {
-        dragTo(window.x + window.width / 2, window.y + 10, target.x + target.width / 2, target.y + target.height / 2);
+    void release() { xdotool({"sleep", "0.3", "mouseup", "1"}); }
+    void dragTo(int fromX, int fromY, int toX, int toY) {
+        pressAndMove(fromX, fromY, toX, toY);
+        release();
     }
+    // Drags a window by its title bar (10 pixels below its frame's top: inside every manager's
+    // title bar, below the resize edge some keep along the frame's top) to the middle of a tile;
+    // `whileHeld` runs before the release.
+    void dropOnMiddle(const Frame& window, const Frame& target, const std::function<void()>& whileHeld = {}) {
+        pressAndMove(window.x + window.width / 2, window.y + 10, target.x + target.width / 2,
+                     target.y + target.height / 2);
+        if (whileHeld) whileHeld();
+        release();
+    }
+    void dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged);
 
     // The arranger's tiles as its diagnostics report them: frame, windows (tab order), the shown one.
     struct Tile {
@@ -419,10 +433,11 @@ void WindowManagerEndToEnd::maximiseAndStepOut(const std::vector<std::string>& a
         << describe(frames);
 }
 
-// A tab group made by dropping a window by its title bar on the middle of another tile, a
-// switch to the other tab, a zoom onto the group and back, the hidden tab dragged out onto the
-// left edge band, another window dropped on the middle of a tile, and quit: the zoom and the
-// step out come back to the very same layout, and every window is back exactly where it opened.
+// A tab group made by dropping a window by its title bar on the middle of another tile (its
+// drop preview looked at while the window is held there), a switch to the other tab, a zoom
+// onto the group and back, the hidden tab dragged out onto the left edge band, another window
+// dropped on the middle of a tile, and quit: the zoom and the step out come back to the very
+// same layout, and every window is back exactly where it opened.
 TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     openXtPrograms();
     session.start("/usr/bin/xlogo", {"-geometry", "250x200+90+90"});
@@ -447,7 +462,12 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
         return best;
     };
     const auto [target, targetFrame] = largestBut(frames, clock);
-    dropOnMiddle(frames.at(clock), targetFrame);
+    // Held over the tile's middle, the clock shows the drop preview there: the tile as the
+    // screen shows it now must show through.
+    const Frame tile = targetFrame;
+    const auto under = steadyScreenImage(kFewBeats, tile);
+    ASSERT_TRUE(under) << "the screen did not hold still";
+    dropOnMiddle(frames.at(clock), tile, [&] { dropPreviewLooksRight(*under, tile, clock); });
     std::optional<Tile> group;
     const auto groupShows = [&](xcb_window_t shown, xcb_window_t hidden) {
         frames = framesOf(classes);
@@ -531,6 +551,52 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
     EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(classes)).empty(); }))
         << notBack(original, framesOf(classes)) << describe(framesOf(classes));
+}
+
+// The drop preview over `tile` while a window dragged by its title bar is held there: the tile
+// shows through (without a compositing manager only the preview's frame and label box are
+// painted, with one a light tint), its label reads, and it has an alpha channel exactly while
+// the manager composites. What the screen shows is kept as wm-drop-preview-<manager>.png in
+// the build folder.
+void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged) {
+    Stacking stacking;
+    const pid_t arvelo = session.arvelo()->pid();
+    std::optional<Panel> preview;
+    const auto previewOverTile = [&] {
+        preview.reset();
+        for (const Panel& p : stacking.panelsOf(arvelo))
+            if (p.frame.intersects(tile) && p.frame.width >= tile.width / 2 && p.frame.height >= tile.height / 2)
+                preview = p;
+        return preview.has_value();
+    };
+    ASSERT_TRUE(waitUntil(kFewBeats, previewOverTile)) << "no drop preview over " << tile.text() << "\n"
+                                                       << describe(framesOf(kXtPrograms));
+    const bool composited = stacking.compositing();
+    std::cout << "the drop preview under " << manager << (composited ? ", compositing" : ", not compositing")
+              << std::endl;
+    EXPECT_EQ(preview->depth, composited ? 32 : 24);
+    // The preview may come a moment later than the manager's frame of the dragged window, and
+    // above it only once arvelo has put it back on top.
+    std::string faults = "the screen did not hold still";
+    const bool looksRight = waitUntil(kFewBeats, [&] {
+        faults = "the preview left the tile";
+        if (!previewOverTile()) return false;
+        const Frame was = preview->frame;
+        const auto shown = steadyScreenImage(kStillScreen, was);
+        faults = shown ? "the preview left the tile" : "the screen did not hold still";
+        if (!shown || !previewOverTile()) return false;
+        faults = "the preview moved from " + was.text() + " to " + preview->frame.text();
+        if (preview->frame != was) return false;
+        const Frames now = framesOf(kXtPrograms);
+        const std::vector<Frame> away = now.count(dragged) ? std::vector{now.at(dragged)} : std::vector<Frame>{};
+        faults = dropPreviewFaults(under, *shown, preview->frame, composited, away);
+        return faults.empty();
+    });
+    saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/wm-drop-preview-" + manager + ".png");
+    EXPECT_TRUE(looksRight) << "the drop preview " << preview->frame.text() << " under " << manager << ":\n"
+                            << faults << "\n"
+                            << describe(framesOf(kXtPrograms))
+                            << session.home.read("state-dir/layout-diagnostics.json");
 }
 
 TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWhereItWas) {
