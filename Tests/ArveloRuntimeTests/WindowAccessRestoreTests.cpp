@@ -139,6 +139,59 @@ TEST_F(WindowAccessRestore, APlaceOrParkMeanwhileEndsTheRestore) {
     }
 }
 
+// A window placed a pixel or two from its original frame on some side goes back exactly,
+// alone (each restore) and with others (every restore at once sends the frames ahead), and is
+// confirmed back only once it stands there to the pixel.
+struct NearCase {
+    const char* what;
+    Rect placed;
+};
+void PrintTo(const NearCase& c, std::ostream* out) { *out << c.what << " " << toString(c.placed); }
+
+class WindowAccessRestoreNear : public ::testing::TestWithParam<NearCase> {};
+
+TEST_P(WindowAccessRestoreNear, TheWindowGoesBackToThePixel) {
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "every restore at once" : "one restore");
+        AccessScene scene;
+        auto window = scene.openScanned(kOriginal);
+        auto other = scene.openScanned({300, 300, 500, 300}, "Other");
+        // Placed in its tile, where it then stands to the pixel (a write within the write
+        // tolerance of where it stood is not made).
+        scene.access->place(scene.recordOf(window), GetParam().placed);
+        scene.access->place(scene.recordOf(other), {720, 0, 720, 900});
+        scene.desktop.advance(5);
+        window.moveTo(GetParam().placed);
+
+        if (all)
+            scene.access->restoreAll();
+        else
+            scene.access->restore(scene.recordOf(window));
+        EXPECT_EQ(window.frame(), kOriginal);
+        scene.desktop.advance(1.2);
+        EXPECT_EQ(window.frame(), kOriginal);
+        EXPECT_EQ(scene.recordOf(window)->originalFrame, std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, WindowAccessRestoreNear,
+                         ::testing::Values(NearCase{"OnePixelWiderOneLower", {0, 0, 801, 599}},
+                                           NearCase{"ShrunkToTwoPixelsLower", {0, 0, 900, 598}},
+                                           NearCase{"TwoPixelsNarrowerInPlace", {100, 100, 798, 600}},
+                                           NearCase{"OnePixelRightTwoTaller", {101, 100, 800, 602}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A window that stands a pixel off its original frame is not back: the restore keeps its
+// original (for the next try and the recovery file) instead of confirming it.
+TEST_F(WindowAccessRestore, AWindowThatStaysAPixelOffKeepsItsOriginal) {
+    window.snapsBack(0, Rect(100, 100, 799, 600));
+    scene.access->restore(record);
+    scene.desktop.advance(1.2);
+    EXPECT_EQ(record->originalFrame, kOriginal);
+    scene.access->confirmRestored();
+    EXPECT_EQ(record->originalFrame, kOriginal);
+}
+
 TEST(WindowAccessRestoreAll, RestoresEveryWindowWithAnOriginalAndNothingElse) {
     AccessScene scene;
     auto placed = scene.openScanned({100, 100, 800, 600}, "Placed");

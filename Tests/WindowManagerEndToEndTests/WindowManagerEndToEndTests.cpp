@@ -4,11 +4,11 @@
 // that have a 1-pixel client border (xterm, xclock, xlogo) and a GTK program that draws its own
 // title bar and shadow (gtk3-demo): the core road (arrange snugly, dock a new window, put back
 // a dragged one, zoom and step out, quit with every window back exactly), three arrange-and-quit
-// cycles that leave every window where xwininfo saw it first, tabs, zoom and drops (a tab group
-// made by a drop on a tile's middle, whose drop preview lets the tile show through, a tab
-// switch, a zoom and back, a tab dropped on the left edge band, another drop on a tile's
-// middle, quit with every window back exactly), and, under
-// a manager that tiles windows itself, a clear word that nothing can be arranged there.
+// cycles that leave every window where xwininfo saw it first, twenty windows arranged and put
+// back to the pixel twice, tabs, zoom and drops (a tab group made by a drop on a tile's middle,
+// whose drop preview lets the tile show through, a tab switch, a zoom and back, a tab dropped on
+// the left edge band, another drop on a tile's middle, quit with every window back exactly),
+// and, under a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "DropPreviewLook.h"
 #include "ServerStacking.h"
@@ -128,6 +128,16 @@ protected:
         std::map<xcb_window_t, std::string> result;
         for (const auto& [window, frame] : frames) result[window] = xwininfo(window);
         return result;
+    }
+
+    // The client's own width and height, as xwininfo reports them.
+    std::pair<int, int> clientSize(xcb_window_t window) {
+        const std::string text = xwininfo(window);
+        const auto number = [&](const std::string& key) {
+            const auto at = text.find(key);
+            return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + key.size());
+        };
+        return {number("Width:"), number("Height:")};
     }
 
     bool fillsScreen(const Frame& frame) {
@@ -619,6 +629,94 @@ TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWh
         EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(kXtPrograms)).empty(); }))
             << notBack(original, framesOf(kXtPrograms)) << session.home.read(log);
         EXPECT_EQ(xwininfoOf(original), exact);
+    }
+}
+
+// About twenty windows of the three Xt programs (seven terminals, with their character cells),
+// arranged and then put back at the quit, twice: the first arrangement shows each window's
+// tile, and before the second each clock and logo is made a pixel or two larger than its tile
+// on one side and much smaller on the other, sizes whose restore the staged write used to end a
+// pixel or two short (the side within the write tolerance). At each quit every window comes
+// back exactly where xwininfo saw it, each confirmed back before the program ends (nothing is
+// left in restore.json for the next start to put back).
+TEST_F(WindowManagerEndToEnd, TwentyWindowsArrangedAndQuitComeBackExactly) {
+    constexpr int kWindows = 20;
+    for (int i = 0; i < kWindows; ++i) {
+        // Five columns of four, overlapping, of assorted sizes.
+        const std::string at = "+" + std::to_string(40 + (i % 5) * 330) + "+" + std::to_string(60 + (i / 5) * 220);
+        const auto size = [&](int w, int h) { return std::to_string(w) + "x" + std::to_string(h) + at; };
+        if (i % 3 == 0)
+            session.start("/usr/bin/xterm", {"-geometry", size(40 + i, 10 + i % 7)}, {},
+                          session.home.path("xterm.log").string());
+        else
+            session.start(i % 3 == 1 ? "/usr/bin/xclock" : "/usr/bin/xlogo",
+                          {"-geometry", size(150 + 7 * i, 140 + 5 * i)});
+    }
+    auto original = settled(kXtPrograms, kWindows);
+    ASSERT_EQ(original.size(), std::size_t(kWindows)) << describe(original);
+    // Off a tile's size by these pixels (width, height), in turn: much smaller on one side, a
+    // pixel or two larger on the other.
+    const std::vector<std::pair<int, int>> kOff = {{-60, 2}, {1, -50}, {-40, 1}, {2, -30}};
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto exact = xwininfoOf(original);
+        const std::string log = "arvelo-" + std::to_string(round) + ".log";
+        ChildProcess& arvelo = session.runArvelo({}, log);
+        // Arranged: every window moved from where it was, and the arrangement holds still.
+        const Frames tiles = session.probe.settledFrames(
+            kXtPrograms,
+            [&](const Frames& now) {
+                if (now.size() != std::size_t(kWindows)) return false;
+                for (const auto& [window, frame] : now)
+                    if (original.at(window) == frame) return false;
+                return true;
+            },
+            kFewBeats, 2.0);
+        ASSERT_FALSE(notBack(original, tiles).empty()) << describe(tiles);
+        // Windows arranged a pixel or two from their own size on one side and further on the other.
+        int nearTile = 0;
+        for (const auto& [window, frame] : tiles) {
+            const Frame& was = original.at(window);
+            const int dw = std::abs(frame.width - was.width), dh = std::abs(frame.height - was.height);
+            nearTile += (dw >= 1 && dw <= 2 && dh > 2) || (dh >= 1 && dh <= 2 && dw > 2);
+        }
+        arvelo.signal(SIGTERM);
+        ASSERT_EQ(arvelo.waitForExit(15), 0) << session.home.read(log);
+        const auto now = xwininfoOf(original);
+        int back = 0;
+        std::string differing;
+        for (const auto& [window, text] : exact) {
+            if (now.at(window) == text)
+                ++back;
+            else
+                differing += std::to_string(window) + " was " + text + "\n  is " + now.at(window) + "\n";
+        }
+        std::cout << "round " << round << " under " << manager << ": " << nearTile
+                  << " windows arranged a pixel or two from their own size on a side, " << back << " of " << kWindows
+                  << " back exactly" << std::endl;
+        EXPECT_EQ(back, kWindows) << differing << session.home.read(log);
+        if (round == 2) {
+            EXPECT_GT(nearTile, 0) << "no window was arranged a pixel or two from its own size";
+        }
+        EXPECT_FALSE(fs::exists(session.home.path("state-dir") / "restore.json"))
+            << session.home.read("state-dir/restore.json");
+        if (round == 2) break;
+
+        // Each clock and logo resized (where it stands) to its tile's size off by the next pair.
+        std::size_t turn = 0;
+        for (const Client& c : session.probe.clients()) {
+            if (c.className == "XTerm" || !original.count(c.window) || !tiles.count(c.window)) continue;
+            const auto [dw, dh] = kOff[turn++ % kOff.size()];
+            // The client's own size differs from its frame's by the decorations.
+            const Frame& frame = original.at(c.window);
+            const auto [width, height] = clientSize(c.window);
+            xdotool({"windowsize", std::to_string(c.window),
+                     std::to_string(width + tiles.at(c.window).width - frame.width + dw),
+                     std::to_string(height + tiles.at(c.window).height - frame.height + dh)});
+        }
+        original = session.probe.settledFrames(
+            kXtPrograms, [&](const Frames& frames) { return frames.size() == std::size_t(kWindows); }, kFewBeats, 1.0);
     }
 }
 

@@ -52,7 +52,10 @@ public:
     static constexpr double kParkedSliver = 1;
     static constexpr double kParkTolerance = 2;
     static constexpr std::array<double, 3> kRestoreDelays{0.3, 0.4, 0.5};
-    static constexpr double kRestoreTolerance = 2;
+    // A restore puts a window back to the pixel: whatever is off at all is written, and the
+    // window is back once it is off by less than a pixel on every side.
+    static constexpr double kRestoreWriteTolerance = 0;
+    static constexpr double kRestoreTolerance = 1;
 
     // Always made through make(): the follow-up checks hold the object weakly.
     static std::shared_ptr<WindowAccess> make(platform::Services services);
@@ -125,7 +128,8 @@ private:
     // request went through, so a step right after does not take the window for minimised (or
     // shown) by someone else before a scan has read it again.
     void setMinimized(WindowRecord& record, bool minimized, double timeout = kNormalTimeout);
-    bool writeFrame(WindowRecord& record, const Rect& target);
+    // The staged write; a coordinate or size off by more than `tolerance` is written.
+    bool writeFrame(WindowRecord& record, const Rect& target, double tolerance = kWriteTolerance);
     void learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched);
     void storeMinimum(WindowRecord& record, Size minimum);
     void noteOriginal(WindowRecord& record);

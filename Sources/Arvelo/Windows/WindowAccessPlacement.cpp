@@ -58,7 +58,7 @@ bool WindowAccess::placedAt(const WindowRecord& record, const Rect& current, con
     return fitted != target.size() && within(current, {target.origin(), fitted}, kCheckTolerance);
 }
 
-bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target) {
+bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double tolerance) {
     const platform::AccessElement element = record.element;
     const auto read = [&] { return WindowScan::rect(ax_, element, kWriteTimeout); };
     const auto before = read();
@@ -70,19 +70,18 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target) {
     std::string stage = "ready";
     AccessError sizeResult = AccessError::success;
     AccessError positionResult = AccessError::success;
-    if (current.width > target.width + kWriteTolerance || current.height > target.height + kWriteTolerance) {
+    if (current.width > target.width + tolerance || current.height > target.height + tolerance) {
         stage = "shrink";
         const Size smaller{std::min(current.width, target.width), std::min(current.height, target.height)};
         sizeResult = ax_.setAttributeValue(element, ax::kSize, smaller, kWriteTimeout);
         current = read().value_or(current);
     }
-    if (std::abs(current.x - target.x) > kWriteTolerance || std::abs(current.y - target.y) > kWriteTolerance) {
+    if (std::abs(current.x - target.x) > tolerance || std::abs(current.y - target.y) > tolerance) {
         stage += "+move";
         positionResult = ax_.setAttributeValue(element, ax::kPosition, target.origin(), kWriteTimeout);
         current = read().value_or(current);
     }
-    if (std::abs(current.width - wanted.width) > kWriteTolerance ||
-        std::abs(current.height - wanted.height) > kWriteTolerance) {
+    if (std::abs(current.width - wanted.width) > tolerance || std::abs(current.height - wanted.height) > tolerance) {
         stage += "+size";
         sizeResult = ax_.setAttributeValue(element, ax::kSize, target.size(), kWriteTimeout);
         current = read().value_or(current);

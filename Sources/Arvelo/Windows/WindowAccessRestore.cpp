@@ -32,11 +32,12 @@ void WindowAccess::restore(const RecordPtr& record) {
         return;
     }
     if (boolValue(r.element, ax::kMinimized)) setMinimized(r, false);
-    place(record, target);
-    if (r.originalMinimized) setMinimized(r, true);
-    // The checks the place just started stop at their first test; the restore task takes over.
+    // Neither placed nor parked any more: a placement's checks still running stop at their
+    // next test, and the restore's own checks take over.
     r.expectedFrame.reset();
     r.parked = false;
+    writeFrame(r, target, kRestoreWriteTolerance);
+    if (r.originalMinimized) setMinimized(r, true);
     r.restoreTarget = target;
     startTask(record, target, kRestoreDelays, &WindowAccess::restorePass);
 }
@@ -74,20 +75,20 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
     }
     // The stages of the staged write, each across every window.
     for (Ahead& a : ahead) {
-        if (a.current.width <= a.target.width + kWriteTolerance &&
-            a.current.height <= a.target.height + kWriteTolerance)
+        if (a.current.width <= a.target.width + kRestoreWriteTolerance &&
+            a.current.height <= a.target.height + kRestoreWriteTolerance)
             continue;
         const Size smaller{std::min(a.current.width, a.target.width), std::min(a.current.height, a.target.height)};
         ax_.setAttributeValue(a.element, ax::kSize, smaller, kWriteTimeout);
         a.current = Rect(a.current.x, a.current.y, smaller.width, smaller.height);
     }
     for (const Ahead& a : ahead)
-        if (std::abs(a.current.x - a.target.x) > kWriteTolerance ||
-            std::abs(a.current.y - a.target.y) > kWriteTolerance)
+        if (std::abs(a.current.x - a.target.x) > kRestoreWriteTolerance ||
+            std::abs(a.current.y - a.target.y) > kRestoreWriteTolerance)
             ax_.setAttributeValue(a.element, ax::kPosition, a.target.origin(), kWriteTimeout);
     for (const Ahead& a : ahead)
-        if (std::abs(a.current.width - a.target.width) > kWriteTolerance ||
-            std::abs(a.current.height - a.target.height) > kWriteTolerance)
+        if (std::abs(a.current.width - a.target.width) > kRestoreWriteTolerance ||
+            std::abs(a.current.height - a.target.height) > kRestoreWriteTolerance)
             ax_.setAttributeValue(a.element, ax::kSize, a.target.size(), kWriteTimeout);
 }
 
@@ -118,7 +119,7 @@ bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std:
     const bool last = pass + 1 == kRestoreDelays.size();
     if (const auto current = rect(r.element)) {
         if (within(*current, target, kRestoreTolerance)) return confirm();
-        writeFrame(r, target);
+        writeFrame(r, target, kRestoreWriteTolerance);
         // The last pass reads its own write back.
         if (last) {
             const auto after = rect(r.element);
