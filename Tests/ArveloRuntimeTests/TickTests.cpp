@@ -327,6 +327,86 @@ TEST_F(Tick, AWindowThatKeepsItsOwnOriginIsReappliedThreeTimesThenLeftAlone) {
     EXPECT_EQ(recordOf(a).misplacedRetries, 0);
 }
 
+// A window that goes back to a frame of its own after every write (at once, a second later, or
+// after the late check; elsewhere, at another size, or both) is corrected three times, then
+// left there: its frame writes stay few, none comes after the first 20 s, one line says so,
+// and no beat applies anything more or changes the status line. A later layout change writes
+// it again (once: it goes back to the same frame), and so does the window standing elsewhere.
+struct RefusalCase {
+    const char* what;
+    double after;  // seconds from a write taking effect to the window going back
+    Rect to;       // where it goes back to (its tile is {8, 8, 708, 884})
+};
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.what; }
+
+class TickRefusal : public TickScene, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    // The moments at which the window was written since `since`.
+    std::set<double> writeTimes(const WindowHandle& window, double since = 0) {
+        std::set<double> times;
+        for (const auto& call : desktop.calls().writesTo(window.element()))
+            if (call.time >= since) times.insert(call.time);
+        return times;
+    }
+    std::size_t logCount(const std::string& text) {
+        std::size_t count = 0;
+        for (const auto& entry : desktop.log().entries()) count += entry.message.find(text) != std::string::npos;
+        return count;
+    }
+};
+
+TEST_P(TickRefusal, AWindowThatKeepsGoingBackIsCorrectedAFewTimesThenLeftUntilSomethingChanges) {
+    const RefusalCase c = GetParam();
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    app.openWindow("b", {100, 100, 500, 350});
+    a.snapsBack(c.after, c.to);
+    start();
+
+    // The first apply with its five read-back checks, then three corrections at most.
+    wait(20);
+    const double corrected = desktop.clock().elapsed();
+    const auto early = writeTimes(a);
+    EXPECT_GE(early.size(), 2u);
+    EXPECT_LE(early.size(), 9u);
+    EXPECT_EQ(logCount("keeps a window at"), 1u);
+    const int revision = coordinator->activity().layoutRevision;
+    const auto status = coordinator->status.get();
+    wait(15);
+    EXPECT_TRUE(writeTimes(a, corrected).empty());
+    EXPECT_EQ(coordinator->activity().layoutRevision, revision) << "applied again";
+    EXPECT_EQ(coordinator->status.get(), status);
+    EXPECT_EQ(logCount("keeps a window at"), 1u);
+
+    // The layout changes: a newcomer docks, and the window is written its new tile, once.
+    const double before = desktop.clock().elapsed();
+    app.openWindow("c", {200, 200, 500, 350});
+    wait(Coordinator::kBeatInterval);
+    ASSERT_EQ(tree().allWindows().size(), 3u);
+    EXPECT_EQ(writeTimes(a, before).size(), 1u);
+    wait(15);
+    EXPECT_EQ(writeTimes(a, before).size(), 1u) << "no more tries at the same frame";
+
+    // The window stands somewhere else: it is put back in its tile, a few times at most.
+    const double moved = desktop.clock().elapsed();
+    a.moveTo({300, 300, 400, 300});
+    wait(3);
+    EXPECT_FALSE(writeTimes(a, moved).empty());
+    wait(30);
+    EXPECT_TRUE(writeTimes(a, moved + 20).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Behaviours, TickRefusal,
+                         ::testing::Values(RefusalCase{"ItsOwnFrameAtOnce", 0, {40, 40, 500, 350}},
+                                           RefusalCase{"ItsOwnFrameAfterTheLateCheck", 4, {40, 40, 500, 350}},
+                                           RefusalCase{"ItsOwnFrameASecondLater", 1, {40, 40, 500, 350}},
+                                           RefusalCase{"ElsewhereASecondLater", 1, {40, 40, 708, 884}},
+                                           RefusalCase{"NarrowerASecondLater", 1, {8, 8, 500, 350}},
+                                           RefusalCase{"ShorterASecondLater", 1, {8, 8, 708, 600}},
+                                           RefusalCase{"TallerThanTheDisplayASecondLater", 1, {8, 8, 708, 1000}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(Tick, AWindowResizedByHandMovesItsSeam) {
     // The visible frame leaves a 25-point menu bar: the screen area is (4, 29, 1432, 867).
     platform::sim::Display display;

@@ -562,6 +562,12 @@ private:
     // The tick's corrections; each answers whether it rearranged windows (which ends the tick).
     bool dockArrivals(const std::set<std::string>& managed, bool busy);
     bool followDrift(const std::set<std::string>& managed);
+    // Whether the window, about to be corrected, stands where the last corrections found it
+    // each time: after a few it is left there until it stands elsewhere (an apply for another
+    // reason still places it).
+    bool refusesCorrection(WindowRecord& record);
+    // The tick stops correcting the window where it stands now: said once for that frame.
+    void leaveWhereItIs(WindowRecord& record);
     bool followSheets(const std::set<std::string>& managed);
     bool followFocus(const std::set<std::string>& managed, bool busy);
     void keepMiniaturesInStep();

@@ -22,6 +22,9 @@ constexpr double kDriftTolerance = 6.0;
 constexpr double kDriftQuietTime = 1.5;
 // A window whose origin stays off its expected origin is re-applied at most this often in a row.
 constexpr int kMisplacedRetries = 3;
+// A window that the tick finds back at the same frame (within the drift tolerance) after each
+// correction is corrected this often in a row, then left there.
+constexpr int kRefusedCorrections = 3;
 // One maximised axis is taken for the manager's edge tiling only once it has held this long:
 // a manager that sets the two axes of a maximise one after the other (fluxbox) shows one axis
 // for a moment on its way to both.
@@ -46,6 +49,11 @@ bool movedAsAWhole(const Rect& frame, const Rect& settled) {
            driftsFrom(frame.minY(), settled.minY()) && driftsFrom(frame.maxY(), settled.maxY()) &&
            std::abs(frame.width - settled.width) <= kDecorationError &&
            std::abs(frame.height - settled.height) <= kDecorationError;
+}
+
+bool sameFrame(const Rect& a, const Rect& b) {
+    return !driftsFrom(a.minX(), b.minX()) && !driftsFrom(a.maxX(), b.maxX()) && !driftsFrom(a.minY(), b.minY()) &&
+           !driftsFrom(a.maxY(), b.maxY());
 }
 
 bool holds(const std::vector<std::string>& keys, const std::string& key) {
@@ -164,10 +172,12 @@ bool Coordinator::followDrift(const std::set<std::string>& managed) {
         if ((driftsFrom(frame.width, settled.width) || driftsFrom(frame.height, settled.height)) &&
             !movedAsAWhole(frame, settled)) {
             // A size change is a hand resize, whether or not the window also moved.
+            if (refusesCorrection(record)) continue;
             resizeDocked(key, frame);
             return true;
         }
         if (driftsFrom(frame.minX(), settled.minX()) || driftsFrom(frame.minY(), settled.minY())) {
+            if (refusesCorrection(record)) continue;
             apply();
             return true;
         }
@@ -177,13 +187,40 @@ bool Coordinator::followDrift(const std::set<std::string>& managed) {
             record.misplacedRetries = 0;
             continue;
         }
-        if (record.misplacedRetries < kMisplacedRetries) {
+        if (record.misplacedRetries < kMisplacedRetries && !refusesCorrection(record)) {
             record.misplacedRetries += 1;
             apply();
             return true;
         }
+        leaveWhereItIs(record);
     }
     return false;
+}
+
+bool Coordinator::refusesCorrection(WindowRecord& record) {
+    // A frame of its own choosing that the window keeps going back to after being put in its
+    // tile: a few corrections in a row, then it is left there. Anywhere else counts afresh.
+    if (!record.refusedFrame || !sameFrame(record.frame, *record.refusedFrame)) {
+        record.refusedFrame = record.frame;
+        record.refusals = 0;
+    }
+    if (record.refusals < kRefusedCorrections) {
+        record.refusals += 1;
+        return false;
+    }
+    leaveWhereItIs(record);
+    return true;
+}
+
+void Coordinator::leaveWhereItIs(WindowRecord& record) {
+    if (record.refusedFrame && sameFrame(record.frame, *record.refusedFrame) && record.refusals > kRefusedCorrections)
+        return;
+    record.refusedFrame = record.frame;
+    record.refusals = kRefusedCorrections + 1;
+    logger.info(record.app.localizedName.value_or(record.applicationID()) + " keeps a window at " +
+                    toString(record.frame) +
+                    " instead of its tile; it is left there until it moves or the layout changes",
+                record.title);
 }
 
 bool Coordinator::followSheets(const std::set<std::string>& managed) {

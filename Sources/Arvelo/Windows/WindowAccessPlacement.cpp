@@ -119,6 +119,9 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
     if (!current) return true;
     r.frame = *current;
     if (placedAt(r, *current, target)) return false;
+    // Back where the tick found it after its last correction: the window keeps that frame of
+    // its own accord, and the tick counts its tries (writing again here would only add more).
+    if (r.refusals > 0 && r.refusedFrame && within(*current, *r.refusedFrame, kCheckTolerance)) return false;
     writeFrame(r, target);
     return true;
 }

@@ -55,6 +55,10 @@ struct WindowRecord {
     // The frame read back after the last frame write or the late placement check.
     std::optional<Rect> settledFrame;
     int misplacedRetries = 0;
+    // Where the tick last found the window away from its place before correcting it, and how
+    // many corrections in a row found it there (the coordinator stops correcting after a few).
+    std::optional<Rect> refusedFrame;
+    int refusals = 0;
     // Wall-clock seconds of the last try at a frame smaller than the learnt minimum.
     platform::Seconds minimumProbeAt = 0;
     // The frame the window had before it was first moved; what restoring puts back.
