@@ -504,7 +504,8 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
     // Hidden, the panel is not drawn into whatever the window does; shown again, it is at once.
     controller->setVisible(false);
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !mapped(panelWindow()); }));
-    waitWithEvents(0.3, [] { return false; });
+    // The capture hears of the unmap through its event thread, which a loaded machine may hold.
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !x11Capture().drawsIntoShownPanel(); }));
     const auto drawsWhileHidden = x11Capture().drawCount();
     output("wmctrl -i -r " + std::to_string(xlogo) + " -e 0,60,120,300,240");
     waitWithEvents(1.0, [] { return false; });

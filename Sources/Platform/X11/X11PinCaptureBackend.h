@@ -56,6 +56,8 @@ public:
     bool drawsOnServer() const { return painter_ != nullptr; }
     // Frames the server drew into the target's window so far.
     std::uint64_t drawCount() const { return draws_; }
+    // The server draws into a shown panel: false once the panel's unmap has reached us.
+    bool drawsIntoShownPanel() const { return painter_ && painter_->shown(); }
 
 private:
     struct Frame {
