@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -165,8 +166,18 @@ TEST_F(PinsEndToEnd, StreamShowsTheWindowFollowsResizesAndLeavesStillWindowsUnre
     EXPECT_EQ(frames->last->height, static_cast<int>(window->frame.height));
     expectPixelsMatchTheScreen(*window, kFixtureBlue);
 
-    // Nothing changes: nothing is read, no frame comes.
-    waitWithEvents(0.3, [] { return false; });
+    // Nothing changes: nothing is read, no frame comes. Frames already under way arrive first:
+    // the count is taken once no frame came for 0.3 s.
+    int held = frames->count;
+    auto heldSince = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (frames->count != held) {
+            held = frames->count;
+            heldSince = now;
+        }
+        return now - heldSince >= std::chrono::milliseconds(300);
+    })) << "frames keep coming from a window that does not change";
     const int still = frames->count;
     waitWithEvents(1.0, [] { return false; });
     EXPECT_EQ(frames->count, still) << "a window that does not change is not read again";
