@@ -24,9 +24,9 @@ protected:
         for (const char* title : {"alpha", "beta"}) windows.push_back(app.openWindow(title, {100, 100, 500, 350}));
         windows.push_back(app.openWindow("gamma", {1300, 100, 500, 350}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
-        left = coordinator->displays->at(0).id;
-        right = coordinator->displays->at(1).id;
+        ASSERT_TRUE(coordinator->model().managing.get());
+        left = coordinator->model().displays->at(0).id;
+        right = coordinator->model().displays->at(1).id;
         hotKeys = std::make_unique<ArrangerHotKeys>(coordinator, desktop.services());
     }
 
@@ -36,11 +36,11 @@ protected:
         return reached;
     }
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
-    const WorkspaceState& state(const std::string& display) const { return coordinator->states->at(display); }
+    const WorkspaceState& state(const std::string& display) const { return coordinator->model().states->at(display); }
 
     std::vector<platform::sim::WindowHandle> windows;
     std::string left, right;
@@ -48,14 +48,14 @@ protected:
 };
 
 TEST_F(ArrangerHotKeysScene, RegistersTheTableAndReleasesEverythingOnUninstall) {
-    const std::string status = coordinator->status.get();
+    const std::string status = coordinator->model().status.get();
     hotKeys->installShortcuts();
     EXPECT_EQ(hotKeys->shortcuts.size(), 24u);
     EXPECT_FALSE(hotKeys->mapShortcut);
     for (const ArrangerHotKey& key : arrangerHotKeys())
         EXPECT_TRUE(desktop.hotKeys().holds(key.keyCode, key.modifiers)) << key.id;
     EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlOpt));
-    EXPECT_EQ(coordinator->status.get(), status);
+    EXPECT_EQ(coordinator->model().status.get(), status);
 
     hotKeys->uninstall();
     EXPECT_TRUE(hotKeys->shortcuts.empty());
@@ -67,8 +67,9 @@ TEST_F(ArrangerHotKeysScene, AKeyTakenByAnotherApplicationSetsTheStatusAndTheRes
     desktop.hotKeys().occupy(49, kCtrlOpt);
     hotKeys->installShortcuts();
     EXPECT_EQ(hotKeys->shortcuts.size(), 23u);
-    EXPECT_EQ(coordinator->status.get(), "Ctrl+Alt+Space is held by another program. The menu controls still work.");
-    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
+    EXPECT_EQ(coordinator->model().status.get(),
+              "Ctrl+Alt+Space is held by another program. The menu controls still work.");
+    EXPECT_EQ(coordinator->model().statusSeverity.get(), StatusSeverity::trouble);
     // One info line names the key as the desktop writes it.
     const auto entries = desktop.log().entries();
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
@@ -108,7 +109,7 @@ TEST_F(ArrangerHotKeysScene, TheWindowMapKeyFollowsItsSwitch) {
     desktop.defaults().setBoolean(kWindowMapEnabledDefault, true);
     hotKeys->updateWindowMapShortcut();
     EXPECT_FALSE(hotKeys->mapShortcut);
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "Ctrl+Alt+W is held by another program. Open the Window Map from the menu instead.");
 }
 
@@ -117,7 +118,7 @@ TEST_F(ArrangerHotKeysScene, FocusUnderThePointerSelectsTheDisplayAndItsTile) {
     // Over the right display's only window.
     desktop.movePointer({1500, 400});
     EXPECT_TRUE(press(36));
-    EXPECT_EQ(coordinator->selectedDisplay.get(), right);
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), right);
     EXPECT_EQ(state(right).preferred, key(2));
     EXPECT_EQ(state(right).focus, state(right).root.leaf(key(2))->id);
 
@@ -128,9 +129,9 @@ TEST_F(ArrangerHotKeysScene, FocusUnderThePointerSelectsTheDisplayAndItsTile) {
     ASSERT_NE(tile, tiles.tiles.end());
     desktop.movePointer({tile->frame.midX(), tile->frame.midY()});
     EXPECT_TRUE(press(125));
-    EXPECT_EQ(coordinator->selectedDisplay.get(), left);
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), left);
     EXPECT_EQ(state(left).focus, state(left).root.leaf(key(1))->id);
-    EXPECT_EQ(coordinator->selectedWindow.get(), key(1));
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), key(1));
 
     // Up steps out again.
     EXPECT_TRUE(press(126));
@@ -159,7 +160,7 @@ TEST_F(ArrangerHotKeysScene, OverTheDesktopLeafTheDesktopIsFocused) {
     desktop.movePointer({900, 400});
     EXPECT_TRUE(press(36));
     EXPECT_EQ(state(left).focus, "desktop");
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kDesktopFocusedStatus);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kDesktopFocusedStatus);
 }
 
 TEST_F(ArrangerHotKeysScene, BackWithAnEmptyHistoryOnlySelectsTheDisplayUnderThePointer) {
@@ -167,13 +168,13 @@ TEST_F(ArrangerHotKeysScene, BackWithAnEmptyHistoryOnlySelectsTheDisplayUnderThe
     coordinator->selectedDisplay = left;
     desktop.movePointer({1500, 400});
     EXPECT_TRUE(press(33));
-    EXPECT_EQ(coordinator->selectedDisplay.get(), right);
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), right);
     EXPECT_TRUE(coordinator->navigation().future().empty());
 
     // Off every display the selection stays.
     desktop.movePointer({5000, 5000});
     EXPECT_TRUE(press(33));
-    EXPECT_EQ(coordinator->selectedDisplay.get(), right);
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), right);
 
     // Space shows everything, [ and ] go back and forward.
     coordinator->focus(key(0));
@@ -188,13 +189,13 @@ TEST_F(ArrangerHotKeysScene, BackWithAnEmptyHistoryOnlySelectsTheDisplayUnderThe
 TEST_F(ArrangerHotKeysScene, ShiftDigitSavesASlotAndDigitRecallsIt) {
     hotKeys->installShortcuts();
     EXPECT_TRUE(press(21, kControlOptionShiftMask));
-    EXPECT_EQ(coordinator->status.get(), "Saved Layout 4.");
-    ASSERT_EQ(coordinator->saved->size(), 1u);
-    EXPECT_EQ(coordinator->saved->front().id, 4);
+    EXPECT_EQ(coordinator->model().status.get(), "Saved Layout 4.");
+    ASSERT_EQ(coordinator->model().saved->size(), 1u);
+    EXPECT_EQ(coordinator->model().saved->front().id, 4);
     EXPECT_TRUE(press(21));
-    EXPECT_EQ(coordinator->status.get(), "Layout 4 restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 4 restored.");
     EXPECT_TRUE(press(25));
-    EXPECT_EQ(coordinator->status.get(), "Layout 9 is empty.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 9 is empty.");
 }
 
 TEST_F(ArrangerHotKeysScene, EveryDigitKeySavesAndRecallsItsOwnSlot) {
@@ -204,11 +205,11 @@ TEST_F(ArrangerHotKeysScene, EveryDigitKeySavesAndRecallsItsOwnSlot) {
     for (int n = 1; n <= 9; ++n) {
         const std::uint32_t keyCode = digitKeys[n - 1];
         EXPECT_TRUE(press(keyCode, kControlOptionShiftMask)) << n;
-        EXPECT_EQ(coordinator->status.get(), "Saved Layout " + std::to_string(n) + ".");
+        EXPECT_EQ(coordinator->model().status.get(), "Saved Layout " + std::to_string(n) + ".");
         EXPECT_TRUE(press(keyCode)) << n;
-        EXPECT_EQ(coordinator->status.get(), "Layout " + std::to_string(n) + " restored.");
+        EXPECT_EQ(coordinator->model().status.get(), "Layout " + std::to_string(n) + " restored.");
     }
-    EXPECT_EQ(coordinator->saved->size(), 9u);
+    EXPECT_EQ(coordinator->model().saved->size(), 9u);
 }
 
 TEST_F(ArrangerHotKeysScene, PressesOfTheKitsSignatureArePassedOn) {

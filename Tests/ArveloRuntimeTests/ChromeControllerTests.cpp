@@ -31,7 +31,7 @@ protected:
         c = app.openWindow("c", {120, 120, 500, 350}).number();
         start();
         wait(1.0);
-        ASSERT_TRUE(coordinator->managing.get());
+        ASSERT_TRUE(coordinator->model().managing.get());
         coordinator->autoTile = false;
         coordinator->states.modify([&](auto& states) {
             states["1"].root = LayoutNode::split(LayoutNode("left", {key(a), key(b)}), LayoutNode("right", {key(c)}),
@@ -47,8 +47,8 @@ protected:
     // table, or these records in its place).
     ChromeScene scene() const { return scene(coordinator->records()); }
     ChromeScene scene(const std::map<std::string, std::shared_ptr<WindowRecord>>& records) const {
-        const WorkspaceState& state = coordinator->states->at("1");
-        return {records, coordinator->previewImages.get(), state.focus || state.camera,
+        const WorkspaceState& state = coordinator->model().states->at("1");
+        return {records, coordinator->model().previewImages.get(), state.focus || state.camera,
                 coordinator->windowAccess().includeFixture};
     }
     std::vector<std::shared_ptr<ChromePanel>> panelsOf(ChromePanelKind kind) {
@@ -175,7 +175,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
         EXPECT_FALSE(tree().children.empty());
         EXPECT_EQ(chrome().panels.front()->closed, false) << "the handle stays under the pointer";
     }
-    EXPECT_EQ(coordinator->states->at("1").autoArrange, false);
+    EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
     seam.end();
     EXPECT_FALSE(coordinator->activity().resizingSeam);
     wait(1.0);
@@ -201,7 +201,7 @@ TEST_F(Chrome, AZoomBarShowsWhileATileIsFocused) {
 
 TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
     arrangeTabs();
-    const DisplayInfo display = coordinator->displays->front();
+    const DisplayInfo display = coordinator->model().displays->front();
     const LayoutResult result = coordinator->layout("1");
     chrome().clear();
     EXPECT_TRUE(desktop.panels().open().empty()) << "clear closes every panel";
@@ -227,7 +227,7 @@ TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
 
 TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     arrangeTabs();
-    const DisplayInfo display = coordinator->displays->front();
+    const DisplayInfo display = coordinator->model().displays->front();
     const LayoutResult result = coordinator->layout("1");
     chrome().clear();
     auto records = coordinator->records();
@@ -296,7 +296,7 @@ TEST_F(Chrome, ACompositorStartingOrStoppingRedrawsEveryPanelAtOnce) {
 
 TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     arrangeTabs();
-    const DisplayInfo display = coordinator->displays->front();
+    const DisplayInfo display = coordinator->model().displays->front();
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     result.tiles[1].miniature = true;            // c's tile, as the solver marks a window that does not fit
@@ -327,7 +327,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     picture.width = picture.height = 1;
     picture.pixels = std::make_shared<const std::vector<std::uint32_t>>(1, 0xff00ff00u);
     coordinator->previewImages.modify([&](auto& images) { images[key(c)] = picture; });
-    chrome().refreshPreviewImages(coordinator->previewImages.get());
+    chrome().refreshPreviewImages(coordinator->model().previewImages.get());
     EXPECT_EQ(mini.miniature->image, picture) << "the new picture swapped in";
 
     ASSERT_TRUE(mini.miniature->inputTrace);
@@ -345,8 +345,8 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     ChromePress press;
     press.down({10, 10}, 1, mini.miniature->press);
     press.up({10, 10}, mini.miniature->press);
-    EXPECT_EQ(coordinator->states->at("1").focus, tree().leaf(key(c))->id) << "the click focused its tile";
-    EXPECT_EQ(coordinator->selectedWindow.get(), key(c));
+    EXPECT_EQ(coordinator->model().states->at("1").focus, tree().leaf(key(c))->id) << "the click focused its tile";
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), key(c));
 }
 
 }  // namespace
@@ -362,7 +362,7 @@ WindowPicture solidPicture(std::uint32_t colour) {
 
 TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
     arrangeTabs();
-    const DisplayInfo display = coordinator->displays->front();
+    const DisplayInfo display = coordinator->model().displays->front();
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     for (auto& tile : result.tiles) tile.miniature = true;

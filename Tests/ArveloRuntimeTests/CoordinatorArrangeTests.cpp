@@ -24,11 +24,11 @@ protected:
         return opened;
     }
 
-    const WorkspaceState& state(const std::string& id) { return coordinator->states->at(id); }
+    const WorkspaceState& state(const std::string& id) { return coordinator->model().states->at(id); }
 };
 
 std::string keyOf(const std::shared_ptr<Coordinator>& coordinator, std::uint32_t number) {
-    for (const auto& record : coordinator->windows.get())
+    for (const auto& record : coordinator->model().windows.get())
         if (record->windowNumber == number) return record->id;
     return "";
 }
@@ -62,11 +62,11 @@ TEST(CoordinatorArrangeTable, ThreeAndTwelveWindowsOnLandscapeAndPortraitDisplay
         desktop.runBackground();
         desktop.drain();
 
-        ASSERT_TRUE(coordinator->managing.get());
-        const WorkspaceState& arranged = coordinator->states->at("1");
+        ASSERT_TRUE(coordinator->model().managing.get());
+        const WorkspaceState& arranged = coordinator->model().states->at("1");
         EXPECT_EQ(arranged.root.allWindows().size(), static_cast<std::size_t>(c.windows));
         EXPECT_EQ(arranged.root.axis, c.rootAxis);
-        EXPECT_EQ(arranged.preferred, coordinator->windows->front()->id);
+        EXPECT_EQ(arranged.preferred, coordinator->model().windows->front()->id);
         EXPECT_FALSE(arranged.focus || arranged.camera || arranged.autoArrange);
 
         // The dwindle tree splits one window off per level at half; the grid is made of
@@ -80,7 +80,7 @@ TEST(CoordinatorArrangeTable, ThreeAndTwelveWindowsOnLandscapeAndPortraitDisplay
         EXPECT_FALSE(anyOverlap(frames));
         const Rect visible(0, 0, c.display.width, c.display.height);
         for (const auto& frame : frames) EXPECT_TRUE(visible.contains(frame)) << toString(frame);
-        EXPECT_EQ(coordinator->status.get(),
+        EXPECT_EQ(coordinator->model().status.get(),
                   std::to_string(c.windows) +
                       " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
     }
@@ -120,13 +120,14 @@ TEST_F(CoordinatorArrange, RefusalsChangeNothingButTheStatus) {
     settle();
 
     coordinator->arrangeCurrentSnapshot(std::nullopt);
-    EXPECT_EQ(coordinator->status.get(), "No movable windows on this desktop. Open a standard app window and Refresh.");
+    EXPECT_EQ(coordinator->model().status.get(),
+              "No movable windows on this desktop. Open a standard app window and Refresh.");
     EXPECT_EQ(state("1"), WorkspaceState{});
 
     desktop.setTrusted(false);
     coordinator->refresh();
     coordinator->arrangeCurrentSnapshot(std::nullopt);
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "No EWMH window manager is running, so windows cannot be moved. Start one (openbox, xfwm4, KWin), then "
               "Arrange.");
     EXPECT_FALSE(stateExists("restore.json"));
@@ -160,7 +161,7 @@ TEST_F(CoordinatorArrange, EachDisplayParksWhatItHidesBesideItselfAwayFromTheOth
     // The shown tabs sit below their tab strips.
     EXPECT_EQ(a.frame(), Rect(8, 8 + 36, 1424, 884 - 36));
     EXPECT_EQ(c.frame(), Rect(1448, 8 + 36, 1424, 884 - 36));
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "4 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
 }
 
@@ -168,7 +169,7 @@ TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheV
     desktop.addDisplay("Built-in", {1440, 900});
     const auto windows = openWindows(2, {40, 40, 0, 0});
     start();
-    const std::string key = coordinator->windows->back()->id;
+    const std::string key = coordinator->model().windows->back()->id;
     auto& record = *coordinator->records().at(key);
     record.minimum = {1500, 300};                // wider than the display: the solver cannot make room
     record.minimumProbeAt = coordinator->now();  // probed just now: no re-probe
@@ -191,7 +192,7 @@ TEST_F(CoordinatorArrange, RefusingApplicationsAreNamedInTheStatus) {
     alpha.openWindow("a1", {60, 60, 500, 400}).refusesWrites(platform::AccessError::cannotComplete);
     alpha.openWindow("a2", {80, 80, 500, 400}).refusesWrites(platform::AccessError::cannotComplete);
     start();
-    EXPECT_EQ(coordinator->status.get(), "Alpha, Beta refused a window change. Restore or exclude it.");
+    EXPECT_EQ(coordinator->model().status.get(), "Alpha, Beta refused a window change. Restore or exclude it.");
     EXPECT_TRUE(logMentions("Applied 3 windows; refused: 2"));
 }
 
@@ -200,13 +201,13 @@ TEST_F(CoordinatorArrange, AManagerThatHoldsEveryWindowIsToldOnceAndNothingCount
     auto windows = openWindows(3, {40, 40, 0, 0});
     for (auto& window : windows) window.heldByManager();
     start();
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
     EXPECT_TRUE(logMentions("Applied 0 windows; refused: 0"));
 
     // Said once in the log, however often the layout is applied again.
     coordinator->arrange();
     desktop.advance(2);
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
     std::size_t said = 0;
     for (const auto& entry : desktop.log().entries())
         said += entry.message.find(Coordinator::kManagerTilesStatus) != std::string::npos;
@@ -218,7 +219,7 @@ TEST_F(CoordinatorArrange, OnceToldTheManagerKeepsWindowsNothingIsWrittenUntilAn
     auto windows = openWindows(3, {40, 40, 0, 0});
     for (auto& window : windows) window.heldByManager();
     start();
-    ASSERT_EQ(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    ASSERT_EQ(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
     const auto countApplied = [&] {
         std::size_t applied = 0;
         for (const auto& entry : desktop.log().entries()) applied += entry.message.starts_with("Applied ");
@@ -235,14 +236,14 @@ TEST_F(CoordinatorArrange, OnceToldTheManagerKeepsWindowsNothingIsWrittenUntilAn
     for (int i = 0; i < 10; ++i) beat();
     EXPECT_EQ(countApplied(), applied);
     EXPECT_EQ(desktop.calls().of(platform::sim::Request::set).size(), writes);
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
 
     // Another manager that honours writes takes over: the windows are arranged and the word goes.
     for (auto& window : windows) window.heldByManager(false);
     desktop.world().windowManagerGeneration += 1;
     coordinator->arrange();
     settle();
-    EXPECT_NE(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    EXPECT_NE(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
     EXPECT_GT(countApplied(), applied);
     EXPECT_TRUE(logMentions("Another window manager took over"));
 }
@@ -254,13 +255,13 @@ TEST_F(CoordinatorArrange, APassOfOnlyHeldWindowsAfterOneHonouredWriteIsNoTiling
     desktop.addDisplay("Built-in", {1440, 900});
     auto windows = openWindows(2, {40, 40, 0, 0});
     start();
-    ASSERT_NE(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    ASSERT_NE(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
     windows[0].heldByManager();
     windows[1].heldByManager();
     windows[0].moveTo({300, 300, 500, 350});
     windows[1].moveTo({320, 320, 500, 350});
     coordinator->apply();
-    EXPECT_NE(coordinator->status.get(), Coordinator::kManagerTilesStatus);
+    EXPECT_NE(coordinator->model().status.get(), Coordinator::kManagerTilesStatus);
     EXPECT_FALSE(logMentions(Coordinator::kManagerTilesStatus));
 }
 
@@ -269,7 +270,7 @@ TEST_F(CoordinatorArrange, AWindowHeldWhereItWasIsLeftOutOfThePlacedCount) {
     auto windows = openWindows(3, {40, 40, 0, 0});
     windows[1].heldByManager();
     start();
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "2 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
     EXPECT_TRUE(logMentions("Applied 2 windows; refused: 0"));
 }
@@ -280,12 +281,12 @@ TEST_F(CoordinatorArrange, UntrustedApplyWritesNothing) {
     start();
     windows[0].moveTo({300, 300, 500, 350});
     const int revision = coordinator->activity().layoutRevision;
-    const std::string status = coordinator->status.get();
+    const std::string status = coordinator->model().status.get();
     coordinator->trusted = false;
     coordinator->apply();
     EXPECT_EQ(windows[0].frame(), Rect(300, 300, 500, 350));
     EXPECT_EQ(coordinator->activity().layoutRevision, revision);
-    EXPECT_EQ(coordinator->status.get(), status);
+    EXPECT_EQ(coordinator->model().status.get(), status);
 }
 
 TEST_F(CoordinatorArrange, ApplyWithNoStateLeftStopsArranging) {
@@ -295,10 +296,10 @@ TEST_F(CoordinatorArrange, ApplyWithNoStateLeftStopsArranging) {
     ASSERT_TRUE(stateExists("restore.json"));
     coordinator->states = std::map<std::string, WorkspaceState>{};
     coordinator->apply();
-    EXPECT_FALSE(coordinator->managing.get());
-    EXPECT_EQ(coordinator->status.get(), "No managed windows remain. Arrangement stopped.");
+    EXPECT_FALSE(coordinator->model().managing.get());
+    EXPECT_EQ(coordinator->model().status.get(), "No managed windows remain. Arrangement stopped.");
     EXPECT_TRUE(stateExists("restore.json")) << "until the window is confirmed back";
-    EXPECT_FALSE(coordinator->recoveryAvailable.get());
+    EXPECT_FALSE(coordinator->model().recoveryAvailable.get());
     desktop.advance(2);
     EXPECT_EQ(windows[0].frame(), Rect(40, 40, 500, 350)) << "back where it was";
     EXPECT_FALSE(stateExists("restore.json"));
@@ -320,7 +321,7 @@ TEST_F(CoordinatorArrange, PruningDropsClosedWindowsAndUnpluggedDisplays) {
     b.vanish();
     beat();
     coordinator->apply();
-    const WorkspaceState& left = coordinator->states->at("1");
+    const WorkspaceState& left = coordinator->model().states->at("1");
     EXPECT_EQ(left.root.allWindows(), std::vector<std::string>{keyOf(coordinator, a.number())});
     EXPECT_FALSE(left.focus || left.camera) << "a pruned tree shows everything again";
 
@@ -328,7 +329,7 @@ TEST_F(CoordinatorArrange, PruningDropsClosedWindowsAndUnpluggedDisplays) {
     coordinator->refresh();
     settle();
     EXPECT_TRUE(coordinator->removeUnavailableWindows());
-    EXPECT_FALSE(coordinator->states->contains("2"));
+    EXPECT_FALSE(coordinator->model().states->contains("2"));
     EXPECT_FALSE(coordinator->removeUnavailableWindows()) << "nothing more to prune";
 }
 
@@ -344,7 +345,7 @@ TEST_F(CoordinatorArrange, ALearntMinimumSizeReappliesTheLayoutToMakeRoom) {
     // The late check learns the minimum 3 s after the write and the layout is applied again.
     desktop.advance(3.1);
     EXPECT_GT(coordinator->activity().layoutRevision, revision);
-    EXPECT_EQ(coordinator->records().at(coordinator->windows->back()->id)->minimum.width, 1000);
+    EXPECT_EQ(coordinator->records().at(coordinator->model().windows->back()->id)->minimum.width, 1000);
     const Rect frame = windows[1].frame();
     EXPECT_NEAR(frame.x, 432, 1e-6);
     EXPECT_EQ(frame.size(), (Size{1000, 884}));

@@ -21,17 +21,17 @@ protected:
         for (const char* title : {"alpha", "beta", "gamma"})
             windows.push_back(app.openWindow(title, {100, 100, 500, 350}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
-        display = coordinator->displays->front().id;
+        ASSERT_TRUE(coordinator->model().managing.get());
+        display = coordinator->model().displays->front().id;
         coordinator->selectedDisplay = display;
     }
 
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
-    const WorkspaceState& state() const { return coordinator->states->at(display); }
+    const WorkspaceState& state() const { return coordinator->model().states->at(display); }
     void editState(const std::function<void(WorkspaceState&)>& change) {
         coordinator->states.modify([&](auto& all) { change(all.at(display)); });
     }
@@ -50,7 +50,7 @@ protected:
 TEST_F(CoordinatorNavigation, FocusZoomsOntoTheLeafAndStepsOutLevelByLevel) {
     const Rect whole = windows[2].frame();
     coordinator->focus(key(2));
-    EXPECT_EQ(coordinator->selectedWindow.get(), key(2));
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), key(2));
     settle();
 
     EXPECT_EQ(state().focus, leafOf(2));
@@ -194,7 +194,7 @@ TEST_F(CoordinatorNavigation, ApplyingAStepFindsTheNarrowestNodeOfTheKeysStillTh
         EXPECT_EQ(state().focus, c.focus());
         EXPECT_EQ(state().preferred, c.preferredAfter);
         EXPECT_EQ(state().camera, Rect(0, 0, 0.5, 1));
-        EXPECT_FALSE(coordinator->states->contains("another display"));
+        EXPECT_FALSE(coordinator->model().states->contains("another display"));
     }
 }
 
@@ -206,10 +206,10 @@ TEST_F(CoordinatorNavigation, FocusOfAnUnknownKeyDoesNothing) {
 }
 
 TEST_F(CoordinatorNavigation, FocusDesktopNeedsWindowsAndADesktopLeaf) {
-    const std::string before = coordinator->status.get();
+    const std::string before = coordinator->model().status.get();
     coordinator->focusDesktop();
     if (!state().root.desktopLeaf()) {
-        EXPECT_EQ(coordinator->status.get(), before);
+        EXPECT_EQ(coordinator->model().status.get(), before);
         EXPECT_TRUE(coordinator->navigation().past().empty());
         // Give the tree a desktop leaf beside its windows.
         editState([](WorkspaceState& s) {
@@ -219,7 +219,7 @@ TEST_F(CoordinatorNavigation, FocusDesktopNeedsWindowsAndADesktopLeaf) {
     coordinator->focusDesktop();
     EXPECT_EQ(state().focus, "desktop");
     EXPECT_FALSE(state().preferred);
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kDesktopFocusedStatus);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kDesktopFocusedStatus);
     EXPECT_EQ(coordinator->navigation().past().size(), 1u);
 
     // A display whose tree holds no window is not zoomed.
@@ -230,7 +230,7 @@ TEST_F(CoordinatorNavigation, FocusDesktopNeedsWindowsAndADesktopLeaf) {
     });
     coordinator->focusDesktop();
     EXPECT_FALSE(state().focus);
-    EXPECT_EQ(coordinator->status.get(), "unchanged");
+    EXPECT_EQ(coordinator->model().status.get(), "unchanged");
 }
 
 TEST_F(CoordinatorNavigation, ShowEverythingClearsEveryFocusAndCameraButKeepsThePreferredWindow) {
@@ -318,7 +318,7 @@ TEST_F(CoordinatorTabs, SelectingATabRaisesItWithoutRecordingAStep) {
     coordinator->selectTab(key(0), display);
     EXPECT_EQ(state().root.leaf(key(0))->selected, key(0));
     EXPECT_EQ(state().preferred, key(0));
-    EXPECT_EQ(coordinator->selectedWindow.get(), key(0));
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), key(0));
     EXPECT_TRUE(coordinator->navigation().past().empty());
     EXPECT_EQ(raisesOf(0), 1u);
 }
@@ -338,7 +338,7 @@ TEST_F(CoordinatorTabs, ClosingAParkedTabShowsItFirstAndClosesItLater) {
     coordinator->closeWindow(key(2));
     EXPECT_FALSE(windows[2].alive());
     settle();
-    EXPECT_FALSE(coordinator->states->at(display).root.leaf(key(2)));
+    EXPECT_FALSE(coordinator->model().states->at(display).root.leaf(key(2)));
 }
 
 TEST_F(CoordinatorTabs, MinimizingTakesTheWindowOutOfEveryTree) {

@@ -34,7 +34,7 @@ TEST_F(CoordinatorRecovery, ArrangingWritesTheOriginalFramesBeforeAnythingMoves)
     EXPECT_EQ(readState("restore.json"),
               R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]]},)" +
                   R"({"identity":"org.example.Editor|todo","pid":)" + pid + R"(,"frame":[[50.5,60],[500,400]]}])");
-    EXPECT_FALSE(coordinator->recoveryAvailable.get()) << "writing the file in this run does not offer it";
+    EXPECT_FALSE(coordinator->model().recoveryAvailable.get()) << "writing the file in this run does not offer it";
 
     // The last layout: exactly four members, and it reads back as the current states.
     const auto last = readJSON("last-view.json");
@@ -45,9 +45,9 @@ TEST_F(CoordinatorRecovery, ArrangingWritesTheOriginalFramesBeforeAnythingMoves)
     const SavedView view = SavedView::fromJSON(last);
     EXPECT_EQ(view.id, 0);
     EXPECT_EQ(view.name, "Last layout");
-    EXPECT_EQ(view.displays, coordinator->states.get());
+    EXPECT_EQ(view.displays, coordinator->model().states.get());
     EXPECT_EQ(view.identities.size(), 2u);
-    EXPECT_TRUE(coordinator->resumeAvailable.get());
+    EXPECT_TRUE(coordinator->model().resumeAvailable.get());
     (void)todo;
 }
 
@@ -57,7 +57,7 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     auto gone = editor.openWindow("gone", {200, 220, 400, 300});
     start();
     const auto keyOf = [&](const platform::sim::WindowHandle& window) {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == window.number()) return record->id;
         return std::string();
     };
@@ -66,7 +66,7 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     coordinator->floatWindow(goneKey);
     gone.vanish();
     beat();
-    coordinator->dock(todoKey, coordinator->states->at("1").root.id, "1", DockEdge::right);
+    coordinator->dock(todoKey, coordinator->model().states->at("1").root.id, "1", DockEdge::right);
     ASSERT_EQ(coordinator->bookkeeping().floated, std::set<std::string>{goneKey});
     ASSERT_EQ(coordinator->bookkeeping().userPlaced, std::set<std::string>{todoKey});
     coordinator->recordNavigation();
@@ -75,15 +75,15 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
     EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400));
-    EXPECT_FALSE(coordinator->managing.get());
-    EXPECT_TRUE(coordinator->states->empty());
+    EXPECT_FALSE(coordinator->model().managing.get());
+    EXPECT_TRUE(coordinator->model().states->empty());
     EXPECT_EQ(coordinator->bookkeeping().floated,
-              (std::set<std::string>{coordinator->windows->at(0)->id, coordinator->windows->at(1)->id}))
+              (std::set<std::string>{coordinator->model().windows->at(0)->id, coordinator->model().windows->at(1)->id}))
         << "the freed windows, and only they, are kept from being docked again";
     EXPECT_TRUE(coordinator->navigation().past().empty());
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, std::set<std::string>{todoKey}) << "left as it was";
     EXPECT_FALSE(stateExists("restore.json"));
-    EXPECT_EQ(coordinator->status.get(), "Original window positions restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
     EXPECT_TRUE(coordinator->activity().scanning) << "and it refreshes";
 }
 
@@ -99,8 +99,8 @@ TEST_F(CoordinatorRecovery, ACrashedRunsRecoveryFileSurvivesTheFirstArrangement)
                    R"({"identity":"org.example.Mail|Inbox","pid":99999,"frame":[[10,10],[800,600]]}])");
 
     start();  // the first automatic arrangement
-    ASSERT_TRUE(coordinator->managing.get());
-    EXPECT_TRUE(coordinator->recoveryAvailable.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
+    EXPECT_TRUE(coordinator->model().recoveryAvailable.get());
 
     const auto entries = *coordinator->files().readRestore();
     ASSERT_EQ(entries.size(), 3u);
@@ -123,10 +123,10 @@ TEST_F(CoordinatorRecovery, StoppingAnEmptyWorkspaceKeepsEarlierEntriesThatMatch
     start();
     coordinator->displays = std::vector<DisplayInfo>{};  // the display goes, and its arrangement with it
     coordinator->apply();                                // no state left: stops
-    EXPECT_FALSE(coordinator->managing.get());
+    EXPECT_FALSE(coordinator->model().managing.get());
     ASSERT_TRUE(stateExists("restore.json"));
     EXPECT_EQ(coordinator->files().readRestore()->size(), 2u) << "the window is not yet confirmed back";
-    EXPECT_TRUE(coordinator->recoveryAvailable.get());
+    EXPECT_TRUE(coordinator->model().recoveryAvailable.get());
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(8, 8, 708, 884)) << "the window itself is back";
     ASSERT_EQ(coordinator->files().readRestore()->size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(CoordinatorRecovery, AQuitLeavesNoEntryOfAWindowThatIsBackThoughItsChecks
 TEST_F(CoordinatorRecovery, WindowsNewToTheArrangementAreSavedBeforeTheyMove) {
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     start();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
 
     // A new window is docked; the file must hold its original before it is first written.
     auto late = editor.openWindow("late", {400, 300, 500, 400});
@@ -204,8 +204,8 @@ TEST_F(CoordinatorRecovery, WindowsNewToTheArrangementAreSavedBeforeTheyMove) {
 TEST_F(CoordinatorRecovery, ARecoveryFileThatCannotBeWrittenIsSaidBeforeWindowsAreTrustedToIt) {
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     start();
-    ASSERT_TRUE(coordinator->managing.get());
-    EXPECT_NE(coordinator->status.get(), Coordinator::kRecoveryUnwrittenStatus);
+    ASSERT_TRUE(coordinator->model().managing.get());
+    EXPECT_NE(coordinator->model().status.get(), Coordinator::kRecoveryUnwrittenStatus);
 
     // The folder goes away under the running arranger; the next window docked cannot be saved.
     std::filesystem::remove_all(stateDirectory());
@@ -213,8 +213,8 @@ TEST_F(CoordinatorRecovery, ARecoveryFileThatCannotBeWrittenIsSaidBeforeWindowsA
     desktop.log().clear();
     editor.openWindow("late", {400, 300, 500, 400});
     for (int i = 0; i < 5; ++i) beat();
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kRecoveryUnwrittenStatus);
-    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kRecoveryUnwrittenStatus);
+    EXPECT_EQ(coordinator->model().statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(logMentions(Coordinator::kRecoveryUnwrittenStatus));
     (void)notes;
 }
@@ -228,7 +228,7 @@ TEST_F(CoordinatorRecovery, ADryRunRestoreWritesToNoWindow) {
     coordinator->trusted = true;
     // A scan by hand: a dry run scans nothing itself.
     coordinator->scanNow();
-    ASSERT_EQ(coordinator->windows->size(), 1u);
+    ASSERT_EQ(coordinator->model().windows->size(), 1u);
     desktop.calls().clear();
 
     coordinator->recover();
@@ -245,7 +245,7 @@ TEST_F(CoordinatorRecovery, TitlesThatAreNotUTF8OrHugeAreStoredBoundedAndStillRe
     auto odd = editor.openWindow("caf\xE9 \xFF menu", {100, 120, 640, 480});
     auto huge = editor.openWindow(std::string(4u << 20, 'x'), {50, 60, 500, 400});
     start();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
     const auto size = std::filesystem::file_size(stateDirectory() / "restore.json");
     EXPECT_LT(size, 4096u) << "each title bounded";
     ASSERT_TRUE(coordinator->files().readRestore());
@@ -279,7 +279,7 @@ TEST_F(CoordinatorRecovery, ANewClientWhoseWindowGetsAClosedWindowsNumberGoesBac
         origins.push_back(frame);
     }
     start();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
     for (int i = 0; i < 4; ++i) beat();
 
     // Two close; two new clients get their ids and window numbers at once, before a beat.
@@ -292,7 +292,7 @@ TEST_F(CoordinatorRecovery, ANewClientWhoseWindowGetsAClosedWindowsNumberGoesBac
         origins[i] = frame;
     }
     for (int i = 0; i < 8; ++i) beat();
-    for (const auto& record : coordinator->windows.get())
+    for (const auto& record : coordinator->model().windows.get())
         EXPECT_TRUE(record->originalFrame) << record->id << " arranged";
     const auto entries = *coordinator->files().readRestore();
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.identity == "XLogo|xlogo"; }),
@@ -320,25 +320,25 @@ TEST_F(CoordinatorRecovery, RecoverPutsBackWindowsOfTheSameProcessOnly) {
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
     EXPECT_EQ(sheet.frame(), Rect(724, 8, 708, 884)) << "relaunched application: other process id";
-    EXPECT_EQ(coordinator->status.get(), "Restored matching windows from the previous session.");
+    EXPECT_EQ(coordinator->model().status.get(), "Restored matching windows from the previous session.");
     EXPECT_FALSE(stateExists("restore.json"));
-    EXPECT_FALSE(coordinator->recoveryAvailable.get());
+    EXPECT_FALSE(coordinator->model().recoveryAvailable.get());
 }
 
 TEST_F(CoordinatorRecovery, RecoverWithAMissingOrCorruptFileChangesNothing) {
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
     settle();
-    const std::string status = coordinator->status.get();
+    const std::string status = coordinator->model().status.get();
     coordinator->recover();
     settle();
-    EXPECT_EQ(coordinator->status.get(), status);
+    EXPECT_EQ(coordinator->model().status.get(), status);
 
     writeState("restore.json", R"([{"identity":"a|b","pid":"12","frame":[[0,0],[1,1]]}])");
     coordinator->recoveryAvailable = true;
     coordinator->recover();
     settle();
-    EXPECT_EQ(coordinator->status.get(), status);
-    EXPECT_TRUE(coordinator->recoveryAvailable.get());
+    EXPECT_EQ(coordinator->model().status.get(), status);
+    EXPECT_TRUE(coordinator->model().recoveryAvailable.get());
     EXPECT_TRUE(stateExists("restore.json"));
     EXPECT_TRUE(logMentions("restore.json"));
 }
@@ -350,8 +350,8 @@ TEST_F(CoordinatorRecovery, AFailedWriteIsNotReportedAsWritten) {
     std::ofstream(desktop.temporaryFolder() / "blocked") << "not a folder";
     coordinator = Coordinator::make(desktop.services(), false, true, desktop.temporaryFolder() / "blocked");
     settle();
-    ASSERT_TRUE(coordinator->managing.get());
-    EXPECT_FALSE(coordinator->resumeAvailable.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
+    EXPECT_FALSE(coordinator->model().resumeAvailable.get());
     EXPECT_TRUE(logMentions("last-view.json could not be written"));
 }
 
@@ -404,7 +404,7 @@ TEST_F(CoordinatorRecovery, DiagnosticsListThePinnedWindowsSorted) {
     coordinator->writeLayoutDiagnostics();
 
     std::vector<std::string> pinned;
-    for (const auto& record : coordinator->windows.get()) pinned.push_back(record->id);
+    for (const auto& record : coordinator->model().windows.get()) pinned.push_back(record->id);
     std::sort(pinned.begin(), pinned.end());
     ASSERT_EQ(pinned.size(), 2u);
     EXPECT_EQ(readJSON("layout-diagnostics.json")["pinned"], nlohmann::json(pinned));

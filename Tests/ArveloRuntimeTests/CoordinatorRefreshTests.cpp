@@ -54,7 +54,7 @@ TEST_F(CoordinatorRefresh, StateFolderIsPrivateAndNeverASharedFallback) {
     std::filesystem::permissions(support, std::filesystem::perms::all);
     auto made = Coordinator::make(desktop.services(), false, false);
     EXPECT_EQ(folderMode(support), std::filesystem::perms::owner_all);
-    EXPECT_EQ(made->status.get(), Coordinator::kInitialStatus);
+    EXPECT_EQ(made->model().status.get(), Coordinator::kInitialStatus);
     // A folder the user named is left as it is when it exists, and made owner-only when not.
     const auto named = desktop.temporaryFolder() / "named";
     std::filesystem::create_directories(named);
@@ -77,7 +77,7 @@ TEST_F(CoordinatorRefresh, StateFolderIsPrivateAndNeverASharedFallback) {
     desktop.log().clear();
     made = Coordinator::make(services, false, false);
     EXPECT_EQ(made->stateDirectory(), std::filesystem::path());
-    EXPECT_EQ(made->status.get(), Coordinator::kNoStateFolderStatus);
+    EXPECT_EQ(made->model().status.get(), Coordinator::kNoStateFolderStatus);
     const auto entries = desktop.log().entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
         return entry.message.find(Coordinator::kNoStateFolderStatus) != std::string::npos;
@@ -91,7 +91,7 @@ TEST_F(CoordinatorRefresh, AStateFolderThatCannotBeWrittenIsSaidAtOnce) {
     ASSERT_TRUE(platform::writeFileAtomically(blocked, "not a folder"));
     desktop.log().clear();
     const auto made = Coordinator::make(desktop.services(), false, false, blocked / "Arvelo");
-    EXPECT_EQ(made->status.get(), Coordinator::kStateFolderUnwritableStatus);
+    EXPECT_EQ(made->model().status.get(), Coordinator::kStateFolderUnwritableStatus);
     const auto entries = desktop.log().entries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& entry) {
         return entry.message.find(Coordinator::kStateFolderUnwritableStatus) != std::string::npos;
@@ -127,7 +127,7 @@ TEST_F(CoordinatorRefresh, ConstructionReadsSavedLayoutsGapAndExclusions) {
             desktop.defaults().remove("gap");
         desktop.log().clear();
         const auto made = Coordinator::make(desktop.services(), false, false, stateDirectory());
-        EXPECT_EQ(made->gap.get(), c.gap) << c.what;
+        EXPECT_EQ(made->model().gap.get(), c.gap) << c.what;
         // A number that is not used as it is stored is said in the log.
         const bool adjusted = c.stored && c.stored->is_number() && c.stored->get<double>() != c.gap;
         const auto entries = desktop.log().entries();
@@ -135,11 +135,11 @@ TEST_F(CoordinatorRefresh, ConstructionReadsSavedLayoutsGapAndExclusions) {
                               [](const auto& entry) { return entry.message.find("\"gap\"") != std::string::npos; }),
                   adjusted)
             << c.what;
-        ASSERT_EQ(made->saved->size(), 2u);
-        EXPECT_EQ(made->saved->front().id, 2) << "kept in file order";
-        EXPECT_EQ(made->excluded.get(), (std::set<std::string>{"org.example.Mail", "pid.42"}));
-        EXPECT_TRUE(made->recoveryAvailable.get());
-        EXPECT_FALSE(made->resumeAvailable.get());
+        ASSERT_EQ(made->model().saved->size(), 2u);
+        EXPECT_EQ(made->model().saved->front().id, 2) << "kept in file order";
+        EXPECT_EQ(made->model().excluded.get(), (std::set<std::string>{"org.example.Mail", "pid.42"}));
+        EXPECT_TRUE(made->model().recoveryAvailable.get());
+        EXPECT_FALSE(made->model().resumeAvailable.get());
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(CoordinatorRefresh, WithoutAutomaticUpdatesNothingIsScannedAndCompletions
     int runs = 0;
     coordinator->refresh([&] { ++runs; });
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(coordinator->windows->empty());
+    EXPECT_TRUE(coordinator->model().windows->empty());
     EXPECT_TRUE(coordinator->windowAccess().dryRun);
     EXPECT_EQ(desktop.clock().pendingBackground(), 0u);
     EXPECT_FALSE(coordinator->activity().beating);
@@ -169,8 +169,8 @@ TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOn
     settle();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(coordinator->activity().scanning);
-    ASSERT_EQ(coordinator->windows->size(), 1u);
-    EXPECT_EQ(coordinator->selectedWindow.get(), coordinator->windows->front()->id);
+    ASSERT_EQ(coordinator->model().windows->size(), 1u);
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), coordinator->model().windows->front()->id);
 }
 
 TEST_F(CoordinatorRefresh, UntrustedRefreshRunsEveryQueuedCompletionAtOnceAndTheScanStillMerges) {
@@ -184,19 +184,19 @@ TEST_F(CoordinatorRefresh, UntrustedRefreshRunsEveryQueuedCompletionAtOnceAndThe
     desktop.setTrusted(false);
     coordinator->refresh([&] { order.push_back("untrusted"); });
     EXPECT_EQ(order, (std::vector<std::string>{"trusted", "untrusted"}));
-    EXPECT_FALSE(coordinator->trusted.get());
-    EXPECT_TRUE(coordinator->windows->empty());
+    EXPECT_FALSE(coordinator->model().trusted.get());
+    EXPECT_TRUE(coordinator->model().windows->empty());
 
     // The scan started while trusted comes back and is merged as usual.
     desktop.drain();
-    EXPECT_EQ(coordinator->windows->size(), 1u);
+    EXPECT_EQ(coordinator->model().windows->size(), 1u);
     EXPECT_EQ(order.size(), 2u);
 }
 
 TEST_F(CoordinatorRefresh, AScanOverlappingAnApplyIsDroppedAndTakenAgain) {
     auto notes = editor.openWindow("notes", {100, 100, 600, 400});
     start();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
     const int revision = coordinator->activity().layoutRevision;
 
     bool ran = false;
@@ -240,39 +240,40 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     coordinator->autoTile = false;
     settle();
 
-    ASSERT_EQ(coordinator->displays->size(), 2u);
-    EXPECT_EQ(coordinator->displays->at(1).id, "2");
-    EXPECT_EQ(coordinator->displays->at(1).screenFrame, Rect(1440, 0, 1920, 1080));
-    EXPECT_EQ(coordinator->selectedDisplay.get(), "1");
-    EXPECT_TRUE(coordinator->managing.get());
+    ASSERT_EQ(coordinator->model().displays->size(), 2u);
+    EXPECT_EQ(coordinator->model().displays->at(1).id, "2");
+    EXPECT_EQ(coordinator->model().displays->at(1).screenFrame, Rect(1440, 0, 1920, 1080));
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), "1");
+    EXPECT_TRUE(coordinator->model().managing.get());
     EXPECT_TRUE(coordinator->spatialInputController().tap) << "the event tap is in while arranging";
     for (const auto& id : {"1", "2"}) {
-        ASSERT_TRUE(coordinator->states->contains(id));
-        EXPECT_EQ(coordinator->states->at(id), WorkspaceState{}) << "only the desktop leaf";
+        ASSERT_TRUE(coordinator->model().states->contains(id));
+        EXPECT_EQ(coordinator->model().states->at(id), WorkspaceState{}) << "only the desktop leaf";
         EXPECT_TRUE(coordinator->shownSpaces().contains(id));
     }
-    EXPECT_TRUE(coordinator->windows->size() == 1 && coordinator->states->at("1").root.allWindows().empty())
+    EXPECT_TRUE(coordinator->model().windows->size() == 1 &&
+                coordinator->model().states->at("1").root.allWindows().empty())
         << "with autoTile off nothing is arranged";
 
     // A selected display that goes away is replaced by the display under the pointer.
     coordinator->selectedDisplay = "9";
     desktop.movePointer({2000, 500});
     coordinator->refresh();
-    EXPECT_EQ(coordinator->selectedDisplay.get(), "2");
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), "2");
     settle();
 
     // No screens at all.
     desktop.world().displays().clear();
     coordinator->refresh();
-    EXPECT_TRUE(coordinator->displays->empty());
-    EXPECT_EQ(coordinator->selectedDisplay.get(), "");
+    EXPECT_TRUE(coordinator->model().displays->empty());
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), "");
 }
 
 TEST_F(CoordinatorRefresh, ArrangedWindowsFollowAVisibleFrameThatShrinks) {
     auto notes = editor.openWindow("notes", {100, 100, 600, 400});
     auto mail = editor.openWindow("mail", {200, 200, 600, 400});
     start();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
     for (const Rect& frame : framesOf({notes, mail})) ASSERT_LE(frame.maxX(), 1440);
 
     // A panel along the right edge takes 100 points: the next beat lays the windows out again
@@ -288,27 +289,27 @@ TEST_F(CoordinatorRefresh, ArrangedWindowsFollowAVisibleFrameThatShrinks) {
 TEST_F(CoordinatorRefresh, AnotherWindowManagerStopsArrangingWithItsMessage) {
     editor.openWindow("notes", {100, 100, 600, 400});
     start();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
 
     desktop.launch(std::string(kZendraApplicationID), "ZendraWM");
     coordinator->refresh();
     settle();
-    EXPECT_FALSE(coordinator->managing.get());
-    EXPECT_TRUE(coordinator->states->empty());
-    EXPECT_EQ(coordinator->status.get(), "Quit ZendraWM first so both apps do not move the same windows.");
+    EXPECT_FALSE(coordinator->model().managing.get());
+    EXPECT_TRUE(coordinator->model().states->empty());
+    EXPECT_EQ(coordinator->model().status.get(), "Quit ZendraWM first so both apps do not move the same windows.");
 
     coordinator->arrangeCurrentSnapshot(std::nullopt);
-    EXPECT_EQ(coordinator->status.get(), "Quit ZendraWM first so both apps do not move the same windows.");
-    EXPECT_TRUE(coordinator->states->empty());
+    EXPECT_EQ(coordinator->model().status.get(), "Quit ZendraWM first so both apps do not move the same windows.");
+    EXPECT_TRUE(coordinator->model().states->empty());
 }
 
 TEST_F(CoordinatorRefresh, PublishedFieldsTellTheirObservers) {
     coordinator = Coordinator::make(desktop.services(), false, false, stateDirectory());
     int changes = 0;
     std::string seen;
-    coordinator->onChange.subscribe([&] {
+    coordinator->model().onChange.subscribe([&] {
         ++changes;
-        seen = coordinator->status.get();
+        seen = coordinator->model().status.get();
     });
     coordinator->status = "hello";
     EXPECT_EQ(changes, 1);

@@ -19,16 +19,16 @@ protected:
         for (const char* title : {"alpha", "beta", "gamma"})
             windows.push_back(editor->openWindow(title, {100, 100, 500, 350}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
-        display = coordinator->displays->front().id;
+        ASSERT_TRUE(coordinator->model().managing.get());
+        display = coordinator->model().displays->front().id;
     }
 
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
-    const WorkspaceState& state() const { return coordinator->states->at(display); }
+    const WorkspaceState& state() const { return coordinator->model().states->at(display); }
     // The id of the leaf holding a window, or "none".
     std::string leafOf(const std::string& windowKey) const {
         const auto leaf = state().root.leaf(windowKey);
@@ -78,9 +78,9 @@ TEST_F(SavedLayouts, SavingASlotTwiceKeepsOneSortedEntryAndWritesTheFile) {
         all.at(display).root.remove(key(2));
     });
     coordinator->saveView(3);
-    EXPECT_EQ(coordinator->status.get(), "Saved Layout 3.");
+    EXPECT_EQ(coordinator->model().status.get(), "Saved Layout 3.");
 
-    const auto& saved = coordinator->saved.get();
+    const auto& saved = coordinator->model().saved.get();
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved[0].id, 1);
     EXPECT_EQ(saved[1].id, 3);
@@ -109,20 +109,21 @@ TEST_F(SavedLayouts, AFailedWriteIsNotReportedAsSaved) {
     std::filesystem::remove_all(stateDirectory());
     std::ofstream(stateDirectory()) << "a file where the state folder should be";
     coordinator->saveView(2);
-    EXPECT_EQ(coordinator->status.get(), "Saved Layout 2 for this session only: it could not be written to disk.");
-    ASSERT_EQ(coordinator->saved->size(), 1u);  // still recallable in this session
+    EXPECT_EQ(coordinator->model().status.get(),
+              "Saved Layout 2 for this session only: it could not be written to disk.");
+    ASSERT_EQ(coordinator->model().saved->size(), 1u);  // still recallable in this session
 }
 
 TEST_F(SavedLayouts, RecallingAnEmptySlotOnlySaysSo) {
     coordinator->saveView(1);
-    SavedView withFocusWindows = coordinator->saved->front();
+    SavedView withFocusWindows = coordinator->model().saved->front();
     withFocusWindows.id = 2;
     withFocusWindows.focusWindows = std::map<std::string, std::vector<std::string>>{};
     coordinator->saved.modify([&](auto& all) { all.push_back(withFocusWindows); });
 
     for (int slot : {2, 5}) {
         coordinator->recallView(slot);
-        EXPECT_EQ(coordinator->status.get(), "Layout " + std::to_string(slot) + " is empty.");
+        EXPECT_EQ(coordinator->model().status.get(), "Layout " + std::to_string(slot) + " is empty.");
         EXPECT_FALSE(coordinator->activity().scanning) << "no refresh for an empty slot";
     }
 }
@@ -144,11 +145,11 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
 
     EXPECT_EQ(state().root, savedRoot);
     EXPECT_FALSE(state().focus || state().camera);
-    EXPECT_EQ(coordinator->status.get(), "Layout 4 restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 4 restored.");
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{key(0), key(1), key(2)}));
     EXPECT_TRUE(coordinator->bookkeeping().floated.empty());
     EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
-    EXPECT_TRUE(coordinator->managing.get());
+    EXPECT_TRUE(coordinator->model().managing.get());
 }
 
 TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
@@ -161,7 +162,7 @@ TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     recall(view);
 
     std::vector<std::string> gammas;
-    for (const auto& record : coordinator->windows.get())
+    for (const auto& record : coordinator->model().windows.get())
         if (record->title == "gamma") gammas.push_back(record->id);
     ASSERT_EQ(gammas.size(), 2u);
     EXPECT_EQ(state().root.node("leaf-10:2:2")->windows, std::vector<std::string>{gammas[0]});
@@ -171,7 +172,7 @@ TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{gammas[0], gammas[1], key(0)}));
     // beta matched nothing and is docked as a newcomer.
     EXPECT_TRUE(state().root.leaf(key(1)));
-    EXPECT_EQ(coordinator->status.get(), "Layout 7 restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 7 restored.");
 }
 
 TEST_F(SavedLayouts, WithoutAppsTheApplicationComesFromTheIdentity) {
@@ -209,12 +210,12 @@ TEST_F(SavedLayouts, NothingMatchedOrUntrustedChangesNothingButTheStatus) {
     other.identities = {{"1:1:1", "org.example.Other|x"}};
     other.apps = std::map<std::string, std::string>{{"1:1:1", "org.example.Other"}};
     recall(other);
-    EXPECT_EQ(coordinator->status.get(), "None of this layout's apps have windows open on this desktop.");
+    EXPECT_EQ(coordinator->model().status.get(), "None of this layout's apps have windows open on this desktop.");
     EXPECT_EQ(state(), before);
 
     desktop.setTrusted(false);
     recall(earlierRun(display, {{"1:1:1", "alpha"}}));
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "No EWMH window manager is running, so a layout cannot be restored. Start one (openbox, xfwm4, KWin), "
               "then try again.");
     EXPECT_EQ(state(), before);

@@ -133,7 +133,7 @@ TEST_F(DashboardOperations, ResumeWithAnUnreadableLastLayoutKeepsTheDashboardAnd
         coordinator->showDashboard();
         EXPECT_FALSE(coordinator->resumeLastLayout());
         EXPECT_TRUE(dashboardShown);
-        EXPECT_EQ(coordinator->status.get(), Coordinator::kLastLayoutUnreadableStatus);
+        EXPECT_EQ(coordinator->model().status.get(), Coordinator::kLastLayoutUnreadableStatus);
     }
     EXPECT_TRUE(logMentions("last-view.json is missing"));
     EXPECT_TRUE(logMentions("last-view.json unreadable"));
@@ -160,7 +160,7 @@ TEST_F(DashboardOperations, ResumeAppliesTheLastLayoutAndHidesTheDashboard) {
 TEST_F(DashboardOperations, TheGapIsStoredAndTheLayoutAppliedAgain) {
     const Rect before = windows[0].frame();
     coordinator->setGap(GapSlider::gapAt(10));
-    EXPECT_EQ(coordinator->gap.get(), 24);
+    EXPECT_EQ(coordinator->model().gap.get(), 24);
     EXPECT_EQ(desktop.defaults().number("gap"), 24);
     desktop.advance(1);
     EXPECT_NE(windows[0].frame(), before);
@@ -217,8 +217,9 @@ TEST_P(StatusSeverities, EachStatusCarriesTheSeverityItWasWrittenWith) {
     const StatusCase& c = GetParam();
     c.make(*this);
     ASSERT_TRUE(coordinator);
-    EXPECT_EQ(coordinator->status->rfind(c.status, 0), 0u) << coordinator->status.get();
-    EXPECT_EQ(coordinator->statusSeverity.get(), c.severity) << rawValue(coordinator->statusSeverity.get());
+    EXPECT_EQ(coordinator->model().status->rfind(c.status, 0), 0u) << coordinator->model().status.get();
+    EXPECT_EQ(coordinator->model().statusSeverity.get(), c.severity)
+        << rawValue(coordinator->model().statusSeverity.get());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -43,8 +43,8 @@ TEST_F(Docking, ADropAtTheOuterEdgeBesideTheDesktopLeafTakesAThird) {
         });
         coordinator->dock(keyOf(w), tree().id, "1", c.edge);
         EXPECT_DOUBLE_EQ(tree().ratio, c.ratio);
-        EXPECT_EQ(coordinator->states->at("1").preferred, keyOf(w));
-        EXPECT_EQ(coordinator->states->at("1").autoArrange, false);
+        EXPECT_EQ(coordinator->model().states->at("1").preferred, keyOf(w));
+        EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
         EXPECT_TRUE(coordinator->bookkeeping().userPlaced.contains(keyOf(w)));
     }
 }

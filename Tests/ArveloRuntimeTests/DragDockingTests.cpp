@@ -36,7 +36,7 @@ public:
     void arrangeAll() {
         start();
         wait(1.0);
-        ASSERT_TRUE(coordinator->managing.get());
+        ASSERT_TRUE(coordinator->model().managing.get());
     }
 
     // For the cases of a table, which act from outside the fixture.
@@ -97,7 +97,7 @@ public:
     // before (and is still open) is in one.
     void expectEachArrangedWindowInExactlyOneTree(const std::set<std::string>& arrangedBefore) {
         std::map<std::string, int> trees;
-        for (const auto& [id, state] : coordinator->states.get()) {
+        for (const auto& [id, state] : coordinator->model().states.get()) {
             const auto keys = state.root.allWindows();
             for (const std::string& key : std::set<std::string>(keys.begin(), keys.end())) ++trees[key];
             EXPECT_EQ(keys.size(), std::set<std::string>(keys.begin(), keys.end()).size()) << "twice in " << id;
@@ -500,7 +500,7 @@ TEST_F(DragDocking, AnOptionPinchFocusesTheTileUnderThePointerOrStepsOut) {
         desktop.pinch(over, 0, platform::GesturePhase::began, k.flags);
         for (double step : k.steps) desktop.pinch(over, step, platform::GesturePhase::changed, k.flags);
         desktop.pinch(over, 0, platform::GesturePhase::ended, k.flags);
-        const auto& state = coordinator->states->at("1");
+        const auto& state = coordinator->model().states->at("1");
         EXPECT_EQ(state.focus.has_value(), k.focused);
         if (k.focused) {
             EXPECT_EQ(state.focus, tileOf(b).nodeID);
@@ -510,7 +510,7 @@ TEST_F(DragDocking, AnOptionPinchFocusesTheTileUnderThePointerOrStepsOut) {
         const Point anywhere{300, 300};
         desktop.pinch(anywhere, 0, platform::GesturePhase::began, kEventOptionFlag);
         desktop.pinch(anywhere, -0.2, platform::GesturePhase::ended, kEventOptionFlag);
-        EXPECT_FALSE(coordinator->states->at("1").focus.has_value());
+        EXPECT_FALSE(coordinator->model().states->at("1").focus.has_value());
     }
 }
 
@@ -633,7 +633,7 @@ TEST_F(GroupDrops, ATileDraggedOntoAnotherDisplayMovesItsWholeGroupThere) {
     const auto moved = keys({a, b, c});
     EXPECT_EQ(std::set<std::string>(right.begin(), right.end()), std::set<std::string>(moved.begin(), moved.end()));
     EXPECT_EQ(tree("1").allWindows(), keys({d}));
-    EXPECT_FALSE(coordinator->states->at("2").camera.has_value());
+    EXPECT_FALSE(coordinator->model().states->at("2").camera.has_value());
     expectEachArrangedWindowInExactlyOneTree(arranged);
 }
 

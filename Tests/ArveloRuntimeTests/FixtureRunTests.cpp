@@ -146,7 +146,7 @@ TEST_F(FixtureRuns, AWholeVerificationRunsInVirtualTimeReportsEveryStageAndPutsE
     EXPECT_EQ(report["miniatureUIActionPresent"], false);
     EXPECT_FALSE(report.contains("miniatureUIActionInvoked"));
     EXPECT_EQ(outcome.verdict, "failed");
-    EXPECT_EQ(coordinator->status.get(), "Fixture verification failed. Original positions restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Fixture verification failed. Original positions restored.");
     EXPECT_FALSE(coordinator->windowAccess().includeFixture);  // no --fixture-only: every application again
     wait(2);
     EXPECT_EQ(framesOf(fixture), originals);
@@ -164,7 +164,7 @@ TEST_F(FixtureRuns, APointerMovedWhileArrangingFailsTheVerdict) {
     EXPECT_EQ(outcome->report["cursorStableDuringArrange"], false);
     EXPECT_EQ(outcome->verdict, "failed");
     EXPECT_EQ(readJSON(outcome->file)["status"], "failed");
-    EXPECT_EQ(coordinator->status.get(), "Fixture verification failed. Original positions restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Fixture verification failed. Original positions restored.");
 }
 
 TEST_F(FixtureRuns, WithoutThreeFixtureWindowsOrTrustTheRunWritesTheEarlyFailureReport) {
@@ -196,7 +196,7 @@ TEST_F(FixtureRuns, WithoutThreeFixtureWindowsOrTrustTheRunWritesTheEarlyFailure
         EXPECT_EQ(report["status"], "blocked");
         EXPECT_EQ(report["reason"], c.reason);
         EXPECT_EQ(report["accessibility"], c.trusted);
-        EXPECT_EQ(arranger->status.get(), c.reason);
+        EXPECT_EQ(arranger->model().status.get(), c.reason);
     }
 }
 
@@ -218,8 +218,8 @@ TEST_F(FixtureRuns, AReportFolderThatDoesNotExistIsMadeAndOneThatCannotBeWritten
     startFixtureMode();
     outcome = verify();
     EXPECT_FALSE(outcome.written);
-    EXPECT_EQ(coordinator->status.get(), "Fixture verification failed: its report could not be written to " +
-                                             (blocker / "report.json").string() + ".");
+    EXPECT_EQ(coordinator->model().status.get(), "Fixture verification failed: its report could not be written to " +
+                                                     (blocker / "report.json").string() + ".");
     wait(2);
     EXPECT_EQ(framesOf(fixture), originals);
 }
@@ -235,7 +235,7 @@ TEST_F(FixtureRuns, AWindowClosedMidRunIsReportedAndTheOthersGoBack) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->report["originalFramesRestored"], false);
     EXPECT_EQ(outcome->verdict, "failed");
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "Fixture verification failed. Some windows are not back at their original positions.");
     wait(2);
     EXPECT_EQ(fixture[0].frame(), originals[0]);
@@ -318,7 +318,7 @@ TEST(FixtureRunOnTheDemoDesktop, PassesWithMiniaturesPressedAndEveryFrameBackExa
         EXPECT_EQ(outcome->verdict, "passed");
         EXPECT_EQ(readJSON(outcome->file)["status"], "passed");
         EXPECT_EQ(report["restoredFrames"], report["originalFrames"]);
-        EXPECT_EQ(demo.arranger->status.get(), "Fixture verification passed. Original positions restored.");
+        EXPECT_EQ(demo.arranger->model().status.get(), "Fixture verification passed. Original positions restored.");
         demo.desktop.advance(2);
         for (std::size_t i = 0; i < demo.windows.size(); ++i) {
             EXPECT_EQ(demo.windows[i].frame(), kDemoWindows[i]);
@@ -497,7 +497,7 @@ TEST_F(FixtureRuns, TheDockScenarioRecordsEveryStepWithAScreenshotIntoAFolderItM
     ASSERT_FALSE(lastPicture.empty());
     EXPECT_EQ(lastPicture.width, 1440);
     EXPECT_NE(lastPicture.pixel(200, 300), platform::sim::SimScreenCapture::kBackground);
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kFreedStatus);
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kFreedStatus);
     wait(2);
     EXPECT_EQ(framesOf(fixture), originals);
 }

@@ -74,7 +74,7 @@ TEST_F(IdleBeat, WhileTheChangeStampStandsTheBeatTakesTheLastScanAgain) {
     coordinator = Coordinator::make(services, false, true, stateDirectory());
     settle();
     wait(3.0);
-    ASSERT_EQ(coordinator->windows->size(), 2u);
+    ASSERT_EQ(coordinator->model().windows->size(), 2u);
 
     list->reads = 0;
     wait(4 * Coordinator::kBeatInterval);
@@ -302,7 +302,7 @@ TEST_F(IdleBeat, TheFocusedWindowIsLookedUpAgainOnlyOnceTheChangeStampMoved) {
     coordinator = Coordinator::make(services, false, true, stateDirectory());
     settle();
     wait(3.0);
-    ASSERT_EQ(coordinator->windows->size(), 2u);
+    ASSERT_EQ(coordinator->model().windows->size(), 2u);
     const auto focusLooks = [&] {
         std::size_t count = 0;
         for (const auto& call : desktop.calls().all())
@@ -334,22 +334,25 @@ TEST_F(IdleBeat, TheFocusedWindowIsLookedUpAgainOnlyOnceTheChangeStampMoved) {
 // afresh (the same as a solve of the same tree asked for anew) after each such change.
 TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
     auto [a, b] = arrangedPair();
-    const std::string display = coordinator->displays->front().id;
-    const auto fresh = [&] { return coordinator->layout(display, false, std::nullopt, coordinator->states->at(display).root); };
+    const std::string display = coordinator->model().displays->front().id;
+    const auto fresh = [&] {
+        return coordinator->layout(display, false, std::nullopt, coordinator->model().states->at(display).root);
+    };
     struct Case {
         const char* what;
         std::function<void()> change;
     };
     const Case cases[] = {
         {"nothing", [] {}},
-        {"a learnt minimum", [&] { recordOf(a).minimum = Size{900, 700}; }},
-        {"the gap", [&] { coordinator->gap = coordinator->gap.get() + 10; }},
-        {"the tree", [&] {
-             coordinator->states.modify([&](auto& states) { states.at(display).root.remove(keyOf(b)); });
+        {"a learnt minimum",
+         [&] {
+             recordOf(a).minimum = Size{900, 700};
          }},
-        {"the display's visible frame", [&] {
-             coordinator->displays.modify([](auto& displays) { displays.front().frame.height -= 100; });
-         }},
+        {"the gap", [&] { coordinator->gap = coordinator->model().gap.get() + 10; }},
+        {"the tree",
+         [&] { coordinator->states.modify([&](auto& states) { states.at(display).root.remove(keyOf(b)); }); }},
+        {"the display's visible frame",
+         [&] { coordinator->displays.modify([](auto& displays) { displays.front().frame.height -= 100; }); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -22,7 +22,7 @@ protected:
         seams = tree();
     }
 
-    const std::optional<std::string>& zoomedOnto() const { return coordinator->states->at("1").focus; }
+    const std::optional<std::string>& zoomedOnto() const { return coordinator->model().states->at("1").focus; }
 
     std::size_t display = desktop.addDisplay("Built-in", kScreen);
     platform::sim::AppHandle editor = desktop.launch("org.example.Editor", "Editor");

@@ -37,8 +37,8 @@ protected:
         windows.push_back(app.openWindow("alpha", {100, 100, 500, 350}));
         windows.push_back(app.openWindow("beta", {700, 100, 500, 350}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
-        display = coordinator->displays->front().id;
+        ASSERT_TRUE(coordinator->model().managing.get());
+        display = coordinator->model().displays->front().id;
         coordinator->states.modify([&](auto& all) {
             auto& s = all.at(display);
             if (!s.root.desktopLeaf())
@@ -52,9 +52,9 @@ protected:
     }
 
     SpatialInputController& controller() { return coordinator->spatialInputController(); }
-    const WorkspaceState& state() const { return coordinator->states->at(display); }
+    const WorkspaceState& state() const { return coordinator->model().states->at(display); }
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
@@ -172,7 +172,7 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
 }
 
 TEST_F(SpatialInput, FramedAreaIsClippedToTheLayoutAreaBeforeUnprojecting) {
-    const DisplayInfo shown = coordinator->displays->front();
+    const DisplayInfo shown = coordinator->model().displays->front();
     const Rect screen = coordinator->layoutArea(shown).screen;
     const Rect camera = coordinator->camera(display);
     // Reaches past the display's left and top edges.
@@ -181,7 +181,7 @@ TEST_F(SpatialInput, FramedAreaIsClippedToTheLayoutAreaBeforeUnprojecting) {
     ASSERT_TRUE(state().camera);
     EXPECT_EQ(*state().camera, SpatialLayout::unproject(clipped, camera, screen));
     EXPECT_FALSE(state().focus);
-    EXPECT_EQ(coordinator->selectedDisplay.get(), display);
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), display);
 
     // An area that leaves 12 points or less inside does nothing; neither does an unknown display.
     coordinator->states.modify([&](auto& all) { all.at(display).camera.reset(); });
@@ -270,7 +270,7 @@ TEST_F(SpatialInput, DoubleClickOnTheBareDesktopFocusesTheDesktopTileAndAgainSte
     coordinator->selectedDisplay = "";
     EXPECT_EQ(doubleClick(bareDesktop()), kSwallow);
     EXPECT_EQ(state().focus, "desktop");
-    EXPECT_EQ(coordinator->selectedDisplay.get(), display);
+    EXPECT_EQ(coordinator->model().selectedDisplay.get(), display);
     decide(event(TapEventType::leftMouseUp, bareDesktop(), 0, 0, 2));
     EXPECT_EQ(doubleClick(bareDesktop()), kSwallow);
     EXPECT_FALSE(state().focus);
@@ -349,7 +349,7 @@ TEST(SpatialInputInstall, RefusedTapIsTriedAgainAndNoServiceMeansNoTap) {
     auto coordinator = Coordinator::make(desktop.services(), false, true, folder);
     desktop.runBackground();
     desktop.drain();
-    ASSERT_TRUE(coordinator->managing.get());
+    ASSERT_TRUE(coordinator->model().managing.get());
     EXPECT_FALSE(coordinator->spatialInputController().tap);
     desktop.eventTap().setRefused(false);
     coordinator->apply();

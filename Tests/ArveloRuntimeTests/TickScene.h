@@ -21,14 +21,16 @@ protected:
 
     // The window key the coordinator gave a simulated window ("" before it was scanned).
     std::string keyOf(const platform::sim::WindowHandle& window) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == window.number()) return record->id;
         return "";
     }
     WindowRecord& recordOf(const platform::sim::WindowHandle& window) const {
         return *coordinator->records().at(keyOf(window));
     }
-    const LayoutNode& tree(const std::string& displayID = "1") const { return coordinator->states->at(displayID).root; }
+    const LayoutNode& tree(const std::string& displayID = "1") const {
+        return coordinator->model().states->at(displayID).root;
+    }
     std::vector<std::string> keys(std::initializer_list<platform::sim::WindowHandle> windows) const {
         std::vector<std::string> result;
         for (const auto& window : windows) result.push_back(keyOf(window));

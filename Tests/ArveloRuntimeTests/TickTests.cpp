@@ -43,7 +43,7 @@ TEST_F(Tick, ANewWindowIsDockedRightOfALandscapeTileOrBelowAPortraitOne) {
     EXPECT_EQ(left.axis, SplitAxis::vertical);
     EXPECT_EQ(left.allWindows(), keys({a, c}));
     EXPECT_EQ(c.frame(), Rect(8, 454, 708, 438));
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "3 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
 }
 
@@ -427,7 +427,7 @@ TEST_F(Tick, AWindowResizedByHandMovesItsSeam) {
     wait(1.8);  // the beat at 2.1 s
 
     EXPECT_NEAR(tree().ratio, 900.0 / 1432.0, 1e-9);
-    EXPECT_EQ(coordinator->states->at("1").autoArrange, false);
+    EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
     EXPECT_NEAR(a.frame().maxX(), 900, 1e-6);
     EXPECT_NEAR(b.frame().minX(), 908, 1e-6);
     EXPECT_NEAR(b.frame().maxX(), 1432, 1e-6);
@@ -477,7 +477,7 @@ TEST_F(Tick, WindowsFreedByTheUserStayWhereTheyWerePut) {
     EXPECT_EQ(a.frame(), Rect(40, 40, 500, 350));
     EXPECT_EQ(b.frame(), Rect(100, 100, 500, 350));
     EXPECT_TRUE(coordinator->managedHere().empty());
-    EXPECT_EQ(coordinator->status.get(), "Original window positions restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
 
     // A window opened afterwards is still docked, and "Set Windows" arranges them all again.
     auto c = app.openWindow("c", {140, 140, 500, 350});
@@ -503,11 +503,11 @@ TEST_F(Tick, ADisplayListThatIsBrieflyEmptyLeavesTheArrangementAlone) {
     desktop.world().displays() = screens;
     wait(3 * Coordinator::kBeatInterval);
 
-    EXPECT_TRUE(coordinator->managing.get());
+    EXPECT_TRUE(coordinator->model().managing.get());
     EXPECT_EQ(tree(), arranged);
     EXPECT_EQ(a.frame(), Rect(8, 8, 708, 884));
     EXPECT_EQ(b.frame(), Rect(724, 8, 708, 884));
-    EXPECT_NE(coordinator->status.get(), "No managed windows remain. Arrangement stopped.");
+    EXPECT_NE(coordinator->model().status.get(), "No managed windows remain. Arrangement stopped.");
 }
 
 // Reads the window server does not answer in time (a stopped X server), or answers only in
@@ -539,7 +539,7 @@ TEST_P(TickUnanswered, AWindowServerThatDoesNotAnswerRemovesNoWindow) {
     coordinator->arrange();
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), arranged);
-    EXPECT_TRUE(coordinator->managing.get());
+    EXPECT_TRUE(coordinator->model().managing.get());
 
     desktop.world().windowServerStalled = false;
     desktop.world().unansweredWindows.clear();
@@ -547,7 +547,7 @@ TEST_P(TickUnanswered, AWindowServerThatDoesNotAnswerRemovesNoWindow) {
     EXPECT_EQ(tree().allWindows(), arranged);
     EXPECT_EQ(a.frame(), Rect(8, 8, 708, 884));
     EXPECT_EQ(b.frame(), Rect(724, 8, 708, 884));
-    EXPECT_NE(coordinator->status.get(), "No managed windows remain. Arrangement stopped.");
+    EXPECT_NE(coordinator->model().status.get(), "No managed windows remain. Arrangement stopped.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, TickUnanswered,
@@ -569,19 +569,19 @@ TEST_F(Tick, ASheetReachingBeyondTheDisplayZoomsOntoItsWindowUntilItCloses) {
         app.openWindow("b", {80, 80, 500, 350});
         auto arranger = Coordinator::make(scene.services(), false, true, scene.temporaryFolder() / "state");
         scene.advance(0.1);
-        const std::string key = arranger->windows->front()->id;  // "a" sorts first
+        const std::string key = arranger->model().windows->front()->id;  // "a" sorts first
         auto sheet = a.openSheet("Save", {100, 300, 500, 600 + c.beyond});
 
         scene.advance(Coordinator::kBeatInterval);
         EXPECT_EQ(arranger->bookkeeping().sheetZoom.has_value(), c.zooms);
-        EXPECT_EQ(arranger->states->at("1").focus.has_value(), c.zooms);
+        EXPECT_EQ(arranger->model().states->at("1").focus.has_value(), c.zooms);
         if (!c.zooms) continue;
         EXPECT_EQ(arranger->bookkeeping().sheetZoom, key);
 
         sheet.vanish();
         scene.advance(Coordinator::kBeatInterval);
         EXPECT_FALSE(arranger->bookkeeping().sheetZoom);
-        EXPECT_FALSE(arranger->states->at("1").focus) << "stepped back";
+        EXPECT_FALSE(arranger->model().states->at("1").focus) << "stepped back";
     }
 }
 
@@ -604,7 +604,7 @@ TEST_F(Tick, AHiddenTabThatReceivesFocusIsBroughtForward) {
     EXPECT_EQ(tree().leaf(keyOf(b))->selected, keyOf(b));
     EXPECT_FALSE(recordOf(b).parked);
     EXPECT_TRUE(recordOf(a).parked);
-    EXPECT_FALSE(coordinator->states->at("1").focus) << "a tab selection, not a zoom";
+    EXPECT_FALSE(coordinator->model().states->at("1").focus) << "a tab selection, not a zoom";
 }
 
 }  // namespace

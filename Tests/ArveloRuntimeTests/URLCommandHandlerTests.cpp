@@ -18,7 +18,7 @@ protected:
         auto app = desktop.launch("org.example.Editor", "Editor");
         for (const char* title : {"alpha", "beta"}) windows.push_back(app.openWindow(title, {100, 100, 500, 350}));
         start();
-        coordinator->selectedDisplay = coordinator->displays->front().id;
+        coordinator->selectedDisplay = coordinator->model().displays->front().id;
         handler = std::make_unique<URLCommandHandler>(coordinator, desktop.services());
         handler->togglePin = [&] { ran.push_back("pin"); };
         handler->releaseAll = [&] { ran.push_back("release-all"); };
@@ -55,19 +55,19 @@ TEST_F(URLCommands, TheWindowMapCommandFollowsItsUserDefault) {
 }
 
 TEST_F(URLCommands, NavigationCommandsActOnTheCurrentSelection) {
-    const std::string display = coordinator->selectedDisplay.get();
-    const std::string first = coordinator->states->at(display).root.allWindows().front();
+    const std::string display = coordinator->model().selectedDisplay.get();
+    const std::string first = coordinator->model().states->at(display).root.allWindows().front();
     handler->open({"arvelo://back"});  // nothing to go back to
     EXPECT_TRUE(coordinator->navigation().future().empty());
 
     coordinator->focus(first);
-    ASSERT_TRUE(coordinator->states->at(display).focus);
+    ASSERT_TRUE(coordinator->model().states->at(display).focus);
     handler->open({"arvelo://zoom-out"});
-    EXPECT_FALSE(coordinator->states->at(display).focus);
+    EXPECT_FALSE(coordinator->model().states->at(display).focus);
     handler->open({"arvelo://back"});
-    EXPECT_TRUE(coordinator->states->at(display).focus);
+    EXPECT_TRUE(coordinator->model().states->at(display).focus);
     handler->open({"arvelo://forward"});
-    EXPECT_FALSE(coordinator->states->at(display).focus);
+    EXPECT_FALSE(coordinator->model().states->at(display).focus);
 
     coordinator->setOverviewWindowMaker([&] {
         auto window = std::make_shared<HostedWindow>();
@@ -76,7 +76,7 @@ TEST_F(URLCommands, NavigationCommandsActOnTheCurrentSelection) {
     });
     coordinator->focus(first);
     handler->open({"arvelo://overview"});
-    EXPECT_FALSE(coordinator->states->at(display).focus);
+    EXPECT_FALSE(coordinator->model().states->at(display).focus);
     EXPECT_EQ(ran, std::vector<std::string>{"overview"});
 }
 
@@ -84,17 +84,17 @@ TEST_F(URLCommands, RestoreKeepsAutomaticTilingAndArrangeTurnsItOn) {
     const Rect original = windows[0].frame();
     ASSERT_NE(original, Rect(100, 100, 500, 350));
     handler->open({"arvelo://restore"});
-    EXPECT_FALSE(coordinator->managing.get());
-    EXPECT_TRUE(coordinator->autoTile.get());
+    EXPECT_FALSE(coordinator->model().managing.get());
+    EXPECT_TRUE(coordinator->model().autoTile.get());
     settle();
     desktop.advance(1);
     EXPECT_EQ(windows[0].frame(), Rect(100, 100, 500, 350));
 
     coordinator->autoTile = false;
     handler->open({"arvelo://arrange"});
-    EXPECT_TRUE(coordinator->autoTile.get());
+    EXPECT_TRUE(coordinator->model().autoTile.get());
     settle();
-    EXPECT_TRUE(coordinator->managing.get());
+    EXPECT_TRUE(coordinator->model().managing.get());
     EXPECT_EQ(windows[0].frame(), original);
 }
 

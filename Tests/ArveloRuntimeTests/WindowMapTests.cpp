@@ -126,7 +126,7 @@ protected:
         windows.push_back(editor->openWindow("", {150, 120, 500, 350}));
         windows.push_back(other->openWindow("gamma", {200, 140, 500, 350}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
+        ASSERT_TRUE(coordinator->model().managing.get());
         desktop.movePointer({300, 300});
         map = WindowMap::make(desktop.services());
         map->makePanel = [this](const MapContent&, std::weak_ptr<WindowMap>) {
@@ -137,7 +137,7 @@ protected:
     }
 
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
@@ -193,7 +193,7 @@ TEST_F(WindowMapScene, ChoosingARowRaisesItsWindow) {
     map->pick(0, chosen);
     EXPECT_FALSE(map->isOpen());
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(coordinator->selectedWindow.get(), chosen);
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), chosen);
     EXPECT_EQ(raisesOf(index), raisesBefore + 1);
 }
 
@@ -225,7 +225,7 @@ TEST_F(WindowMapScene, ArrowsWalkTheRowsAndReturnChooses) {
     const std::string chosen = rows[2]->key;
     map->press(WindowMap::Key::enter);
     EXPECT_FALSE(map->isOpen());
-    EXPECT_EQ(coordinator->selectedWindow.get(), chosen);
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), chosen);
 }
 
 TEST_F(WindowMapScene, ARowWhoseWindowWentOnlyClosesTheMap) {
@@ -233,10 +233,10 @@ TEST_F(WindowMapScene, ARowWhoseWindowWentOnlyClosesTheMap) {
     const std::string gone = key(2);
     windows[2].vanish();
     beat();
-    const auto before = coordinator->selectedWindow.get();
+    const auto before = coordinator->model().selectedWindow.get();
     map->pick(std::nullopt, gone);
     EXPECT_FALSE(map->isOpen());
-    EXPECT_EQ(coordinator->selectedWindow.get(), before);
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), before);
 }
 
 TEST_F(WindowMapScene, ALeftOrRightPressInAnotherApplicationClosesTheMap) {

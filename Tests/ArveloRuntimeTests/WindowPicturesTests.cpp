@@ -22,14 +22,14 @@ protected:
         for (int i = 0; i < 5; ++i)
             windows.push_back(app->openWindow("window " + std::to_string(i), {100.0 + 20 * i, 100, 800, 600}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
+        ASSERT_TRUE(coordinator->model().managing.get());
         settle();
         desktop.world().captures.clear();
         coordinator->previewImages = {};
     }
 
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
@@ -60,11 +60,11 @@ TEST_F(WindowPicturesTest, APassPhotographsEveryWindowInTableOrderAndTellsTheChr
 
     EXPECT_EQ(stored, keys({0, 1, 2, 3, 4}));
     std::vector<std::uint32_t> expectedOrder;
-    for (const auto& record : coordinator->windows.get()) expectedOrder.push_back(record->windowNumber);
+    for (const auto& record : coordinator->model().windows.get()) expectedOrder.push_back(record->windowNumber);
     EXPECT_EQ(desktop.world().captures, expectedOrder);
     EXPECT_EQ(chromeRefreshes(), refreshesBefore + 1);
 
-    const WindowPicture& picture = coordinator->previewImages->at(key(2));
+    const WindowPicture& picture = coordinator->model().previewImages->at(key(2));
     const Rect frame = windows[2].frame();
     EXPECT_EQ(picture.width, static_cast<int>(frame.width));
     EXPECT_EQ(picture.height, static_cast<int>(frame.height));
@@ -76,21 +76,21 @@ TEST_F(WindowPicturesTest, APassPhotographsEveryWindowInTableOrderAndTellsTheChr
 
 TEST_F(WindowPicturesTest, PicturesThatCameBackTheSameChangeNothingAndTellTheChromeNothing) {
     capture();
-    const auto pictures = coordinator->previewImages.get();
-    const auto changesBefore = coordinator->onChange.count();
+    const auto pictures = coordinator->model().previewImages.get();
+    const auto changesBefore = coordinator->model().onChange.count();
     const int refreshesBefore = chromeRefreshes();
 
     // Nothing was drawn: every window gives the picture it gave before.
     EXPECT_EQ(capture(), keys({0, 1, 2, 3, 4}));
-    EXPECT_EQ(coordinator->previewImages.get(), pictures);
-    EXPECT_EQ(coordinator->onChange.count(), changesBefore);
+    EXPECT_EQ(coordinator->model().previewImages.get(), pictures);
+    EXPECT_EQ(coordinator->model().onChange.count(), changesBefore);
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);
 
     // One window at a new size gives a new picture: that one is stored and the chrome told.
     windows[3].moveTo({300, 200, 640, 480});
     capture();
-    EXPECT_NE(coordinator->previewImages->at(key(3)), pictures.at(key(3)));
-    EXPECT_EQ(coordinator->previewImages->at(key(1)), pictures.at(key(1)));
+    EXPECT_NE(coordinator->model().previewImages->at(key(3)), pictures.at(key(3)));
+    EXPECT_EQ(coordinator->model().previewImages->at(key(1)), pictures.at(key(1)));
     EXPECT_EQ(chromeRefreshes(), refreshesBefore + 1);
 }
 
@@ -112,14 +112,14 @@ TEST_F(WindowPicturesTest, PassesThatTakeNothing) {
         coordinator->previewsEnabled = true;
         desktop.setScreenCaptureAccess(true);
         c.arrange();
-        const std::string statusBefore = coordinator->status.get();
+        const std::string statusBefore = coordinator->model().status.get();
         const int refreshesBefore = chromeRefreshes();
         desktop.world().captures.clear();
 
         EXPECT_TRUE(capture(c.keys).empty());
         EXPECT_TRUE(desktop.world().captures.empty());
-        EXPECT_TRUE(coordinator->previewImages->empty());
-        EXPECT_EQ(coordinator->status.get(), statusBefore);
+        EXPECT_TRUE(coordinator->model().previewImages->empty());
+        EXPECT_EQ(coordinator->model().status.get(), statusBefore);
         EXPECT_EQ(chromeRefreshes(), refreshesBefore + (c.chromeToldOfPictures ? 1 : 0));
     }
 }
@@ -132,7 +132,7 @@ TEST_F(WindowPicturesTest, AKeySetRestrictsThePass) {
 TEST_F(WindowPicturesTest, PixelsPerPointScaleThePictureButNotItsSize) {
     desktop.world().pointPixelScale = 2;
     capture(keys({0}));
-    const WindowPicture& picture = coordinator->previewImages->at(key(0));
+    const WindowPicture& picture = coordinator->model().previewImages->at(key(0));
     const Rect frame = windows[0].frame();
     EXPECT_EQ(picture.width, static_cast<int>(frame.width * 2));
     EXPECT_EQ(picture.height, static_cast<int>(frame.height * 2));
@@ -140,10 +140,10 @@ TEST_F(WindowPicturesTest, PixelsPerPointScaleThePictureButNotItsSize) {
 }
 
 TEST_F(WindowPicturesTest, AWindowThatCannotBeCapturedCostsOnlyItsOwnPicture) {
-    const auto& table = coordinator->windows.get();
+    const auto& table = coordinator->model().windows.get();
     const std::uint32_t third = table[2]->windowNumber;
     desktop.world().captureFailures.insert(third);
-    const std::string statusBefore = coordinator->status.get();
+    const std::string statusBefore = coordinator->model().status.get();
     const int refreshesBefore = chromeRefreshes();
 
     const auto stored = capture();
@@ -153,7 +153,7 @@ TEST_F(WindowPicturesTest, AWindowThatCannotBeCapturedCostsOnlyItsOwnPicture) {
         if (record->windowNumber != third) expected.insert(record->id);
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(desktop.world().captures.size(), 5u);  // the two after it were still taken
-    EXPECT_EQ(coordinator->status.get(), statusBefore);
+    EXPECT_EQ(coordinator->model().status.get(), statusBefore);
     EXPECT_EQ(chromeRefreshes(), refreshesBefore + 1);
 }
 
@@ -162,9 +162,9 @@ TEST_F(WindowPicturesTest, AWindowListThatCannotBeReadIsReportedAndEndsThePass) 
     const int refreshesBefore = chromeRefreshes();
 
     EXPECT_TRUE(capture().empty());
-    EXPECT_EQ(coordinator->status.get(),
+    EXPECT_EQ(coordinator->model().status.get(),
               "Window previews unavailable: The window server did not answer. Native windows have been kept visible.");
-    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
+    EXPECT_EQ(coordinator->model().statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(desktop.world().captures.empty());
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);
 }
@@ -180,15 +180,15 @@ TEST_F(WindowPicturesTest, WindowsOffScreenAreStillPhotographed) {
 
 TEST_F(WindowPicturesTest, PicturesOfWindowsThatLeftTheWindowTableAreDropped) {
     capture();
-    ASSERT_EQ(coordinator->previewImages->size(), 5u);
+    ASSERT_EQ(coordinator->model().previewImages->size(), 5u);
     const std::string gone = key(4);
     windows[4].vanish();
     beat();
     ASSERT_FALSE(coordinator->records().contains(gone));
 
     capture(std::set<std::string>{});
-    EXPECT_FALSE(coordinator->previewImages->contains(gone));
-    EXPECT_EQ(coordinator->previewImages->size(), 4u);
+    EXPECT_FALSE(coordinator->model().previewImages->contains(gone));
+    EXPECT_EQ(coordinator->model().previewImages->size(), 4u);
 }
 
 TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
@@ -196,17 +196,17 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
     const int refreshesBefore = chromeRefreshes();
     platform::AsyncTask task;
     // The caller gives up once two pictures are in.
-    const auto subscription = coordinator->onChange.subscribe([&] {
-        if (coordinator->previewImages->size() == 2) task.cancel();
+    const auto subscription = coordinator->model().onChange.subscribe([&] {
+        if (coordinator->model().previewImages->size() == 2) task.cancel();
     });
     task = coordinator->windowPictures().capture(std::nullopt, [&](auto stored) { result = std::move(stored); });
     desktop.drain();
 
     ASSERT_TRUE(result);
     EXPECT_EQ(result->size(), 2u);
-    EXPECT_EQ(coordinator->previewImages->size(), 2u);
+    EXPECT_EQ(coordinator->model().previewImages->size(), 2u);
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);
-    coordinator->onChange.unsubscribe(subscription);
+    coordinator->model().onChange.unsubscribe(subscription);
 }
 
 TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
@@ -214,16 +214,16 @@ TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
     desktop.setScreenCaptureAccess(false);
     coordinator->enablePreviews();
     desktop.drain();
-    EXPECT_FALSE(coordinator->previewsEnabled.get());
-    EXPECT_EQ(coordinator->status.get(), WindowPictures::kAllowStatus);
-    EXPECT_EQ(coordinator->statusSeverity.get(), StatusSeverity::trouble);
+    EXPECT_FALSE(coordinator->model().previewsEnabled.get());
+    EXPECT_EQ(coordinator->model().status.get(), WindowPictures::kAllowStatus);
+    EXPECT_EQ(coordinator->model().statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(desktop.world().captures.empty());
 
     desktop.setScreenCaptureAccess(true);
     coordinator->enablePreviews();
     desktop.drain();
-    EXPECT_TRUE(coordinator->previewsEnabled.get());
-    EXPECT_EQ(coordinator->previewImages->size(), 5u);
+    EXPECT_TRUE(coordinator->model().previewsEnabled.get());
+    EXPECT_EQ(coordinator->model().previewImages->size(), 5u);
 }
 
 TEST_F(WindowPicturesTest, TheBeatTakesPicturesAtMostEveryThreeSeconds) {
@@ -244,7 +244,7 @@ TEST_F(WindowPicturesTest, TheBeatTakesPicturesAtMostEveryThreeSeconds) {
 namespace {
 
 TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNotItsOwn) {
-    const DisplayInfo display = coordinator->displays->front();
+    const DisplayInfo display = coordinator->model().displays->front();
     LayoutResult result = coordinator->layout(display.id);
     ASSERT_FALSE(result.tiles.empty());
     Tile& tile = result.tiles.front();
@@ -254,7 +254,7 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     coordinator->records().at(shown)->parked = true;
     ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
-    chrome.show(result, display, {coordinator->records(), coordinator->previewImages.get(), false, false});
+    chrome.show(result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
     ASSERT_EQ(chrome.representedMinis, std::set<std::string>{shown});
 
     std::size_t index = 0;
@@ -265,7 +265,7 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     for (const double pixelScale : {1.0, 2.0}) {
         desktop.world().pointPixelScale = pixelScale;
         capture(std::set<std::string>{shown, key((index + 1) % windows.size())});
-        const WindowPicture& picture = coordinator->previewImages->at(shown);
+        const WindowPicture& picture = coordinator->model().previewImages->at(shown);
         // Fitted into 200 x 100 points, proportions kept: one side fills the room, neither passes it.
         const double f = std::min(200 / frame.width, 100 / frame.height);
         EXPECT_EQ(picture.width, static_cast<int>(frame.width * f * pixelScale + 1e-6)) << "at " << pixelScale;
@@ -273,7 +273,7 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
         EXPECT_TRUE(picture.width == static_cast<int>(200 * pixelScale) ||
                     picture.height == static_cast<int>(100 * pixelScale));
         EXPECT_EQ(picture.size, frame.size()) << "it still stands for the whole window";
-        const WindowPicture& other = coordinator->previewImages->at(key((index + 1) % windows.size()));
+        const WindowPicture& other = coordinator->model().previewImages->at(key((index + 1) % windows.size()));
         EXPECT_EQ(other.width, static_cast<int>(windows[(index + 1) % windows.size()].frame().width * pixelScale))
             << "a window shown in its own tile is pictured whole";
     }
@@ -286,7 +286,7 @@ namespace {
 // On a desktop that tells when windows drew, after a whole pass over every window: whether
 // the next request for pictures of every window photographs anything.
 TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholePass) {
-    const DisplayInfo display = coordinator->displays->front();
+    const DisplayInfo display = coordinator->model().displays->front();
     const std::string shrunk = coordinator->layout(display.id).tiles.front().selected;
     const auto shrinkTile = [&] {
         LayoutResult result = coordinator->layout(display.id);
@@ -295,8 +295,8 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);
         coordinator->records().at(shrunk)->parked = true;
         coordinator->chromeController().clear();
-        coordinator->chromeController().show(result, display,
-                                             {coordinator->records(), coordinator->previewImages.get(), false, false});
+        coordinator->chromeController().show(
+            result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
     };
     struct Case {
         const char* what;

@@ -64,7 +64,7 @@ protected:
     }
 
     bool onADisplay(const Rect& frame) const {
-        for (const auto& display : coordinator->displays.get())
+        for (const auto& display : coordinator->model().displays.get())
             if (display.frame.contains(frame)) return true;
         return false;
     }
@@ -92,7 +92,7 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     // The coordinator as the fixture modes make it: only the fixture's windows are arranged.
     coordinator = Coordinator::make(services, true, true, folder / "state");
     const bool arranged = waitWithEvents(kArrangeDeadline, [&] {
-        if (!coordinator->managing.get() || coordinator->managedHere().size() != 3) return false;
+        if (!coordinator->model().managing.get() || coordinator->managedHere().size() != 3) return false;
         // The window with a large minimum first refuses its tile; once its minimum is
         // learnt the layout makes room for it on screen.
         const auto frames = framesOf(elements);
@@ -102,8 +102,8 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     });
     std::string described;
     for (const auto& frame : framesOf(elements)) described += toString(frame) + " ";
-    ASSERT_TRUE(arranged) << "frames now: " << described << "; status: " << coordinator->status.get();
-    EXPECT_EQ(coordinator->status.get(),
+    ASSERT_TRUE(arranged) << "frames now: " << described << "; status: " << coordinator->model().status.get();
+    EXPECT_EQ(coordinator->model().status.get(),
               "3 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
 
     coordinator->restore();
@@ -118,7 +118,7 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     std::string expected;
     for (const auto& frame : originals) expected += toString(frame) + " ";
     EXPECT_TRUE(restored) << "frames now: " << described << "; before: " << expected;
-    EXPECT_EQ(coordinator->status.get(), "Original window positions restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
     // Each entry goes once a read-back confirms its window back; then the file goes.
     EXPECT_TRUE(
         waitWithEvents(kRestoreDeadline, [&] { return !std::filesystem::exists(folder / "state" / "restore.json"); }));
@@ -144,11 +144,11 @@ TEST_F(CoordinatorEndToEnd, ATerminalIsLaidOutAtTheSizeItsCellsRoundTo) {
     coordinator = Coordinator::make(services, false, true, folder / "state");
     std::shared_ptr<WindowRecord> record;
     const bool placed = waitWithEvents(kArrangeDeadline, [&] {
-        for (const auto& r : coordinator->windows.get())
+        for (const auto& r : coordinator->model().windows.get())
             if (r->element == *element) record = r;
         return record && record->expectedFrame && framesOf({*element}).front() == *record->expectedFrame;
     });
-    ASSERT_TRUE(record) << "status: " << coordinator->status.get();
+    ASSERT_TRUE(record) << "status: " << coordinator->model().status.get();
     EXPECT_TRUE(placed) << "asked " << toString(record->expectedFrame.value_or(Rect::null())) << ", has "
                         << toString(framesOf({*element}).front());
     const Rect tile = *record->expectedFrame;

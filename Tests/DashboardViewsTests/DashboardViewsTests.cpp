@@ -67,7 +67,8 @@ protected:
     }
     void startViews(bool automaticUpdates = true) {
         start(automaticUpdates);
-        if (!coordinator->displays->empty()) coordinator->selectedDisplay = coordinator->displays->front().id;
+        if (!coordinator->model().displays->empty())
+            coordinator->selectedDisplay = coordinator->model().displays->front().id;
         views::AppWindowMakers makers = views::appWindowMakers(coordinator);
         coordinator->setOverviewWindowMaker(makers.overview);
         coordinator->setDashboardWindowMaker(makers.dashboard);
@@ -100,7 +101,7 @@ TEST_F(DashboardViews, TheStatusDotShowsTheSeverityTheStatusWasWrittenWith) {
     openThree();
     startViews();
     DashboardWindow* window = dashboard();
-    ASSERT_TRUE(coordinator->trusted.get());
+    ASSERT_TRUE(coordinator->model().trusted.get());
     auto* dot = window->findChild<QLabel*>("statusDot");
     ASSERT_TRUE(dot);
     const struct {
@@ -164,7 +165,7 @@ TEST_F(DashboardViews, HeaderAndBannersFollowTheFlagsAndOnlyTheirPartRedraws) {
     coordinator->refresh();
     settle();
     flush();
-    EXPECT_TRUE(coordinator->managing.get());
+    EXPECT_TRUE(coordinator->model().managing.get());
     // Arranging puts the dashboard aside; shown again, it reads the coordinator afresh.
     EXPECT_FALSE(window->isVisible());
     coordinator->showDashboard();
@@ -186,8 +187,8 @@ TEST_F(DashboardViews, FreeAllReplacesTheRestoresSentence) {
     DashboardWindow* window = dashboard();
     findText(window, "Free All Windows")->click();
     flush();
-    EXPECT_EQ(coordinator->status.get(), Coordinator::kFreedStatus);
-    EXPECT_FALSE(coordinator->autoTile.get());
+    EXPECT_EQ(coordinator->model().status.get(), Coordinator::kFreedStatus);
+    EXPECT_FALSE(coordinator->model().autoTile.get());
     EXPECT_TRUE(labelShown(window, QString::fromUtf8(Coordinator::kFreedStatus)));
 }
 
@@ -195,8 +196,8 @@ TEST_F(DashboardViews, DockingRowDocksBesideThePickedTargetOrTheWholeLayout) {
     openThree();
     startViews();
     DashboardWindow* window = dashboard();
-    const std::string display = coordinator->selectedDisplay.get();
-    const auto keys = coordinator->states->at(display).root.allWindows();
+    const std::string display = coordinator->model().selectedDisplay.get();
+    const auto keys = coordinator->model().states->at(display).root.allWindows();
     ASSERT_EQ(keys.size(), 3u);
     coordinator->selectedWindow = keys[0];
     flush();
@@ -212,7 +213,8 @@ TEST_F(DashboardViews, DockingRowDocksBesideThePickedTargetOrTheWholeLayout) {
 
     // Fresh: "Left" docks beside the whole layout.
     findText(window, "Left")->click();
-    EXPECT_EQ(coordinator->states->at(display).root.children.front().allWindows(), std::vector<std::string>{keys[0]});
+    EXPECT_EQ(coordinator->model().states->at(display).root.children.front().allWindows(),
+              std::vector<std::string>{keys[0]});
 
     // Pick the second entry and make tabs with it.
     coordinator->selectedWindow = keys[0];
@@ -233,7 +235,7 @@ TEST_F(DashboardViews, DockingRowDocksBesideThePickedTargetOrTheWholeLayout) {
     EXPECT_EQ(target->itemData(target->currentIndex()).toString().toStdString(), picked);
 
     findText(window, "Tab")->click();
-    const auto leaf = coordinator->states->at(display).root.leaf(keys[0]);
+    const auto leaf = coordinator->model().states->at(display).root.leaf(keys[0]);
     ASSERT_TRUE(leaf);
     EXPECT_EQ(leaf->windows.size(), 2u);
 }
@@ -249,13 +251,13 @@ TEST_F(DashboardViews, GapSliderStoresTheGapAndReapplies) {
     EXPECT_EQ(slider->value(), 2);  // the default gap of 8
     const Rect before = windows[0].frame();
     slider->setValue(10);
-    EXPECT_EQ(coordinator->gap.get(), 24);
+    EXPECT_EQ(coordinator->model().gap.get(), 24);
     EXPECT_EQ(desktop.defaults().number("gap"), 24);
     desktop.advance(1);
     EXPECT_NE(windows[0].frame(), before);
     QCheckBox* drag = findText<QCheckBox>(window, "Drag to dock");
     drag->click();
-    EXPECT_FALSE(coordinator->dragDocking.get());
+    EXPECT_FALSE(coordinator->model().dragDocking.get());
 }
 
 TEST_F(DashboardViews, ListSelectionIsTheCoordinatorsAndOddTitlesAreShownSafely) {
@@ -269,7 +271,7 @@ TEST_F(DashboardViews, ListSelectionIsTheCoordinatorsAndOddTitlesAreShownSafely)
     EXPECT_TRUE(labelShown(window, "5"));
     list->item(3)->setSelected(true);
     flush();
-    EXPECT_EQ(coordinator->selectedWindow.get(), list->item(3)->data(Qt::UserRole).toString().toStdString());
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), list->item(3)->data(Qt::UserRole).toString().toStdString());
     for (int i = 0; i < list->count(); ++i) EXPECT_LT(list->item(i)->text().size(), 1000);
     bool replaced = false;
     for (int i = 0; i < list->count(); ++i) replaced = replaced || list->item(i)->text().contains(QChar(0xfffd));
@@ -319,14 +321,14 @@ TEST_F(DashboardViews, OverviewWindowOpensWithCardsAndEveryWayOutBringsTheChrome
     coordinator->showOverview();
     ASSERT_TRUE(window->isVisible());
     QApplication::processEvents();
-    const auto keys = coordinator->states->at(coordinator->selectedDisplay.get()).root.allWindows();
+    const auto keys = coordinator->model().states->at(coordinator->model().selectedDisplay.get()).root.allWindows();
     const OverviewCard* card = cardOf(window->canvas(), keys[1]);
     ASSERT_NE(card, nullptr);
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, centre(*card));
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(coordinator->selectedWindow.get(), keys[1]);
-    EXPECT_EQ(coordinator->states->at(coordinator->selectedDisplay.get()).focus,
-              coordinator->states->at(coordinator->selectedDisplay.get()).root.leaf(keys[1])->id);
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), keys[1]);
+    EXPECT_EQ(coordinator->model().states->at(coordinator->model().selectedDisplay.get()).focus,
+              coordinator->model().states->at(coordinator->model().selectedDisplay.get()).root.leaf(keys[1])->id);
 
     // The close box runs the coordinator's close action.
     coordinator->showOverview();
@@ -343,8 +345,8 @@ TEST_F(DashboardViews, DraggingACardOntoAnotherDocksItAndAVanishedWindowEndsTheD
     OverviewWindow* window = overview();
     QApplication::processEvents();
     SpatialCanvasWidget* canvas = window->canvas();
-    const std::string display = coordinator->selectedDisplay.get();
-    const auto keys = coordinator->states->at(display).root.allWindows();
+    const std::string display = coordinator->model().selectedDisplay.get();
+    const auto keys = coordinator->model().states->at(display).root.allWindows();
 
     const auto drag = [&](const std::string& from, const std::string& onto) {
         const OverviewCard* a = cardOf(canvas, from);
@@ -358,7 +360,7 @@ TEST_F(DashboardViews, DraggingACardOntoAnotherDocksItAndAVanishedWindowEndsTheD
     };
     drag(keys[0], keys[1]);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, centre(*cardOf(canvas, keys[1])));
-    auto leaf = coordinator->states->at(display).root.leaf(keys[0]);
+    auto leaf = coordinator->model().states->at(display).root.leaf(keys[0]);
     ASSERT_TRUE(leaf);
     EXPECT_EQ(leaf->windows.size(), 2u);  // dropped in the middle: tabs
     coordinator->showOverview();
@@ -382,9 +384,9 @@ TEST_F(DashboardViews, DraggingACardOntoAnotherDocksItAndAVanishedWindowEndsTheD
     beat();
     beat();
     ASSERT_FALSE(coordinator->records().contains(dragged));
-    const auto treeBefore = coordinator->states->at(display).root;
+    const auto treeBefore = coordinator->model().states->at(display).root;
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, dropAt);
-    EXPECT_EQ(coordinator->states->at(display).root, treeBefore);
+    EXPECT_EQ(coordinator->model().states->at(display).root, treeBefore);
 }
 
 TEST_F(DashboardViews, CanvasRepaintsOnlyForChangesItShows) {
@@ -421,8 +423,8 @@ TEST_F(DashboardViews, ADisplayUnpluggedWhileItsCanvasIsShown) {
     openThree();
     windows.push_back(editor.openWindow("side", {1500, 100, 600, 400}));
     startViews();
-    ASSERT_EQ(coordinator->displays->size(), 2u);
-    coordinator->selectedDisplay = coordinator->displays->back().id;
+    ASSERT_EQ(coordinator->model().displays->size(), 2u);
+    coordinator->selectedDisplay = coordinator->model().displays->back().id;
     coordinator->showOverview();
     OverviewWindow* window = overview();
     ASSERT_NE(window, nullptr);
@@ -433,7 +435,7 @@ TEST_F(DashboardViews, ADisplayUnpluggedWhileItsCanvasIsShown) {
     beat();
     beat();
     QApplication::processEvents();
-    EXPECT_EQ(coordinator->displays->size(), 1u);
+    EXPECT_EQ(coordinator->model().displays->size(), 1u);
     window->grab();  // paints whatever the canvas shows now, without a crash
     DashboardWindow* board = dashboard();
     board->grab();

@@ -45,8 +45,8 @@ protected:
         for (int i = 0; i < minimised; ++i)
             windows.push_back(editor.openWindow("draft " + std::to_string(i + 1), {300, 200, 400, 300}));
         start();
-        ASSERT_TRUE(coordinator->managing.get());
-        displayID = coordinator->displays->front().id;
+        ASSERT_TRUE(coordinator->model().managing.get());
+        displayID = coordinator->model().displays->front().id;
         coordinator->dock(key(3), tileOf(key(0)), displayID, DockEdge::tab);
         for (int i = 0; i < minimised; ++i) windows[static_cast<std::size_t>(4 + i)].minimize();
         beat();
@@ -59,7 +59,7 @@ protected:
     }
 
     std::string key(std::size_t index) const {
-        for (const auto& record : coordinator->windows.get())
+        for (const auto& record : coordinator->model().windows.get())
             if (record->windowNumber == windows[index].number()) return record->id;
         return "";
     }
@@ -138,7 +138,7 @@ TEST_F(WindowMapPanelTest, ClickingARowPicksItsWindowAndAHiddenTabIsSelected) {
     QTest::keyClick(shown, Qt::Key_Down);
     QTest::keyClick(shown, Qt::Key_Return);
     EXPECT_FALSE(map->isOpen());
-    EXPECT_EQ(coordinator->selectedWindow.get(), first);
+    EXPECT_EQ(coordinator->model().selectedWindow.get(), first);
     dropClosed();
 }
 

@@ -178,7 +178,7 @@ TEST_F(ApplicationScene, AnActivationRestacksTheTabBarsAtOnceAndAgainAShortWhile
 
 TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     launch();
-    ASSERT_TRUE(coordinator().managing.get());
+    ASSERT_TRUE(coordinator().model().managing.get());
     desktop.switchSpace(0, 2);
     desktop.drain();
     EXPECT_TRUE(coordinator().activity().scanning);
@@ -186,7 +186,7 @@ TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
 
     coordinator().restoreForQuit();  // keeps the next refreshes from arranging again
     settle();
-    ASSERT_FALSE(coordinator().managing.get());
+    ASSERT_FALSE(coordinator().model().managing.get());
     desktop.switchSpace(0, 3);
     desktop.drain();
     EXPECT_FALSE(coordinator().activity().scanning);
@@ -196,19 +196,19 @@ TEST_F(ApplicationScene, QuittingWhileArrangedPutsTheWindowsBackAndQuitsOneAndAH
     auto notes = editor.openWindow("notes", kNotes);
     auto todo = editor.openWindow("todo", kTodo);
     launch();
-    ASSERT_TRUE(coordinator().managing.get());
+    ASSERT_TRUE(coordinator().model().managing.get());
     ASSERT_NE(notes.frame(), kNotes);
 
     app->quit();
     EXPECT_EQ(terminations, 0) << "the first quit is refused";
     EXPECT_TRUE(app->waitingForRestoration());
     EXPECT_TRUE(coordinator().activity().stopping);
-    EXPECT_FALSE(coordinator().managing.get());
+    EXPECT_FALSE(coordinator().model().managing.get());
     desktop.advance(1.0);
     settle();
     EXPECT_EQ(notes.frame(), kNotes);
     EXPECT_EQ(todo.frame(), kTodo);
-    EXPECT_FALSE(coordinator().managing.get()) << "nothing new is arranged while waiting";
+    EXPECT_FALSE(coordinator().model().managing.get()) << "nothing new is arranged while waiting";
 
     desktop.advance(0.49);
     EXPECT_EQ(terminations, 0);
@@ -245,8 +245,8 @@ TEST_F(ApplicationScene, FreeAllWindowsStopsArrangingAndTheNextQuitIsImmediate) 
     auto notes = editor.openWindow("notes", kNotes);
     launch();
     app->restore();
-    EXPECT_FALSE(coordinator().autoTile.get());
-    EXPECT_EQ(coordinator().status.get(), Coordinator::kFreedStatus);
+    EXPECT_FALSE(coordinator().model().autoTile.get());
+    EXPECT_EQ(coordinator().model().status.get(), Coordinator::kFreedStatus);
     desktop.advance(1.0);  // the windows are back and read back there
     EXPECT_EQ(notes.frame(), kNotes);
     app->quit();
@@ -254,7 +254,7 @@ TEST_F(ApplicationScene, FreeAllWindowsStopsArrangingAndTheNextQuitIsImmediate) 
 
     // "Set Windows" turns automatic tiling back on and arranges after a refresh.
     app->arrange();
-    EXPECT_TRUE(coordinator().autoTile.get());
+    EXPECT_TRUE(coordinator().model().autoTile.get());
 }
 
 TEST_F(ApplicationScene, SetWindowsArrangesAfterTheRefresh) {
@@ -263,7 +263,7 @@ TEST_F(ApplicationScene, SetWindowsArrangesAfterTheRefresh) {
     app->restore();
     app->arrange();
     settle();
-    EXPECT_TRUE(coordinator().managing.get());
+    EXPECT_TRUE(coordinator().model().managing.get());
     EXPECT_NE(notes.frame(), kNotes);
 }
 
@@ -271,7 +271,7 @@ TEST_F(ApplicationScene, AnEndingSessionIsNeverHeldUp) {
     auto notes = editor.openWindow("notes", kNotes);
     launch();
     app->sessionWillEnd();
-    EXPECT_FALSE(coordinator().managing.get());
+    EXPECT_FALSE(coordinator().model().managing.get());
     desktop.advance(1.0);
     EXPECT_EQ(notes.frame(), kNotes) << "put back at once";
     app->requestTerminate();
@@ -309,8 +309,8 @@ TEST_F(ApplicationScene, TheMenuReflectsSavedLayoutsZoomedViewsAndTheSwitches) {
     coordinator().selectedDisplay = "elsewhere";
     desktop.movePointer({700, 400});
     menuItem(menu, "Show Everything")->trigger();
-    EXPECT_EQ(coordinator().selectedDisplay.get(), coordinator().displays->front().id);
-    EXPECT_FALSE(coordinator().states->begin()->second.camera);
+    EXPECT_EQ(coordinator().model().selectedDisplay.get(), coordinator().model().displays->front().id);
+    EXPECT_FALSE(coordinator().model().states->begin()->second.camera);
     EXPECT_EQ(menuItem(app->menuNeedsUpdate(), "Show Everything"), nullptr);
 }
 
@@ -319,7 +319,7 @@ TEST_F(ApplicationScene, SavingFromTheMenuFillsTheSlotAndTheMenuOffersItForRecal
     launch();
     const Menu before = app->menuNeedsUpdate();
     menuItem(before, "Save Current Layout")->submenu[2].trigger();  // Layout 3
-    EXPECT_EQ(coordinator().status.get(), "Saved Layout 3.");
+    EXPECT_EQ(coordinator().model().status.get(), "Saved Layout 3.");
 
     const Menu menu = app->menuNeedsUpdate();
     const Menu& recall = menuItem(menu, "Saved Layouts")->submenu;
@@ -333,7 +333,7 @@ TEST_F(ApplicationScene, SavingFromTheMenuFillsTheSlotAndTheMenuOffersItForRecal
     recall[0].trigger();
     settle();
     desktop.advance(1.0);
-    EXPECT_EQ(coordinator().status.get(), "Layout 3 restored.");
+    EXPECT_EQ(coordinator().model().status.get(), "Layout 3 restored.");
     EXPECT_EQ(notes.frame(), tiled);
 }
 
@@ -349,10 +349,11 @@ TEST_F(ApplicationScene, OpenAtLoginSwitchesTheAutostartEntryAndReportsAFailure)
     std::filesystem::remove_all(autostart());
     std::ofstream(autostart()) << "in the way";
     menuItem(app->menuNeedsUpdate(), "Open at Login")->trigger();
-    EXPECT_EQ(coordinator().status->rfind("Couldn't change Open at Login: ", 0), 0u) << coordinator().status.get();
+    EXPECT_EQ(coordinator().model().status->rfind("Couldn't change Open at Login: ", 0), 0u)
+        << coordinator().model().status.get();
     EXPECT_FALSE(menuItem(app->menuNeedsUpdate(), "Open at Login")->on);
     // The tray's tool tip says so too, and keeps saying it after the status line moved on.
-    const std::string told = "tool tip Vomira\n" + coordinator().status.get();
+    const std::string told = "tool tip Vomira\n" + coordinator().model().status.get();
     EXPECT_EQ(events.back(), told);
     coordinator().status = "3 docked windows.";
     app->updateStatusIcon();
@@ -457,10 +458,10 @@ TEST_F(ApplicationScene, AKitShortcutTakenByAnotherProgramIsToldOnTheStatusLine)
     desktop.hotKeys().occupy(35, 0x1900);
     app->tenvik()->shared().settings->setPinHotKey(tenvik::HotKey{35, 0x1900});
     desktop.drain();
-    EXPECT_EQ(coordinator().status.get(), std::string(Application::kKitShortcutInUseStatus) +
-                                              "Super+Ctrl+Alt+P is held by another program. Record another "
-                                              "shortcut in Settings, Shortcuts.");
-    EXPECT_EQ(coordinator().statusSeverity.get(), StatusSeverity::trouble);
+    EXPECT_EQ(coordinator().model().status.get(), std::string(Application::kKitShortcutInUseStatus) +
+                                                      "Super+Ctrl+Alt+P is held by another program. Record another "
+                                                      "shortcut in Settings, Shortcuts.");
+    EXPECT_EQ(coordinator().model().statusSeverity.get(), StatusSeverity::trouble);
 }
 
 TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {
@@ -468,7 +469,7 @@ TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {
     auto todo = editor.openWindow("todo", kTodo);
     desktop.liveCapture().answersAtOnce = true;
     launch();
-    ASSERT_TRUE(coordinator().managing.get());
+    ASSERT_TRUE(coordinator().model().managing.get());
     const auto bringNotesForward = [&] {
         notes.raise();
         editor.activate();

@@ -43,10 +43,10 @@ BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
 void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
     // One window's learnt minimum no longer fits its tile: every move into another pane is tried.
-    auto& record = *scene.coordinator->windows->back();
+    auto& record = *scene.coordinator->model().windows->back();
     record.minimum = {2000, 1200};
     for (auto _ : state) {
-        const auto stored = scene.coordinator->states.get();
+        const auto stored = scene.coordinator->model().states.get();
         benchmark::DoNotOptimize(scene.coordinator->tabOverflow());
         state.PauseTiming();
         // The trees go back as they were; the key the move put in autoTabbed stays, which the

@@ -35,7 +35,7 @@ struct Scene {
         desktop.advance(3);
         coordinator->autoTile = false;
         std::vector<std::string> keys;
-        for (const auto& record : coordinator->windows.get()) keys.push_back(record->id);
+        for (const auto& record : coordinator->model().windows.get()) keys.push_back(record->id);
         std::vector<LayoutNode> leaves;
         std::size_t k = 0;
         for (int tile = 0; tile < 12; ++tile) {
@@ -47,7 +47,7 @@ struct Scene {
             [&](auto& states) { states["1"].root = LayoutNode::even(leaves, SplitAxis::horizontal); });
         coordinator->apply();
         desktop.advance(3);
-        display = coordinator->displays->front();
+        display = coordinator->model().displays->front();
         result = coordinator->layout("1");
     }
 
@@ -64,7 +64,7 @@ void build(benchmark::State& state, bool views) {
     for (auto _ : state) {
         chrome.clear();
         chrome.show(scene.result, scene.display,
-                    {scene.coordinator->records(), scene.coordinator->previewImages.get(), false, false});
+                    {scene.coordinator->records(), scene.coordinator->model().previewImages.get(), false, false});
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();

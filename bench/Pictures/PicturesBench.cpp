@@ -265,9 +265,10 @@ void BM_PicturePassOver12WindowsMainThread(benchmark::State& state) {
     // what to read).
     auto coordinator = arvelo::Coordinator::make(services, false, true, folder);
     const auto end = Clock::now() + std::chrono::seconds(15);
-    while ((!coordinator->managing.get() || coordinator->windows->size() < kPassWindows) && Clock::now() < end)
+    while ((!coordinator->model().managing.get() || coordinator->model().windows->size() < kPassWindows) &&
+           Clock::now() < end)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (coordinator->windows->size() < kPassWindows) {
+    if (coordinator->model().windows->size() < kPassWindows) {
         state.SkipWithError("the coordinator did not list the 12 windows");
         coordinator->shutDown();
         return;
