@@ -140,18 +140,18 @@ TEST_F(ArrangerHotKeysScene, FocusUnderThePointerSelectsTheDisplayAndItsTile) {
 
 TEST_F(ArrangerHotKeysScene, OutsideEveryTileTheSelectedWindowIsFocused) {
     hotKeys->installShortcuts();
-    coordinator->selectedWindow = std::nullopt;
+    coordinator->selectWindow(std::nullopt);
     desktop.movePointer({600, 2});  // in the gap at the top of the left display
     EXPECT_TRUE(press(36));
     EXPECT_TRUE(coordinator->navigation().past().empty()) << "nothing to focus";
 
-    coordinator->selectedWindow = key(0);
+    coordinator->selectWindow(key(0));
     EXPECT_TRUE(press(36));
     EXPECT_EQ(state(left).focus, state(left).root.leaf(key(0))->id);
 }
 
 TEST_F(ArrangerHotKeysScene, OverTheDesktopLeafTheDesktopIsFocused) {
-    coordinator->states.modify([&](auto& all) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
         WorkspaceState& s = all.at(left);
         s.root = LayoutNode::split(s.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.5);
     });
@@ -165,7 +165,7 @@ TEST_F(ArrangerHotKeysScene, OverTheDesktopLeafTheDesktopIsFocused) {
 
 TEST_F(ArrangerHotKeysScene, BackWithAnEmptyHistoryOnlySelectsTheDisplayUnderThePointer) {
     hotKeys->installShortcuts();
-    coordinator->selectedDisplay = left;
+    coordinator->selectDisplay(left);
     desktop.movePointer({1500, 400});
     EXPECT_TRUE(press(33));
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), right);

@@ -32,8 +32,8 @@ protected:
         start();
         wait(1.0);
         ASSERT_TRUE(coordinator->model().managing.get());
-        coordinator->autoTile = false;
-        coordinator->states.modify([&](auto& states) {
+        CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
             states["1"].root = LayoutNode::split(LayoutNode("left", {key(a), key(b)}), LayoutNode("right", {key(c)}),
                                                  SplitAxis::horizontal, 0.5);
         });
@@ -206,16 +206,16 @@ TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
     chrome().clear();
     EXPECT_TRUE(desktop.panels().open().empty()) << "clear closes every panel";
 
-    coordinator->managing = false;
+    CoordinatorSceneAccess::setManaging(*coordinator, false);
     coordinator->restoreChrome();
     EXPECT_TRUE(chrome().panels.empty());
-    coordinator->managing = true;
+    CoordinatorSceneAccess::setManaging(*coordinator, true);
 
     const LayoutNode kept = tree();
-    coordinator->states.modify([](auto& states) { states["1"].root = LayoutNode("empty"); });
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"].root = LayoutNode("empty"); });
     coordinator->restoreChrome();
     EXPECT_TRUE(chrome().panels.empty()) << "not even seam handles";
-    coordinator->states.modify([&](auto& states) { states["1"].root = kept; });
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = kept; });
 
     chrome().presentsPanels = false;
     chrome().show(result, display, scene());
@@ -309,7 +309,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
 
     chrome().clear();
     coordinator->records().at(key(c))->parked = true;
-    coordinator->previewImages.modify([](auto& images) { images.clear(); });
+    CoordinatorSceneAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
     chrome().show(result, display, scene());
     coordinator->scanFixtureOnly(false);  // the next scans keep the editor's windows
     const auto minis = panelsOf(ChromePanelKind::miniature);
@@ -326,7 +326,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     WindowPicture picture;
     picture.width = picture.height = 1;
     picture.pixels = std::make_shared<const std::vector<std::uint32_t>>(1, 0xff00ff00u);
-    coordinator->previewImages.modify([&](auto& images) { images[key(c)] = picture; });
+    CoordinatorSceneAccess::editPreviewImages(*coordinator, [&](auto& images) { images[key(c)] = picture; });
     chrome().refreshPreviewImages(coordinator->model().previewImages.get());
     EXPECT_EQ(mini.miniature->image, picture) << "the new picture swapped in";
 

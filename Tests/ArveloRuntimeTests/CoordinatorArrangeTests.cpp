@@ -104,7 +104,7 @@ TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherSpaceWindows
     auto elsewhere = app.openWindow("elsewhere", {120, 120, 500, 400});
     elsewhere.setSpaces({2});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
 
     coordinator->setPinned({pinnedWindow.number()});
@@ -116,7 +116,7 @@ TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherSpaceWindows
 TEST_F(CoordinatorArrange, RefusalsChangeNothingButTheStatus) {
     desktop.addDisplay("Built-in", {1440, 900});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
 
     coordinator->arrangeCurrentSnapshot(std::nullopt);
@@ -146,7 +146,7 @@ TEST_F(CoordinatorArrange, EachDisplayParksWhatItHidesBesideItselfAwayFromTheOth
     // Make a tab group of a and b on the left display (a shown) and of c and d on the right.
     const std::string ka = keyOf(coordinator, a.number()), kb = keyOf(coordinator, b.number());
     const std::string kc = keyOf(coordinator, c.number()), kd = keyOf(coordinator, d.number());
-    coordinator->states.modify([&](auto& states) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode("L", {ka, kb}, ka);
         states["2"].root = LayoutNode("R", {kc, kd}, kc);
     });
@@ -173,7 +173,7 @@ TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheV
     auto& record = *coordinator->records().at(key);
     record.minimum = {1500, 300};                // wider than the display: the solver cannot make room
     record.minimumProbeAt = coordinator->now();  // probed just now: no re-probe
-    coordinator->autoTile = false;               // no overflow tabbing: the window keeps its own tile
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);  // no overflow tabbing: the window keeps its own tile
     coordinator->apply();
     // Its tile is (724, 8, 708, 884); at 1500 wide it starts at the visible frame's left edge.
     EXPECT_EQ(coordinator->records().at(key)->expectedFrame, Rect(0, 8, 1500, 884));
@@ -282,7 +282,8 @@ TEST_F(CoordinatorArrange, UntrustedApplyWritesNothing) {
     windows[0].moveTo({300, 300, 500, 350});
     const int revision = coordinator->activity().layoutRevision;
     const std::string status = coordinator->model().status.get();
-    coordinator->trusted = false;
+    desktop.setTrusted(false);  // the window manager goes; a refresh reads it
+    coordinator->refresh();
     coordinator->apply();
     EXPECT_EQ(windows[0].frame(), Rect(300, 300, 500, 350));
     EXPECT_EQ(coordinator->activity().layoutRevision, revision);
@@ -294,7 +295,7 @@ TEST_F(CoordinatorArrange, ApplyWithNoStateLeftStopsArranging) {
     auto windows = openWindows(1, {40, 40, 0, 0});
     start();
     ASSERT_TRUE(stateExists("restore.json"));
-    coordinator->states = std::map<std::string, WorkspaceState>{};
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
     coordinator->apply();
     EXPECT_FALSE(coordinator->model().managing.get());
     EXPECT_EQ(coordinator->model().status.get(), "No managed windows remain. Arrangement stopped.");
@@ -313,7 +314,7 @@ TEST_F(CoordinatorArrange, PruningDropsClosedWindowsAndUnpluggedDisplays) {
     auto b = app.openWindow("b", {80, 80, 600, 400});
     app.openWindow("c", {1500, 40, 600, 400});
     start();
-    coordinator->states.modify([](auto& states) {
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) {
         states["1"].focus = states["1"].root.id;
         states["1"].camera = Rect(0, 0, 0.5, 0.5);
     });

@@ -23,7 +23,7 @@ protected:
         start();
         ASSERT_TRUE(coordinator->model().managing.get());
         display = coordinator->model().displays->front().id;
-        coordinator->selectedDisplay = display;
+        coordinator->selectDisplay(display);
     }
 
     std::string key(std::size_t index) const {
@@ -33,7 +33,7 @@ protected:
     }
     const WorkspaceState& state() const { return coordinator->model().states->at(display); }
     void editState(const std::function<void(WorkspaceState&)>& change) {
-        coordinator->states.modify([&](auto& all) { change(all.at(display)); });
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) { change(all.at(display)); });
     }
     std::string leafOf(std::size_t index) const { return state().root.leaf(key(index))->id; }
     std::size_t raisesOf(std::size_t index) {
@@ -109,8 +109,8 @@ TEST_F(CoordinatorNavigation, ZoomOutWithoutAStateOpensTheOverviewOrDashboard) {
         window->present = [&] { ++dashboards; };
         return window;
     });
-    coordinator->states = {};
-    coordinator->selectedDisplay = "no such display";
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
+    coordinator->selectDisplay("no such display");
     coordinator->zoomOut();
     EXPECT_EQ(dashboards, 1);
     coordinator->showDashboard();
@@ -223,7 +223,7 @@ TEST_F(CoordinatorNavigation, FocusDesktopNeedsWindowsAndADesktopLeaf) {
     EXPECT_EQ(coordinator->navigation().past().size(), 1u);
 
     // A display whose tree holds no window is not zoomed.
-    coordinator->status = "unchanged";
+    coordinator->setStatus("unchanged", StatusSeverity::ok);
     editState([](WorkspaceState& s) {
         s.root = LayoutNode::desktop();
         s.focus = std::nullopt;
@@ -296,7 +296,7 @@ TEST_F(CoordinatorNavigation, ShowOverviewMakesTheWindowOnceAndClearsTheChrome) 
     overview->onClose();  // closing it brings the chrome back; it must not crash
 
     // Without any display state the dashboard opens instead.
-    coordinator->states = {};
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
     coordinator->showOverview();
     EXPECT_EQ(dashboards, 1);
 }

@@ -121,8 +121,8 @@ TEST_F(CoordinatorRecovery, StoppingAnEmptyWorkspaceKeepsEarlierEntriesThatMatch
     auto notes = editor.openWindow("notes", {8, 8, 708, 884});
     writeState("restore.json", R"([{"identity":"org.example.Mail|Inbox","pid":99999,"frame":[[10,10],[800,600]]}])");
     start();
-    coordinator->displays = std::vector<DisplayInfo>{};  // the display goes, and its arrangement with it
-    coordinator->apply();                                // no state left: stops
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });  // the arrangement goes
+    coordinator->apply();                                                                // no state left: stops
     EXPECT_FALSE(coordinator->model().managing.get());
     ASSERT_TRUE(stateExists("restore.json"));
     EXPECT_EQ(coordinator->files().readRestore()->size(), 2u) << "the window is not yet confirmed back";
@@ -225,7 +225,7 @@ TEST_F(CoordinatorRecovery, ADryRunRestoreWritesToNoWindow) {
     const std::string pid = std::to_string(editor.pid());
     writeState("restore.json",
                R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]]}])");
-    coordinator->trusted = true;
+    ASSERT_TRUE(coordinator->model().trusted.get()) << "a dry run reads trust once, when it is made";
     // A scan by hand: a dry run scans nothing itself.
     coordinator->scanNow();
     ASSERT_EQ(coordinator->model().windows->size(), 1u);
@@ -257,7 +257,7 @@ TEST_F(CoordinatorRecovery, TitlesThatAreNotUTF8OrHugeAreStoredBoundedAndStillRe
     desktop.advance(1);
     writeState("restore.json", file);
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
     coordinator->recover();
     settle();
@@ -308,7 +308,7 @@ TEST_F(CoordinatorRecovery, RecoverPutsBackWindowsOfTheSameProcessOnly) {
     auto other = desktop.launch("org.example.Other", "Other");
     auto sheet = other.openWindow("sheet", {724, 8, 708, 884});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
 
     const std::string pid = std::to_string(editor.pid());
@@ -326,15 +326,21 @@ TEST_F(CoordinatorRecovery, RecoverPutsBackWindowsOfTheSameProcessOnly) {
 }
 
 TEST_F(CoordinatorRecovery, RecoverWithAMissingOrCorruptFileChangesNothing) {
+    // An earlier run left a recovery file that cannot be read: it is offered all the same.
+    const std::string unreadable = R"([{"identity":"a|b","pid":"12","frame":[[0,0],[1,1]]}])";
+    writeState("restore.json", unreadable);
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
     settle();
+    ASSERT_TRUE(coordinator->model().recoveryAvailable.get());
     const std::string status = coordinator->model().status.get();
+    // The file is gone by the time the user recovers.
+    std::filesystem::remove(stateDirectory() / "restore.json");
     coordinator->recover();
     settle();
     EXPECT_EQ(coordinator->model().status.get(), status);
 
-    writeState("restore.json", R"([{"identity":"a|b","pid":"12","frame":[[0,0],[1,1]]}])");
-    coordinator->recoveryAvailable = true;
+    writeState("restore.json", unreadable);
+    desktop.log().clear();
     coordinator->recover();
     settle();
     EXPECT_EQ(coordinator->model().status.get(), status);

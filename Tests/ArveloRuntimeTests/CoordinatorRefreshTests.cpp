@@ -158,7 +158,7 @@ TEST_F(CoordinatorRefresh, WithoutAutomaticUpdatesNothingIsScannedAndCompletions
 TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOneScan) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     ASSERT_TRUE(coordinator->activity().scanning);
 
     std::vector<int> order;
@@ -176,7 +176,7 @@ TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOn
 TEST_F(CoordinatorRefresh, UntrustedRefreshRunsEveryQueuedCompletionAtOnceAndTheScanStillMerges) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     std::vector<std::string> order;
     coordinator->refresh([&] { order.push_back("trusted"); });
     desktop.runBackground();  // the scan runs; its result waits for the main queue
@@ -237,7 +237,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     desktop.addDisplay("Side", {1920, 1080});
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
 
     ASSERT_EQ(coordinator->model().displays->size(), 2u);
@@ -256,7 +256,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
         << "with autoTile off nothing is arranged";
 
     // A selected display that goes away is replaced by the display under the pointer.
-    coordinator->selectedDisplay = "9";
+    coordinator->selectDisplay("9");
     desktop.movePointer({2000, 500});
     coordinator->refresh();
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), "2");
@@ -311,9 +311,9 @@ TEST_F(CoordinatorRefresh, PublishedFieldsTellTheirObservers) {
         ++changes;
         seen = coordinator->model().status.get();
     });
-    coordinator->status = "hello";
+    coordinator->setStatus("hello", StatusSeverity::ok);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(seen, "hello") << "observers read the new value";
-    coordinator->states.modify([](auto& states) { states["1"] = WorkspaceState{}; });
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"] = WorkspaceState{}; });
     EXPECT_EQ(changes, 2);
 }

@@ -72,7 +72,7 @@ protected:
 TEST_F(SavedLayouts, SavingASlotTwiceKeepsOneSortedEntryAndWritesTheFile) {
     coordinator->saveView(3);
     coordinator->saveView(1);
-    coordinator->states.modify([&](auto& all) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
         all.at(display).focus = all.at(display).root.leaf(key(0))->id;
         all.at(display).camera = Rect(0, 0, 0.5, 0.5);
         all.at(display).root.remove(key(2));
@@ -119,7 +119,11 @@ TEST_F(SavedLayouts, RecallingAnEmptySlotOnlySaysSo) {
     SavedView withFocusWindows = coordinator->model().saved->front();
     withFocusWindows.id = 2;
     withFocusWindows.focusWindows = std::map<std::string, std::vector<std::string>>{};
-    coordinator->saved.modify([&](auto& all) { all.push_back(withFocusWindows); });
+    // Another run's file holds both; this run is restarted to read it.
+    ASSERT_TRUE(coordinator->files().writeSavedViews({coordinator->model().saved->front(), withFocusWindows}));
+    coordinator.reset();
+    start();
+    ASSERT_EQ(coordinator->model().saved->size(), 2u);
 
     for (int slot : {2, 5}) {
         coordinator->recallView(slot);
@@ -136,7 +140,7 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
     coordinator->floatWindow(key(2));
     settle();
     ASSERT_EQ(coordinator->bookkeeping().floated, std::set<std::string>{key(2)});
-    coordinator->states.modify([&](auto& all) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
         all.at(display).root = LayoutNode::dwindle({key(2), key(1), key(0)}, false, false);
         all.at(display).focus = all.at(display).root.leaf(key(2))->id;
     });

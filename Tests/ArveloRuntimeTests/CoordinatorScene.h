@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Arvelo/Coordinator/Coordinator.h"
+#include "CoordinatorSceneAccess.h"
 #include "Platform/Sim/Desktop.h"
 #include "RectChecks.h"
 

@@ -129,7 +129,7 @@ TEST_F(DashboardOperations, ResumeWithAnUnreadableLastLayoutKeepsTheDashboardAnd
         SCOPED_TRACE(c.name);
         std::filesystem::remove(stateDirectory() / "last-view.json");
         if (c.text) writeState("last-view.json", *c.text);
-        coordinator->status = "before";
+        coordinator->setStatus("before", StatusSeverity::ok);
         coordinator->showDashboard();
         EXPECT_FALSE(coordinator->resumeLastLayout());
         EXPECT_TRUE(dashboardShown);
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](StatusSeverities& s) {
                        s.openTwo();
                        // A tree with a desktop leaf beside its windows.
-                       s.coordinator->states.modify([](auto& all) {
+                       CoordinatorSceneAccess::layOut(*s.coordinator, [](auto& all) {
                            WorkspaceState& state = all.begin()->second;
                            state.root = LayoutNode::split(state.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.7);
                        });
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"nothing left to arrange",
                    [](StatusSeverities& s) {
                        s.openTwo();
-                       s.coordinator->states = std::map<std::string, WorkspaceState>{};
+                       CoordinatorSceneAccess::layOut(*s.coordinator, [](auto& states) { states.clear(); });
                        s.coordinator->apply();
                    },
                    "No managed windows remain.", StatusSeverity::notice},

@@ -31,12 +31,12 @@ TEST_F(Docking, ADropAtTheOuterEdgeBesideTheDesktopLeafTakesAThird) {
     auto a = app.openWindow("a", {40, 40, 500, 350});
     auto w = app.openWindow("w", {80, 80, 500, 350});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LayoutNode pane(keyOf(a), {keyOf(a)});
-        coordinator->states.modify([&](auto& states) {
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
             states["1"].root = c.desktopOnRight
                                    ? LayoutNode::split(pane, LayoutNode::desktop(), SplitAxis::horizontal, 0.5)
                                    : LayoutNode::split(LayoutNode::desktop(), pane, SplitAxis::horizontal, 0.5);
@@ -102,16 +102,16 @@ TEST_F(Docking, ANudgedWindowMovesBothItsSeams) {
     auto b = app.openWindow("b", {80, 80, 500, 350});
     auto c = app.openWindow("c", {120, 120, 500, 350});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
     // [a | [b | c]] side by side: b sits between two seams.
-    coordinator->states.modify([&](auto& states) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode::split(
             LayoutNode("A", {keyOf(a)}),
             LayoutNode::split(LayoutNode("B", {keyOf(b)}), LayoutNode("C", {keyOf(c)}), SplitAxis::horizontal, 0.5),
             SplitAxis::horizontal, 1.0 / 3.0);
     });
-    coordinator->managing = true;
+    ASSERT_TRUE(coordinator->model().managing.get());
     coordinator->apply();
     const Rect before = b.frame();
     const double aWidth = a.frame().width, cWidth = c.frame().width;

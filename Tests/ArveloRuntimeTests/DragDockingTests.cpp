@@ -361,9 +361,9 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         // An armed drag with its preview up is cancelled by the next event once the gate shuts.
         dragTo(a, {{10, 450}});
         ASSERT_TRUE(previewShown());
-        coordinator->managing = k.managing;
+        CoordinatorSceneAccess::setManaging(*coordinator, k.managing);
         coordinator->suspendChrome(k.suspended);
-        coordinator->dragDocking = k.docking;
+        coordinator->setDragDocking(k.docking);
         wait(kStep);
         desktop.mouseDrag({12, 450});
         EXPECT_FALSE(drag().source());
@@ -373,9 +373,9 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         EXPECT_EQ(coordinator->traces().drag.back(), k.note);
         release();
         EXPECT_EQ(tree(), before);
-        coordinator->managing = true;
+        CoordinatorSceneAccess::setManaging(*coordinator, true);
         coordinator->suspendChrome(false);
-        coordinator->dragDocking = true;
+        coordinator->setDragDocking(true);
         coordinator->apply();
         wait(1.0);
     }
@@ -618,7 +618,7 @@ TEST_F(GroupDrops, ATileDraggedOntoAnotherDisplayMovesItsWholeGroupThere) {
     coordinator->dock(keyOf(b), tileOf(a).nodeID, "1", DockEdge::tab);
     wait(1.0);
     const std::string group = tileOf(a).nodeID;
-    coordinator->states.modify([](auto& all) { all["2"].camera = Rect(0, 0, 0.5, 0.5); });
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& all) { all["2"].camera = Rect(0, 0, 0.5, 0.5); });
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
     coordinator->updateGroupDropPreview(group, "1", overC);
@@ -648,7 +648,7 @@ TEST_F(GroupDrops, ARefusedInsertOnAnotherDisplayPutsTheGroupBack) {
     const std::string group = tileOf(a).nodeID;
     const LayoutNode left = tree("1");
     // The right display's tree still names a (a stale entry), so it refuses the group.
-    coordinator->states.modify([&](auto& all) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
         all["2"].root =
             LayoutNode::split(LayoutNode("C", {keyOf(c)}), LayoutNode("STALE", {keyOf(a)}), SplitAxis::horizontal, 0.5);
     });

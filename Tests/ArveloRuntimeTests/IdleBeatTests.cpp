@@ -207,13 +207,10 @@ TEST_F(IdleBeat, TheDiagnosticsFileIsWrittenAtMostOncePerBeat) {
 
     // Three arrangements in one moment: the first is written at once, the last one a beat
     // later, the one between never.
-    coordinator->gap = 20.0;
-    coordinator->apply();
+    coordinator->setGap(20.0);
     EXPECT_EQ(firstTileFrame(), "{{20, 20}, {1400, 860}}");
-    coordinator->gap = 30.0;
-    coordinator->apply();
-    coordinator->gap = 40.0;
-    coordinator->apply();
+    coordinator->setGap(30.0);
+    coordinator->setGap(40.0);
     EXPECT_EQ(firstTileFrame(), "{{20, 20}, {1400, 860}}");
     wait(0.6);
     EXPECT_EQ(firstTileFrame(), "{{20, 20}, {1400, 860}}");
@@ -348,11 +345,13 @@ TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
          [&] {
              recordOf(a).minimum = Size{900, 700};
          }},
-        {"the gap", [&] { coordinator->gap = coordinator->model().gap.get() + 10; }},
-        {"the tree",
-         [&] { coordinator->states.modify([&](auto& states) { states.at(display).root.remove(keyOf(b)); }); }},
+        {"the gap", [&] { coordinator->setGap(coordinator->model().gap.get() + 10); }},
+        {"the tree", [&] { coordinator->floatWindow(keyOf(b)); }},
         {"the display's visible frame",
-         [&] { coordinator->displays.modify([](auto& displays) { displays.front().frame.height -= 100; }); }},
+         [&] {
+             desktop.world().displays().front().visibleFrame.height -= 100;  // a panel grows
+             coordinator->refresh();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,7 +74,7 @@ TEST_P(CanvasWindowCounts, CardsCoverTheCanvasWithTheirLabels) {
     const int count = GetParam();
     auto windows = open(count);
     start();
-    coordinator->selectedDisplay = coordinator->model().displays->front().id;
+    coordinator->selectDisplay(coordinator->model().displays->front().id);
     const CanvasContent content = OverviewCards::content(*coordinator, {960, 560});
     ASSERT_FALSE(content.empty);
     const Rect area = OverviewCards::canvasRect({960, 560});
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, CanvasWindowCounts, ::testing::Values(0, 1, 3, 
 TEST_F(OverviewCardsScene, TabGroupsUnknownWindowsAndUnusualTitles) {
     auto windows = open(2);
     start();
-    coordinator->selectedDisplay = coordinator->model().displays->front().id;
+    coordinator->selectDisplay(coordinator->model().displays->front().id);
     windows[0].setTitle(std::string(10000, 'x'));
     windows[1].setTitle("bad \xff\xfe utf-8 \xc3");
     beat();
@@ -110,7 +110,7 @@ TEST_F(OverviewCardsScene, TabGroupsUnknownWindowsAndUnusualTitles) {
     ASSERT_EQ(keys.size(), 2u);
     coordinator->dock(keys[1], coordinator->model().states->at(display).root.leaf(keys[0])->id, display, DockEdge::tab);
     // A third key that no record names joins the group.
-    coordinator->states.modify([&](auto& all) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
         all.at(display).root.edit(all.at(display).root.leaf(keys[0])->id,
                                   [](LayoutNode& leaf) { leaf.windows.push_back("9:9:9"); });
     });
@@ -127,7 +127,7 @@ TEST_F(OverviewCardsScene, TabGroupsUnknownWindowsAndUnusualTitles) {
 TEST_F(OverviewCardsScene, ADragWhoseWindowVanishesEndsWithoutDocking) {
     auto windows = open(3);
     start();
-    coordinator->selectedDisplay = coordinator->model().displays->front().id;
+    coordinator->selectDisplay(coordinator->model().displays->front().id);
     CanvasContent content = OverviewCards::content(*coordinator, {960, 560});
     std::vector<const OverviewCard*> cards;
     for (const auto& card : content.cards)

@@ -24,8 +24,8 @@ protected:
 
 TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
     const std::string column = tree().children.at(1).id;
-    coordinator->states.modify(
-        [&](auto& states) { states["1"].root.edit(column, [](LayoutNode& node) { node.ratio = 0.3; }); });
+    CoordinatorSceneAccess::layOut(
+        *coordinator, [&](auto& states) { states["1"].root.edit(column, [](LayoutNode& node) { node.ratio = 0.3; }); });
     coordinator->apply();
     const Rect shownB = b.frame();
     const int revision = coordinator->activity().layoutRevision;
@@ -53,7 +53,7 @@ TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
 TEST_F(PinnedWindows, TheShownTabComesBackShownAtItsIndex) {
     coordinator->dock(keyOf(b), tree().children.at(0).id, "1", DockEdge::tab);  // [a, b] | c, b shown
     coordinator->dock(keyOf(c), tree().children.at(0).id, "1", DockEdge::tab);  // one pane [a, b, c]
-    coordinator->states.modify([&](auto& states) { states["1"].root.select(keyOf(b)); });
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root.select(keyOf(b)); });
     coordinator->apply();
     ASSERT_EQ(tree().windows, keys({a, b, c}));
 

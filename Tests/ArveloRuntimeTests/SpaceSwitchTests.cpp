@@ -49,7 +49,7 @@ TEST_F(SpaceSwitch, WithTilingOffANewSpaceStartsEmpty) {
     auto app = desktop.launch("org.example.Editor", "Editor");
     auto a = app.openWindow("a", {40, 40, 500, 350});
     start();
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
 
     desktop.switchSpace(0, 2);
     auto c = app.openWindow("c", {120, 120, 500, 350});

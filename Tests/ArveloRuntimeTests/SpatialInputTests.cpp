@@ -39,7 +39,7 @@ protected:
         start();
         ASSERT_TRUE(coordinator->model().managing.get());
         display = coordinator->model().displays->front().id;
-        coordinator->states.modify([&](auto& all) {
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
             auto& s = all.at(display);
             if (!s.root.desktopLeaf())
                 s.root = LayoutNode::split(s.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.75);
@@ -117,7 +117,7 @@ TEST_F(SpatialInput, ReleaseOfASwallowedPressStaysSwallowedWhenArrangingStopsInB
     coordinator->holdClicks(0.5);
     EXPECT_EQ(decide(event(TapEventType::rightMouseDown, {300, 300}, 0, 1)), kSwallow);
     EXPECT_EQ(decide(event(TapEventType::leftMouseDown, {300, 300})), kSwallow);
-    coordinator->managing = false;
+    CoordinatorSceneAccess::setManaging(*coordinator, false);
     EXPECT_EQ(decide(event(TapEventType::leftMouseDragged, {310, 300})), kSwallow);
     EXPECT_EQ(decide(event(TapEventType::rightMouseUp, {310, 300}, 0, 1)), kSwallow);
     EXPECT_EQ(decide(event(TapEventType::leftMouseUp, {310, 300})), kSwallow);
@@ -147,7 +147,7 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        coordinator->states.modify([&](auto& all) {
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
             all.at(display).camera.reset();
             all.at(display).focus.reset();
         });
@@ -184,7 +184,7 @@ TEST_F(SpatialInput, FramedAreaIsClippedToTheLayoutAreaBeforeUnprojecting) {
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), display);
 
     // An area that leaves 12 points or less inside does nothing; neither does an unknown display.
-    coordinator->states.modify([&](auto& all) { all.at(display).camera.reset(); });
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) { all.at(display).camera.reset(); });
     coordinator->frameArea({screen.x - 100, 300, 112, 300}, display);
     coordinator->frameArea({300, 300, 400, 400}, "no such display");
     EXPECT_FALSE(state().camera);
@@ -254,7 +254,7 @@ TEST_F(SpatialInput, TheTitleStripEndsWithTheWindowsOwnTitleBar) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         windows[0].state().titleBarHeight = row.titleBar;
-        coordinator->states.modify([&](auto& all) { all.at(display).focus.reset(); });
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) { all.at(display).focus.reset(); });
         coordinator->apply();
         desktop.advance(2.0);
         settle();
@@ -267,7 +267,7 @@ TEST_F(SpatialInput, TheTitleStripEndsWithTheWindowsOwnTitleBar) {
 }
 
 TEST_F(SpatialInput, DoubleClickOnTheBareDesktopFocusesTheDesktopTileAndAgainStepsOut) {
-    coordinator->selectedDisplay = "";
+    coordinator->selectDisplay("");
     EXPECT_EQ(doubleClick(bareDesktop()), kSwallow);
     EXPECT_EQ(state().focus, "desktop");
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), display);
@@ -276,7 +276,7 @@ TEST_F(SpatialInput, DoubleClickOnTheBareDesktopFocusesTheDesktopTileAndAgainSte
     EXPECT_FALSE(state().focus);
 
     // Without a desktop leaf the double click passes.
-    coordinator->states.modify([&](auto& all) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
         auto& s = all.at(display);
         s.root = LayoutNode::dwindle(s.root.allWindows(), true, false);
     });

@@ -59,12 +59,12 @@ TEST_F(Tick, NothingIsDockedWhileTheButtonIsHeldOrWhileTilingIsOff) {
     EXPECT_EQ(tree().allWindows(), keys({a}));
     EXPECT_EQ(b.frame(), Rect(100, 100, 500, 350));
 
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     desktop.releaseLeftButton();
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a}));
 
-    coordinator->autoTile = true;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, true);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a, b}));
 }
@@ -441,7 +441,7 @@ TEST_F(Tick, AHandResizeThatSqueezesANeighbourBelowItsMinimumTabsItAway) {
     auto c = app.openWindow("c", {120, 120, 500, 350});
     start();
     // Three panes side by side, [a | [b | c]], each about 470 wide; b is known to need 400.
-    coordinator->states.modify([&](auto& states) {
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode::split(
             LayoutNode("A", {keyOf(a)}),
             LayoutNode::split(LayoutNode("B", {keyOf(b)}), LayoutNode("C", {keyOf(c)}), SplitAxis::horizontal, 0.5),

@@ -18,7 +18,7 @@ protected:
         auto app = desktop.launch("org.example.Editor", "Editor");
         for (const char* title : {"alpha", "beta"}) windows.push_back(app.openWindow(title, {100, 100, 500, 350}));
         start();
-        coordinator->selectedDisplay = coordinator->model().displays->front().id;
+        coordinator->selectDisplay(coordinator->model().displays->front().id);
         handler = std::make_unique<URLCommandHandler>(coordinator, desktop.services());
         handler->togglePin = [&] { ran.push_back("pin"); };
         handler->releaseAll = [&] { ran.push_back("release-all"); };
@@ -90,7 +90,7 @@ TEST_F(URLCommands, RestoreKeepsAutomaticTilingAndArrangeTurnsItOn) {
     desktop.advance(1);
     EXPECT_EQ(windows[0].frame(), Rect(100, 100, 500, 350));
 
-    coordinator->autoTile = false;
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     handler->open({"arvelo://arrange"});
     EXPECT_TRUE(coordinator->model().autoTile.get());
     settle();

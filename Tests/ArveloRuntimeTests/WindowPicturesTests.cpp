@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(coordinator->model().managing.get());
         settle();
         desktop.world().captures.clear();
-        coordinator->previewImages = {};
+        CoordinatorSceneAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
     }
 
     std::string key(std::size_t index) const {
@@ -104,12 +104,13 @@ TEST_F(WindowPicturesTest, PassesThatTakeNothing) {
     const std::vector<Case> cases = {
         // The pass ends at once and changes no picture: the chrome has nothing to redraw.
         {"an empty key set", [] {}, std::set<std::string>{}, false},
-        {"pictures switched off", [this] { coordinator->previewsEnabled = false; }, std::nullopt, false},
+        {"pictures switched off", [this] { CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, false); },
+         std::nullopt, false},
         {"no capture permission", [this] { desktop.setScreenCaptureAccess(false); }, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        coordinator->previewsEnabled = true;
+        CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, true);
         desktop.setScreenCaptureAccess(true);
         c.arrange();
         const std::string statusBefore = coordinator->model().status.get();
@@ -210,7 +211,7 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
 }
 
 TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
-    coordinator->previewsEnabled = false;
+    CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, false);
     desktop.setScreenCaptureAccess(false);
     coordinator->enablePreviews();
     desktop.drain();

@@ -68,7 +68,7 @@ protected:
     void startViews(bool automaticUpdates = true) {
         start(automaticUpdates);
         if (!coordinator->model().displays->empty())
-            coordinator->selectedDisplay = coordinator->model().displays->front().id;
+            coordinator->selectDisplay(coordinator->model().displays->front().id);
         views::AppWindowMakers makers = views::appWindowMakers(coordinator);
         coordinator->setOverviewWindowMaker(makers.overview);
         coordinator->setDashboardWindowMaker(makers.dashboard);
@@ -122,7 +122,8 @@ TEST_F(DashboardViews, TheStatusDotShowsTheSeverityTheStatusWasWrittenWith) {
         EXPECT_TRUE(labelShown(window, c.text)) << c.text;
     }
     // Without a window manager that lets windows move the dot is never green.
-    coordinator->trusted = false;
+    desktop.setTrusted(false);
+    coordinator->refresh();
     coordinator->setStatus("Saved Layout 4.", StatusSeverity::ok);
     flush();
     EXPECT_EQ(dot->accessibleName().toStdString(), "orange");
@@ -132,6 +133,9 @@ TEST_F(DashboardViews, TheStatusDotShowsTheSeverityTheStatusWasWrittenWith) {
 TEST_F(DashboardViews, HeaderAndBannersFollowTheFlagsAndOnlyTheirPartRedraws) {
     openThree();
     desktop.setTrusted(false);
+    // An earlier run left its recovery file and its last layout.
+    writeState("restore.json", R"([{"identity":"org.example.Mail|Inbox","pid":99999,"frame":[[10,10],[800,600]]}])");
+    writeState("last-view.json", "{}");
     startViews();
     DashboardWindow* window = dashboard();
     ASSERT_NE(window, nullptr);
@@ -146,15 +150,13 @@ TEST_F(DashboardViews, HeaderAndBannersFollowTheFlagsAndOnlyTheirPartRedraws) {
     EXPECT_TRUE(findText(window, "Refresh")->isEnabled());
 
     const auto before = window->rebuilds();
-    coordinator->status = "Something happened.";
+    coordinator->setStatus("Something happened.", StatusSeverity::trouble);
     flush();
     EXPECT_EQ(window->rebuilds().status, before.status + 1);
     EXPECT_EQ(window->rebuilds().header, before.header);
     EXPECT_EQ(window->rebuilds().list, before.list);
     EXPECT_EQ(window->rebuilds().settings, before.settings);
 
-    coordinator->recoveryAvailable = true;
-    coordinator->resumeAvailable = true;
     flush();
     EXPECT_TRUE(labelShown(window, "Window positions from a previous session are available."));
     EXPECT_TRUE(findText(window, "Resume layout")->isVisibleTo(window));
@@ -199,7 +201,7 @@ TEST_F(DashboardViews, DockingRowDocksBesideThePickedTargetOrTheWholeLayout) {
     const std::string display = coordinator->model().selectedDisplay.get();
     const auto keys = coordinator->model().states->at(display).root.allWindows();
     ASSERT_EQ(keys.size(), 3u);
-    coordinator->selectedWindow = keys[0];
+    coordinator->selectWindow(keys[0]);
     flush();
     auto* picker = window->findChild<QComboBox*>(QString(), Qt::FindChildrenRecursively);
     QComboBox* target = nullptr;
@@ -217,7 +219,7 @@ TEST_F(DashboardViews, DockingRowDocksBesideThePickedTargetOrTheWholeLayout) {
               std::vector<std::string>{keys[0]});
 
     // Pick the second entry and make tabs with it.
-    coordinator->selectedWindow = keys[0];
+    coordinator->selectWindow(keys[0]);
     flush();
     target = nullptr;
     for (auto* combo : window->findChildren<QComboBox*>())
@@ -397,8 +399,8 @@ TEST_F(DashboardViews, CanvasRepaintsOnlyForChangesItShows) {
     window->show();
     QApplication::processEvents();
     const int paints = canvas->paintCount();
-    coordinator->status = "a status change";
-    coordinator->dragDocking = false;
+    coordinator->setStatus("a status change", StatusSeverity::ok);
+    coordinator->setDragDocking(false);
     QApplication::processEvents();
     EXPECT_EQ(canvas->paintCount(), paints);
     coordinator->setGap(20);
@@ -424,7 +426,7 @@ TEST_F(DashboardViews, ADisplayUnpluggedWhileItsCanvasIsShown) {
     windows.push_back(editor.openWindow("side", {1500, 100, 600, 400}));
     startViews();
     ASSERT_EQ(coordinator->model().displays->size(), 2u);
-    coordinator->selectedDisplay = coordinator->model().displays->back().id;
+    coordinator->selectDisplay(coordinator->model().displays->back().id);
     coordinator->showOverview();
     OverviewWindow* window = overview();
     ASSERT_NE(window, nullptr);

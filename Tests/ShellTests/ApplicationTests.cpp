@@ -280,20 +280,25 @@ TEST_F(ApplicationScene, AnEndingSessionIsNeverHeldUp) {
 
 TEST_F(ApplicationScene, TheMenuReflectsSavedLayoutsZoomedViewsAndTheSwitches) {
     editor.openWindow("notes", kNotes);
-    launch();
-    Menu menu = app->menuNeedsUpdate();
-    EXPECT_EQ(menuItem(menu, "Show Everything"), nullptr);
-    EXPECT_FALSE(menuItem(menu, "Window Map")->on);
-    EXPECT_FALSE(menuItem(menu, "Open at Login")->on);
-
-    coordinator().states.modify([](auto& states) { states.begin()->second.camera = Rect(0, 0, 0.5, 0.5); });
+    // Layouts an earlier run saved, out of slot order in its file.
     SavedView later;
     later.id = 4;
     later.name = "Layout 4";
     SavedView earlier;
     earlier.id = 2;
     earlier.name = "Layout 2";
-    coordinator().saved = std::vector<SavedView>{later, earlier};
+    const std::filesystem::path stateFolder = *desktop.folders().applicationSupport / "Arvelo";
+    std::filesystem::create_directories(stateFolder);
+    std::ofstream(stateFolder / "saved-views.json") << SavedView::encodeList({later, earlier}).dump();
+    launch();
+    Menu menu = app->menuNeedsUpdate();
+    EXPECT_EQ(menuItem(menu, "Show Everything"), nullptr);
+    EXPECT_FALSE(menuItem(menu, "Window Map")->on);
+    EXPECT_FALSE(menuItem(menu, "Open at Login")->on);
+
+    // The user frames a part of the display (a zoomed view).
+    coordinator().frameArea(Rect(0, 0, 720, 450), coordinator().model().displays->front().id);
+    ASSERT_TRUE(coordinator().model().states->begin()->second.camera);
     menuItem(menu, "Window Map")->trigger();
 
     menu = app->menuNeedsUpdate();
@@ -306,7 +311,7 @@ TEST_F(ApplicationScene, TheMenuReflectsSavedLayoutsZoomedViewsAndTheSwitches) {
     EXPECT_EQ(recall[1].title, "Layout 4");
 
     // "Show Everything" selects the display under the pointer and shows its whole layout.
-    coordinator().selectedDisplay = "elsewhere";
+    coordinator().selectDisplay("elsewhere");
     desktop.movePointer({700, 400});
     menuItem(menu, "Show Everything")->trigger();
     EXPECT_EQ(coordinator().model().selectedDisplay.get(), coordinator().model().displays->front().id);
@@ -355,7 +360,7 @@ TEST_F(ApplicationScene, OpenAtLoginSwitchesTheAutostartEntryAndReportsAFailure)
     // The tray's tool tip says so too, and keeps saying it after the status line moved on.
     const std::string told = "tool tip Vomira\n" + coordinator().model().status.get();
     EXPECT_EQ(events.back(), told);
-    coordinator().status = "3 docked windows.";
+    coordinator().setStatus("3 docked windows.", StatusSeverity::ok);
     app->updateStatusIcon();
     EXPECT_EQ(events.back(), told);
 

@@ -3,6 +3,7 @@
 // 200 arranged windows (most of them parked at 200) (its own cost, without the scan), and the overflow-tab search of a crowded
 // display where one window does not fit.
 #include "Arvelo/Coordinator/Coordinator.h"
+#include "CoordinatorSceneAccess.h"
 #include "Platform/Sim/Desktop.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ void overflowSearch(benchmark::State& state) {
         state.PauseTiming();
         // The trees go back as they were; the key the move put in autoTabbed stays, which the
         // search does not read.
-        scene.coordinator->states = stored;
+        arvelo::CoordinatorSceneAccess::layOut(*scene.coordinator, [&](auto& states) { states = stored; });
         state.ResumeTiming();
     }
 }

@@ -5,6 +5,7 @@
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Views/Chrome/ChromeViews.h"
+#include "CoordinatorSceneAccess.h"
 #include "Platform/Sim/Desktop.h"
 #include "Platform/X11/Qt/QtPanels.h"
 
@@ -33,7 +34,7 @@ struct Scene {
                 q, [q](platform::PanelID id) { return q->host(id); }, [] { return 1440.0; }));
         }
         desktop.advance(3);
-        coordinator->autoTile = false;
+        CoordinatorSceneAccess::setAutoTile(*coordinator, false);
         std::vector<std::string> keys;
         for (const auto& record : coordinator->model().windows.get()) keys.push_back(record->id);
         std::vector<LayoutNode> leaves;
@@ -43,8 +44,8 @@ struct Scene {
             if (tile % 3 == 0) tabs.push_back(keys.at(k++));
             leaves.emplace_back("tile" + std::to_string(tile), tabs);
         }
-        coordinator->states.modify(
-            [&](auto& states) { states["1"].root = LayoutNode::even(leaves, SplitAxis::horizontal); });
+        CoordinatorSceneAccess::layOut(
+            *coordinator, [&](auto& states) { states["1"].root = LayoutNode::even(leaves, SplitAxis::horizontal); });
         coordinator->apply();
         desktop.advance(3);
         display = coordinator->model().displays->front();

@@ -454,6 +454,9 @@ public:
 private:
     // The window drag's view of the coordinator is part of it (CoordinatorDragHost.h).
     friend class CoordinatorDragHost;
+    // Builds test scenes (Tests/Support/CoordinatorSceneAccess.h): hand-laid layouts and switches
+    // no short user action sets. Nothing in Sources uses it.
+    friend struct CoordinatorSceneAccess;
 
     // Before a pass moves anything: notes the originals of the windows it may move and writes
     // the recovery file when one is new (or the last write failed).
