@@ -372,11 +372,11 @@ TEST_P(TickRefusal, AWindowThatKeepsGoingBackIsCorrectedAFewTimesThenLeftUntilSo
     EXPECT_LE(early.size(), 9u);
     EXPECT_EQ(logCount("keeps a window at"), 1u);
     const int revision = coordinator->activity().layoutRevision;
-    const auto status = coordinator->status.get();
+    const auto status = coordinator->model().status.get();
     wait(15);
     EXPECT_TRUE(writeTimes(a, corrected).empty());
     EXPECT_EQ(coordinator->activity().layoutRevision, revision) << "applied again";
-    EXPECT_EQ(coordinator->status.get(), status);
+    EXPECT_EQ(coordinator->model().status.get(), status);
     EXPECT_EQ(logCount("keeps a window at"), 1u);
 
     // The layout changes: a newcomer docks, and the window is written its new tile, once.

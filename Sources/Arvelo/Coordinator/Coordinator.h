@@ -82,7 +82,7 @@ class Coordinator final : public std::enable_shared_from_this<Coordinator>,
                           public CommandHost,
                           public WindowMapHost,
                           public ShellHost,
-                          public ArrangementModel {
+                          private ArrangementModel {
 public:
     // Where a pinned window came from, so that it can go back there when unpinned (PinHome.h).
     using PinHome = arvelo::PinHome;
@@ -122,8 +122,9 @@ public:
     Coordinator(const Coordinator&) = delete;
     Coordinator& operator=(const Coordinator&) = delete;
 
-    // ---- The published state (ArrangementModel): every write tells `onChange`; views read it
-    // through model() and observe the notifier.
+    // ---- The published state (ArrangementModel, a private base: only the coordinator writes
+    // it): every write tells `onChange`; everyone else reads it through model() and observes
+    // the notifier.
     const ArrangementModel& model() const override { return *this; }
 
     // ---- Its parts, made at construction and kept as long as it lives. The platform's events

@@ -3,7 +3,7 @@
 // and per-display states, the selections, the status line, the user's switches, the saved
 // layouts, the window pictures and what an earlier run left behind. Every write of a field
 // tells `onChange`; views read the fields and observe the notifier. Only the coordinator
-// writes them: everyone else holds the model as const.
+// writes them (it is the coordinator's private base): everyone else holds the model as const.
 #pragma once
 
 #include <map>
