@@ -175,9 +175,8 @@ TEST_F(DashboardEndToEnd, EscapeClosesTheOverviewAndAnUnknownCommandOpensTheDash
 
 TEST_F(DashboardEndToEnd, OpenVomiraFromTheTrayMenuOpensTheDashboard) {
     arvelo = &session.runArvelo();
-    std::optional<std::pair<int, int>> item;
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (item = session.probe.trayIconCentre("org.vomira.Arvelo")).has_value(); }))
-        << "the status item shows in the tray";
+    const auto item = session.probe.clickableTrayIcon("org.vomira.Arvelo", kFewBeats);
+    ASSERT_TRUE(item) << "the status item shows in the tray, still and free to click";
     EXPECT_FALSE(windowTitled("Vomira"));
     xdotool({"mousemove", std::to_string(item->first), std::to_string(item->second)});
     xdotool({"click", "1"});

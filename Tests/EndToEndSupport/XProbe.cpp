@@ -5,6 +5,7 @@
 #include "Wait.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -150,6 +151,20 @@ std::string XProbe::text(xcb_window_t window, xcb_atom_t property, xcb_atom_t ty
 std::optional<std::pair<int, int>> XProbe::trayIconCentre(const std::string& classPart) {
     if (!connection_) return std::nullopt;
     return trayIconBelow(screen_->root, classPart);
+}
+
+std::optional<std::pair<int, int>> XProbe::clickableTrayIcon(const std::string& classPart, double seconds) {
+    std::optional<std::pair<int, int>> item;
+    std::optional<std::pair<int, int>> before;
+    const bool still = waitUntil(
+        seconds,
+        [&] {
+            before = item;
+            item = trayIconCentre(classPart);
+            return item && item == before && pointerFree();
+        },
+        std::chrono::milliseconds(200));
+    return still ? item : std::nullopt;
 }
 
 std::optional<std::pair<int, int>> XProbe::trayIconBelow(xcb_window_t window, const std::string& classPart) {

@@ -88,6 +88,10 @@ public:
     // a child of the root is not in the tray yet: it is mapped at the root's corner until the tray
     // host reparents it, and a click there would miss it.
     std::optional<std::pair<int, int>> trayIconCentre(const std::string& classPart);
+    // The middle of that tray icon once a click there reaches it: it stands still (trayer grows
+    // and moves its panel as an icon docks, and the manager places the panel again) and no client
+    // holds the pointer. None when that does not come within `seconds`.
+    std::optional<std::pair<int, int>> clickableTrayIcon(const std::string& classPart, double seconds);
 
 private:
     xcb_atom_t atom(const char* name);

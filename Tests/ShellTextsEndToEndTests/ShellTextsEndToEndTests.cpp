@@ -199,15 +199,14 @@ protected:
 
     // Opens the tray menu by clicking the status item; the menu as the dump shows it.
     std::optional<DumpedWindow> openTrayMenu() {
-        std::optional<std::pair<int, int>> item;
-        const bool inTray = waitUntil(
-            kFewBeats, [&] { return (item = session.probe.trayIconCentre("org.vomira.Arvelo")).has_value(); });
-        EXPECT_TRUE(inTray) << "the status item shows in the tray";
-        if (!inTray) return std::nullopt;
+        const auto item = session.probe.clickableTrayIcon("org.vomira.Arvelo", kFewBeats);
+        EXPECT_TRUE(item) << "the status item shows in the tray, still and free to click";
+        if (!item) return std::nullopt;
         xdotool({"mousemove", std::to_string(item->first), std::to_string(item->second)});
         xdotool({"click", "1"});
         const auto menu = waitForWindow(isTrayMenu, 5);
-        EXPECT_TRUE(menu) << "a click at " << item->first << "," << item->second << " opens no menu\n"
+        EXPECT_TRUE(menu) << "a click at " << item->first << "," << item->second << " opens no menu (the pointer "
+                          << (session.probe.pointerFree() ? "is free" : "is held by a client") << ")\n"
                           << session.home.read("arvelo.log");
         return menu;
     }
