@@ -1,28 +1,80 @@
 // SPDX-License-Identifier: MIT
 // TickBench.cpp: the beat's pass when nothing changed, on a simulated display with 12, 48 and
-// 200 arranged windows (most of them parked at 200) (its own cost, without the scan), and the overflow-tab search of a crowded
-// display where one window does not fit.
+// 200 arranged windows (most of them parked at 200) (its own cost, without the scan); the whole
+// quiet beat (refresh, the last scan taken again, its merge, the pass and the diagnostics) with
+// one application per window, as on a desktop of xlogo windows; and the overflow-tab search of
+// a crowded display where one window does not fit.
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "CoordinatorSceneAccess.h"
 #include "Platform/Sim/Desktop.h"
+#include "Platform/WindowList.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
+// The simulated window list with a change stamp that stands while the test leaves it, as the X11
+// backend's does while no event arrives: a beat takes its last scan again instead of reading.
+class StillWindowList : public platform::WindowList {
+public:
+    explicit StillWindowList(std::shared_ptr<platform::WindowList> inner) : inner_(std::move(inner)) {
+        appeared_ = inner_->windowDidAppear.connect([this] { windowDidAppear.notify(); });
+        closed_ = inner_->windowDidClose.connect([this](std::uint32_t number) { windowDidClose.notify(number); });
+    }
+    std::vector<platform::WindowInfo> windows(const platform::WindowListOptions& options) override {
+        return inner_->windows(options);
+    }
+    platform::WindowListRead readWindows(const platform::WindowListOptions& options) override {
+        return inner_->readWindows(options);
+    }
+    platform::WindowLookup lookUp(std::uint32_t number) override { return inner_->lookUp(number); }
+    std::optional<platform::Subscription> watch(std::uint32_t number, std::function<void()> onChange) override {
+        return inner_->watch(number, std::move(onChange));
+    }
+    std::optional<std::uint64_t> changeStamp() override { return stamp; }
+
+    std::uint64_t stamp = 1;
+
+private:
+    std::shared_ptr<platform::WindowList> inner_;
+    platform::Subscription appeared_;
+    platform::Subscription closed_;
+};
+
 struct Arranged {
-    explicit Arranged(int windows) {
+    // `applications`: one application per window instead of one for all; `stamped`: the window
+    // list has a change stamp.
+    explicit Arranged(int windows, bool applications = false, bool stamped = false) {
         desktop.clock().setRunsBackgroundAutomatically(true);
         desktop.addDisplay("Main", {2560, 1440});
         auto app = desktop.launch("org.example.App", "App");
-        for (int w = 0; w < windows; ++w)
+        for (int w = 0; w < windows; ++w) {
+            if (applications && w > 0) app = desktop.launch("org.example.App" + std::to_string(w), "App");
             app.openWindow("Window " + std::to_string(100 + w), {10.0 * w, 10.0 * w, 800, 600});
-        coordinator = arvelo::Coordinator::make(desktop.services(), false, true, desktop.temporaryFolder() / "state");
+        }
+        auto services = desktop.services();
+        if (stamped) {
+            list = std::make_shared<StillWindowList>(services.windowList);
+            services.windowList = list;
+        }
+        coordinator = arvelo::Coordinator::make(services, false, true, desktop.temporaryFolder() / "state");
         desktop.advance(5);  // arranged, placed and checked
+        if (list) {
+            ++list->stamp;  // whatever the arrangement changed is read once more
+            desktop.advance(5);
+        }
     }
     platform::sim::Desktop desktop;
+    std::shared_ptr<StillWindowList> list;
     std::shared_ptr<arvelo::Coordinator> coordinator;
 };
 
@@ -40,6 +92,26 @@ void quietTick(benchmark::State& state) {
         state.SkipWithError("the quiet tick applied a layout");
 }
 BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// One beat of the clock while nothing changes, with everything it starts. Not inlined, so that
+// a profiler can count it alone: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='*oneQuietBeat*' ArveloRuntimeBench --benchmark_filter=quietBeat/200
+[[gnu::noinline]] void oneQuietBeat(platform::sim::Desktop& desktop) {
+    desktop.advance(arvelo::Coordinator::kBeatInterval);
+}
+
+void quietBeat(benchmark::State& state) {
+    Arranged scene(static_cast<int>(state.range(0)), true, true);
+    const int revision = scene.coordinator->activity().layoutRevision;
+    for (auto _ : state) {
+        oneQuietBeat(scene.desktop);
+        state.PauseTiming();
+        scene.desktop.calls().clear();
+        state.ResumeTiming();
+    }
+    if (scene.coordinator->activity().layoutRevision != revision) state.SkipWithError("a quiet beat applied a layout");
+}
+BENCHMARK(quietBeat)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
