@@ -536,7 +536,7 @@ private:
     WindowPictures::Host pictureHost();
     void beat();
     void tick();
-    void scanFinished(ScanSnapshot snapshot, int revision, bool diagnostic);
+    void scanFinished(const std::shared_ptr<const ScanSnapshot>& snapshot, int revision, bool diagnostic);
     // A window was shown: a refresh and processArrivals() at once, or once the scan in flight
     // is in (one such pass at a time, however many windows were shown meanwhile).
     void windowAppeared();
@@ -666,13 +666,13 @@ private:
     };
     struct KeptScan {
         ScanInputs inputs;
-        ScanSnapshot snapshot;
+        std::shared_ptr<const ScanSnapshot> snapshot;
     };
     std::shared_ptr<const KeptScan> lastScan_;
     bool arrivalsPassWanted_ = false;
-    // The on-screen window list of the last scan taken in, and the layout revision it saw;
-    // the tick's diagnostics use it once instead of reading the list again.
-    std::optional<std::vector<platform::WindowInfo>> scannedOnScreen_;
+    // The last scan taken in, and the layout revision it saw; the tick's diagnostics use its
+    // on-screen list once instead of reading the list again.
+    std::shared_ptr<const ScanSnapshot> scanned_;
     int scannedRevision_ = 0;
     std::unique_ptr<RecoveryLedger> recovery_;
     NavigationHistory navigation_;

@@ -64,7 +64,7 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 
 void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords) {
     // The list the beat's scan read, unless windows were arranged since.
-    const auto scanned = std::exchange(scannedOnScreen_, std::nullopt);
+    const auto scanned = std::exchange(scanned_, nullptr);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision;
     if (!managing.get()) {
         // Nothing is arranged: a manager's change of hands is nothing to wait out.
@@ -104,7 +104,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
     if (!busy) chrome->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
     if (previousRecords != tableRecords()) onChange.send();
-    requestLayoutDiagnostics(scanCurrent ? &*scanned : nullptr);
+    requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
 }
 
 void Coordinator::processArrivals() {
