@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -363,6 +365,40 @@ TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
         else
             EXPECT_NE(coordinator->layout(display), before);
     }
+}
+
+// The arranged windows' keys and records, which the tick's rules ask for many times a beat, are
+// kept while the states and the window table stand, and follow each change of either at once.
+TEST_F(IdleBeat, TheArrangedWindowsFollowTheStatesAndTheTable) {
+    auto [a, b] = arrangedPair();
+    const std::string display = coordinator->model().displays->front().id;
+    // The arranged records now, each checked against the table.
+    const auto arranged = [&] {
+        const auto now = coordinator->arrangedRecords();
+        for (const auto& [key, record] : now->all) {
+            const auto found = coordinator->records().find(key);
+            EXPECT_EQ(record, found == coordinator->records().end() ? nullptr : found->second) << key;
+        }
+        return now;
+    };
+    const auto first = arranged();
+    EXPECT_EQ(first->keys->all, (std::set<std::string>{keyOf(a), keyOf(b)}));
+    wait(2 * Coordinator::kBeatInterval);
+    EXPECT_EQ(arranged(), first) << "kept while nothing changed";
+
+    // A record taken out of the table, then made again by the next beat's scan.
+    const auto before = coordinator->records().at(keyOf(a));
+    CoordinatorSceneAccess::dropRecord(*coordinator, keyOf(a));
+    EXPECT_NE(arranged(), first);
+    wait(Coordinator::kBeatInterval);
+    ASSERT_TRUE(coordinator->records().contains(keyOf(a)));
+    arranged();
+    EXPECT_NE(coordinator->records().at(keyOf(a)), before);
+
+    // A state written: the keys follow it.
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states.at(display).root.remove(keyOf(b)); });
+    EXPECT_EQ(arranged()->keys->all, (std::set<std::string>{keyOf(a)}));
+    EXPECT_EQ(coordinator->managedHere(), (std::set<std::string>{keyOf(a)}));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void take(T& slot, const U& value, bool& changed) {
 bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>& serverWindows) {
     DiagnosticsInputs& inputs = diagnosticsInputs_;
     bool changed = false;
-    const std::set<std::string> managed = managedHere();
+    const auto arranged = arrangedRecords();
     // The server's windows by number, for one lookup per record.
     std::vector<std::pair<std::uint32_t, const platform::WindowInfo*>> byNumber;
     byNumber.reserve(serverWindows.size());
@@ -96,7 +96,8 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
         take(window.expectedFrame, record.expectedFrame, changed);
         take(window.parked, record.parked, changed);
         take(window.lastFrameWrite, record.lastFrameWrite, changed);
-        const bool isManaged = managed.contains(record.id);
+        // An arranged window's record is found by its address, another one by its key.
+        const bool isManaged = arranged->holds(&record) || arranged->keys->all.contains(record.id);
         const platform::WindowInfo* entry = nullptr;
         if (isManaged) {
             const auto found = std::lower_bound(byNumber.begin(), byNumber.end(), record.windowNumber,
@@ -108,7 +109,11 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
         take(window.nativeFrame, entry ? entry->bounds : std::nullopt, changed);
     }
     take(inputs.displays, displays.get(), changed);
-    take(inputs.states, states.get(), changed);
+    // The states are compared only when they were written since they were last taken.
+    if (diagnosticsStatesWrites_ != states.writes()) {
+        take(inputs.states, states.get(), changed);
+        diagnosticsStatesWrites_ = states.writes();
+    }
     take(inputs.gap, gap.get(), changed);
     take(inputs.fixtureOnly, access->includeFixture, changed);
     take(inputs.trusted, trusted.get(), changed);

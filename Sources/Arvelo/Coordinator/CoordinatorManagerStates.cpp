@@ -15,12 +15,10 @@ constexpr int kBothAxes = 2;
 
 }  // namespace
 
-bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
+bool Coordinator::waitForFullScreen(const ArrangedRecords& arranged) {
     std::set<std::string> waiting;
-    for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt != access->records.end() && recordIt->second->fullScreen) waiting.insert(key);
-    }
+    for (const auto& [key, record] : arranged.all)
+        if (record && record->fullScreen) waiting.insert(key);
     const bool left = waiting.empty() && !fullScreenWaits.empty();
     if (waiting != fullScreenWaits) {
         for (const auto& key : waiting)
@@ -35,20 +33,19 @@ bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
     return !waiting.empty();
 }
 
-bool Coordinator::followMaximize(const std::set<std::string>& managed) {
+bool Coordinator::followMaximize(const ArrangedRecords& arranged) {
     if (maximizeZoom) {
         const auto recordIt = access->records.find(*maximizeZoom);
         if (recordIt != access->records.end() && recordIt->second->maximizedAxes == kBothAxes &&
-            managed.contains(*maximizeZoom))
+            arranged.keys->all.contains(*maximizeZoom))
             return false;
         maximizeZoom.reset();
         back();
         return true;
     }
-    for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end() || recordIt->second->maximizedAxes != kBothAxes) continue;
-        logger.info("\"" + recordIt->second->title + "\" was maximised; zooming onto its tile");
+    for (const auto& [key, record] : arranged.all) {
+        if (!record || record->maximizedAxes != kBothAxes) continue;
+        logger.info("\"" + record->title + "\" was maximised; zooming onto its tile");
         maximizeZoom = key;
         focus(key);
         return true;

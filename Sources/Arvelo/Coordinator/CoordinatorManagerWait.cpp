@@ -26,11 +26,11 @@ constexpr double kManagerWait = 10.0;
 std::size_t Coordinator::arrangedUnmanagedCount(std::size_t& arranged) const {
     std::size_t unmanaged = 0;
     arranged = 0;
-    for (const auto& [displayID, state] : states.get()) {
-        for (const auto& key : state.root.allWindows()) {
+    const auto records = arrangedRecords();
+    for (const auto& tree : records->trees) {
+        for (const auto& [key, record] : tree) {
             ++arranged;
-            const auto record = access->records.find(key);
-            if (record != access->records.end() && record->second->unmanaged) ++unmanaged;
+            if (record && record->unmanaged) ++unmanaged;
         }
     }
     return unmanaged;
@@ -42,11 +42,10 @@ bool Coordinator::managerChanged() const {
 
 void Coordinator::noteUnmanagedArranged() {
     std::set<std::string> unmanaged;
-    for (const auto& [displayID, state] : states.get())
-        for (const auto& key : state.root.allWindows())
-            if (const auto record = access->records.find(key);
-                record != access->records.end() && record->second->unmanaged)
-                unmanaged.insert(key);
+    const auto records = arrangedRecords();
+    for (const auto& tree : records->trees)
+        for (const auto& [key, record] : tree)
+            if (record && record->unmanaged) unmanaged.insert(key);
     freshlyUnmanaged_ = std::any_of(unmanaged.begin(), unmanaged.end(),
                                     [&](const std::string& key) { return !unmanagedArranged_.contains(key); });
     unmanagedArranged_ = std::move(unmanaged);
@@ -66,8 +65,9 @@ bool Coordinator::managerGone() const {
 
 bool Coordinator::managerLeft(const ScanSnapshot& snapshot) const {
     std::size_t arranged = 0, unmanaged = 0;
-    for (const auto& [displayID, state] : states.get())
-        for (const auto& key : state.root.allWindows()) {
+    const auto keys = arrangedKeys();
+    for (const auto& [displayID, inTree] : keys->trees)
+        for (const auto& key : inTree) {
             ++arranged;
             if (snapshot.unmanaged.contains(key)) ++unmanaged;
         }

@@ -33,7 +33,7 @@ void Coordinator::refresh(std::function<void()> completion) {
     // A monitor being reconfigured can leave the platform with no screen for a moment; taking
     // that list would drop every arrangement and restore every window. While windows are
     // arranged an empty list is ignored and the next one taken.
-    if (!found.empty() || managedHere().empty()) {
+    if (!found.empty() || arrangedKeys()->all.empty()) {
         // A panel that grows or a work area the window manager redraws moves a display's
         // visible frame under arranged windows: they are laid out again once the scan is in.
         bool roomChanged = false;

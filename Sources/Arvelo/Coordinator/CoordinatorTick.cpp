@@ -81,7 +81,8 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
         stopEmptyWorkspace();
         return;
     }
-    const std::set<std::string> managed = managedHere();
+    const auto arranged = arrangedRecords();
+    const std::set<std::string>& managed = arranged->keys->all;
     if (pruned) {
         holdClicks(kClickHold);
         apply();
@@ -90,10 +91,10 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
 
     // The busy rule: while the user holds the button or drags a tab, nothing is corrected.
     const bool busy = services().pointer->leftButtonDown() || chromeDragging;
-    if (waitForFullScreen(managed)) return;
-    if (!busy && followMaximize(managed)) return;
-    if (dockArrivals(managed, busy)) return;
-    if (!busy && (followDrift(managed) || followSheets(managed))) return;
+    if (waitForFullScreen(*arranged)) return;
+    if (!busy && followMaximize(*arranged)) return;
+    if (dockArrivals(*arranged, busy)) return;
+    if (!busy && (followDrift(*arranged) || followSheets(*arranged))) return;
     if (followFocus(managed, busy)) return;
     if (!busy && !resizingSeam) keepMiniaturesInStep();
     if (previewsEnabled.get() && now() - lastPictureRefresh > kPictureInterval &&
@@ -103,7 +104,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
     }
     if (!busy) chrome->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
-    if (previousRecords != tableRecords()) onChange.send();
+    if (!tableHolds(previousRecords)) onChange.send();
     requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
 }
 
@@ -120,18 +121,19 @@ void Coordinator::processArrivals() {
         apply();
         return;
     }
-    dockArrivals(managedHere(), services().pointer->leftButtonDown() || chromeDragging);
+    dockArrivals(*arrangedRecords(), services().pointer->leftButtonDown() || chromeDragging);
 }
 
-bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) {
+bool Coordinator::dockArrivals(const ArrangedRecords& arranged, bool busy) {
     // The layout waits while an arranged window is full screen.
-    for (const auto& key : managed)
-        if (const auto it = access->records.find(key); it != access->records.end() && it->second->fullScreen)
-            return false;
+    for (const auto& [key, record] : arranged.all)
+        if (record && record->fullScreen) return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
     for (const auto& record : windows.get()) {
         if (!record->onScreen || record->parked || record->minimized == true) continue;
-        if (managed.contains(record->id) || floatedWindows.contains(record->id) || pinned.contains(record->id))
+        // An arranged window's record is found by its address, another one by its key.
+        if (arranged.holds(record.get()) || arranged.keys->all.contains(record->id) ||
+            floatedWindows.contains(record->id) || pinned.contains(record->id))
             continue;
         if (onShownDesktop(*record)) arrivals.push_back(record);
     }
@@ -142,12 +144,11 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
     return true;
 }
 
-bool Coordinator::followDrift(const std::set<std::string>& managed) {
+bool Coordinator::followDrift(const ArrangedRecords& arranged) {
     if (resizingSeam || !(now() - lastApply > kDriftQuietTime)) return false;
-    for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end()) continue;
-        WindowRecord& record = *recordIt->second;
+    for (const auto& [key, arrangedRecord] : arranged.all) {
+        if (!arrangedRecord) continue;
+        WindowRecord& record = *arrangedRecord;
         if (record.parked && access->minimizeParked && record.minimized == false &&
             record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
             // A parked window shown again by someone else (or whose minimising the manager
@@ -223,7 +224,7 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
                 record.title);
 }
 
-bool Coordinator::followSheets(const std::set<std::string>& managed) {
+bool Coordinator::followSheets(const ArrangedRecords& arranged) {
     if (sheetZoom) {
         const auto recordIt = access->records.find(*sheetZoom);
         if (recordIt != access->records.end() && access->sheetFrame(recordIt->second)) return false;
@@ -233,11 +234,9 @@ bool Coordinator::followSheets(const std::set<std::string>& managed) {
     }
     // Every shown window's sheet is looked for in one read.
     std::vector<std::shared_ptr<WindowRecord>> shown;
-    for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end()) continue;
-        if (recordIt->second->parked || !recordIt->second->onScreen) continue;
-        shown.push_back(recordIt->second);
+    for (const auto& [key, record] : arranged.all) {
+        if (!record || record->parked || !record->onScreen) continue;
+        shown.push_back(record);
     }
     const auto sheets = access->sheetFrames(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {

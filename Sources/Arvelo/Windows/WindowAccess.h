@@ -145,7 +145,8 @@ private:
         bool managerAway = false;
         // The running applications it looked at.
         std::shared_ptr<const std::vector<platform::RunningApplication>> running;
-        // Whether every window of the snapshot was found under its own key.
+        // Whether every window of the snapshot was found under its own key (and its
+        // application running).
         bool complete = true;
         // The record of each window of the snapshot, in its order; the records it kept as not
         // managed; every record of the table it left, in key order; the records of its list,
@@ -153,6 +154,8 @@ private:
         std::vector<RecordPtr> found;
         std::vector<RecordPtr> letGo;
         std::vector<RecordPtr> table;
+        // Whether the snapshot's on-screen list holds each record of the table.
+        std::vector<bool> listed;
         std::vector<RecordPtr> shown;
         std::vector<RecordPtr> sorted;
     };

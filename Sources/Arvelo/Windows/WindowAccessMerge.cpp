@@ -39,7 +39,10 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::mergeKept(const std::shared_p
     lastMerge_.reset();
     auto sorted = mergeAll(*snapshot, managerAway, last.get());
     if (last->complete) {
-        for (const auto& [key, record] : records) last->table.push_back(record);
+        for (const auto& [key, record] : records) {
+            last->table.push_back(record);
+            last->listed.push_back(record->windowNumber != 0 && snapshot->onScreenIDs.contains(record->windowNumber));
+        }
         last->sorted = sorted;
         lastMerge_ = std::move(last);
     }
@@ -139,16 +142,29 @@ bool WindowAccess::foundStillRunning() const {
 std::vector<WindowAccess::RecordPtr> WindowAccess::mergeAgain() {
     // Each window of the snapshot is the record it was found as last time, and every other
     // record stays as the last merge left it: only the fields are set again.
-    const ScanSnapshot& snapshot = *lastMerge_->snapshot;
-    for (std::size_t i = 0; i < snapshot.windows.size(); ++i) takeScanned(*lastMerge_->found[i], snapshot.windows[i]);
-    for (const auto& record : lastMerge_->letGo) record->unmanaged = true;
-    // The same records as last time, still in the list's order: the same list.
-    auto shown = shownRecords(snapshot);
-    if (shown != lastMerge_->shown || !stillSorted(lastMerge_->sorted)) {
-        lastMerge_->sorted = sortedList(shown);
-        lastMerge_->shown = std::move(shown);
+    LastMerge& last = *lastMerge_;
+    const ScanSnapshot& snapshot = *last.snapshot;
+    for (std::size_t i = 0; i < snapshot.windows.size(); ++i) takeScanned(*last.found[i], snapshot.windows[i]);
+    for (const auto& record : last.letGo) record->unmanaged = true;
+    // Each record of the list is on screen as the snapshot lists it (known in advance); the
+    // same records as last time, still in the list's order, are the same list.
+    bool same = true;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < last.table.size(); ++i) {
+        WindowRecord& record = *last.table[i];
+        if (record.unmanaged) continue;
+        record.onScreen = last.listed[i] || (!snapshot.onScreenComplete && record.onScreen);
+        same = same && count < last.shown.size() && last.shown[count].get() == &record;
+        ++count;
     }
-    return lastMerge_->sorted;
+    if (includeFixture) writeScannerDiagnostics(snapshot);
+    if (!same || count != last.shown.size() || !stillSorted(last.sorted)) {
+        last.shown.clear();
+        for (const auto& record : last.table)
+            if (!record->unmanaged) last.shown.push_back(record);
+        last.sorted = sortedList(last.shown);
+    }
+    return last.sorted;
 }
 
 std::vector<WindowAccess::RecordPtr> WindowAccess::shownRecords(const ScanSnapshot& snapshot) {
@@ -183,6 +199,10 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::sortedList(std::vector<Record
 
 bool WindowAccess::stillSorted(const std::vector<RecordPtr>& list) {
     return std::is_sorted(list.begin(), list.end(), [](const RecordPtr& a, const RecordPtr& b) {
+        // Compared in place when both applications have a name.
+        const auto& nameA = a->app.localizedName;
+        const auto& nameB = b->app.localizedName;
+        if (nameA && nameB) return listedBefore(*nameA, *a, *nameB, *b);
         return listedBefore(listName(*a), *a, listName(*b), *b);
     });
 }
