@@ -607,6 +607,10 @@ private:
     bool followSheets(const ArrangedRecords& arranged);
     bool followFocus(const std::set<std::string>& managed, bool busy);
     void keepMiniaturesInStep();
+    // The window each miniature tile of every display selects, with its record in the table, in
+    // the order of their keys; looked up again only once a layout was solved again, the table
+    // changed or the displays did.
+    const std::vector<ArrangedRecords::Entry>& miniatureWindows() const;
     // What the window manager does to arranged windows (CoordinatorManagerStates.cpp).
     // While an arranged window is full screen nothing is corrected; when the last one leaves
     // it, the layout is applied again. Answers whether the tick ends here.
@@ -722,6 +726,16 @@ private:
         LayoutResult result;
     };
     mutable std::map<std::string, SolvedLayout> solvedLayouts_;
+    // How many plain solves were kept so far.
+    mutable std::uint64_t layoutSolves_ = 0;
+    // miniatureWindows(), and what it was looked up at.
+    struct MiniatureWindows {
+        std::uint64_t solves = 0;
+        std::shared_ptr<const ArrangedRecords> table;
+        std::vector<std::string> displayIDs;
+        std::vector<ArrangedRecords::Entry> windows;
+    };
+    mutable std::optional<MiniatureWindows> miniatureWindows_;
     // The last answer of focusedWindowKey(), under the window list's change stamp taken before
     // it and the window table it was looked up in: while neither moved, it is answered again.
     struct FocusLook {

@@ -85,6 +85,7 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
         for (const auto& record : windows.get()) minimums.emplace_back(record, record->minimum);
         solvedLayouts_[displayID] =
             SolvedLayout{std::move(state), states.writes(), *display, gap.get(), std::move(minimums), result};
+        ++layoutSolves_;
     }
     return result;
 }

@@ -288,16 +288,43 @@ void Coordinator::keepMiniaturesInStep() {
     // Only a parked window is shown by a miniature tile: without one, no layout is solved.
     const auto& all = windows.get();
     const bool anyParked = std::any_of(all.begin(), all.end(), [](const auto& record) { return record->parked; });
-    for (const auto& display : anyParked ? displays.get() : std::vector<DisplayInfo>{}) {
-        for (const auto& tile : solvedLayout(display.id).tiles) {
-            if (!tile.miniature || tile.windows.empty()) continue;
-            const auto recordIt = access->records.find(tile.selected);
-            if (recordIt == access->records.end() || !recordIt->second->parked) continue;
+    if (anyParked) {
+        // Walked in the order of their keys beside the shown ones, so each is found in one step.
+        auto next = shown.begin();
+        for (const auto& [key, record] : miniatureWindows()) {
+            if (!record || !record->parked) continue;
             ++wanted;
-            inStep = inStep && shown.contains(tile.selected);
+            while (next != shown.end() && *next < key) ++next;
+            inStep = inStep && next != shown.end() && *next == key;
         }
     }
     if (!inStep || wanted != shown.size()) restoreChrome();
+}
+
+const std::vector<Coordinator::ArrangedRecords::Entry>& Coordinator::miniatureWindows() const {
+    // Every display's layout is solved (or kept) first, so a solve since is seen.
+    std::vector<std::string> displayIDs;
+    displayIDs.reserve(displays->size());
+    for (const auto& display : displays.get()) {
+        solvedLayout(display.id);
+        displayIDs.push_back(display.id);
+    }
+    const auto table = arrangedRecords();
+    if (miniatureWindows_ && miniatureWindows_->solves == layoutSolves_ && miniatureWindows_->table == table &&
+        miniatureWindows_->displayIDs == displayIDs)
+        return miniatureWindows_->windows;
+    MiniatureWindows found{layoutSolves_, table, std::move(displayIDs), {}};
+    for (const auto& displayID : found.displayIDs) {
+        for (const auto& tile : solvedLayout(displayID).tiles) {
+            if (!tile.miniature || tile.windows.empty()) continue;
+            const auto recordIt = access->records.find(tile.selected);
+            found.windows.push_back({tile.selected, recordIt == access->records.end() ? nullptr : recordIt->second});
+        }
+    }
+    std::stable_sort(found.windows.begin(), found.windows.end(),
+                     [](const auto& a, const auto& b) { return a.key < b.key; });
+    miniatureWindows_ = std::move(found);
+    return miniatureWindows_->windows;
 }
 
 void Coordinator::restoreChrome() {
