@@ -3,7 +3,8 @@
 // WindowAccess), the displays, one WorkspaceState per display, the user's switches, the saved
 // layouts, the bookkeeping sets and the refresh loop. Its operations are spread over files by
 // area: construction and the beat (Coordinator.cpp), refresh (CoordinatorRefresh.cpp),
-// arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), applying
+// arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), the arranged
+// windows' keys and records (CoordinatorArranged.cpp), applying
 // (CoordinatorApply.cpp), pruning and stopping (CoordinatorPruning.cpp), recovery and the last
 // layout (CoordinatorRecovery.cpp, with the recovery file kept by RecoveryLedger), diagnostics (CoordinatorDiagnostics.cpp), the tick
 // (CoordinatorTick.cpp), Space switches (CoordinatorSpaces.cpp), docking, floating and
@@ -269,14 +270,15 @@ public:
         std::shared_ptr<const ArrangedKeys> keys;
         std::vector<std::vector<Entry>> trees;
         std::vector<Entry> all;
+        // The records found, by address; the table's records when they were looked up, in key
+        // order.
+        std::vector<const WindowRecord*> byAddress;
+        std::vector<std::shared_ptr<WindowRecord>> table;
+
         // Whether the record is the table's record of an arranged window.
         bool holds(const WindowRecord* record) const {
             return std::binary_search(byAddress.begin(), byAddress.end(), record);
         }
-
-        // The records found, by address; the table's records when they were looked up, in key order.
-        std::vector<const WindowRecord*> byAddress;
-        std::vector<std::shared_ptr<WindowRecord>> table;
     };
     std::shared_ptr<const ArrangedRecords> arrangedRecords() const;
     // The display whose full frame overlaps the frame most (ties keep the earlier display).
