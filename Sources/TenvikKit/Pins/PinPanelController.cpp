@@ -51,6 +51,14 @@ void notify(const std::function<void()>& callback) {
     if (const auto copy = callback) copy();
 }
 
+// The controller behind a callback's weak handle, or null once it is gone. The handle is not
+// held while the controller runs, so a controller dropped from inside its own call sees its
+// handle expire.
+PinPanelController* controllerOf(const std::weak_ptr<PinPanelController*>& handle) {
+    const auto self = handle.lock();
+    return self ? *self : nullptr;
+}
+
 }  // namespace
 
 PinPanelController::PinPanelController(const platform::Services& services, PinPreviewHost host)
@@ -83,12 +91,13 @@ void PinPanelController::ensurePanel() {
         // The panel's window is made again when a compositing manager starts or stops: its
         // view draws for the new form at once.
         translucency_ = panels->translucencyChanged.connect([weak = std::weak_ptr(self_)](bool translucent) {
-            if (auto self = weak.lock(); self && (*self)->previewView_) (*self)->previewView_->setTranslucent(translucent);
+            if (auto* self = controllerOf(weak); self && self->previewView_)
+                self->previewView_->setTranslucent(translucent);
         });
     }
     if (!previewView_) previewView_ = std::make_shared<ModelSurface>();
     const auto begin = [weak = std::weak_ptr(self_)] {
-        if (auto self = weak.lock()) (*self)->beginInteraction();
+        if (auto* self = controllerOf(weak)) self->beginInteraction();
     };
     previewView_->onHoverInside = begin;
     previewView_->onMouseEvent = begin;
@@ -162,7 +171,7 @@ void PinPanelController::startExitMonitors() {
     const auto check = [weak = std::weak_ptr(self_), dispatch = services_.dispatch] {
         // Checked on a later turn of the main loop, never inside the handler itself.
         dispatch->async([weak] {
-            if (auto self = weak.lock()) (*self)->checkInteractionExit();
+            if (auto* self = controllerOf(weak)) self->checkInteractionExit();
         });
     };
     if (services_.mouseMonitor) {
