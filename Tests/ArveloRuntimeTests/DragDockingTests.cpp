@@ -77,13 +77,17 @@ public:
     const ChromePanel* preview() const { return coordinator->chromeController().dropPanel.get(); }
     bool previewShown() const { return preview() && preview()->visible; }
 
-    const Tile& tileOf(const WindowHandle& window, const std::string& displayID = "1") {
-        tiles_ = coordinator->layout(displayID).tiles;
+    // A copy: two tiles asked for in one expression are both read from a layout of their own.
+    Tile tileOf(const WindowHandle& window, const std::string& displayID = "1") {
+        const std::vector<Tile> tiles = coordinator->layout(displayID).tiles;
         const std::string key = keyOf(window);
-        const auto it = std::find_if(tiles_.begin(), tiles_.end(), [&](const Tile& t) {
+        const auto it = std::find_if(tiles.begin(), tiles.end(), [&](const Tile& t) {
             return std::find(t.windows.begin(), t.windows.end(), key) != t.windows.end();
         });
-        EXPECT_NE(it, tiles_.end());
+        if (it == tiles.end()) {
+            ADD_FAILURE() << key << " is in no tile of display " << displayID;
+            return {};
+        }
         return *it;
     }
     static Point at(const Rect& r, double fx, double fy) { return {r.x + r.width * fx, r.y + r.height * fy}; }
@@ -112,9 +116,6 @@ public:
     }
 
     platform::sim::AppHandle editor = desktop.launch("org.example.Editor", "Editor");
-
-private:
-    std::vector<Tile> tiles_;
 };
 
 TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOthersRetile) {
