@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // QtDispatcherTests.cpp: the program's scheduler over Qt's event loop: work handed back from a
-// serial queue's thread runs on the main thread, in order, and invalidated timers stay quiet.
-// Only order and threads are checked, never durations.
+// serial queue's thread, or from several threads at once, runs on the main thread once each, in
+// each thread's order; work still waiting when the dispatcher goes is dropped; invalidated timers
+// stay quiet. Only order and threads are checked, never durations.
 #include "Platform/Qt/QtDispatcher.h"
 #include "Platform/Qt/QtSerialQueue.h"
 
@@ -16,7 +17,9 @@
 #include <cstring>
 #include <future>
 #include <new>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 using platform::RunLoopMode;
 using platform::qt::QtDispatcher;
@@ -63,6 +66,48 @@ TEST_F(QtDispatcherTest, SerialQueueRunsInOrderOffTheMainThreadAndHandsBackToIt)
     runUntilDone();
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(onMain, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(QtDispatcherTest, WorkFromSeveralThreadsAtOnceRunsOnceEachOnTheMainThreadInEachThreadsOrder) {
+    constexpr int kThreads = 4;
+    constexpr int kPieces = 50;
+    QtDispatcher dispatch;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::vector<int>> ran(kThreads);  // main thread only
+    int offMain = 0;
+    int total = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPieces; ++i) {
+                // Written on this thread, read on the main thread.
+                auto piece = std::make_shared<int>(i);
+                dispatch.async([&, t, piece] {
+                    ran[t].push_back(*piece);
+                    if (std::this_thread::get_id() != mainThread) ++offMain;
+                    if (++total == kThreads * kPieces) done();
+                });
+            }
+        });
+    runUntilDone();
+    for (auto& thread : threads) thread.join();
+    std::vector<int> inOrder(kPieces);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(ran[t], inOrder) << "thread " << t;
+    EXPECT_EQ(offMain, 0);
+}
+
+TEST_F(QtDispatcherTest, WorkStillWaitingWhenTheDispatcherGoesIsDroppedUnrun) {
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = held;
+    bool ran = false;
+    {
+        QtDispatcher dispatch;
+        std::thread([&dispatch, &ran, held = std::move(held)] { dispatch.async([&ran, held] { ran = true; }); }).join();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(watch.expired());
 }
 
 // Tells when the thread that made it ends: thread-local objects die after everything else the

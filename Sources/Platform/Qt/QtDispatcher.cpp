@@ -5,6 +5,8 @@
 
 #include "Platform/Qt/QtSerialQueue.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 
 #include <chrono>
@@ -13,18 +15,53 @@
 namespace platform::qt {
 
 namespace {
+
 int milliseconds(Seconds seconds) {
     if (!(seconds > 0)) return 0;
     return static_cast<int>(std::min(std::ceil(seconds * 1000.0), 2.0e9));
 }
+
+// The event that runs the oldest piece of the main queue.
+constexpr QEvent::Type kRunMainQueueWork = QEvent::User;
+
 }  // namespace
 
-QtDispatcher::QtDispatcher() : context_(std::make_unique<QObject>()) {}
+class QtDispatcher::MainQueueReceiver final : public QObject {
+public:
+    explicit MainQueueReceiver(MainQueue& queue) : queue_(queue) {}
 
-QtDispatcher::~QtDispatcher() = default;
+    bool event(QEvent* event) override {
+        if (event->type() != kRunMainQueueWork) return QObject::event(event);
+        std::function<void()> work;
+        {
+            std::lock_guard lock(queue_.mutex);
+            if (queue_.work.empty()) return true;
+            work = std::move(queue_.work.front());
+            queue_.work.pop_front();
+        }
+        work();
+        return true;
+    }
+
+private:
+    MainQueue& queue_;
+};
+
+QtDispatcher::QtDispatcher() : context_(std::make_unique<MainQueueReceiver>(mainQueue_)) {}
+
+QtDispatcher::~QtDispatcher() {
+    // Work still waiting is dropped here, on the main thread, after every hand-over under way.
+    std::deque<std::function<void()>> dropped;
+    std::lock_guard lock(mainQueue_.mutex);
+    dropped.swap(mainQueue_.work);
+}
 
 void QtDispatcher::async(std::function<void()> work) {
-    QMetaObject::invokeMethod(context_.get(), std::move(work), Qt::QueuedConnection);
+    // Posted while the lock is held: the main thread takes the lock before it runs or drops
+    // the event, so the event's memory is handed over in order too.
+    std::lock_guard lock(mainQueue_.mutex);
+    mainQueue_.work.push_back(std::move(work));
+    QCoreApplication::postEvent(context_.get(), new QEvent(kRunMainQueueWork));
 }
 
 TimerHandle QtDispatcher::after(Seconds delay, std::function<void()> work) {

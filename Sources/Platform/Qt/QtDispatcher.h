@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// QtDispatcher.h: the scheduler and clock bound to Qt's event loop: the main queue is queued
-// invocations on the thread that created the dispatcher, delays and timers are QTimers, and
-// each serial queue has its own worker thread. Serial queues must not outlive the dispatcher.
+// QtDispatcher.h: the scheduler and clock bound to Qt's event loop: the main queue is one posted
+// event per piece of work on the thread that created the dispatcher, delays and timers are
+// QTimers, and each serial queue has its own worker thread. Serial queues must not outlive the
+// dispatcher.
 #pragma once
 
 #include "Platform/Dispatch.h"
@@ -10,8 +11,10 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform::qt {
@@ -32,9 +35,21 @@ public:
     Seconds uptime() const override;
 
 private:
+    // Work handed to the main thread and not yet run, oldest first. Any thread adds to it and
+    // posts one event per piece while it holds the lock; the main thread takes one piece per
+    // event. Qt's event queue orders the hand-over too, but inside Qt, where the thread
+    // sanitizer cannot see it: this lock shows it what a thread wrote before handing work over.
+    struct MainQueue {
+        std::mutex mutex;
+        std::deque<std::function<void()>> work;
+    };
+    // The main thread's receiver of the main queue's events and the context of the timers.
+    class MainQueueReceiver;
+
     void retire(std::uint64_t id);
 
-    std::unique_ptr<QObject> context_;  // lives on the main thread; receives queued work
+    MainQueue mainQueue_;
+    std::unique_ptr<QObject> context_;  // lives on the main thread; receives the main queue's events
     std::map<std::uint64_t, std::unique_ptr<QTimer>> timers_;
     std::vector<std::unique_ptr<QTimer>> retired_;  // stopped timers, freed on the next turn
     std::uint64_t nextId_ = 1;
