@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Faults only a real X server shows: a window destroyed while it is being read or written, a
 // server that stops answering (another client grabbed it), reads from several threads at once,
-// and a connection that breaks. None may crash, hang past its time-out or go unreported.
+// a connection that breaks and a backend dropped. None may crash, hang past its time-out, go
+// unreported or leave anything behind.
 #include "ContractDesktop.h"
 
 #include "Platform/Qt/QtDispatcher.h"
@@ -17,7 +18,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,6 +37,24 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTimeout = 0.25;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// How many threads of this process carry the name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
+// The identity of the file a descriptor is open on; nothing once it is closed.
+std::optional<ino_t> openFile(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    return status.st_ino;
+}
 
 // A plain X client of the test's own: one connection, windows it creates, maps and destroys.
 class TestClient {
@@ -321,6 +343,20 @@ TEST_F(X11Faults, BrokenConnectionIsReportedOnceAndRequestsThenFailAtOnce) {
 
     desktop_->pause();
     EXPECT_EQ(reports, 1);
+}
+
+TEST_F(X11Faults, ADroppedBackendEndsItsEventThreadAndClosesItsConnection) {
+    const int before = threadsNamed("x11-events");
+    auto backend = platform::x11::X11Backend::connect(std::make_shared<platform::qt::QtDispatcher>());
+    ASSERT_TRUE(backend);
+    EXPECT_EQ(threadsNamed("x11-events"), before + 1);
+    const int socket = xcb_get_file_descriptor(backend->connection().xcb());
+    const auto connected = openFile(socket);
+    ASSERT_TRUE(connected);
+
+    backend.reset();
+    EXPECT_EQ(threadsNamed("x11-events"), before);
+    EXPECT_NE(openFile(socket), connected);
 }
 
 }  // namespace

@@ -47,9 +47,7 @@ Connection::Connection(xcb_connection_t* c, int screenNumber, Events events)
 }
 
 Connection::~Connection() {
-    stopping_ = true;
-    wakeEventThread();
-    if (eventThread_.joinable()) eventThread_.join();
+    stop();
     if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh_);
     xcb_disconnect(c_);
     if (wakeFd_ >= 0) close(wakeFd_);
@@ -214,6 +212,14 @@ void Connection::start(std::function<void(const xcb_generic_event_t&)> onEvent, 
     pthread_setname_np(eventThread_.native_handle(), "x11-events");
 }
 
+void Connection::stop() {
+    stopping_ = true;
+    wakeEventThread();
+    if (eventThread_.joinable()) eventThread_.join();
+    onEvent_ = nullptr;
+    onLost_ = nullptr;
+}
+
 void Connection::runEvents() {
     const int socket = xcb_get_file_descriptor(c_);
     while (!stopping_) {
@@ -267,7 +273,7 @@ void Connection::dispatch(const xcb_generic_event_t& event) {
 }
 
 void Connection::handOverQueuedEvents() {
-    if (events_ == Events::none) {
+    if (events_ == Events::none || stopping_) {
         // Nobody would ever dispatch them.
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) free(event);
         return;

@@ -159,6 +159,10 @@ public:
     // Starts the event thread. `onEvent` gets every event (on the event thread, in order);
     // `onLost` is called once, on the event thread, when the connection breaks.
     void start(std::function<void(const xcb_generic_event_t&)> onEvent, std::function<void()> onLost);
+    // Ends the event thread, after the event it is dispatching, and lets go of the callbacks and
+    // what they hold. Requests and their replies still work; events are no longer heard. Not
+    // from the event thread itself.
+    void stop();
     // Events read off the socket and not yet dispatched by the event thread.
     std::size_t keptEvents();
 

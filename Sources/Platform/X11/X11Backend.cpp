@@ -65,6 +65,8 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
     windowIcons_ = std::make_shared<X11WindowIcons>(connection_, events_);
 }
 
+X11Backend::~X11Backend() { connection_->stop(); }
+
 void X11Backend::setCaptureLogger(Logger logger) { liveCapture_->setLogger(std::move(logger)); }
 
 void X11Backend::fill(Services& services) const {

@@ -28,6 +28,12 @@ public:
     // Connects to `display` (nullptr: $DISPLAY); null when there is no X server to talk to.
     // `dispatch` is the main-thread scheduler notifications are delivered through.
     static std::shared_ptr<X11Backend> connect(std::shared_ptr<Dispatcher> dispatch, const char* display = nullptr);
+    // Ends the connection's event thread: the services still filled elsewhere keep working
+    // requests but hear no more events. The thread's callbacks hold parts that hold the
+    // connection: without this, the connection and its thread would outlive everything.
+    ~X11Backend();
+    X11Backend(const X11Backend&) = delete;
+    X11Backend& operator=(const X11Backend&) = delete;
 
     // Puts this backend's services into the bundle; the rest of it is the caller's.
     void fill(Services& services) const;
