@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,67 @@ TEST(VirtualClock, DroppedQueueDropsItsPendingWork) {
     clock.makeSerialQueue("gone")->async([&] { ran = true; });
     EXPECT_EQ(clock.runBackground(), 0u);
     EXPECT_FALSE(ran);
+}
+
+// Work that will never run lets go of what it holds: a test's desktop holds its parts through
+// such work, and they hold the desktop.
+TEST(VirtualClock, WorkThatWillNeverRunLetsGoOfWhatItHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(VirtualClock&, std::function<void()>)> give;
+    };
+    const std::vector<Case> cases = {
+        {"invalidated timer",
+         [](VirtualClock& clock, std::function<void()> work) {
+             clock.scheduleTimer(1.0, true, RunLoopMode::common, std::move(work)).invalidate();
+         }},
+        {"main queue, then closed",
+         [](VirtualClock& clock, std::function<void()> work) {
+             clock.async(std::move(work));
+             clock.close();
+         }},
+        {"timer, then closed",
+         [](VirtualClock& clock, std::function<void()> work) {
+             clock.after(5.0, std::move(work));
+             clock.close();
+         }},
+        {"background queue, then closed",
+         [](VirtualClock& clock, std::function<void()> work) {
+             auto queue = clock.makeSerialQueue("scan");
+             queue->async(std::move(work));
+             clock.close();
+             queue->async([] {});
+             EXPECT_EQ(clock.pendingBackground(), 0u);
+         }},
+        {"given after closing",
+         [](VirtualClock& clock, std::function<void()> work) {
+             clock.close();
+             clock.async(work);
+             EXPECT_FALSE(clock.after(1.0, work).isValid());
+             clock.makeSerialQueue("scan")->async(std::move(work));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock clock;
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        bool ran = false;
+        c.give(clock, [held = std::move(held), &ran] { ran = true; });
+        EXPECT_TRUE(watch.expired());
+        clock.advance(10);
+        EXPECT_FALSE(ran);
+    }
+}
+
+TEST(VirtualClock, TimerHandleOutlivingItsClockCanStillBeInvalidated) {
+    platform::TimerHandle handle;
+    {
+        VirtualClock clock;
+        handle = clock.after(1.0, [] {});
+    }
+    handle.invalidate();
+    EXPECT_FALSE(handle.isValid());
 }
 
 TEST(VirtualClock, WallClockMovesWithVirtualTime) {

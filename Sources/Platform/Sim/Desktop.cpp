@@ -247,6 +247,9 @@ Desktop::Desktop()
 }
 
 Desktop::~Desktop() {
+    // Requests and work still waiting hold parts of this desktop, and through them the desktop.
+    liveCapture_->forgetRequests();
+    clock_->close();
     std::error_code error;
     std::filesystem::remove_all(temporaryFolder_, error);
 }

@@ -28,6 +28,16 @@ void SimPinCaptureBackend::start(Completion done) {
         });
 }
 
+void SimPinCaptureBackend::forgetRequests() {
+    // Taken out first: a completion let go of may let go of this backend's stream.
+    const Completion start = std::move(pendingStart_);
+    const Completion profile = std::move(pendingProfile_);
+    const std::vector<std::function<void()>> stops = std::move(pendingStop_);
+    pendingStart_ = nullptr;
+    pendingProfile_ = nullptr;
+    pendingStop_.clear();
+}
+
 void SimPinCaptureBackend::applyProfile(const PinCaptureProfile& profile, Completion done) {
     requested_.push_back(profile);
     pendingProfile_ = std::move(done);
@@ -138,6 +148,10 @@ std::shared_ptr<PinCaptureBackend> SimLiveCapture::makeBackend(const ShareableCo
         std::make_shared<SimPinCaptureBackend>(world_, window, std::move(target), initialProfile, answersAtOnce);
     backends_.push_back(backend);
     return backend;
+}
+
+void SimLiveCapture::forgetRequests() {
+    for (const auto& backend : backends_) backend->forgetRequests();
 }
 
 }  // namespace platform::sim

@@ -35,6 +35,8 @@ public:
     bool emitFrame();
     // The capture ends by itself.
     void end(const CaptureError& error);
+    // The desktop ends: the requests still waiting are let go of, never answered.
+    void forgetRequests();
 
     const ShareableContentWindow& window() const { return window_; }
     // The profile the capture runs with (the last one applied).
@@ -84,6 +86,9 @@ public:
     // Backends answer their own requests on the next turn of the main queue (start and
     // reconfigurations succeed).
     bool answersAtOnce = false;
+    // The desktop ends: every backend lets go of the requests still waiting. Their completions
+    // hold the streams that hold the backends.
+    void forgetRequests();
 
 private:
     std::shared_ptr<World> world_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace platform::sim {
 
@@ -23,9 +24,12 @@ class VirtualClock::Queue : public SerialQueue {
 public:
     explicit Queue(std::string label) : label_(std::move(label)) {}
     const std::string& label() const override { return label_; }
-    void async(std::function<void()> work) override { pending.push_back(std::move(work)); }
+    void async(std::function<void()> work) override {
+        if (!closed) pending.push_back(std::move(work));
+    }
 
     std::deque<std::function<void()>> pending;
+    bool closed = false;
 
 private:
     std::string label_;
@@ -43,7 +47,9 @@ Seconds VirtualClock::elapsed() const { return static_cast<double>(now_) / 1e9; 
 Seconds VirtualClock::now() const { return wallStart_ + elapsed(); }
 Seconds VirtualClock::uptime() const { return elapsed(); }
 
-void VirtualClock::async(std::function<void()> work) { main_.push_back(std::move(work)); }
+void VirtualClock::async(std::function<void()> work) {
+    if (!closed_) main_.push_back(std::move(work));
+}
 
 TimerHandle VirtualClock::after(Seconds delay, std::function<void()> work) {
     return schedule(ticks(delay), ticks(delay), false, RunLoopMode::common, std::move(work));
@@ -59,14 +65,45 @@ TimerHandle VirtualClock::scheduleTimer(Seconds interval, bool repeats, RunLoopM
 
 TimerHandle VirtualClock::schedule(std::int64_t delay, std::int64_t interval, bool repeats, RunLoopMode mode,
                                    std::function<void()> work) {
-    TimerHandle handle([] {});
+    if (closed_) return TimerHandle();
+    TimerHandle handle([this, alive = std::weak_ptr<int>(alive_)] {
+        if (!alive.expired()) dropInvalidated();
+    });
     timers_.emplace(Key{now_ + delay, nextOrder_++},
                     Item{interval, repeats, mode, handle, std::make_shared<std::function<void()>>(std::move(work))});
     return handle;
 }
 
+void VirtualClock::dropInvalidated() {
+    // Taken out first and destroyed last: the work let go of may invalidate other timers.
+    std::vector<decltype(timers_)::node_type> dropped;
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        const auto next = std::next(it);
+        if (!it->second.handle.isValid()) dropped.push_back(timers_.extract(it));
+        it = next;
+    }
+}
+
+void VirtualClock::close() {
+    closed_ = true;
+    // Taken out first and destroyed last: the work let go of may give more, which is refused.
+    const std::deque<std::function<void()>> main = std::move(main_);
+    main_.clear();
+    const std::map<Key, Item> timers = std::move(timers_);
+    timers_.clear();
+    std::vector<std::deque<std::function<void()>>> background;
+    for (const auto& weak : queues_) {
+        if (const auto queue = weak.lock()) {
+            queue->closed = true;
+            background.push_back(std::move(queue->pending));
+            queue->pending.clear();
+        }
+    }
+}
+
 std::shared_ptr<SerialQueue> VirtualClock::makeSerialQueue(std::string label) {
     auto queue = std::make_shared<Queue>(std::move(label));
+    queue->closed = closed_;
     queues_.push_back(queue);
     return queue;
 }

@@ -51,6 +51,10 @@ public:
     bool advanceToNext();
     // Runs main-queue work until the queue is empty (work queued meanwhile included).
     void drain();
+    // Ends the clock with its desktop: every piece of work not yet run (the main queue's, the
+    // background queues' and the timers') is let go of, and work given later is let go of at
+    // once. Work still waiting holds parts of the desktop, and through them the clock.
+    void close();
 
     // Runs the work queued on background queues (every queue, or the one with this label),
     // including work queued while they run. Answers how many items ran. Results posted to the
@@ -91,6 +95,9 @@ private:
     TimerHandle schedule(std::int64_t delay, std::int64_t interval, bool repeats, RunLoopMode mode,
                          std::function<void()> work);
     bool runOneDue(std::int64_t limit);
+    // Lets go of the work of every invalidated timer, as the Qt binding does: work that will
+    // never run holds nothing alive.
+    void dropInvalidated();
     std::size_t runQueues(std::string_view label, bool all);
 
     Seconds wallStart_;
@@ -101,6 +108,10 @@ private:
     std::vector<std::weak_ptr<Queue>> queues_;
     bool backgroundAutomatic_ = false;
     bool draining_ = false;
+    bool closed_ = false;
+    // Held weakly by the timer handles, which may outlive the clock; the last member, so it
+    // is gone before the timers are.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform::sim
