@@ -164,6 +164,10 @@ TEST_F(PicturesEndToEnd, WindowsGoneOrMinimisedGiveNoPictureAndLargeWindowsComeW
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
         return services.windowList->lookUp(window->windowID).answer == platform::WindowLookup::Answer::destroyed;
     })) << "the closed window is not gone yet";
+    // The look-up asks the server; the capture goes by the events the event thread has read,
+    // which may come a moment later (slow under a sanitizer): wait for those too.
+    EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return capture(*window).notShown; }))
+        << "a closed window still gave a picture";
     outcome = capture(*window);
     EXPECT_FALSE(outcome.image);
     EXPECT_TRUE(outcome.notShown);
