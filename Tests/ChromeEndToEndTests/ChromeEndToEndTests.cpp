@@ -63,13 +63,13 @@ protected:
     bool startCompositor() {
         if (std::system("command -v xcompmgr >/dev/null") != 0) return false;
         compositor_ = &session.start("xcompmgr", {"-n"});
-        return waitUntil(5, [&] { return stacking.compositing(); });
+        return waitUntil(kFewBeats, [&] { return stacking.compositing(); });
     }
     void stopCompositor() {
         ASSERT_TRUE(compositor_);
         compositor_->terminate();
         compositor_->waitForExit(5);
-        ASSERT_TRUE(waitUntil(5, [&] { return !stacking.compositing(); }));
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] { return !stacking.compositing(); }));
     }
     // Every panel on screen has the form that shows: an alpha channel exactly while a
     // compositing manager runs.
@@ -370,7 +370,7 @@ TEST_F(ChromeEndToEnd, ACompositorStartedOrStoppedIsFollowedByEveryPanel) {
     EXPECT_TRUE(panelsHaveDepth(24)) << describe();
 
     ASSERT_TRUE(startCompositor());
-    EXPECT_TRUE(waitUntil(5, [&] { return panelsHaveDepth(32); })) << describe();
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panelsHaveDepth(32); })) << describe();
     const auto bar = steadyTabBar();
     ASSERT_TRUE(bar) << describe();
     const auto preview = dragTabIntoPreview(*bar);
@@ -380,7 +380,7 @@ TEST_F(ChromeEndToEnd, ACompositorStartedOrStoppedIsFollowedByEveryPanel) {
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; })) << describe();
 
     stopCompositor();
-    EXPECT_TRUE(waitUntil(5, [&] { return panelsHaveDepth(24); })) << describe();
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panelsHaveDepth(24); })) << describe();
     const auto last = steadyTabBar();
     ASSERT_TRUE(last) << describe();
     const auto opaque = dragTabIntoPreview(*last);
@@ -420,11 +420,11 @@ TEST_F(ChromeEndToEnd, AWindowManagersOwnCompositorTurnedOffAndOnIsFollowedByEve
             return now != 0 && now != before && stacking.compositing() == compositing;
         })) << "the manager came back " << (compositing ? "with" : "without") << " its compositor\n"
             << session.home.read(manager + ".log");
-        EXPECT_TRUE(waitUntil(5, [&] { return panelsHaveDepth(depth); })) << describe();
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panelsHaveDepth(depth); })) << describe();
         // Laid out again once the manager has the windows: the panels of the new layout too.
         session.probe.settledFrames(
             kFixture, [](const Frames&) { return true; }, kFewBeats, 1.0);
-        EXPECT_TRUE(waitUntil(5, [&] { return !seamHandles().empty() && panelsHaveDepth(depth); })) << describe();
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] { return !seamHandles().empty() && panelsHaveDepth(depth); })) << describe();
     }
 }
 
