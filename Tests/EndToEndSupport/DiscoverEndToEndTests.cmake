@@ -2,8 +2,9 @@
 # discover_end_to_end_tests(<target> TIMEOUT <seconds> [TEST_FILTER <filter>] [TEST_PREFIX <prefix>]
 #                           [ENVIRONMENT <list>])
 # Registers every case of an end-to-end binary as a CTest test of its own, labelled e2e, with
-# the time-out given. The cases are listed when the tests run, inside the binary's emulator
-# (scripts/with-xvfb). gtest_discover_tests drops, unparsed, whatever follows one of its own
+# the time-out given, counted as two processors: a case runs an X server, a window manager,
+# arvelo and its clients, so CTest runs half as many of them at once as it has jobs. The cases
+# are listed when the tests run, inside the binary's emulator (scripts/with-xvfb). gtest_discover_tests drops, unparsed, whatever follows one of its own
 # keywords after PROPERTIES, so the test properties are passed here, last, and nowhere else.
 function(discover_end_to_end_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;TEST_FILTER;TEST_PREFIX;ENVIRONMENT" "")
@@ -20,7 +21,7 @@ function(discover_end_to_end_tests target)
   if(DEFINED arg_TEST_PREFIX)
     list(APPEND filter TEST_PREFIX ${arg_TEST_PREFIX})
   endif()
-  set(properties LABELS e2e TIMEOUT ${arg_TIMEOUT})
+  set(properties LABELS e2e PROCESSORS 2 TIMEOUT ${arg_TIMEOUT})
   if(DEFINED arg_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()
