@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Published.h: change publication for owners that views observe. A ChangeNotifier keeps the
 // observers' callbacks; a Published<T> field tells its notifier after every write, so views
-// learn of each change on the main thread and read the new value, and counts its writes, so
-// that what was worked out from the value can be kept while the count stands.
+// learn of each change on the main thread and read the new value.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +57,6 @@ public:
 
     Published& operator=(T value) {
         value_ = std::move(value);
-        ++writes_;
         notifier_->send();
         return *this;
     }
@@ -70,18 +68,12 @@ public:
             ChangeNotifier* notifier;
             ~Notify() { notifier->send(); }
         } notify{notifier_};
-        ++writes_;
         return std::forward<Change>(change)(value_);
     }
-
-    // How many times the value was written (assigned or modified); the value is the same while
-    // this count stands, though a write may have left it equal.
-    std::uint64_t writes() const { return writes_; }
 
 private:
     ChangeNotifier* notifier_;
     T value_;
-    std::uint64_t writes_ = 0;
 };
 
 }  // namespace platform

@@ -314,10 +314,6 @@ TEST_F(CoordinatorRefresh, PublishedFieldsTellTheirObservers) {
     coordinator->setStatus("hello", StatusSeverity::ok);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(seen, "hello") << "observers read the new value";
-    const auto writes = coordinator->model().states.writes();
     CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"] = WorkspaceState{}; });
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(coordinator->model().states.writes(), writes + 1) << "each write is counted";
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto&) {});
-    EXPECT_EQ(coordinator->model().states.writes(), writes + 2) << "even one that leaves the value as it was";
 }

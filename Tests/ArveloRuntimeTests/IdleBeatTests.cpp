@@ -5,12 +5,8 @@
 // appears is docked at once while the drift and retry rules still count beats.
 #include "TickScene.h"
 
-#include "Arvelo/Chrome/ChromeController.h"
-
 #include <filesystem>
 #include <functional>
-#include <set>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -368,89 +364,5 @@ TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
             EXPECT_NE(coordinator->layout(display), before);
     }
 }
-
-// The arranged windows' keys and records, which the tick's rules ask for many times a beat, are
-// kept while the states and the window table stand, and follow each change of either at once.
-TEST_F(IdleBeat, TheArrangedWindowsFollowTheStatesAndTheTable) {
-    auto [a, b] = arrangedPair();
-    const std::string display = coordinator->model().displays->front().id;
-    // The arranged records now, each checked against the table.
-    const auto arranged = [&] {
-        const auto now = coordinator->arrangedRecords();
-        for (const auto& [key, record] : now->all) {
-            const auto found = coordinator->records().find(key);
-            EXPECT_EQ(record, found == coordinator->records().end() ? nullptr : found->second) << key;
-        }
-        return now;
-    };
-    const auto first = arranged();
-    EXPECT_EQ(first->keys->all, (std::set<std::string>{keyOf(a), keyOf(b)}));
-    wait(2 * Coordinator::kBeatInterval);
-    EXPECT_EQ(arranged(), first) << "kept while nothing changed";
-
-    // A record taken out of the table, then made again by the next beat's scan.
-    const auto before = coordinator->records().at(keyOf(a));
-    CoordinatorSceneAccess::dropRecord(*coordinator, keyOf(a));
-    EXPECT_NE(arranged(), first);
-    wait(Coordinator::kBeatInterval);
-    ASSERT_TRUE(coordinator->records().contains(keyOf(a)));
-    arranged();
-    EXPECT_NE(coordinator->records().at(keyOf(a)), before);
-
-    // A state written: the keys follow it.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states.at(display).root.remove(keyOf(b)); });
-    EXPECT_EQ(arranged()->keys->all, (std::set<std::string>{keyOf(a)}));
-    EXPECT_EQ(coordinator->managedHere(), (std::set<std::string>{keyOf(a)}));
-}
-
-// The beat keeps a miniature panel for exactly the parked windows that miniature tiles show:
-// what it checks that against is kept between beats, and follows a layout solved again, whether
-// its tree or what it is solved with changed.
-struct MiniatureChange {
-    const char* what;
-    // Changes the display's arrangement, given the windows its miniatures show.
-    void (*change)(Coordinator& coordinator, const std::string& display, const std::set<std::string>& shown);
-};
-
-class MiniaturePanels : public IdleBeat, public ::testing::WithParamInterface<MiniatureChange> {};
-
-TEST_P(MiniaturePanels, FollowALayoutSolvedAgain) {
-    // At the default gap, 24 windows do not all fit on an 800 × 600 display.
-    desktop.addDisplay("Built-in", {800, 600});
-    auto app = editor();
-    for (int i = 0; i < 24; ++i) app.openWindow("w" + std::to_string(i), {10.0 * i, 10.0 * i, 500, 350});
-    start();
-    wait(3.0);
-    const std::string display = coordinator->model().displays->front().id;
-    // The parked windows the display's miniature tiles show now.
-    const auto shownByMiniatures = [&] {
-        std::set<std::string> keys;
-        for (const auto& tile : coordinator->layout(display).tiles)
-            if (tile.miniature && !tile.windows.empty() && coordinator->records().at(tile.selected)->parked)
-                keys.insert(tile.selected);
-        return keys;
-    };
-    const auto before = shownByMiniatures();
-    ASSERT_GE(before.size(), 2u) << "a crowded display shows windows as miniatures";
-    EXPECT_EQ(coordinator->chromeController().representedMinis, before);
-
-    GetParam().change(*coordinator, display, before);
-    wait(Coordinator::kBeatInterval);
-    const auto after = shownByMiniatures();
-    EXPECT_NE(after, before);
-    EXPECT_EQ(coordinator->chromeController().representedMinis, after);
-}
-
-const MiniatureChange kMiniatureChanges[] = {
-    {"AMiniaturesWindowLeftTheTree",
-     [](Coordinator& coordinator, const std::string& display, const std::set<std::string>& shown) {
-         CoordinatorSceneAccess::layOut(coordinator,
-                                        [&](auto& states) { states.at(display).root.remove(*shown.begin()); });
-     }},
-    {"TheGapSoThatEveryWindowFits",
-     [](Coordinator& coordinator, const std::string&, const std::set<std::string>&) { coordinator.setGap(0.0); }},
-};
-INSTANTIATE_TEST_SUITE_P(IdleBeat, MiniaturePanels, ::testing::ValuesIn(kMiniatureChanges),
-                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -9,10 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace arvelo::testing {
 namespace {
@@ -106,73 +102,6 @@ TEST(WindowAccessTable, MergeSkipsWindowsOfApplicationsThatQuitSinceTheScan) {
     app.quit();
     EXPECT_TRUE(scene.access->merge(snapshot).empty());
     EXPECT_TRUE(scene.access->records.empty());
-}
-
-// A kept snapshot merged again into the table it left takes the shortcut; whatever changed in
-// between, the table and the list it answers are those a full merge of the snapshot gives.
-TEST(WindowAccessTable, AKeptSnapshotMergedAgainLeavesWhatAFullMergeLeaves) {
-    struct Case {
-        const char* name;
-        // What happens between the two merges.
-        std::function<void(AccessScene&, platform::sim::AppHandle&)> change;
-    };
-    const std::vector<Case> cases = {
-        {"nothing", [](AccessScene&, platform::sim::AppHandle&) {}},
-        {"fields changed in place",
-         [](AccessScene& scene, platform::sim::AppHandle&) {
-             for (auto& [key, record] : scene.access->records) {
-                 record->frame = {1, 2, 3, 4};
-                 record->title = "Zzz " + key;
-                 record->minimized = true;
-                 record->unmanaged = !record->unmanaged;
-                 record->onScreen = false;
-             }
-         }},
-        {"a record taken out of the table",
-         [](AccessScene& scene, platform::sim::AppHandle&) {
-             scene.access->records.erase(scene.access->records.begin());
-         }},
-        {"its window forgotten",
-         [](AccessScene& scene, platform::sim::AppHandle&) {
-             scene.access->forgetWindow(scene.access->records.begin()->second->windowNumber);
-         }},
-        {"an application quit", [](AccessScene&, platform::sim::AppHandle& app) { app.quit(); }},
-    };
-    // Every record of the table, and the list a merge answered.
-    const auto describe = [](const AccessScene& scene, const std::vector<WindowAccess::RecordPtr>& list) {
-        std::vector<std::string> lines;
-        for (const auto& [key, record] : scene.access->records)
-            lines.push_back(key + " " + record->title + " " + toString(record->frame) +
-                            (record->minimized == true ? " minimised" : "") + (record->unmanaged ? " unmanaged" : "") +
-                            (record->onScreen ? " on screen" : ""));
-        lines.push_back("list:");
-        for (const auto& record : list) lines.push_back(record->id);
-        return lines;
-    };
-    const auto run = [&](const Case& c, bool kept) {
-        AccessScene scene;
-        auto editor = scene.desktop.launch("org.example.Editor", "Editor");
-        editor.openWindow("b", {0, 0, 800, 600});
-        editor.openWindow("a", {10, 10, 800, 600});
-        auto other = scene.desktop.launch("org.example.Other", "Other");
-        auto gone = other.openWindow("c", {20, 20, 800, 600});
-        scene.scan();
-        // One known window no window manager manages right now: kept, as not managed.
-        auto snapshot = std::make_shared<ScanSnapshot>(scene.capture());
-        const auto goneKey = scene.recordOf(gone)->id;
-        std::erase_if(snapshot->windows, [&](const ScannedWindow& window) { return window.id == goneKey; });
-        snapshot->unmanaged.insert(goneKey);
-        const std::shared_ptr<const ScanSnapshot> shared = snapshot;
-        const auto merge = [&] { return kept ? scene.access->mergeKept(shared) : scene.access->merge(*shared); };
-        merge();
-        c.change(scene, editor);
-        const auto list = merge();
-        return describe(scene, list);
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(run(c, true), run(c, false));
-    }
 }
 
 TEST(WindowAccessTable, MergeSortsByApplicationNameThenTitleThenKey) {

@@ -5,7 +5,6 @@
 // test-only friend: nothing in Sources uses it, and every scene write of a test goes through it.
 #pragma once
 
-#include <string>
 #include <utility>
 
 #include "Arvelo/Coordinator/Coordinator.h"
@@ -19,9 +18,6 @@ struct CoordinatorSceneAccess {
     static void layOut(Coordinator& coordinator, Edit&& edit) {
         coordinator.states.modify(std::forward<Edit>(edit));
     }
-    // Takes a window's record out of the window table, as a table started afresh lacks it; the
-    // next scan makes it again.
-    static void dropRecord(Coordinator& coordinator, const std::string& key) { coordinator.access->records.erase(key); }
     // Whether windows are docked by themselves (Set Windows turns it on, Free All Windows off),
     // switched alone: nothing is arranged or freed now.
     static void setAutoTile(Coordinator& coordinator, bool on) { coordinator.autoTile = on; }

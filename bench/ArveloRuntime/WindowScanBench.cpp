@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 // WindowScanBench.cpp: the window scan of a simulated desktop with 1,000 windows (50
-// applications of 20 windows), first seen and known, and the merge of such a scan into the
-// table: a scan merged again, and a kept scan merged again into the table it left.
+// applications of 20 windows), first seen and known, and the merge of such a scan into the table.
 #include "Arvelo/Windows/WindowAccess.h"
 #include "Arvelo/Windows/WindowScan.h"
 #include "Platform/Sim/Desktop.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -74,13 +70,5 @@ void mergeKnown(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(scene.access->merge(snapshot));
 }
 BENCHMARK(mergeKnown)->Unit(benchmark::kMillisecond);
-
-void mergeKept(benchmark::State& state) {
-    Scene scene;
-    const auto snapshot = std::make_shared<const arvelo::ScanSnapshot>(scene.capture());
-    scene.access->mergeKept(snapshot);
-    for (auto _ : state) benchmark::DoNotOptimize(scene.access->mergeKept(snapshot));
-}
-BENCHMARK(mergeKept)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -266,19 +266,11 @@ void Coordinator::tick() {
 }
 
 std::vector<std::shared_ptr<const WindowRecord>> Coordinator::tableRecords() const {
-    return {windows->begin(), windows->end()};
-}
-
-bool Coordinator::tableHolds(const std::vector<std::shared_ptr<const WindowRecord>>& records) const {
-    const auto& list = windows.get();
-    if (records.size() != list.size()) return false;
-    if (std::equal(records.begin(), records.end(), list.begin())) return true;
-    // The same records in another order.
-    auto before = records;
-    std::vector<std::shared_ptr<const WindowRecord>> now(list.begin(), list.end());
-    std::sort(before.begin(), before.end());
-    std::sort(now.begin(), now.end());
-    return before == now;
+    std::vector<std::shared_ptr<const WindowRecord>> list;
+    list.reserve(windows->size());
+    for (const auto& record : windows.get()) list.push_back(record);
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 }  // namespace arvelo

@@ -3,8 +3,7 @@
 // WindowAccess), the displays, one WorkspaceState per display, the user's switches, the saved
 // layouts, the bookkeeping sets and the refresh loop. Its operations are spread over files by
 // area: construction and the beat (Coordinator.cpp), refresh (CoordinatorRefresh.cpp),
-// arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), the arranged
-// windows' keys and records (CoordinatorArranged.cpp), applying
+// arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), applying
 // (CoordinatorApply.cpp), pruning and stopping (CoordinatorPruning.cpp), recovery and the last
 // layout (CoordinatorRecovery.cpp, with the recovery file kept by RecoveryLedger), diagnostics (CoordinatorDiagnostics.cpp), the tick
 // (CoordinatorTick.cpp), Space switches (CoordinatorSpaces.cpp), docking, floating and
@@ -16,7 +15,6 @@
 // scan.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -249,38 +247,8 @@ public:
     const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access->records; }
     const std::vector<std::shared_ptr<ChromePanel>>& chromePanels() const override;
     Point pointerLocation() const override;
-    // ---- The arranged windows (CoordinatorArranged.cpp)
     // The window keys held by the trees of every display state.
     std::set<std::string> managedHere() const;
-    // The same keys, tree by tree (each display's in its tree's order, the displays in the
-    // order of `states`) and all together; the same object while `states` is not written.
-    struct ArrangedKeys {
-        std::vector<std::pair<std::string, std::vector<std::string>>> trees;
-        std::set<std::string> all;
-    };
-    std::shared_ptr<const ArrangedKeys> arrangedKeys() const;
-    // Each of those keys with its record in the window table (null when the table has none),
-    // tree by tree and all together in the order of the keys; the same object while neither
-    // the keys nor the table's records changed.
-    struct ArrangedRecords {
-        struct Entry {
-            std::string key;
-            std::shared_ptr<WindowRecord> record;
-        };
-        std::shared_ptr<const ArrangedKeys> keys;
-        std::vector<std::vector<Entry>> trees;
-        std::vector<Entry> all;
-        // The records found, by address; the table's records when they were looked up, in key
-        // order.
-        std::vector<const WindowRecord*> byAddress;
-        std::vector<std::shared_ptr<WindowRecord>> table;
-
-        // Whether the record is the table's record of an arranged window.
-        bool holds(const WindowRecord* record) const {
-            return std::binary_search(byAddress.begin(), byAddress.end(), record);
-        }
-    };
-    std::shared_ptr<const ArrangedRecords> arrangedRecords() const;
     // The display whose full frame overlaps the frame most (ties keep the earlier display).
     std::optional<DisplayInfo> displayOf(const Rect& frame) const;
     // The Spaces that hold a window; empty when the platform cannot tell.
@@ -335,11 +303,9 @@ public:
     // ---- The tick (CoordinatorTick.cpp)
     // One beat's pass after the refresh that the beat started.
     void processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords);
-    // The window table's records, in the window list's order (held, so no address is reused
-    // meanwhile), and whether the table holds the same records now, in any order: no window
-    // came or went.
+    // The window table's records, in address order: the same list while no window came or went
+    // (held, so no address is reused meanwhile).
     std::vector<std::shared_ptr<const WindowRecord>> tableRecords() const;
-    bool tableHolds(const std::vector<std::shared_ptr<const WindowRecord>>& records) const;
     // The pass a shown window asks for, after its own refresh: pruning and docking arrivals,
     // as the tick makes them; drift, retries, sheets, focus, pictures and diagnostics are left
     // to the beat, so their rules count beats.
@@ -570,7 +536,7 @@ private:
     WindowPictures::Host pictureHost();
     void beat();
     void tick();
-    void scanFinished(const std::shared_ptr<const ScanSnapshot>& snapshot, int revision, bool diagnostic);
+    void scanFinished(ScanSnapshot snapshot, int revision, bool diagnostic);
     // A window was shown: a refresh and processArrivals() at once, or once the scan in flight
     // is in (one such pass at a time, however many windows were shown meanwhile).
     void windowAppeared();
@@ -598,27 +564,23 @@ private:
     bool candidateForSavedLayout(const WindowRecord& record) const;
 
     // The tick's corrections; each answers whether it rearranged windows (which ends the tick).
-    bool dockArrivals(const ArrangedRecords& arranged, bool busy);
-    bool followDrift(const ArrangedRecords& arranged);
+    bool dockArrivals(const std::set<std::string>& managed, bool busy);
+    bool followDrift(const std::set<std::string>& managed);
     // Whether the window, about to be corrected, stands where the last corrections found it
     // each time: after a few it is left there until it stands elsewhere (an apply for another
     // reason still places it).
     bool refusesCorrection(WindowRecord& record);
     // The tick stops correcting the window where it stands now: said once for that frame.
     void leaveWhereItIs(WindowRecord& record);
-    bool followSheets(const ArrangedRecords& arranged);
+    bool followSheets(const std::set<std::string>& managed);
     bool followFocus(const std::set<std::string>& managed, bool busy);
     void keepMiniaturesInStep();
-    // The window each miniature tile of every display selects, with its record in the table, in
-    // the order of their keys; looked up again only once a layout was solved again, the table
-    // changed or the displays did.
-    const std::vector<ArrangedRecords::Entry>& miniatureWindows() const;
     // What the window manager does to arranged windows (CoordinatorManagerStates.cpp).
     // While an arranged window is full screen nothing is corrected; when the last one leaves
     // it, the layout is applied again. Answers whether the tick ends here.
-    bool waitForFullScreen(const ArrangedRecords& arranged);
+    bool waitForFullScreen(const std::set<std::string>& managed);
     // A maximise zooms onto the window's tile; un-maximising steps back out.
-    bool followMaximize(const ArrangedRecords& arranged);
+    bool followMaximize(const std::set<std::string>& managed);
     // Whether a pass leaves the window's frame to the window manager (full screen, or the
     // maximised window zoomed onto).
     bool frameHeldByManager(const WindowRecord& record) const;
@@ -687,8 +649,6 @@ private:
     // last written.
     DiagnosticsInputs diagnosticsInputs_;
     bool diagnosticsInputsChanged_ = true;
-    // The count of writes of `states` when the inputs last took them.
-    std::optional<std::uint64_t> diagnosticsStatesWrites_;
     platform::Subscription windowAppearance_;
     platform::Subscription windowClosure_;
     // Known windows destroyed so far, and how many when the scan in flight began.
@@ -706,13 +666,13 @@ private:
     };
     struct KeptScan {
         ScanInputs inputs;
-        std::shared_ptr<const ScanSnapshot> snapshot;
+        ScanSnapshot snapshot;
     };
     std::shared_ptr<const KeptScan> lastScan_;
     bool arrivalsPassWanted_ = false;
-    // The last scan taken in, and the layout revision it saw; the tick's diagnostics use its
-    // on-screen list once instead of reading the list again.
-    std::shared_ptr<const ScanSnapshot> scanned_;
+    // The on-screen window list of the last scan taken in, and the layout revision it saw;
+    // the tick's diagnostics use it once instead of reading the list again.
+    std::optional<std::vector<platform::WindowInfo>> scannedOnScreen_;
     int scannedRevision_ = 0;
     std::unique_ptr<RecoveryLedger> recovery_;
     NavigationHistory navigation_;
@@ -720,24 +680,12 @@ private:
     // from: while none of it changed, the same call answers it again without solving.
     struct SolvedLayout {
         WorkspaceState state;
-        // The count of writes of `states` then: while it stands, the state is the same.
-        std::uint64_t statesWrites = 0;
         DisplayInfo display;
         double gap = 0;
-        std::vector<std::pair<std::shared_ptr<const WindowRecord>, Size>> minimums;  // each window's, in table order
+        std::vector<std::pair<std::string, Size>> minimums;  // each window's, in table order
         LayoutResult result;
     };
     mutable std::map<std::string, SolvedLayout> solvedLayouts_;
-    // How many plain solves were kept so far.
-    mutable std::uint64_t layoutSolves_ = 0;
-    // miniatureWindows(), and what it was looked up at.
-    struct MiniatureWindows {
-        std::uint64_t solves = 0;
-        std::shared_ptr<const ArrangedRecords> table;
-        std::vector<std::string> displayIDs;
-        std::vector<ArrangedRecords::Entry> windows;
-    };
-    mutable std::optional<MiniatureWindows> miniatureWindows_;
     // The last answer of focusedWindowKey(), under the window list's change stamp taken before
     // it and the window table it was looked up in: while neither moved, it is answered again.
     struct FocusLook {
@@ -746,14 +694,10 @@ private:
         std::optional<std::string> key;
     };
     mutable std::optional<FocusLook> focusLook_;
-    // arrangedKeys(), and the count of writes of `states` it was worked out at; arrangedRecords().
-    mutable std::shared_ptr<const ArrangedKeys> arrangedKeys_;
-    mutable std::uint64_t arrangedKeysWrites_ = 0;
-    mutable std::shared_ptr<const ArrangedRecords> arrangedRecords_;
     // The kept solve of the display when nothing it was solved from changed since.
     const LayoutResult* keptLayout(const std::string& displayID) const;
     // Whether the window table's learnt minimum sizes are these, window by window.
-    bool minimumsAre(const std::vector<std::pair<std::shared_ptr<const WindowRecord>, Size>>& minimums) const;
+    bool minimumsAre(const std::vector<std::pair<std::string, Size>>& minimums) const;
 };
 
 }  // namespace arvelo

@@ -74,7 +74,7 @@ void take(T& slot, const U& value, bool& changed) {
 bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>& serverWindows) {
     DiagnosticsInputs& inputs = diagnosticsInputs_;
     bool changed = false;
-    const auto arranged = arrangedRecords();
+    const std::set<std::string> managed = managedHere();
     // The server's windows by number, for one lookup per record.
     std::vector<std::pair<std::uint32_t, const platform::WindowInfo*>> byNumber;
     byNumber.reserve(serverWindows.size());
@@ -96,8 +96,7 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
         take(window.expectedFrame, record.expectedFrame, changed);
         take(window.parked, record.parked, changed);
         take(window.lastFrameWrite, record.lastFrameWrite, changed);
-        // An arranged window's record is found by its address, another one by its key.
-        const bool isManaged = arranged->holds(&record) || arranged->keys->all.contains(record.id);
+        const bool isManaged = managed.contains(record.id);
         const platform::WindowInfo* entry = nullptr;
         if (isManaged) {
             const auto found = std::lower_bound(byNumber.begin(), byNumber.end(), record.windowNumber,
@@ -109,11 +108,7 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
         take(window.nativeFrame, entry ? entry->bounds : std::nullopt, changed);
     }
     take(inputs.displays, displays.get(), changed);
-    // The states are compared only when they were written since they were last taken.
-    if (diagnosticsStatesWrites_ != states.writes()) {
-        take(inputs.states, states.get(), changed);
-        diagnosticsStatesWrites_ = states.writes();
-    }
+    take(inputs.states, states.get(), changed);
     take(inputs.gap, gap.get(), changed);
     take(inputs.fixtureOnly, access->includeFixture, changed);
     take(inputs.trusted, trusted.get(), changed);

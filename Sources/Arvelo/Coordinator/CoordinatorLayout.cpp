@@ -80,12 +80,10 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
             if (tile.nodeID == *state.focus) tile.miniature = false;
     }
     if (plain) {
-        std::vector<std::pair<std::shared_ptr<const WindowRecord>, Size>> minimums;
+        std::vector<std::pair<std::string, Size>> minimums;
         minimums.reserve(windows->size());
-        for (const auto& record : windows.get()) minimums.emplace_back(record, record->minimum);
-        solvedLayouts_[displayID] =
-            SolvedLayout{std::move(state), states.writes(), *display, gap.get(), std::move(minimums), result};
-        ++layoutSolves_;
+        for (const auto& record : windows.get()) minimums.emplace_back(record->id, record->minimum);
+        solvedLayouts_[displayID] = SolvedLayout{std::move(state), *display, gap.get(), std::move(minimums), result};
     }
     return result;
 }
@@ -95,8 +93,7 @@ const LayoutResult* Coordinator::keptLayout(const std::string& displayID) const 
     if (solved == solvedLayouts_.end()) return nullptr;
     const auto stateIt = states->find(displayID);
     const DisplayInfo* display = findDisplay(displays.get(), displayID);
-    if (stateIt == states->end() || !display ||
-        (solved->second.statesWrites != states.writes() && solved->second.state != stateIt->second) ||
+    if (stateIt == states->end() || !display || solved->second.state != stateIt->second ||
         solved->second.display != *display || solved->second.gap != gap.get() || !minimumsAre(solved->second.minimums))
         return nullptr;
     return &solved->second.result;
@@ -111,14 +108,11 @@ const LayoutResult& Coordinator::solvedLayout(const std::string& displayID) cons
     return none;
 }
 
-bool Coordinator::minimumsAre(const std::vector<std::pair<std::shared_ptr<const WindowRecord>, Size>>& minimums) const {
+bool Coordinator::minimumsAre(const std::vector<std::pair<std::string, Size>>& minimums) const {
     const auto& list = windows.get();
     if (list.size() != minimums.size()) return false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const auto& [record, minimum] = minimums[i];
-        // The same record is the same key; another one is compared by its key.
-        if ((list[i] != record && list[i]->id != record->id) || list[i]->minimum != minimum) return false;
-    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->id != minimums[i].first || list[i]->minimum != minimums[i].second) return false;
     return true;
 }
 
@@ -170,6 +164,13 @@ std::optional<WorkspaceState> Coordinator::current() const {
 std::shared_ptr<WindowRecord> Coordinator::selectedRecord() const {
     if (!selectedWindow.get()) return nullptr;
     return record(*selectedWindow.get());
+}
+
+std::set<std::string> Coordinator::managedHere() const {
+    std::set<std::string> keys;
+    for (const auto& [id, state] : states.get())
+        for (auto& key : state.root.allWindows()) keys.insert(std::move(key));
+    return keys;
 }
 
 std::optional<DisplayInfo> Coordinator::displayOf(const Rect& frame) const {

@@ -15,10 +15,12 @@ constexpr int kBothAxes = 2;
 
 }  // namespace
 
-bool Coordinator::waitForFullScreen(const ArrangedRecords& arranged) {
+bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
     std::set<std::string> waiting;
-    for (const auto& [key, record] : arranged.all)
-        if (record && record->fullScreen) waiting.insert(key);
+    for (const auto& key : managed) {
+        const auto recordIt = access->records.find(key);
+        if (recordIt != access->records.end() && recordIt->second->fullScreen) waiting.insert(key);
+    }
     const bool left = waiting.empty() && !fullScreenWaits.empty();
     if (waiting != fullScreenWaits) {
         for (const auto& key : waiting)
@@ -33,19 +35,20 @@ bool Coordinator::waitForFullScreen(const ArrangedRecords& arranged) {
     return !waiting.empty();
 }
 
-bool Coordinator::followMaximize(const ArrangedRecords& arranged) {
+bool Coordinator::followMaximize(const std::set<std::string>& managed) {
     if (maximizeZoom) {
         const auto recordIt = access->records.find(*maximizeZoom);
         if (recordIt != access->records.end() && recordIt->second->maximizedAxes == kBothAxes &&
-            arranged.keys->all.contains(*maximizeZoom))
+            managed.contains(*maximizeZoom))
             return false;
         maximizeZoom.reset();
         back();
         return true;
     }
-    for (const auto& [key, record] : arranged.all) {
-        if (!record || record->maximizedAxes != kBothAxes) continue;
-        logger.info("\"" + record->title + "\" was maximised; zooming onto its tile");
+    for (const auto& key : managed) {
+        const auto recordIt = access->records.find(key);
+        if (recordIt == access->records.end() || recordIt->second->maximizedAxes != kBothAxes) continue;
+        logger.info("\"" + recordIt->second->title + "\" was maximised; zooming onto its tile");
         maximizeZoom = key;
         focus(key);
         return true;

@@ -26,11 +26,11 @@ constexpr double kManagerWait = 10.0;
 std::size_t Coordinator::arrangedUnmanagedCount(std::size_t& arranged) const {
     std::size_t unmanaged = 0;
     arranged = 0;
-    const auto records = arrangedRecords();
-    for (const auto& tree : records->trees) {
-        for (const auto& [key, record] : tree) {
+    for (const auto& [displayID, state] : states.get()) {
+        for (const auto& key : state.root.allWindows()) {
             ++arranged;
-            if (record && record->unmanaged) ++unmanaged;
+            const auto record = access->records.find(key);
+            if (record != access->records.end() && record->second->unmanaged) ++unmanaged;
         }
     }
     return unmanaged;
@@ -42,10 +42,11 @@ bool Coordinator::managerChanged() const {
 
 void Coordinator::noteUnmanagedArranged() {
     std::set<std::string> unmanaged;
-    const auto records = arrangedRecords();
-    for (const auto& tree : records->trees)
-        for (const auto& [key, record] : tree)
-            if (record && record->unmanaged) unmanaged.insert(key);
+    for (const auto& [displayID, state] : states.get())
+        for (const auto& key : state.root.allWindows())
+            if (const auto record = access->records.find(key);
+                record != access->records.end() && record->second->unmanaged)
+                unmanaged.insert(key);
     freshlyUnmanaged_ = std::any_of(unmanaged.begin(), unmanaged.end(),
                                     [&](const std::string& key) { return !unmanagedArranged_.contains(key); });
     unmanagedArranged_ = std::move(unmanaged);
@@ -65,9 +66,8 @@ bool Coordinator::managerGone() const {
 
 bool Coordinator::managerLeft(const ScanSnapshot& snapshot) const {
     std::size_t arranged = 0, unmanaged = 0;
-    const auto keys = arrangedKeys();
-    for (const auto& [displayID, inTree] : keys->trees)
-        for (const auto& key : inTree) {
+    for (const auto& [displayID, state] : states.get())
+        for (const auto& key : state.root.allWindows()) {
             ++arranged;
             if (snapshot.unmanaged.contains(key)) ++unmanaged;
         }

@@ -5,7 +5,6 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -18,65 +17,45 @@ namespace arvelo {
 bool Coordinator::removeUnavailableWindows() {
     std::set<std::string> present;
     for (const auto& display : displays.get()) present.insert(display.id);
-    // The window list by address, for one lookup per window of a tree; by key only for a
-    // window whose record in the table the list does not hold.
-    std::vector<const WindowRecord*> listedRecords;
-    listedRecords.reserve(windows->size());
-    for (const auto& record : windows.get()) listedRecords.push_back(record.get());
-    std::sort(listedRecords.begin(), listedRecords.end());
-    std::optional<std::vector<std::pair<std::string_view, const WindowRecord*>>> listedByKey;
-    const auto listedRecord = [&](const ArrangedRecords::Entry& entry) -> const WindowRecord* {
-        if (entry.record && std::binary_search(listedRecords.begin(), listedRecords.end(), entry.record.get()))
-            return entry.record.get();
-        if (!listedByKey) {
-            listedByKey.emplace();
-            for (const auto& record : windows.get()) listedByKey->emplace_back(record->id, record.get());
-            std::sort(listedByKey->begin(), listedByKey->end(),
-                      [](const auto& a, const auto& b) { return a.first < b.first; });
-        }
-        const auto found = std::lower_bound(listedByKey->begin(), listedByKey->end(), std::string_view(entry.key),
-                                            [](const auto& item, std::string_view k) { return item.first < k; });
-        return found == listedByKey->end() || found->first != entry.key ? nullptr : found->second;
-    };
+    // The window table by key, for one lookup per window of a tree.
+    std::vector<std::pair<std::string_view, const WindowRecord*>> listed;
+    listed.reserve(windows->size());
+    for (const auto& record : windows.get()) listed.emplace_back(record->id, record.get());
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
     // Whether a display's tree may keep a window: it is in the table and not minimised (unless
     // it is parked), and when the display's Space is known, the window is in it or in none.
-    const auto keeps = [&](const std::string& displayID, const ArrangedRecords::Entry& entry) {
-        const WindowRecord* listed = listedRecord(entry);
-        if (!listed) return false;
-        if (listed->minimized == true && !listed->parked) return false;
+    const auto keeps = [&](const std::string& displayID, const std::string& key) {
+        const auto found = std::lower_bound(listed.begin(), listed.end(), std::string_view(key),
+                                            [](const auto& item, std::string_view k) { return item.first < k; });
+        if (found == listed.end() || found->first != key) return false;
+        if (found->second->minimized == true && !found->second->parked) return false;
         const auto space = currentSpaces.find(displayID);
         if (space == currentSpaces.end()) return true;
-        if (!entry.record) return true;
-        const auto spaces = spacesOfWindow(entry.record->windowNumber);
+        const auto recordIt = access->records.find(key);
+        if (recordIt == access->records.end()) return true;
+        const auto spaces = spacesOfWindow(recordIt->second->windowNumber);
         return spaces.empty() || spaces.contains(space->second);
     };
-    const auto holds = [](const std::vector<ArrangedRecords::Entry>& tree, const std::string& key) {
-        return std::any_of(tree.begin(), tree.end(), [&](const auto& entry) { return entry.key == key; });
-    };
     bool anyToPrune = false;
-    // The trees' windows with their records, display by display in the order of `states`.
-    const auto arranged = arrangedRecords();
-    auto tree = arranged->trees.begin();
     for (const auto& [displayID, state] : states.get()) {
-        const auto& inTree = *tree++;
-        anyToPrune =
-            anyToPrune || !present.contains(displayID) ||
-            !std::all_of(inTree.begin(), inTree.end(), [&](const auto& entry) { return keeps(displayID, entry); }) ||
-            (inTree.empty() && (state.focus || state.camera)) || (state.focus && !state.root.node(*state.focus)) ||
-            (state.preferred && !holds(inTree, *state.preferred));
+        const auto inTree = state.root.allWindows();
+        anyToPrune = anyToPrune || !present.contains(displayID) ||
+                     !std::all_of(inTree.begin(), inTree.end(), [&](const auto& key) { return keeps(displayID, key); }) ||
+                     (inTree.empty() && (state.focus || state.camera)) ||
+                     (state.focus && !state.root.node(*state.focus)) ||
+                     (state.preferred && std::find(inTree.begin(), inTree.end(), *state.preferred) == inTree.end());
     }
     // Every tree keeps what it holds: nothing to copy or compare.
     if (!anyToPrune) return false;
 
     bool changed = false;
     std::map<std::string, WorkspaceState> pruned;
-    tree = arranged->trees.begin();
     for (auto [displayID, state] : states.get()) {
         const auto before = state.root.allWindows();
         std::set<std::string> keep;
-        for (const auto& entry : *tree++)
-            if (keeps(displayID, entry)) keep.insert(entry.key);
+        for (const auto& key : before)
+            if (keeps(displayID, key)) keep.insert(key);
         state.root.prune(keep);
         if (!present.contains(displayID)) {
             changed = true;

@@ -33,14 +33,13 @@ void Coordinator::refresh(std::function<void()> completion) {
     // A monitor being reconfigured can leave the platform with no screen for a moment; taking
     // that list would drop every arrangement and restore every window. While windows are
     // arranged an empty list is ignored and the next one taken.
-    if (!found.empty() || arrangedKeys()->all.empty()) {
+    if (!found.empty() || managedHere().empty()) {
         // A panel that grows or a work area the window manager redraws moves a display's
         // visible frame under arranged windows: they are laid out again once the scan is in.
         bool roomChanged = false;
         for (const auto& before : displays.get())
             for (const auto& now : found)
-                roomChanged =
-                    roomChanged || (before.id == now.id && before.frame != now.frame && states->contains(now.id));
+                roomChanged = roomChanged || (before.id == now.id && before.frame != now.frame && states->contains(now.id));
         displays = std::move(found);
         if (roomChanged && managing.get())
             refreshCompletions.push_back([weak = weak_from_this()] {
@@ -79,11 +78,11 @@ void Coordinator::refresh(std::function<void()> completion) {
     // Nothing the last scan read has changed since it began, and it was asked of the same
     // applications and windows: it is taken again without reading anything (or building
     // what a scan is asked with).
-    if (lastScan_ && !applying && lastScan_->snapshot->managerTurnover == turnover &&
+    if (lastScan_ && !applying && lastScan_->snapshot.managerTurnover == turnover &&
         lastScan_->inputs.diagnostic == diagnostic && lastScan_->inputs.applications == access->applications() &&
         access->retains(lastScan_->inputs.retained)) {
         const auto stamp = services_.windowList->changeStamp();
-        if (stamp && stamp == lastScan_->snapshot->stamp) {
+        if (stamp && stamp == lastScan_->snapshot.stamp) {
             services_.dispatch->async([weak = weak_from_this(), last = lastScan_, revision, diagnostic] {
                 if (auto self = weak.lock()) self->scanFinished(last->snapshot, revision, diagnostic);
             });
@@ -94,26 +93,26 @@ void Coordinator::refresh(std::function<void()> completion) {
     scanQueue->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
                       accessibility = services_.accessibility, windowList = services_.windowList,
                       dispatch = services_.dispatch]() mutable {
-        auto snapshot = std::make_shared<ScanSnapshot>(WindowScan::capture(
-            *accessibility, *windowList, inputs.applications, inputs.retained, inputs.diagnostic, memo.get()));
-        snapshot->managerTurnover = turnover;
+        auto snapshot = WindowScan::capture(*accessibility, *windowList, inputs.applications, inputs.retained,
+                                            inputs.diagnostic, memo.get());
+        snapshot.managerTurnover = turnover;
         // A scan whose every read was kept can stand for the next ones while nothing changes.
         std::shared_ptr<const KeptScan> kept;
-        if (snapshot->settled && snapshot->stamp) kept = std::make_shared<const KeptScan>(KeptScan{inputs, snapshot});
-        dispatch->async([weak, snapshot = std::shared_ptr<const ScanSnapshot>(std::move(snapshot)),
-                         kept = std::move(kept), revision, diagnostic = inputs.diagnostic] {
+        if (snapshot.settled && snapshot.stamp) kept = std::make_shared<const KeptScan>(KeptScan{inputs, snapshot});
+        dispatch->async([weak, snapshot = std::move(snapshot), kept = std::move(kept), revision,
+                         diagnostic = inputs.diagnostic]() mutable {
             if (auto self = weak.lock()) {
-                self->lastScan_ = kept;
-                self->scanFinished(snapshot, revision, diagnostic);
+                self->lastScan_ = std::move(kept);
+                self->scanFinished(std::move(snapshot), revision, diagnostic);
             }
         });
     });
 }
 
-void Coordinator::scanFinished(const std::shared_ptr<const ScanSnapshot>& snapshot, int revision, bool diagnostic) {
+void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnostic) {
     scanInFlight = false;
     // What it read stays good under its change stamps, even when the scan itself is retaken.
-    scanMemo_ = snapshot->memo;
+    scanMemo_ = snapshot.memo;
     // A scan that overlapped an apply describes frames that are no longer asked for.
     // So does one that began before a known window was destroyed: it may hold the window that
     // is gone under a number that now names another.
@@ -122,12 +121,12 @@ void Coordinator::scanFinished(const std::shared_ptr<const ScanSnapshot>& snapsh
         refresh();
         return;
     }
-    scanTurnover_ = snapshot->managerTurnover;
-    windows = access->mergeKept(snapshot, managerAway() || managerLeft(*snapshot));
+    scanTurnover_ = snapshot.managerTurnover;
+    windows = access->merge(snapshot, managerAway() || managerLeft(snapshot));
     noteUnmanagedArranged();
     // Windows that closed no longer hold entries of a restore that is settling.
     settleRecovery();
-    scanned_ = snapshot;
+    scannedOnScreen_ = std::move(snapshot.onScreen);
     scannedRevision_ = layoutRevision;
     finishRefresh();
     auto queued = std::move(refreshCompletions);

@@ -64,7 +64,7 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 
 void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords) {
     // The list the beat's scan read, unless windows were arranged since.
-    const auto scanned = std::exchange(scanned_, nullptr);
+    const auto scanned = std::exchange(scannedOnScreen_, std::nullopt);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision;
     if (!managing.get()) {
         // Nothing is arranged: a manager's change of hands is nothing to wait out.
@@ -81,8 +81,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
         stopEmptyWorkspace();
         return;
     }
-    const auto arranged = arrangedRecords();
-    const std::set<std::string>& managed = arranged->keys->all;
+    const std::set<std::string> managed = managedHere();
     if (pruned) {
         holdClicks(kClickHold);
         apply();
@@ -91,10 +90,10 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
 
     // The busy rule: while the user holds the button or drags a tab, nothing is corrected.
     const bool busy = services().pointer->leftButtonDown() || chromeDragging;
-    if (waitForFullScreen(*arranged)) return;
-    if (!busy && followMaximize(*arranged)) return;
-    if (dockArrivals(*arranged, busy)) return;
-    if (!busy && (followDrift(*arranged) || followSheets(*arranged))) return;
+    if (waitForFullScreen(managed)) return;
+    if (!busy && followMaximize(managed)) return;
+    if (dockArrivals(managed, busy)) return;
+    if (!busy && (followDrift(managed) || followSheets(managed))) return;
     if (followFocus(managed, busy)) return;
     if (!busy && !resizingSeam) keepMiniaturesInStep();
     if (previewsEnabled.get() && now() - lastPictureRefresh > kPictureInterval &&
@@ -104,8 +103,8 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
     }
     if (!busy) chrome->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
-    if (!tableHolds(previousRecords)) onChange.send();
-    requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
+    if (previousRecords != tableRecords()) onChange.send();
+    requestLayoutDiagnostics(scanCurrent ? &*scanned : nullptr);
 }
 
 void Coordinator::processArrivals() {
@@ -121,19 +120,18 @@ void Coordinator::processArrivals() {
         apply();
         return;
     }
-    dockArrivals(*arrangedRecords(), services().pointer->leftButtonDown() || chromeDragging);
+    dockArrivals(managedHere(), services().pointer->leftButtonDown() || chromeDragging);
 }
 
-bool Coordinator::dockArrivals(const ArrangedRecords& arranged, bool busy) {
+bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) {
     // The layout waits while an arranged window is full screen.
-    for (const auto& [key, record] : arranged.all)
-        if (record && record->fullScreen) return false;
+    for (const auto& key : managed)
+        if (const auto it = access->records.find(key); it != access->records.end() && it->second->fullScreen)
+            return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
     for (const auto& record : windows.get()) {
         if (!record->onScreen || record->parked || record->minimized == true) continue;
-        // An arranged window's record is found by its address, another one by its key.
-        if (arranged.holds(record.get()) || arranged.keys->all.contains(record->id) ||
-            floatedWindows.contains(record->id) || pinned.contains(record->id))
+        if (managed.contains(record->id) || floatedWindows.contains(record->id) || pinned.contains(record->id))
             continue;
         if (onShownDesktop(*record)) arrivals.push_back(record);
     }
@@ -144,11 +142,12 @@ bool Coordinator::dockArrivals(const ArrangedRecords& arranged, bool busy) {
     return true;
 }
 
-bool Coordinator::followDrift(const ArrangedRecords& arranged) {
+bool Coordinator::followDrift(const std::set<std::string>& managed) {
     if (resizingSeam || !(now() - lastApply > kDriftQuietTime)) return false;
-    for (const auto& [key, arrangedRecord] : arranged.all) {
-        if (!arrangedRecord) continue;
-        WindowRecord& record = *arrangedRecord;
+    for (const auto& key : managed) {
+        const auto recordIt = access->records.find(key);
+        if (recordIt == access->records.end()) continue;
+        WindowRecord& record = *recordIt->second;
         if (record.parked && access->minimizeParked && record.minimized == false &&
             record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
             // A parked window shown again by someone else (or whose minimising the manager
@@ -224,7 +223,7 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
                 record.title);
 }
 
-bool Coordinator::followSheets(const ArrangedRecords& arranged) {
+bool Coordinator::followSheets(const std::set<std::string>& managed) {
     if (sheetZoom) {
         const auto recordIt = access->records.find(*sheetZoom);
         if (recordIt != access->records.end() && access->sheetFrame(recordIt->second)) return false;
@@ -234,9 +233,11 @@ bool Coordinator::followSheets(const ArrangedRecords& arranged) {
     }
     // Every shown window's sheet is looked for in one read.
     std::vector<std::shared_ptr<WindowRecord>> shown;
-    for (const auto& [key, record] : arranged.all) {
-        if (!record || record->parked || !record->onScreen) continue;
-        shown.push_back(record);
+    for (const auto& key : managed) {
+        const auto recordIt = access->records.find(key);
+        if (recordIt == access->records.end()) continue;
+        if (recordIt->second->parked || !recordIt->second->onScreen) continue;
+        shown.push_back(recordIt->second);
     }
     const auto sheets = access->sheetFrames(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -288,43 +289,16 @@ void Coordinator::keepMiniaturesInStep() {
     // Only a parked window is shown by a miniature tile: without one, no layout is solved.
     const auto& all = windows.get();
     const bool anyParked = std::any_of(all.begin(), all.end(), [](const auto& record) { return record->parked; });
-    if (anyParked) {
-        // Walked in the order of their keys beside the shown ones, so each is found in one step.
-        auto next = shown.begin();
-        for (const auto& [key, record] : miniatureWindows()) {
-            if (!record || !record->parked) continue;
+    for (const auto& display : anyParked ? displays.get() : std::vector<DisplayInfo>{}) {
+        for (const auto& tile : solvedLayout(display.id).tiles) {
+            if (!tile.miniature || tile.windows.empty()) continue;
+            const auto recordIt = access->records.find(tile.selected);
+            if (recordIt == access->records.end() || !recordIt->second->parked) continue;
             ++wanted;
-            while (next != shown.end() && *next < key) ++next;
-            inStep = inStep && next != shown.end() && *next == key;
+            inStep = inStep && shown.contains(tile.selected);
         }
     }
     if (!inStep || wanted != shown.size()) restoreChrome();
-}
-
-const std::vector<Coordinator::ArrangedRecords::Entry>& Coordinator::miniatureWindows() const {
-    // Every display's layout is solved (or kept) first, so a solve since is seen.
-    std::vector<std::string> displayIDs;
-    displayIDs.reserve(displays->size());
-    for (const auto& display : displays.get()) {
-        solvedLayout(display.id);
-        displayIDs.push_back(display.id);
-    }
-    const auto table = arrangedRecords();
-    if (miniatureWindows_ && miniatureWindows_->solves == layoutSolves_ && miniatureWindows_->table == table &&
-        miniatureWindows_->displayIDs == displayIDs)
-        return miniatureWindows_->windows;
-    MiniatureWindows found{layoutSolves_, table, std::move(displayIDs), {}};
-    for (const auto& displayID : found.displayIDs) {
-        for (const auto& tile : solvedLayout(displayID).tiles) {
-            if (!tile.miniature || tile.windows.empty()) continue;
-            const auto recordIt = access->records.find(tile.selected);
-            found.windows.push_back({tile.selected, recordIt == access->records.end() ? nullptr : recordIt->second});
-        }
-    }
-    std::stable_sort(found.windows.begin(), found.windows.end(),
-                     [](const auto& a, const auto& b) { return a.key < b.key; });
-    miniatureWindows_ = std::move(found);
-    return miniatureWindows_->windows;
 }
 
 void Coordinator::restoreChrome() {

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
-// WindowAccess.cpp: the window table: which applications are scanned, the scanner diagnostics
-// file of fixture mode, and the shared helpers of the frame operations (element reads, the
-// follow-up task chain, the pointer and screens). How a scan is folded into the records is
-// WindowAccessMerge.cpp.
+// WindowAccess.cpp: the window table: which applications are scanned, how a scan is folded
+// into the records, the scanner diagnostics file of fixture mode, and the shared helpers of
+// the frame operations (element reads, the follow-up task chain, the pointer and screens).
 #include "Arvelo/Windows/WindowAccess.h"
 
 #include "Platform/Files.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace arvelo {
 
@@ -80,6 +82,80 @@ std::vector<std::string> WindowAccess::forgetWindow(std::uint32_t number) {
         return true;
     });
     return forgotten;
+}
+
+std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& snapshot, bool managerAway) {
+    // One look at the running applications serves every window of the snapshot.
+    std::optional<std::unordered_map<std::int32_t, platform::RunningApplication>> running;
+    const auto applicationOf = [&](std::int32_t pid) -> const platform::RunningApplication* {
+        if (!running) {
+            running.emplace();
+            const auto applications = services_.workspace->sharedApplications();
+            for (const platform::RunningApplication& app : *applications) running->try_emplace(app.pid, app);
+        }
+        const auto it = running->find(pid);
+        return it == running->end() ? nullptr : &it->second;
+    };
+
+    std::unordered_set<std::string> seen;
+    for (const ScannedWindow& window : snapshot.windows) {
+        const platform::RunningApplication* app = applicationOf(window.pid);
+        if (!app) continue;  // quit since the scan
+        const std::string key = records.contains(window.id) ? window.id : unusedKey(window);
+        RecordPtr& record = records[key];
+        if (!record) {
+            record = std::make_shared<WindowRecord>(key, window.element, *app, window.title, window.frame, window.windowNumber,
+                                                    services_.clock->now());
+        }
+        record->title = window.title;
+        record->frame = window.frame;
+        record->minimized = window.minimized;
+        if (record->maximizedAxes != window.maximizedAxes) record->maximizedAxesSince = services_.clock->now();
+        record->maximizedAxes = window.maximizedAxes;
+        record->fullScreen = window.fullScreen;
+        // A known window found under a new element (recognised by its window number) is only
+        // reachable through the new one: the old element is dead.
+        record->element = window.element;
+        record->unmanaged = false;
+        seen.insert(key);
+    }
+
+    // A window that still exists keeps its record (and its original frame) while no manager
+    // manages it; only one that is gone is forgotten.
+    std::erase_if(records, [&](auto& entry) {
+        if (seen.contains(entry.first) || snapshot.failedPIDs.contains(entry.second->app.pid)) return false;
+        // While a window manager is being waited for, a window it lists but that cannot be read
+        // yet (being taken) is kept as well.
+        if (!snapshot.unmanaged.contains(entry.first) && !(managerAway && snapshot.unreadable.contains(entry.first)))
+            return true;
+        entry.second->unmanaged = true;
+        return false;
+    });
+
+    // Sorted by application name (or identity), title and key.
+    struct Entry {
+        std::string name;
+        RecordPtr record;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(records.size());
+    for (const auto& [key, record] : records) {
+        if (record->unmanaged) continue;
+        // A window missing from a list the server did not answer in full keeps what was known.
+        const bool listed = record->windowNumber != 0 && snapshot.onScreenIDs.contains(record->windowNumber);
+        record->onScreen = listed || (!snapshot.onScreenComplete && record->onScreen);
+        entries.push_back({record->app.localizedName.value_or(record->applicationID()), record});
+    }
+
+    if (includeFixture) writeScannerDiagnostics(snapshot);
+
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.name, a.record->title, a.record->id) < std::tie(b.name, b.record->title, b.record->id);
+    });
+    std::vector<RecordPtr> sorted;
+    sorted.reserve(entries.size());
+    for (Entry& entry : entries) sorted.push_back(std::move(entry.record));
+    return sorted;
 }
 
 void WindowAccess::writeScannerDiagnostics(const ScanSnapshot& snapshot) const {

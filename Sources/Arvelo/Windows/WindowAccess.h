@@ -89,11 +89,6 @@ public:
     // `managerAway`: a window manager is being waited for; windows it lists but that could not
     // be read are kept (as not managed) instead of dropped.
     std::vector<RecordPtr> merge(const ScanSnapshot& snapshot, bool managerAway = false);
-    // The same for a snapshot the caller keeps. Merged again into the table it left (no record
-    // came or went since, and every application it found is still running), it sets each
-    // record's fields from it again without looking any window up, and answers the same list
-    // while its records and their order stand.
-    std::vector<RecordPtr> mergeKept(const std::shared_ptr<const ScanSnapshot>& snapshot, bool managerAway = false);
     // The window with this number was destroyed: its records go now, with their original
     // frames, and their keys are never given to another window (a window found later under a
     // number that was used before gets a key of its own). Answers the keys forgotten.
@@ -139,42 +134,6 @@ private:
     void storeMinimum(WindowRecord& record, Size minimum);
     void noteOriginal(WindowRecord& record);
     void writeScannerDiagnostics(const ScanSnapshot& snapshot) const;
-    // The last merge of a kept snapshot and what it left, for a merge of the same snapshot.
-    struct LastMerge {
-        std::shared_ptr<const ScanSnapshot> snapshot;
-        bool managerAway = false;
-        // The running applications it looked at.
-        std::shared_ptr<const std::vector<platform::RunningApplication>> running;
-        // Whether every window of the snapshot was found under its own key (and its
-        // application running).
-        bool complete = true;
-        // The record of each window of the snapshot, in its order; the records it kept as not
-        // managed; every record of the table it left, in key order; the records of its list,
-        // in key order and in the list's order.
-        std::vector<RecordPtr> found;
-        std::vector<RecordPtr> letGo;
-        std::vector<RecordPtr> table;
-        // Whether the snapshot's on-screen list holds each record of the table.
-        std::vector<bool> listed;
-        std::vector<RecordPtr> shown;
-        std::vector<RecordPtr> sorted;
-    };
-    // `last`, when given, learns what this merge found and left.
-    std::vector<RecordPtr> mergeAll(const ScanSnapshot& snapshot, bool managerAway, LastMerge* last);
-    // The last merge's snapshot once more, into the table it left.
-    std::vector<RecordPtr> mergeAgain();
-    // Whether the table holds exactly the records the last merge left, and whether every
-    // application whose windows it found still runs.
-    bool tableAsLeft() const;
-    bool foundStillRunning() const;
-    // A scanned window's fields, taken into its record.
-    void takeScanned(WindowRecord& record, const ScannedWindow& window) const;
-    // The records of the window list (those managed by a window manager), in key order, with
-    // whether each is on screen now; then that list sorted by application name, title and key,
-    // and whether a list is still in that order.
-    std::vector<RecordPtr> shownRecords(const ScanSnapshot& snapshot);
-    static std::vector<RecordPtr> sortedList(std::vector<RecordPtr> shown);
-    static bool stillSorted(const std::vector<RecordPtr>& list);
     // restoreAll's first step: every window that is readable and not minimised is sent its
     // original frame, each stage of the staged write across all windows before the next.
     void sendAhead(const std::vector<RecordPtr>& restoring);
@@ -222,7 +181,6 @@ private:
         std::vector<ScanApplication> chosen;
     };
     mutable std::optional<ChosenApplications> chosenApplications_;
-    std::unique_ptr<LastMerge> lastMerge_;
 };
 
 }  // namespace arvelo
