@@ -104,6 +104,27 @@ TEST(WindowAccessTable, MergeSkipsWindowsOfApplicationsThatQuitSinceTheScan) {
     EXPECT_TRUE(scene.access->records.empty());
 }
 
+TEST(WindowAccessTable, AKnownWindowWhoseApplicationLeftTheListSinceTheScanKeepsItsRecord) {
+    // A window manager taking over lists the windows again one by one: for a moment the
+    // application of a window the scan found is not among the running ones.
+    AccessScene scene;
+    auto window = scene.openScanned({100, 100, 800, 600});
+    const auto record = scene.recordOf(window);
+    ASSERT_TRUE(record);
+    record->originalFrame = Rect(1, 2, 3, 4);
+    const ScanSnapshot snapshot = scene.capture();
+    platform::sim::App& app = *scene.desktop.world().app(window.pid());
+    app.running = false;
+    scene.access->merge(snapshot);
+    EXPECT_EQ(scene.recordOf(window), record) << "the window was found: it is not forgotten";
+    EXPECT_EQ(record->originalFrame, Rect(1, 2, 3, 4));
+
+    app.running = true;
+    scene.scan();
+    EXPECT_EQ(scene.recordOf(window), record);
+    EXPECT_EQ(record->originalFrame, Rect(1, 2, 3, 4));
+}
+
 TEST(WindowAccessTable, MergeSortsByApplicationNameThenTitleThenKey) {
     AccessScene scene;
     auto zeta = scene.desktop.launch("org.example.Zeta", "Zeta");

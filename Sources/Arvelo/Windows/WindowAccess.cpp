@@ -100,8 +100,12 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
     std::unordered_set<std::string> seen;
     for (const ScannedWindow& window : snapshot.windows) {
         const platform::RunningApplication* app = applicationOf(window.pid);
-        if (!app) continue;  // quit since the scan
-        const std::string key = records.contains(window.id) ? window.id : unusedKey(window);
+        const bool known = records.contains(window.id);
+        // Off the list of running applications since the scan: it quit, or a window manager
+        // changing hands lists its windows again one by one. A new window waits for the next
+        // scan; a known one was found and keeps its record (its original frame with it).
+        if (!app && !known) continue;
+        const std::string key = known ? window.id : unusedKey(window);
         RecordPtr& record = records[key];
         if (!record) {
             record = std::make_shared<WindowRecord>(key, window.element, *app, window.title, window.frame, window.windowNumber,
