@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorSavedLayoutsTests.cpp: saving the layouts into numbered slots and recalling them:
 // the file, the three matching passes (same key, same window, same application), the single
-// display fallback, the Space test for candidates and the docking of unmatched windows.
+// display fallback, the Space test for candidates, the docking of unmatched windows, the
+// windows the arranger hid shown again, and the status that says what a recall did.
+#include "Arvelo/Coordinator/RecallReport.h"
 #include "CoordinatorScene.h"
 
 #include <nlohmann/json.hpp>
@@ -156,6 +158,45 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
     EXPECT_TRUE(coordinator->model().managing.get());
 }
 
+TEST_F(SavedLayouts, WindowsTheArrangerHidAreShownAndPlacedWhereTheLayoutSays) {
+    // As on the desktop: the arranger minimises the windows it parks.
+    coordinator->minimizeParkedWindows(true);
+    coordinator->saveView(1);
+    const LayoutNode savedRoot = state().root;
+    const std::vector<Rect> savedFrames = framesOf(windows);
+    // Since then beta and gamma were dropped on alpha's tile: hidden tabs, minimised.
+    coordinator->dock(key(1), state().root.leaf(key(0))->id, display, DockEdge::tab);
+    coordinator->dock(key(2), state().root.leaf(key(0))->id, display, DockEdge::tab);
+    settle();
+    const auto minimised = [&] {
+        std::size_t count = 0;
+        for (const auto& window : windows) count += window.state().minimized ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(minimised(), 2u);
+
+    coordinator->recallView(1);
+    settle();
+    EXPECT_EQ(state().root, savedRoot);
+    EXPECT_EQ(minimised(), 0u);
+    EXPECT_EQ(framesOf(windows), savedFrames);
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 1 restored: 3 windows placed, 2 of them shown again.");
+}
+
+TEST(RecallStatus, SaysWhatTheRecallDid) {
+    struct Case {
+        RecallCount count;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{3, 3, 0, 0}, "Layout 2 restored."},
+        {{1, 1, 1, 0}, "Layout 2 restored: 1 window placed, 1 of them shown again."},
+        {{4, 3, 0, 1}, "Layout 2 restored: 3 of its 4 windows placed, 1 not found on this desktop; 1 other window added."},
+        {{2, 2, 0, 3}, "Layout 2 restored: 2 windows placed; 3 other windows added."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recallStatus("Layout 2", c.count), c.status);
+}
+
 TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     // Saved keys sort "10:..." before "9:...": the first gamma window in window order takes the
     // key that sorts first. "delta" no longer exists, so its key takes the free alpha window.
@@ -176,7 +217,7 @@ TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{gammas[0], gammas[1], key(0)}));
     // beta matched nothing and is docked as a newcomer.
     EXPECT_TRUE(state().root.leaf(key(1)));
-    EXPECT_EQ(coordinator->model().status.get(), "Layout 7 restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 7 restored: 3 windows placed; 1 other window added.");
 }
 
 TEST_F(SavedLayouts, WithoutAppsTheApplicationComesFromTheIdentity) {

@@ -7,8 +7,10 @@
 // cycles that leave every window where xwininfo saw it first, twenty windows arranged and put
 // back to the pixel twice, tabs, zoom and drops (a tab group made by a drop on a tile's middle,
 // whose drop preview lets the tile show through, a tab switch, a zoom and back, a tab dropped on
-// the left edge band, another drop on a tile's middle, quit with every window back exactly),
-// and, under a manager that tiles windows itself, a clear word that nothing can be arranged there.
+// the left edge band, another drop on a tile's middle, quit with every window back exactly), a
+// saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
+// again), and, under a manager that tiles windows itself, a clear word that nothing can be
+// arranged there.
 #include "ArveloTest.h"
 #include "DropPreviewLook.h"
 #include "ServerStacking.h"
@@ -561,6 +563,72 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
     EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(classes)).empty(); }))
         << notBack(original, framesOf(classes)) << describe(framesOf(classes));
+}
+
+// A layout saved with five windows in tiles of their own, then two tab groups made by dropping
+// windows by their title bars on the middle of other tiles (the two windows behind are hidden
+// tabs, minimised), then Ctrl+Alt+1: every window is back in the tile it had when the layout
+// was saved, none minimised, and the log says what the recall did.
+TEST_F(WindowManagerEndToEnd, ARecalledLayoutShowsAndPlacesTheWindowsThatWereHiddenTabs) {
+    openXtPrograms();
+    session.start("/usr/bin/xlogo", {"-geometry", "250x200+90+90"});
+    session.start("/usr/bin/xclock", {"-geometry", "180x180+600+500"});
+    const std::vector<std::string> classes = kXtPrograms;
+    const auto original = settled(classes, 5);
+    ASSERT_EQ(original.size(), 5u) << describe(original);
+    const Frame screen = session.probe.screen();
+
+    session.runArvelo();
+    const Frames saved = session.probe.settledFrames(
+        classes, [&](const Frames& f) { return tiled(f, original, 5); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(saved, original, 5)) << describe(saved);
+    xdotool({"key", "ctrl+alt+shift+1"});
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+        return session.home.read("state-dir/saved-views.json").find("Layout 1") != std::string::npos;
+    })) << session.home.read("arvelo.log");
+
+    // Two drops by the title bar, each on the middle of another window's tile: two groups.
+    Frames frames = saved;
+    std::set<xcb_window_t> used;
+    std::vector<xcb_window_t> hiddenTabs;
+    for (int drop = 0; drop < 2; ++drop) {
+        std::vector<xcb_window_t> free;
+        for (const auto& [window, frame] : frames)
+            if (!used.contains(window)) free.push_back(window);
+        ASSERT_GE(free.size(), 2u) << describe(frames);
+        const xcb_window_t mover = free[0], target = free[1];
+        used.insert({mover, target});
+        dropOnMiddle(frames.at(mover), frames.at(target));
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+            frames = framesOf(classes);
+            const auto group = tileHolding(mover);
+            return group && group->windows.size() == 2 && group->selected == mover && frames.count(target) &&
+                   outOfSight(target, frames.at(target), screen);
+        })) << mover << " dropped on the middle of " << target << "'s tile\n"
+            << describe(frames);
+        hiddenTabs.push_back(target);
+        frames = session.probe.settledFrames(
+            classes, [&](const Frames& f) { return f.size() == 5; }, kFewBeats, 1.0);
+    }
+
+    xdotool({"key", "ctrl+alt+1"});
+    const auto minimised = [&](xcb_window_t window) {
+        for (const Client& c : session.probe.clients())
+            if (c.window == window) return c.hidden;
+        return true;
+    };
+    const bool back = waitUntil(kFewBeats, [&] {
+        frames = framesOf(classes);
+        for (const auto& [window, frame] : saved)
+            if (!frames.count(window) || !frames.at(window).near(frame, kTolerance) || minimised(window)) return false;
+        return true;
+    });
+    EXPECT_TRUE(back) << "hidden tabs " << hiddenTabs[0] << ", " << hiddenTabs[1] << "; saved:\n"
+                      << session.describe(saved) << "now " << describe(frames);
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        return session.home.read("arvelo.log").find("Layout 1 restored: 5 windows placed, 2 of them shown again.") !=
+               std::string::npos;
+    })) << session.home.read("arvelo.log");
 }
 
 // The drop preview over `tile` while a window dragged by its title bar is held there: the tile

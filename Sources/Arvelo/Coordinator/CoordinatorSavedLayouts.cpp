@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Arvelo/Coordinator/RecallReport.h"
 #include "Arvelo/Coordinator/SavedLayoutMatching.h"
 #include "Arvelo/State/StoredText.h"
 
@@ -67,7 +68,9 @@ void Coordinator::recall(const SavedView& view) {
 
 bool Coordinator::candidateForSavedLayout(const WindowRecord& record) const {
     if (pinned.contains(record.id)) return false;
-    if (record.minimized.value_or(false)) return false;
+    // Minimised by the user, not by the arranger: the arranger minimises the windows it parks
+    // (hidden tabs, windows outside a zoom), and those are the recalled layout's to show.
+    if (record.minimized.value_or(false) && !record.parked) return false;
     const std::set<platform::SpaceID> spaces = spacesOfWindow(record.windowNumber);
     if (!spaces.empty()) {
         if (const auto display = displayOf(record.frame)) {
@@ -104,6 +107,7 @@ void Coordinator::applySaved(const SavedView& view) {
     for (const auto& record : candidates)
         if (!record->originalFrame) noteOriginalFrame(*record);
 
+    RecallCount count;
     states.modify([&](std::map<std::string, WorkspaceState>& all) {
         for (const DisplayInfo& display : displays.get()) {
             const WorkspaceState* savedState = nullptr;
@@ -115,6 +119,8 @@ void Coordinator::applySaved(const SavedView& view) {
             if (!savedState) continue;
             LayoutNode root = savedState->root.replacingKeys(mapping);
             if (root.allWindows().empty()) continue;
+            count.saved += savedState->root.allWindows().size();
+            count.placed += root.allWindows().size();
             WorkspaceState state;
             state.root = std::move(root);
             if (savedState->preferred) {
@@ -131,13 +137,23 @@ void Coordinator::applySaved(const SavedView& view) {
     userPlaced.clear();
     for (const auto& [savedKey, liveKey] : mapping) userPlaced.insert(liveKey);
 
-    const std::set<std::string> managed = managedHere();
-    for (const auto& record : candidates)
-        if (!managed.contains(record->id)) dockArrival(*record);
+    const std::set<std::string> installed = managedHere();
+    // Windows the arranger had hidden (hidden tabs, windows outside a zoom): placing them
+    // un-minimises them.
+    std::vector<std::shared_ptr<WindowRecord>> hidden;
+    for (const auto& record : candidates) {
+        if (record->parked) hidden.push_back(record);
+        if (installed.contains(record->id)) continue;
+        dockArrival(*record);
+        count.added += 1;
+    }
 
     managing = true;
     apply();
-    setStatus(view.name + " restored.", StatusSeverity::ok);
+    for (const auto& record : hidden) count.shownAgain += record->parked ? 0 : 1;
+    const std::string said = recallStatus(view.name, count);
+    logger.info(said);
+    setStatus(said, StatusSeverity::ok);
 }
 
 }  // namespace arvelo
