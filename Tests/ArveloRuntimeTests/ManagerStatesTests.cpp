@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // ManagerStatesTests.cpp: what the window manager's own states do to an arrangement on the
-// simulated desktop: a maximise zooms onto the window's tile and un-maximising steps back out,
-// the manager's edge tiling is undone, and a full-screen window keeps its screen while the
-// layout waits; none of them moves a seam.
+// simulated desktop: a maximise zooms onto the window's tile, un-maximising steps back out and
+// stepping out un-maximises, the manager's edge tiling is undone, and a full-screen window keeps
+// its screen while the layout waits; none of them moves a seam.
 #include "TickScene.h"
 
 using namespace arvelo;
@@ -59,6 +59,30 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
         EXPECT_EQ(tree(), seams);
         EXPECT_EQ(framesOf({a, b, c}), arranged);
     }
+}
+
+// Stepping out of the zoom a maximise made (the step-out key, or a title-bar double click that
+// the arranger takes while the manager had the one before) un-maximises the window into its
+// tile: it never stays maximised under the tiles shown again.
+TEST_F(ManagerStates, SteppingOutOfAMaximiseUnmaximisesTheWindow) {
+    const Rect screen{0, 0, kScreen.width, kScreen.height};
+    b.maximize(screen);
+    wait(Coordinator::kBeatInterval * 3);
+    ASSERT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(b));
+
+    coordinator->zoomOut();
+    wait(Coordinator::kBeatInterval * 3);
+    EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+    EXPECT_EQ(b.state().maximizedAxes, 0);
+    EXPECT_NE(b.frame(), screen);
+    EXPECT_FALSE(recordOf(b).parked);
+    for (int step = 0; step < 3 && zoomedOnto(); ++step) {
+        coordinator->zoomOut();
+        wait(Coordinator::kBeatInterval);
+    }
+    EXPECT_FALSE(zoomedOnto());
+    EXPECT_EQ(framesOf({a, b, c}), arranged);
+    EXPECT_EQ(tree(), seams);
 }
 
 // metacity and marco tile a window dropped at a screen edge to half the screen as a vertical

@@ -9,8 +9,9 @@
 // whose drop preview lets the tile show through, a tab switch, a zoom and back, a tab dropped on
 // the left edge band, another drop on a tile's middle, quit with every window back exactly), a
 // saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
-// again), and, under a manager that tiles windows itself, a clear word that nothing can be
-// arranged there.
+// again), title-bar double clicks shared between the manager and the arranger (never a window left
+// maximised under the tiles), and, under a manager that tiles windows itself, a clear word that
+// nothing can be arranged there.
 #include "ArveloTest.h"
 #include "DropPreviewLook.h"
 #include "ServerStacking.h"
@@ -629,6 +630,51 @@ TEST_F(WindowManagerEndToEnd, ARecalledLayoutShowsAndPlacesTheWindowsThatWereHid
         return session.home.read("arvelo.log").find("Layout 1 restored: 5 windows placed, 2 of them shown again.") !=
                std::string::npos;
     })) << session.home.read("arvelo.log");
+}
+
+// Double clicks on a window's title bar, four in a row: whichever of them the manager takes (a
+// maximise, or an un-maximise) and whichever the arranger takes (a zoom onto the tile, or a step
+// out of it, which un-maximises a window the manager maximised), after each one the screen is
+// one a user can read: the windows on screen do not overlap, so a maximised window never stays
+// under the tiles shown again.
+TEST_F(WindowManagerEndToEnd, TitleBarDoubleClicksNeverLeaveAWindowMaximisedBehindTheLayout) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    const Frame screen = session.probe.screen();
+    session.runArvelo();
+    Frames frames = session.probe.settledFrames(
+        kXtPrograms, [&](const Frames& f) { return tiled(f, original, 3); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(frames, original, 3)) << describe(frames);
+    const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
+    const auto visibleApart = [&] {
+        frames = framesOf(kXtPrograms);
+        Frames visible;
+        for (const auto& [window, frame] : frames)
+            if (!outOfSight(window, frame, screen)) visible[window] = frame;
+        return visible.count(clock) && !anyOverlap(visible);
+    };
+
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("double click " + std::to_string(round));
+        ASSERT_TRUE(frames.count(clock)) << describe(frames);
+        const Frame before = frames.at(clock);
+        doubleClick(before.x + before.width / 2, before.y + 10);
+        // Something happened: the clock took another frame (zoomed, maximised or stepped out).
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+            frames = framesOf(kXtPrograms);
+            return frames.count(clock) && !frames.at(clock).near(before, kTolerance);
+        })) << "the double click at the title bar of " << before.text() << " did nothing\n"
+            << describe(frames);
+        // Readable once the windows hold still (for two seconds: a few beats of the arranger).
+        frames = session.probe.settledFrames(
+            kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
+        EXPECT_TRUE(visibleApart()) << "maximised axes " << maximizedAxes(clock) << "\n"
+                                    << describe(frames) << session.home.read("arvelo.log");
+        std::cout << "double click " << round << " under " << manager << ": maximised axes "
+                  << maximizedAxes(clock) << std::endl;
+        if (HasFailure()) break;
+    }
 }
 
 // The drop preview over `tile` while a window dragged by its title bar is held there: the tile

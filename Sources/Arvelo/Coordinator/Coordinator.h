@@ -581,6 +581,10 @@ private:
     bool waitForFullScreen(const std::set<std::string>& managed);
     // A maximise zooms onto the window's tile; un-maximising steps back out.
     bool followMaximize(const std::set<std::string>& managed);
+    // The user stepped out of the zoom a maximise made (the step-out key, a title-bar double
+    // click the arranger took, back): the zoom ends, and the pass that follows places the
+    // window in its tile, which un-maximises it.
+    void endMaximizeZoomSteppedOutOf();
     // Whether a pass leaves the window's frame to the window manager (full screen, or the
     // maximised window zoomed onto).
     bool frameHeldByManager(const WindowRecord& record) const;

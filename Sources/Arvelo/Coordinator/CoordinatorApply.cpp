@@ -96,6 +96,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // Every window this pass may move has its original frame remembered and saved before the
     // first one moves; a window new to the arrangement would otherwise lose it in a crash.
     saveOriginalsBeforeMoving();
+    endMaximizeZoomSteppedOutOf();
 
     // Place what each display shows, then park what it does not show.
     std::set<std::string> refused;

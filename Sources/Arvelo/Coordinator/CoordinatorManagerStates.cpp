@@ -2,7 +2,8 @@
 // CoordinatorManagerStates.cpp: what the window manager's own states mean for an arranged
 // window. A maximise (a title-bar double click, the manager's key, the application's request)
 // is the user asking for that window alone: the display zooms onto its tile and the window keeps
-// the manager's frame; un-maximising steps back to the view before. A full-screen window is left
+// the manager's frame; un-maximising steps back to the view before, and stepping out of that
+// zoom un-maximises the window. A full-screen window is left
 // to the manager and the layout waits for it. Neither ever moves a seam.
 #include "Arvelo/Coordinator/Coordinator.h"
 
@@ -54,6 +55,20 @@ bool Coordinator::followMaximize(const std::set<std::string>& managed) {
         return true;
     }
     return false;
+}
+
+void Coordinator::endMaximizeZoomSteppedOutOf() {
+    if (!maximizeZoom) return;
+    for (const auto& [displayID, state] : states.get()) {
+        const auto leaf = state.root.leaf(*maximizeZoom);
+        if (!leaf) continue;
+        if (state.focus == leaf->id) return;
+        const auto recordIt = access->records.find(*maximizeZoom);
+        const std::string title = recordIt != access->records.end() ? recordIt->second->title : *maximizeZoom;
+        logger.info("Stepped out of the maximised \"" + title + "\"; un-maximising it into its tile");
+        maximizeZoom.reset();
+        return;
+    }
 }
 
 bool Coordinator::frameHeldByManager(const WindowRecord& record) const {
