@@ -5,7 +5,8 @@
 // again unpins it, the panel goes and xlogo comes back into the layout. Pinning and unpinning in
 // a loop leaves no panel behind and arvelo's CPU time stops growing. The pin is drawn by the X
 // server: the screen over xlogo shows what xlogo showed before it was pinned, and the log says so. A pinned xlogo that quits
-// fails its pin and takes the panel with it; one whose X server stops for 2 s keeps its pin.
+// fails its pin and takes the panel with it; one whose X server stops for 2 s keeps its pin, and
+// so does a busy xterm whose openbox is replaced by another: its picture stays live.
 #include "ArveloTest.h"
 #include "ScreenPixel.h"
 #include "Wait.h"
@@ -16,8 +17,10 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace e2e;
 
@@ -31,21 +34,24 @@ class PinManagerEndToEnd : public ArveloTest {
 protected:
     PinManagerEndToEnd() : ArveloTest("arvelo-pins-e2e", ARVELO_PATH) {}
 
-    // xlogo and xeyes, overlapping, then arvelo arranging them side by side.
-    void arrange() {
-        xlogoProcess = &session.start("/usr/bin/xlogo", {"-geometry", "300x300+700+150"});
+    // xlogo (or the program given, of that window class) and xeyes, overlapping, then arvelo
+    // arranging them side by side.
+    void arrange(const std::string& program = "/usr/bin/xlogo", const std::string& className = "XLogo",
+                 const std::vector<std::string>& arguments = {"-geometry", "300x300+700+150"}) {
+        pinnedClass = className;
+        xlogoProcess = &session.start(program, arguments);
         session.start("/usr/bin/xeyes", {"-geometry", "300x200+850+300"});
         const Frames original = session.probe.settledFrames(
-            {"XLogo", "XEyes"}, [](const Frames& frames) { return frames.size() == 2; }, kFewBeats);
+            {pinnedClass, "XEyes"}, [](const Frames& frames) { return frames.size() == 2; }, kFewBeats);
         ASSERT_EQ(original.size(), 2u) << session.describe(original);
         arvelo = &session.runArvelo();
         // Tiled, and held still for a moment.
         const Frames frames = session.probe.settledFrames(
-            {"XLogo", "XEyes"},
+            {pinnedClass, "XEyes"},
             [&](const Frames& now) { return now.size() == 2 && !anyOverlap(now) && now != original; }, kFewBeats);
         ASSERT_TRUE(frames.size() == 2 && !anyOverlap(frames) && frames != original)
             << session.describe(frames) << log();
-        xlogo = only("XLogo");
+        xlogo = only(pinnedClass);
         xeyes = only("XEyes");
     }
 
@@ -54,7 +60,7 @@ protected:
         return frames.empty() ? 0 : frames.begin()->first;
     }
     Frame frameOf(xcb_window_t window) {
-        const Frames frames = session.probe.framesOf({"XLogo", "XEyes"});
+        const Frames frames = session.probe.framesOf({pinnedClass, "XEyes"});
         return frames.count(window) ? frames.at(window) : Frame{};
     }
 
@@ -114,6 +120,7 @@ protected:
         return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
+    std::string pinnedClass = "XLogo";
     ChildProcess* arvelo = nullptr;
     ChildProcess* xlogoProcess = nullptr;
     xcb_window_t xlogo = 0;
@@ -218,6 +225,52 @@ TEST_F(PinManagerEndToEnd, APinnedWindowThatQuitsLeavesNoPanel) {
     EXPECT_TRUE(waitUntil(kPinDeadline, [&] { return occurrences("pin failed: ") == 1; })) << log();
     EXPECT_TRUE(waitUntil(kPinDeadline, [&] { return panelsOver(tiledLogo) == 0; }));
     EXPECT_TRUE(arvelo->running()) << log();
+}
+
+TEST_F(PinManagerEndToEnd, APinOutlivesTheReplacementOfTheWindowManager) {
+    // An xterm that writes a new line five times a second: a live picture of it keeps changing.
+    arrange("/usr/bin/xterm", "XTerm",
+            {"-geometry", "40x16+700+150", "-e", "sh", "-c", "while :; do date +%N; sleep 0.2; done"});
+    pressPinKeyOverXlogo();
+    ASSERT_TRUE(waitUntil(kPinDeadline, [&] { return occurrences(pinActive()) == 1; })) << log();
+    ASSERT_TRUE(waitUntil(kPinDeadline, [&] { return panelsOver(frameOf(xlogo)) == 1; }));
+
+    // Replaced by a second openbox, then restarted in place: each time the manager frames the
+    // xterm anew and the frame the capture followed is destroyed.
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "openbox replaced" : "openbox restarted");
+        const xcb_window_t check = session.probe.windowManagerCheck();
+        ASSERT_NE(check, 0u);
+        if (replace)
+            session.start("/usr/bin/openbox", {"--replace", "--sm-disable"}, {},
+                          session.home.path("openbox.log").string());
+        else
+            ASSERT_EQ(ChildProcess("/usr/bin/openbox", {"--restart"}).waitForExit(10), 0);
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+            const xcb_window_t now = session.probe.windowManagerCheck();
+            return now != 0 && now != check;
+        }));
+
+        // Still pinned and live: arvelo's panel lies over the xterm and its picture keeps changing.
+        Frame term;
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+            term = frameOf(xlogo);
+            return panelsOver(term) == 1;
+        })) << "the xterm at " << term.text() << "\n"
+            << log();
+        const auto first = screenImage();
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(waitUntil(kPinDeadline, [&] {
+            const auto now = screenImage();
+            if (!now || panelsOver(frameOf(xlogo)) != 1) return false;
+            for (int y = term.y; y < term.y + term.height; ++y)
+                for (int x = term.x; x < term.x + term.width; ++x)
+                    if (!now->at(x, y).near(first->at(x, y), 4)) return true;
+            return false;
+        })) << "the picture over the xterm did not change";
+    }
+    EXPECT_EQ(occurrences("pin failed: "), 0) << log();
+    EXPECT_EQ(occurrences(pinActive()), 1) << log();
 }
 
 TEST_F(PinManagerEndToEnd, APinOutlivesAnXServerThatStopsFor2Seconds) {

@@ -139,6 +139,7 @@ void PinPanelPainter::handle(const CaptureEvent& event) {
             return;
         case CaptureEvent::Kind::damage:
         case CaptureEvent::Kind::expose:
+        case CaptureEvent::Kind::reparent:
             return;
     }
 }

@@ -104,6 +104,12 @@ void X11CaptureLink::take(const xcb_generic_event_t& event) {
                 record = {CaptureEvent::Kind::expose, e.window};
                 break;
             }
+            case XCB_REPARENT_NOTIFY: {
+                const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+                if (e.event != e.window) return;
+                record = {CaptureEvent::Kind::reparent, e.window};
+                break;
+            }
             case XCB_DESTROY_NOTIFY: {
                 const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
                 if (e.event != e.window) return;

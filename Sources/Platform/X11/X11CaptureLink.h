@@ -27,7 +27,8 @@ namespace platform::x11 {
 
 // One event about a followed window, as a capture needs it.
 struct CaptureEvent {
-    enum class Kind { damage, configure, map, unmap, destroy, expose };
+    // reparent: the window was put into another parent (a window manager framing it anew).
+    enum class Kind { damage, configure, map, unmap, destroy, expose, reparent };
     Kind kind = Kind::damage;
     xcb_window_t window = XCB_WINDOW_NONE;  // the damaged drawable, or the window the event is about
     int width = 0, height = 0;              // configure: the new size, border included

@@ -23,8 +23,6 @@ namespace {
 
 // Every wait of a capture for the server is bounded by this.
 constexpr double kReplyTimeout = 1.0;
-// Window managers nest a client at most a few windows below its frame.
-constexpr int kMaxFrameDepth = 8;
 constexpr std::uint32_t kFollowedEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
 CaptureError captureError(int code, std::string message) {
@@ -135,21 +133,33 @@ std::optional<CaptureError> X11PinCaptureBackend::attach() {
     if (!link_->hasComposite()) return captureError(kNoComposite, "The X server has no Composite extension.");
     Connection& c = link_->connection();
     const Deadline deadline = Deadline::in(kReplyTimeout);
-
+    // The client is followed before its frame is looked for, so that a window manager framing it
+    // anew meanwhile is heard of.
+    followEvents(client_);
     // The frame: the window's ancestor that is a child of the root.
     const TopLevel top = climbToTopLevel(c, client_, deadline);
     if (!top.window) {
         if (top.status != ReplyStatus::answered) return describe(top.status, top.errorCode);
         return captureError(kNotShown, "The window is not shown.");
     }
-    const xcb_window_t at = *top.window;
-    // Follow both before reading them, so no change between the read and the events is lost.
-    for (xcb_window_t window : {at, client_}) {
-        xcb_change_window_attributes(c.xcb(), window, XCB_CW_EVENT_MASK, &kFollowedEvents);
-        link_->follow(window, [weak = weak()](const CaptureEvent& event) {
-            if (auto self = weak.lock()) self->handle(event);
-        });
-    }
+    if (auto failure = attachFrame(*top.window, deadline)) return failure;
+    // The window may have gone while the requests were on their way.
+    auto check = c.await<xcb_get_window_attributes_reply_t>(xcb_get_window_attributes(c.xcb(), client_), deadline);
+    if (!check) return describe(check.status, check.errorCode());
+    return std::nullopt;
+}
+
+void X11PinCaptureBackend::followEvents(xcb_window_t window) {
+    xcb_change_window_attributes(link_->connection().xcb(), window, XCB_CW_EVENT_MASK, &kFollowedEvents);
+    link_->follow(window, [weak = weak()](const CaptureEvent& event) {
+        if (auto self = weak.lock()) self->handle(event);
+    });
+}
+
+std::optional<CaptureError> X11PinCaptureBackend::attachFrame(xcb_window_t at, Deadline deadline) {
+    Connection& c = link_->connection();
+    // Followed before it is read, so no change between the read and the events is lost.
+    if (at != client_) followEvents(at);
     frame_.window = at;
     Pending geometryAsked(c, xcb_get_geometry(c.xcb(), at));
     Pending frameAsked(c, xcb_get_window_attributes(c.xcb(), at));
@@ -174,10 +184,57 @@ std::optional<CaptureError> X11PinCaptureBackend::attach() {
         xcb_damage_create(c.xcb(), damage_, at, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
     }
     if (mapped_) nameAgain();
-    // The window may have gone while the requests were on their way.
-    auto check = c.await<xcb_get_window_attributes_reply_t>(xcb_get_window_attributes(c.xcb(), client_), deadline);
-    if (!check) return describe(check.status, check.errorCode());
+    c.flush();
     return std::nullopt;
+}
+
+void X11PinCaptureBackend::detachFrame() {
+    if (frame_.window == XCB_WINDOW_NONE) return;
+    Connection& c = link_->connection();
+    // Requests on a window that is already gone fail harmlessly.
+    if (frame_.window != client_) {
+        link_->unfollow(frame_.window);
+        const std::uint32_t none = 0;
+        xcb_change_window_attributes(c.xcb(), frame_.window, XCB_CW_EVENT_MASK, &none);
+    }
+    if (damage_) xcb_damage_destroy(c.xcb(), damage_);
+    damage_ = 0;
+    releasePixmap();
+    xcb_composite_unredirect_window(c.xcb(), frame_.window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    c.flush();
+    frame_ = {};
+    frameMapped_ = mapped_ = false;
+}
+
+void X11PinCaptureBackend::followNewFrame() {
+    reframeTimer_.invalidate();
+    Connection& c = link_->connection();
+    const Deadline deadline = Deadline::in(kReplyTimeout);
+    const TopLevel top = climbToTopLevel(c, client_, deadline);
+    if (top.window && *top.window == frame_.window) return;
+    // The frame followed so far is gone or holds the window no longer (a window manager let it
+    // go, or another one framed it): the window's pixels are taken from where it is now.
+    detachFrame();
+    std::optional<CaptureError> failure;
+    if (!top.window)
+        failure = top.status == ReplyStatus::answered ? captureError(kNotShown, "The window is not shown.")
+                                                      : describe(top.status, top.errorCode);
+    else
+        failure = attachFrame(*top.window, deadline);
+    if (!failure) {
+        dirty_ = true;
+        scheduleRead();
+        return;
+    }
+    detachFrame();
+    if (failure->code == kWindowClosed) {
+        end(*failure);
+    } else if (failure->code == kTimedOut) {
+        reframeTimer_ = dispatch_->after(kReplyTimeout, [weak = weak()] {
+            if (auto self = weak.lock(); self && self->capturing_ && !self->ended_) self->followNewFrame();
+        });
+    }
+    // Otherwise the window is not shown now: its next reparent or map brings its frame.
 }
 
 void X11PinCaptureBackend::nameAgain() {
@@ -197,6 +254,7 @@ void X11PinCaptureBackend::releasePixmap() {
 
 void X11PinCaptureBackend::handle(const CaptureEvent& event) {
     if (!capturing_ || ended_) return;
+    const bool isClient = event.window == client_;
     const bool isFrame = event.window == frame_.window;
     switch (event.kind) {
         case CaptureEvent::Kind::damage:
@@ -212,7 +270,14 @@ void X11PinCaptureBackend::handle(const CaptureEvent& event) {
         case CaptureEvent::Kind::map:
         case CaptureEvent::Kind::unmap: {
             const bool shown = event.kind == CaptureEvent::Kind::map;
-            (isFrame ? frameMapped_ : clientMapped_) = shown;
+            if (isClient && frame_.window == XCB_WINDOW_NONE) {
+                // Shown again without a frame followed: it is looked for.
+                clientMapped_ = shown;
+                if (shown) followNewFrame();
+                return;
+            }
+            if (isFrame) frameMapped_ = shown;
+            if (isClient) clientMapped_ = shown;
             const bool wasMapped = mapped_;
             mapped_ = frameMapped_ && clientMapped_;
             if (mapped_ && !wasMapped) {
@@ -224,8 +289,17 @@ void X11PinCaptureBackend::handle(const CaptureEvent& event) {
             }
             break;
         }
+        case CaptureEvent::Kind::reparent:
+            // A window manager took the window into a frame of its own or let it go.
+            if (isClient) followNewFrame();
+            return;
         case CaptureEvent::Kind::destroy:
-            end(captureError(kWindowClosed, kClosedText));
+            // Only the window's own end ends the capture: its frame goes whenever its window
+            // manager lets it go (a manager replaced or restarted).
+            if (isClient)
+                end(captureError(kWindowClosed, kClosedText));
+            else if (isFrame)
+                followNewFrame();
             return;
         case CaptureEvent::Kind::expose:
             return;
@@ -462,30 +536,21 @@ void X11PinCaptureBackend::end(const CaptureError& error) {
 
 void X11PinCaptureBackend::detach() {
     readTimer_.invalidate();
+    reframeTimer_.invalidate();
     readScheduled_ = false;
-    if (!link_ || frame_.window == XCB_WINDOW_NONE) {
-        if (link_) link_->unfollow(client_);
-        return;
-    }
+    if (!link_) return;
     Connection& c = link_->connection();
-    link_->unfollow(frame_.window);
+    detachFrame();
     link_->unfollow(client_);
-    // Requests on a window that is already gone fail harmlessly.
     const std::uint32_t none = 0;
-    xcb_change_window_attributes(c.xcb(), frame_.window, XCB_CW_EVENT_MASK, &none);
     xcb_change_window_attributes(c.xcb(), client_, XCB_CW_EVENT_MASK, &none);
-    if (damage_) xcb_damage_destroy(c.xcb(), damage_);
-    damage_ = 0;
-    releasePixmap();
     if (painter_) {
         painter_.reset();
         if (auto target = target_.lock()) target->onDrawingChanged = nullptr;
     }
-    xcb_composite_unredirect_window(c.xcb(), frame_.window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     releaseSegment();
     image_.reset();
     c.flush();
-    frame_ = {};
 }
 
 }  // namespace platform::x11

@@ -7,8 +7,9 @@
 // pixel crosses the connection, and nothing is done while the target's window is hidden; a
 // target whose window is made again (another form) is drawn into in its new window.
 // Otherwise the frame is read (MIT-SHM, else GetImage), scaled to fit the profile's size and
-// handed to the target on the main thread. An unmapped window keeps its last frame; a destroyed
-// one ends the capture with an error, told once. Main thread.
+// handed to the target on the main thread. An unmapped window keeps its last frame; a window
+// framed anew (its window manager replaced or restarted) is followed into its new frame; a
+// destroyed window ends the capture with an error, told once. Main thread.
 #pragma once
 
 #include "Platform/PinCapture.h"
@@ -73,6 +74,12 @@ private:
     };
 
     std::optional<CaptureError> attach();
+    void followEvents(xcb_window_t window);
+    // Follows `at`, the window's top-level (its frame, or the window itself), and names its pixmap.
+    std::optional<CaptureError> attachFrame(xcb_window_t at, Deadline deadline);
+    void detachFrame();
+    // The window's frame changed (reparented, or the frame destroyed): the new one is followed.
+    void followNewFrame();
     void handle(const CaptureEvent& event);
     void nameAgain();
     void releasePixmap();
@@ -117,6 +124,7 @@ private:
     xcb_pixmap_t pixmap_ = XCB_NONE;
     std::uint32_t damage_ = 0;
     TimerHandle readTimer_;
+    TimerHandle reframeTimer_;
     bool readScheduled_ = false;
     double lastRead_ = -1e9;
     std::uint64_t reads_ = 0;
