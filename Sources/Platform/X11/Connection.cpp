@@ -115,7 +115,12 @@ void Connection::follow(xcb_window_t window) {
     if (!cache_->startFollowing(window)) xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
 }
 
-void Connection::flush() { xcb_flush(c_); }
+void Connection::flush() {
+    xcb_flush(c_);
+    // Writing, xcb also reads what the server sent meanwhile into its queue, where the event
+    // thread, asleep on the socket, would not look until more came: it gets them now.
+    handOverQueuedEvents();
+}
 
 bool Connection::sync(Deadline deadline) {
     auto reply = await<xcb_get_input_focus_reply_t>(xcb_get_input_focus(c_), deadline);

@@ -69,7 +69,7 @@ public:
     // True once the connection has failed; every request then fails at once.
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
 
-    // Sends the requests queued so far.
+    // Sends the requests queued so far; events read on the way go to the event thread.
     void flush();
 
     // Waits for the reply to the request with this sequence number until the deadline.
