@@ -6,7 +6,8 @@
 // a loop leaves no panel behind and arvelo's CPU time stops growing. The pin is drawn by the X
 // server: the screen over xlogo shows what xlogo showed before it was pinned, and the log says so. A pinned xlogo that quits
 // fails its pin and takes the panel with it; one whose X server stops for 2 s keeps its pin, and
-// so does a busy xterm whose openbox is replaced by another: its picture stays live.
+// so does a busy xterm whose openbox is replaced by another: its picture stays live. Under
+// xfwm4's compositor the picture of gtk3-demo, which draws its own shadow, lies exactly over it.
 #include "ArveloTest.h"
 #include "ScreenPixel.h"
 #include "Wait.h"
@@ -15,7 +16,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,9 +40,10 @@ protected:
     // xlogo (or the program given, of that window class) and xeyes, overlapping, then arvelo
     // arranging them side by side.
     void arrange(const std::string& program = "/usr/bin/xlogo", const std::string& className = "XLogo",
-                 const std::vector<std::string>& arguments = {"-geometry", "300x300+700+150"}) {
+                 const std::vector<std::string>& arguments = {"-geometry", "300x300+700+150"},
+                 const std::map<std::string, std::string>& environment = {}) {
         pinnedClass = className;
-        xlogoProcess = &session.start(program, arguments);
+        xlogoProcess = &session.start(program, arguments, environment);
         session.start("/usr/bin/xeyes", {"-geometry", "300x200+850+300"});
         const Frames original = session.probe.settledFrames(
             {pinnedClass, "XEyes"}, [](const Frames& frames) { return frames.size() == 2; }, kFewBeats);
@@ -271,6 +275,40 @@ TEST_F(PinManagerEndToEnd, APinOutlivesTheReplacementOfTheWindowManager) {
     }
     EXPECT_EQ(occurrences("pin failed: "), 0) << log();
     EXPECT_EQ(occurrences(pinActive()), 1) << log();
+}
+
+// Under xfwm4's compositor gtk3-demo draws its own shadow around itself (_GTK_FRAME_EXTENTS)
+// inside its window: the picture is the window as the user sees it, lying exactly over it.
+TEST_F(PinManagerEndToEnd, APinnedWindowWithAShadowOfItsOwnLiesExactlyOverIt) {
+    if (environmentValue("VOMIRA_XVFB_WM") != "xfwm4")
+        GTEST_SKIP() << "a GTK window draws its shadow under a compositing manager: run under xfwm4";
+    if (!std::filesystem::exists("/usr/bin/gtk3-demo")) GTEST_SKIP() << "gtk3-demo is not installed";
+    arrange("/usr/bin/gtk3-demo", "Gtk3-demo", {}, {{"GDK_BACKEND", "x11"}, {"NO_AT_BRIDGE", "1"}});
+    const Frame window = frameOf(xlogo);
+    const auto unpinned = steadyScreenImage(kPinDeadline, window);
+    ASSERT_TRUE(unpinned);
+
+    pressPinKeyOverXlogo();
+    ASSERT_TRUE(waitUntil(kPinDeadline, [&] { return occurrences(pinActive()) == 1; })) << log();
+    ASSERT_TRUE(waitUntil(kPinDeadline, [&] { return panelsOver(window) == 1; }));
+    // Inside the picture's border, every fourth pixel each way reads as it did before the pin.
+    int places = 0, unlike = 0;
+    std::string first;
+    EXPECT_TRUE(waitUntil(kPinDeadline, [&] {
+        const auto pinned = screenImage();
+        if (!pinned) return false;
+        places = unlike = 0;
+        first.clear();
+        for (int y = window.y + 12; y < window.y + window.height - 12; y += 4)
+            for (int x = window.x + 12; x < window.x + window.width - 12; x += 4) {
+                ++places;
+                if (pinned->at(x, y).near(unpinned->at(x, y), 8)) continue;
+                if (++unlike == 1)
+                    first = "at +" + std::to_string(x - window.x) + "+" + std::to_string(y - window.y) + ": " +
+                            pinned->at(x, y).text() + " where the window showed " + unpinned->at(x, y).text();
+            }
+        return unlike * 100 < places;
+    })) << unlike << " of " << places << " places differ, the first " << first;
 }
 
 TEST_F(PinManagerEndToEnd, APinOutlivesAnXServerThatStopsFor2Seconds) {

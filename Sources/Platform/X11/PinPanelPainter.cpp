@@ -140,11 +140,12 @@ void PinPanelPainter::handle(const CaptureEvent& event) {
         case CaptureEvent::Kind::damage:
         case CaptureEvent::Kind::expose:
         case CaptureEvent::Kind::reparent:
+        case CaptureEvent::Kind::property:
             return;
     }
 }
 
-bool PinPanelPainter::draw(xcb_pixmap_t source, xcb_visualid_t visual, int width, int height) {
+bool PinPanelPainter::draw(xcb_pixmap_t source, xcb_visualid_t visual, int x, int y, int width, int height) {
     if (!shown() || width <= 0 || height <= 0 || width_ <= 0 || height_ <= 0) return false;
     xcb_connection_t* c = link_->connection().xcb();
     if (source != sourcePixmap_) {
@@ -157,19 +158,22 @@ bool PinPanelPainter::draw(xcb_pixmap_t source, xcb_visualid_t visual, int width
         xcb_render_create_picture(c, source_, source, format, XCB_RENDER_CP_REPEAT, &repeat);
         sourcePixmap_ = source;
     }
-    if (scaledFrom_[0] != width || scaledFrom_[1] != height || scaledTo_[0] != width_ || scaledTo_[1] != height_) {
-        // The transform maps the panel's pixels to the window's.
+    if (scaledAt_[0] != x || scaledAt_[1] != y || scaledFrom_[0] != width || scaledFrom_[1] != height ||
+        scaledTo_[0] != width_ || scaledTo_[1] != height_) {
+        // The transform maps the panel's pixels to the area's in the window's pixmap.
         const xcb_render_transform_t scale{fixed(static_cast<double>(width) / width_),
                                            0,
-                                           0,
+                                           fixed(x),
                                            0,
                                            fixed(static_cast<double>(height) / height_),
-                                           0,
+                                           fixed(y),
                                            0,
                                            0,
                                            fixed(1)};
         xcb_render_set_picture_transform(c, source_, scale);
         setFilter(c, source_, width == width_ && height == height_ ? "nearest" : "bilinear");
+        scaledAt_[0] = x;
+        scaledAt_[1] = y;
         scaledFrom_[0] = width;
         scaledFrom_[1] = height;
         scaledTo_[0] = width_;

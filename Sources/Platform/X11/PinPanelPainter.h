@@ -2,8 +2,8 @@
 // PinPanelPainter: draws a pinned window's contents into its preview panel on the X server,
 // over the capture connection: a child window of ours fills the panel (so the toolkit that owns
 // the panel never paints over the picture, and every press still goes to the panel), and each
-// frame is one XRender Composite of the window's named pixmap, scaled by a transform to the
-// panel's size and faded by a solid alpha mask when the panel is translucent, with the overlay
+// frame is one XRender Composite of the window's visible area of its named pixmap, scaled by a
+// transform to the panel's size and faded by a solid alpha mask when the panel is translucent, with the overlay
 // (the border) composited over the panel's outer band. No pixel of a frame crosses the
 // connection; the overlay is uploaded once for each change of it. Follows the panel's resizes,
 // maps, unmaps and exposures, and its destruction (after which it draws nothing). Main thread.
@@ -38,9 +38,10 @@ public:
     bool shown() const { return shown_ && !gone_; }
     // The panel's window was destroyed.
     bool gone() const { return gone_; }
-    // Draws the source (a named window pixmap of that visual and size) over the whole panel.
-    // False when nothing was drawn (the panel is not shown, or the source has no format).
-    bool draw(xcb_pixmap_t source, xcb_visualid_t visual, int width, int height);
+    // Draws the area of the source (a named window pixmap of that visual) at (x, y), `width` ×
+    // `height`, over the whole panel. False when nothing was drawn (the panel is not shown, or
+    // the source has no format).
+    bool draw(xcb_pixmap_t source, xcb_visualid_t visual, int x, int y, int width, int height);
     // The source pixmap is about to be freed: its picture goes first.
     void releaseSource();
 
@@ -66,7 +67,9 @@ private:
     int overlayWidth_ = 0, overlayHeight_ = 0;
     xcb_pixmap_t sourcePixmap_ = XCB_NONE;
     xcb_render_picture_t source_ = XCB_NONE;
-    // The scale set on the source picture: its size and the panel's when it was set.
+    // The transform set on the source picture: the area's corner and size, and the panel's
+    // size, when it was set.
+    int scaledAt_[2] = {0, 0};
     int scaledFrom_[2] = {0, 0};
     int scaledTo_[2] = {0, 0};
     int width_ = 0, height_ = 0;

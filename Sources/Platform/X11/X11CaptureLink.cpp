@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // X11CaptureLink.cpp: opening the capture connection, asking for the extensions, and carrying
-// damage, structure and exposure events to the main thread in batches.
+// damage, structure, property and exposure events to the main thread in batches.
 #include "Platform/X11/X11CaptureLink.h"
 
 #include <xcb/composite.h>
@@ -8,6 +8,7 @@
 #include <xcb/render.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace platform::x11 {
 
@@ -53,6 +54,10 @@ X11CaptureLink::X11CaptureLink(std::shared_ptr<Connection> connection, std::shar
         if (version && (version->major_version > 0 || version->minor_version >= kRenderMinor))
             renderFormats_ = RenderFormats::read(*connection_, deadline);
     }
+    constexpr std::string_view shadowName = "_GTK_FRAME_EXTENTS";
+    auto shadow = connection_->await<xcb_intern_atom_reply_t>(
+        xcb_intern_atom(c, 0, static_cast<std::uint16_t>(shadowName.size()), shadowName.data()), deadline);
+    if (shadow) shadowAtom_ = shadow->atom;
     const char* copy = std::getenv(kCopySwitch);
     copyForced_ = copy && *copy && std::string(copy) != "0";
 }
@@ -102,6 +107,12 @@ void X11CaptureLink::take(const xcb_generic_event_t& event) {
                 const auto& e = reinterpret_cast<const xcb_expose_event_t&>(event);
                 if (e.count != 0) return;  // the last of a series stands for all of them
                 record = {CaptureEvent::Kind::expose, e.window};
+                break;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+                record = {CaptureEvent::Kind::property, e.window};
+                record.atom = e.atom;
                 break;
             }
             case XCB_REPARENT_NOTIFY: {

@@ -28,11 +28,12 @@ namespace platform::x11 {
 // One event about a followed window, as a capture needs it.
 struct CaptureEvent {
     // reparent: the window was put into another parent (a window manager framing it anew).
-    enum class Kind { damage, configure, map, unmap, destroy, expose, reparent };
+    enum class Kind { damage, configure, map, unmap, destroy, expose, reparent, property };
     Kind kind = Kind::damage;
     xcb_window_t window = XCB_WINDOW_NONE;  // the damaged drawable, or the window the event is about
     int width = 0, height = 0;              // configure: the new size, border included
     std::int16_t x = 0, y = 0;              // configure: the new corner in the parent
+    xcb_atom_t atom = XCB_ATOM_NONE;        // property: the property that changed
 };
 
 class X11CaptureLink : public std::enable_shared_from_this<X11CaptureLink> {
@@ -48,6 +49,8 @@ public:
     const std::optional<RenderFormats>& renderFormats() const { return renderFormats_; }
     // Pins are copied frame by frame even where the server could draw them.
     bool copyForced() const { return copyForced_; }
+    // _GTK_FRAME_EXTENTS: the shadow a client-side-decorated window draws around itself.
+    xcb_atom_t shadowAtom() const { return shadowAtom_; }
 
     // Where the captures' news for people goes.
     void setLogger(Logger logger) { logger_ = std::move(logger); }
@@ -69,6 +72,7 @@ private:
     std::uint8_t damageEventBase_ = 0;
     std::optional<RenderFormats> renderFormats_;
     bool copyForced_ = false;
+    xcb_atom_t shadowAtom_ = XCB_ATOM_NONE;
     Logger logger_;
     bool told_ = false;
     EventBatch<CaptureEvent> batch_;

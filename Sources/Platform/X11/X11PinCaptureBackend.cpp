@@ -24,6 +24,8 @@ namespace {
 // Every wait of a capture for the server is bounded by this.
 constexpr double kReplyTimeout = 1.0;
 constexpr std::uint32_t kFollowedEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+// The client's shadow (_GTK_FRAME_EXTENTS) changes with its state (none while maximised).
+constexpr std::uint32_t kClientEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 CaptureError captureError(int code, std::string message) {
     return {X11PinCaptureBackend::kErrorDomain, code, std::move(message)};
@@ -150,7 +152,8 @@ std::optional<CaptureError> X11PinCaptureBackend::attach() {
 }
 
 void X11PinCaptureBackend::followEvents(xcb_window_t window) {
-    xcb_change_window_attributes(link_->connection().xcb(), window, XCB_CW_EVENT_MASK, &kFollowedEvents);
+    xcb_change_window_attributes(link_->connection().xcb(), window, XCB_CW_EVENT_MASK,
+                                 window == client_ ? &kClientEvents : &kFollowedEvents);
     link_->follow(window, [weak = weak()](const CaptureEvent& event) {
         if (auto self = weak.lock()) self->handle(event);
     });
@@ -170,6 +173,7 @@ std::optional<CaptureError> X11PinCaptureBackend::attachFrame(xcb_window_t at, D
     if (!geometry) return describe(geometry.status, geometry.errorCode());
     if (!frameAttributes) return describe(frameAttributes.status, frameAttributes.errorCode());
     if (!clientAttributes) return describe(clientAttributes.status, clientAttributes.errorCode());
+    readShadow(deadline);
     frame_.width = geometry->width + 2 * geometry->border_width;
     frame_.height = geometry->height + 2 * geometry->border_width;
     frame_.depth = geometry->depth;
@@ -186,6 +190,33 @@ std::optional<CaptureError> X11PinCaptureBackend::attachFrame(xcb_window_t at, D
     if (mapped_) nameAgain();
     c.flush();
     return std::nullopt;
+}
+
+bool X11PinCaptureBackend::readShadow(Deadline deadline) {
+    Connection& c = link_->connection();
+    FrameExtents shadow;
+    if (link_->shadowAtom() != XCB_ATOM_NONE) {
+        auto reply = c.await<xcb_get_property_reply_t>(
+            xcb_get_property(c.xcb(), 0, client_, link_->shadowAtom(), XCB_ATOM_CARDINAL, 0, 4), deadline);
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.value.get()));
+            const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.value.get())) / 4;
+            shadow = FrameExtents::fromProperty({values, values + count});
+        } else if (!reply && reply.status != ReplyStatus::xError) {
+            return false;  // no answer in time: the shadow known so far stays
+        }
+    }
+    if (shadow == shadow_) return false;
+    shadow_ = shadow;
+    return true;
+}
+
+X11PinCaptureBackend::Area X11PinCaptureBackend::visibleArea() const {
+    const auto left = static_cast<int>(shadow_.left), right = static_cast<int>(shadow_.right);
+    const auto top = static_cast<int>(shadow_.top), bottom = static_cast<int>(shadow_.bottom);
+    // A shadow that leaves nothing of the window is not believed.
+    if (left + right >= frame_.width || top + bottom >= frame_.height) return {0, 0, frame_.width, frame_.height};
+    return {left, top, frame_.width - left - right, frame_.height - top - bottom};
 }
 
 void X11PinCaptureBackend::detachFrame() {
@@ -293,6 +324,10 @@ void X11PinCaptureBackend::handle(const CaptureEvent& event) {
             // A window manager took the window into a frame of its own or let it go.
             if (isClient) followNewFrame();
             return;
+        case CaptureEvent::Kind::property:
+            if (!isClient || event.atom != link_->shadowAtom() || !readShadow(Deadline::in(kReplyTimeout))) return;
+            dirty_ = true;
+            break;
         case CaptureEvent::Kind::destroy:
             // Only the window's own end ends the capture: its frame goes whenever its window
             // manager lets it go (a manager replaced or restarted).
@@ -385,7 +420,8 @@ bool X11PinCaptureBackend::drawOnServer() {
     // Changes from here on are news for the next frame.
     if (damage_) xcb_damage_subtract(c.xcb(), damage_, XCB_NONE, XCB_NONE);
     pace();
-    const bool drawn = painter_->draw(pixmap_, frame_.visual, frame_.width, frame_.height);
+    const Area area = visibleArea();
+    const bool drawn = painter_->draw(pixmap_, frame_.visual, area.x, area.y, area.width, area.height);
     // Without Damage the window is drawn at the frame rate whether it changed or not.
     if (!damage_) {
         dirty_ = true;
@@ -398,13 +434,15 @@ const std::uint8_t* X11PinCaptureBackend::readPixels(PixelLayout& layout, std::o
     Connection& c = link_->connection();
     const Deadline deadline = Deadline::in(kReplyTimeout);
     const auto [readWidth, readHeight] = readSize();
+    const Area area = visibleArea();
+    const auto x = static_cast<std::int16_t>(std::min(area.x, 32767)), y = static_cast<std::int16_t>(std::min(area.y, 32767));
     const auto w = static_cast<std::uint16_t>(std::min(readWidth, 32767));
     const auto h = static_cast<std::uint16_t>(std::min(readHeight, 32767));
     layout = layoutFor(w);
     const std::size_t bytes = layout.stride * h;
     if (sharedMemoryAllowed_ && ensureSegment(bytes)) {
         auto reply = c.await<xcb_shm_get_image_reply_t>(
-            xcb_shm_get_image(c.xcb(), pixmap_, 0, 0, w, h, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0), deadline);
+            xcb_shm_get_image(c.xcb(), pixmap_, x, y, w, h, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment_.id, 0), deadline);
         if (reply) return static_cast<const std::uint8_t*>(segment_.address);
         const auto* shm = xcb_get_extension_data(c.xcb(), &xcb_shm_id);
         const int code = reply.errorCode();
@@ -417,7 +455,7 @@ const std::uint8_t* X11PinCaptureBackend::readPixels(PixelLayout& layout, std::o
         sharedMemoryAllowed_ = false;
     }
     auto image = c.await<xcb_get_image_reply_t>(
-        xcb_get_image(c.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, 0, 0, w, h, ~0u), deadline);
+        xcb_get_image(c.xcb(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, x, y, w, h, ~0u), deadline);
     if (!image) {
         failure = describe(image.status, image.errorCode());
         return nullptr;
@@ -433,7 +471,8 @@ const std::uint8_t* X11PinCaptureBackend::readPixels(PixelLayout& layout, std::o
 
 std::pair<int, int> X11PinCaptureBackend::readSize() const {
     const xcb_screen_t& screen = link_->connection().screen();
-    return boundedReadSize(frame_.width, frame_.height, screen.width_in_pixels, screen.height_in_pixels);
+    const Area area = visibleArea();
+    return boundedReadSize(area.width, area.height, screen.width_in_pixels, screen.height_in_pixels);
 }
 
 PixelLayout X11PinCaptureBackend::layoutFor(int width) const {

@@ -15,6 +15,7 @@
 #include "Platform/PinCapture.h"
 #include "Platform/X11/PinPanelPainter.h"
 #include "Platform/X11/PixelLayout.h"
+#include "Platform/X11/WindowFacts.h"
 #include "Platform/X11/X11CaptureLink.h"
 
 #include <xcb/shm.h>
@@ -67,6 +68,10 @@ private:
         std::uint8_t depth = 0;
         xcb_visualid_t visual = 0;
     };
+    // A rectangle of the frame, in its own pixels.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
     struct Segment {
         xcb_shm_seg_t id = 0;
         void* address = nullptr;
@@ -95,7 +100,12 @@ private:
     const std::uint8_t* readPixels(PixelLayout& layout, std::optional<CaptureError>& failure);
     bool ensureSegment(std::size_t bytes);
     void releaseSegment();
-    // The part of the frame a read asks for: never more than the display's size.
+    // What the window shows of its frame: all of it less the shadow a client-side-decorated
+    // window draws around itself, so a picture lies exactly over the window as the user sees it.
+    Area visibleArea() const;
+    // Reads the client's shadow (_GTK_FRAME_EXTENTS); true when it changed.
+    bool readShadow(Deadline deadline);
+    // The part of the visible area a read asks for: never more than the display's size.
     std::pair<int, int> readSize() const;
     PixelLayout layoutFor(int width) const;
     // The capture ends by itself: resources go, the owner is told once.
@@ -112,6 +122,7 @@ private:
     std::weak_ptr<PinFrameTarget> target_;
     PinCaptureProfile profile_;
     Frame frame_;
+    FrameExtents shadow_;
     bool capturing_ = false;
     bool ended_ = false;
     bool stopStarted_ = false;
