@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Folders.cpp: where the XDG rules put this program's data, logs and configuration.
+// Folders.cpp: where the XDG rules put this program's data, logs and configuration, and the
+// file-name part of an X display.
 #include "Platform/Folders.h"
 
 namespace platform {
@@ -34,6 +35,22 @@ Folders Folders::under(const std::filesystem::path& root) {
     folders.configuration = root / "config";
     folders.runtime = root / "runtime";
     return folders;
+}
+
+std::string displayKey(const std::string& displayName) {
+    // The host, "_" for the colon, and the display number without the screen number.
+    const auto colon = displayName.rfind(':');
+    const auto numberEnd = displayName.find('.', colon == std::string::npos ? 0 : colon + 1);
+    std::string key;
+    for (std::size_t at = 0; at < displayName.size() && at < numberEnd && key.size() < 64; ++at) {
+        const char c = displayName[at];
+        if (at == colon && at == 0) continue;
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '_' || c == '-';
+        key.push_back(plain ? c : '_');
+    }
+    if (key.empty()) key.push_back('0');
+    return key;
 }
 
 }  // namespace platform

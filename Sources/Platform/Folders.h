@@ -3,13 +3,15 @@
 // data folder), "Logs" (the XDG state folder), the configuration folder that holds the user
 // defaults, the user's private runtime folder, and the state directory override from the
 // environment. There is no shared fallback (such as a fixed folder in /tmp): a folder the
-// environment does not name is absent.
+// environment does not name is absent. An X display's name as a file-name part, for the files
+// kept per display.
 #pragma once
 
 #include "Platform/Environment.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -31,5 +33,10 @@ struct Folders {
     // created.
     static Folders under(const std::filesystem::path& root);
 };
+
+// An X display name ("localhost:10.0", ":1", "unix:1") as a file-name part ("localhost_10",
+// "1", "unix_1"): every screen of one display shares it; at most 64 characters of
+// [A-Za-z0-9._-], never empty.
+std::string displayKey(const std::string& displayName);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "CoordinatorScene.h"
 
 #include <algorithm>
+#include <fstream>
 
 using namespace arvelo;
 using arvelo::testing::CoordinatorScene;
@@ -18,6 +19,7 @@ protected:
     }
 
     nlohmann::json readJSON(const std::string& name) { return nlohmann::json::parse(readState(name)); }
+    static std::string toJSONText(const Rect& frame) { return StateCoding::encodeRect(frame).dump(); }
 
     platform::sim::AppHandle editor{nullptr, 0};
 };
@@ -31,9 +33,11 @@ TEST_F(CoordinatorRecovery, ArrangingWritesTheOriginalFramesBeforeAnythingMoves)
 
     ASSERT_NE(notes.frame(), Rect(100, 120, 640, 480)) << "arranged";
     const std::string pid = std::to_string(editor.pid());
+    // Each entry also says where the arranger left its window.
     EXPECT_EQ(readState("restore.json"),
-              R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]]},)" +
-                  R"({"identity":"org.example.Editor|todo","pid":)" + pid + R"(,"frame":[[50.5,60],[500,400]]}])");
+              R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]],"placed":)" +
+                  toJSONText(notes.frame()) + R"(},{"identity":"org.example.Editor|todo","pid":)" + pid +
+                  R"(,"frame":[[50.5,60],[500,400]],"placed":)" + toJSONText(todo.frame()) + "}]");
     EXPECT_FALSE(coordinator->model().recoveryAvailable.get()) << "writing the file in this run does not offer it";
 
     // The last layout: exactly four members, and it reads back as the current states.
@@ -115,6 +119,109 @@ TEST_F(CoordinatorRecovery, ACrashedRunsRecoveryFileSurvivesTheFirstArrangement)
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
     EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400));
+}
+
+TEST_F(CoordinatorRecovery, AWindowMovedSinceAnEarlierRunLeftItKeepsItsPlace) {
+    // An earlier run left both windows tiled (its quit was not honoured); the user moved one
+    // of them since.
+    auto notes = editor.openWindow("notes", {10, 10, 708, 884});
+    auto todo = editor.openWindow("todo", {300, 200, 600, 500});
+    const std::string pid = std::to_string(editor.pid());
+    writeState("restore.json",
+               R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
+                   R"(,"frame":[[100,120],[640,480]],"placed":[[8,8],[708,884]]},)" +
+                   R"({"identity":"org.example.Editor|todo","pid":)" + pid +
+                   R"(,"frame":[[50,60],[500,400]],"placed":[[724,8],[708,884]]}])");
+
+    start();
+    ASSERT_TRUE(coordinator->model().managing.get());
+    EXPECT_TRUE(logMentions("\"todo\" (org.example.Editor) was moved after an earlier run left it at"));
+    coordinator->restore();
+    desktop.advance(2);
+    EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480)) << "still where it was left: the entry holds";
+    EXPECT_EQ(todo.frame(), Rect(300, 200, 600, 500)) << "moved since: it keeps the user's place";
+    EXPECT_FALSE(stateExists("restore.json"));
+}
+
+TEST_F(CoordinatorRecovery, EachDisplayKeepsItsOwnFilesInTheStateFolder) {
+    const auto root = desktop.temporaryFolder();
+    const struct {
+        const char* display;       // DISPLAY, empty: unset
+        const char* stateVariable; // ARVELO_STATE_DIR below the root, null: unset
+        std::filesystem::path savedLayouts, displayFiles;
+    } cases[] = {
+        {":1", nullptr, root / "data/Arvelo", root / "state/Arvelo/display-1"},
+        {"localhost:10.0", nullptr, root / "data/Arvelo", root / "state/Arvelo/display-localhost_10"},
+        {":1", "named", root / "named", root / "named/display-1"},
+        {"", "named", root / "named", root / "named"},
+    };
+    for (const auto& c : cases) {
+        auto& variables = desktop.environment().variables;
+        variables.erase("ARVELO_STATE_DIR");
+        if (c.stateVariable) variables["ARVELO_STATE_DIR"] = (root / c.stateVariable).string();
+        variables.erase("DISPLAY");
+        if (*c.display) variables["DISPLAY"] = c.display;
+        const auto made = Coordinator::make(desktop.services(), false, false);
+        EXPECT_EQ(made->files().path(StateFiles::kSavedViews), c.savedLayouts / StateFiles::kSavedViews) << c.display;
+        for (const char* name : {StateFiles::kRestore, StateFiles::kLastView, StateFiles::kDiagnostics})
+            EXPECT_EQ(made->files().path(name), c.displayFiles / name) << c.display << " " << name;
+        EXPECT_EQ(std::filesystem::status(c.displayFiles).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all)
+            << c.display;
+    }
+}
+
+TEST_F(CoordinatorRecovery, AnInstanceOnAnotherDisplayNeverTouchesThisOnesRecovery) {
+    // One user's folders, two displays: this desktop is ":1", the other ":2".
+    desktop.environment().variables.erase("ARVELO_STATE_DIR");
+    desktop.environment().variables["DISPLAY"] = ":1";
+    platform::sim::Desktop other;
+    other.addDisplay("Other", {1280, 800});
+    auto otherEditor = other.launch("org.example.Editor", "Editor");
+    auto otherNotes = otherEditor.openWindow("notes", {40, 40, 500, 400});
+
+    // A file of an earlier version, in the one place every display shared.
+    const auto earlierPlace = *desktop.folders().applicationSupport / "Arvelo";
+    std::filesystem::create_directories(earlierPlace);
+    const std::string pid = std::to_string(editor.pid());
+    std::ofstream(earlierPlace / "restore.json")
+        << R"([{"identity":"org.example.Editor|todo","pid":)" + pid + R"(,"frame":[[50,60],[500,400]]}])";
+
+    auto notes = editor.openWindow("notes", {100, 120, 640, 480});
+    auto todo = editor.openWindow("todo", {724, 8, 708, 884});
+    coordinator = Coordinator::make(desktop.services(), false, true);
+    settle();
+    ASSERT_TRUE(coordinator->model().managing.get());
+    EXPECT_TRUE(coordinator->model().recoveryAvailable.get()) << "the earlier version's file is this display's now";
+    EXPECT_FALSE(std::filesystem::exists(earlierPlace / "restore.json"));
+    const auto mine = coordinator->files().readRestore();
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->size(), 2u);
+
+    // The instance of the other display arranges its own window, with a title and process id
+    // like one of this display's, and quits.
+    auto services = other.services();
+    services.folders = desktop.folders();
+    services.environment.variables.erase("ARVELO_STATE_DIR");
+    services.environment.variables["DISPLAY"] = ":2";
+    auto second = Coordinator::make(services, false, true);
+    other.runBackground();
+    other.drain();
+    EXPECT_FALSE(second->model().recoveryAvailable.get()) << "nothing of display :1 is offered on :2";
+    ASSERT_TRUE(second->model().managing.get());
+    ASSERT_TRUE(second->files().exists(StateFiles::kRestore));
+    second->restore();
+    other.advance(2);
+    EXPECT_EQ(otherNotes.frame(), Rect(40, 40, 500, 400));
+    EXPECT_FALSE(second->files().exists(StateFiles::kRestore));
+
+    // This display's recovery file is as it was; this instance's quit puts its windows back.
+    EXPECT_EQ(coordinator->files().readRestore(), mine);
+    coordinator->restore();
+    desktop.advance(2);
+    EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
+    EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400)) << "recovered once, from the earlier version's file";
+    EXPECT_FALSE(coordinator->files().exists(StateFiles::kRestore));
 }
 
 TEST_F(CoordinatorRecovery, StoppingAnEmptyWorkspaceKeepsEarlierEntriesThatMatchedNoWindow) {

@@ -49,9 +49,14 @@ protected:
     }
 
     // A recovery file's entries, whatever their order.
+    // The originals the recovery file holds (where the arranger left each window changes as it
+    // arranges them again).
     static std::multiset<std::string> entries(const std::string& text) {
         std::multiset<std::string> result;
-        for (const auto& entry : nlohmann::json::parse(text)) result.insert(entry.dump());
+        for (auto entry : nlohmann::json::parse(text)) {
+            entry.erase("placed");
+            result.insert(entry.dump());
+        }
         return result;
     }
 

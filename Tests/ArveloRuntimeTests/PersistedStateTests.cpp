@@ -60,6 +60,9 @@ TEST(PersistedState, MembersAreWrittenInDeclaredOrder) {
               (std::vector<std::string>{"root", "focus", "preferred", "autoArrange", "camera"}));
     EXPECT_EQ(memberNames(RestoreEntry{"a|b", 7, Rect(1, 2, 3, 4)}.toJSON()),
               (std::vector<std::string>{"identity", "pid", "frame"}));
+    const RestoreEntry placed{"a|b", 7, Rect(1, 2, 3, 4), Rect(5, 6, 7, 8)};
+    EXPECT_EQ(memberNames(placed.toJSON()), (std::vector<std::string>{"identity", "pid", "frame", "placed"}));
+    EXPECT_EQ(RestoreEntry::fromJSON(nlohmann::json::parse(placed.toJSON().dump())), placed);
 
     // What is written reads back to the same value, and re-encodes to the same text.
     const SavedView back = SavedView::fromJSON(nlohmann::json::parse(json.dump()));

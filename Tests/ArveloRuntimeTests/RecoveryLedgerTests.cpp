@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // RecoveryLedgerTests.cpp: the recovery file's owner on a real temporary folder: the earlier
-// run's entries and how windows claim them, what a write holds, and when the file goes.
+// run's entries and how windows claim them (only where the arranger left them), what a write
+// holds, and when the file goes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +40,13 @@ protected:
     }
     bool fileExists() { return fs::exists(directory / "restore.json"); }
     std::vector<RestoreEntry> entries() { return files->readRestore().value_or(std::vector<RestoreEntry>{}); }
+    // The original frame a window standing at `current` takes from the earlier run, if any.
+    std::optional<Rect> claim(const std::string& identity, std::int32_t pid, const std::string& key,
+                              const std::optional<Rect>& current = std::nullopt) {
+        const auto claimed = ledger->claimEarlier(identity, pid, key, current);
+        if (claimed.kind != RecoveryLedger::Claim::Kind::claimed) return std::nullopt;
+        return claimed.original;
+    }
 
     // An earlier run's file naming two windows of process 7 and one of process 9.
     void putEarlierRun() {
@@ -68,12 +76,12 @@ TEST_F(RecoveryLedgerTest, AnEarlierRunIsOfferedWhenItsFileExistsEvenIfItDoesNot
 TEST_F(RecoveryLedgerTest, EachEarlierEntryIsClaimedByOneWindowOfTheSameProcess) {
     putEarlierRun();
     ledger->loadEarlierRun();
-    EXPECT_FALSE(ledger->claimEarlier("org.example.Editor|notes", 8, "a")) << "another process";
-    EXPECT_FALSE(ledger->claimEarlier("org.example.Editor|todo", 7, "a")) << "another title";
-    EXPECT_EQ(ledger->claimEarlier("org.example.Editor|notes", 7, "a"), Rect(1, 2, 300, 200));
-    EXPECT_EQ(ledger->claimEarlier("org.example.Editor|notes", 7, "b"), Rect(5, 6, 300, 200))
+    EXPECT_FALSE(claim("org.example.Editor|notes", 8, "a")) << "another process";
+    EXPECT_FALSE(claim("org.example.Editor|todo", 7, "a")) << "another title";
+    EXPECT_EQ(claim("org.example.Editor|notes", 7, "a"), Rect(1, 2, 300, 200));
+    EXPECT_EQ(claim("org.example.Editor|notes", 7, "b"), Rect(5, 6, 300, 200))
         << "a second window of the same identity takes the next entry";
-    EXPECT_FALSE(ledger->claimEarlier("org.example.Editor|notes", 7, "c")) << "none left";
+    EXPECT_FALSE(claim("org.example.Editor|notes", 7, "c")) << "none left";
     ASSERT_EQ(ledger->unclaimed().size(), 1u);
     EXPECT_EQ(ledger->unclaimed()[0].identity, "org.example.Mail|Inbox");
 }
@@ -81,8 +89,8 @@ TEST_F(RecoveryLedgerTest, EachEarlierEntryIsClaimedByOneWindowOfTheSameProcess)
 TEST_F(RecoveryLedgerTest, AWriteHoldsThisRunsEntriesThenTheUnclaimedEarlierOnes) {
     putEarlierRun();
     ledger->loadEarlierRun();
-    ledger->claimEarlier("org.example.Editor|notes", 7, "a");
-    ledger->claimEarlier("org.example.Editor|notes", 7, "b");
+    claim("org.example.Editor|notes", 7, "a");
+    claim("org.example.Editor|notes", 7, "b");
     const RestoreEntry mine{"org.example.Editor|notes", 7, Rect(1, 2, 300, 200)};
     EXPECT_EQ(ledger->write({mine}), RecoveryLedger::WriteResult::written);
     const auto written = entries();
@@ -107,7 +115,7 @@ TEST_F(RecoveryLedgerTest, AWriteThatFailsSaysSo) {
 TEST_F(RecoveryLedgerTest, SettlingKeepsWhatIsNotYetBackAndDeletesTheFileOnlyWhenNothingIs) {
     putEarlierRun();
     ledger->loadEarlierRun();
-    ledger->claimEarlier("org.example.Editor|notes", 7, "a");
+    claim("org.example.Editor|notes", 7, "a");
     const RestoreEntry goingBack{"org.example.Editor|notes", 7, Rect(1, 2, 300, 200)};
 
     // The claiming window is on its way back: its entry stays (now as this run's), beside the
@@ -129,7 +137,7 @@ TEST_F(RecoveryLedgerTest, SettlingKeepsWhatIsNotYetBackAndDeletesTheFileOnlyWhe
     EXPECT_FALSE(ledger->settle({}));
     EXPECT_FALSE(fileExists());
     EXPECT_FALSE(ledger->settle({}));  // nothing left to delete: no harm
-    EXPECT_FALSE(ledger->claimEarlier("org.example.Mail|Inbox", 9, "c"));
+    EXPECT_FALSE(claim("org.example.Mail|Inbox", 9, "c"));
 }
 
 TEST_F(RecoveryLedgerTest, EarlierIdentitiesAreComparedInTheirStoredForm) {
@@ -137,5 +145,36 @@ TEST_F(RecoveryLedgerTest, EarlierIdentitiesAreComparedInTheirStoredForm) {
     // still has the raw bytes.
     put(R"([{"identity":"org.example.Editor|caf\ufffd","pid":7,"frame":[[1,2],[300,200]]}])");
     ledger->loadEarlierRun();
-    EXPECT_EQ(ledger->claimEarlier(storedIdentity("org.example.Editor|caf\xE9"), 7, "a"), Rect(1, 2, 300, 200));
+    EXPECT_EQ(claim(storedIdentity("org.example.Editor|caf\xE9"), 7, "a"), Rect(1, 2, 300, 200));
+}
+
+TEST_F(RecoveryLedgerTest, AnEntryGoesToAWindowOnlyWhereTheArrangerLeftIt) {
+    const Rect original(40, 40, 500, 400), placed(0, 0, 960, 1056);
+    const struct {
+        const char* what;
+        std::optional<Rect> current;  // where the window stands at this start
+        bool placedKnown;             // the entry says where the arranger left the window
+        bool claimed;
+    } cases[] = {
+        {"still where it was left", placed, true, true},
+        {"a few pixels off (the manager's rounding)", Rect(2, 3, 956, 1052), true, true},
+        {"moved by the user since", Rect(300, 200, 960, 1056), true, false},
+        {"resized by the user since", Rect(0, 0, 700, 1056), true, false},
+        {"its frame cannot be read", std::nullopt, true, true},
+        {"an entry of an earlier version says nothing of it", Rect(300, 200, 960, 1056), false, true},
+    };
+    for (const auto& c : cases) {
+        RestoreEntry entry{"org.example.Editor|notes", 7, original, std::nullopt};
+        if (c.placedKnown) entry.placed = placed;
+        ASSERT_TRUE(files->writeRestore({entry}));
+        ledger->loadEarlierRun();
+        const auto claimed = ledger->claimEarlier(entry.identity, 7, "a", c.current);
+        EXPECT_EQ(claimed.kind, c.claimed ? RecoveryLedger::Claim::Kind::claimed : RecoveryLedger::Claim::Kind::moved)
+            << c.what;
+        EXPECT_EQ(claimed.original, original) << c.what;
+        // A window moved since keeps its place: the entry is gone, also from the next write.
+        EXPECT_EQ(ledger->unclaimed().empty(), true) << c.what;
+        ledger->settle({});
+        EXPECT_FALSE(fileExists()) << c.what;
+    }
 }

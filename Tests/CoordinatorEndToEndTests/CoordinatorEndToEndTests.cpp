@@ -121,7 +121,7 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
     // Each entry goes once a read-back confirms its window back; then the file goes.
     EXPECT_TRUE(
-        waitWithEvents(kRestoreDeadline, [&] { return !std::filesystem::exists(folder / "state" / "restore.json"); }));
+        waitWithEvents(kRestoreDeadline, [&] { return !coordinator->files().exists(StateFiles::kRestore); }));
 }
 
 // A terminal takes whole character cells only: the coordinator lays it out at the size its

@@ -60,7 +60,7 @@ protected:
     std::string describe(const Frames& frames) const { return session.describe(frames); }
 
     nlohmann::json diagnostics() {
-        const auto text = session.home.read("state-dir/layout-diagnostics.json");
+        const auto text = readFile(session.home.displayState("layout-diagnostics.json"));
         return nlohmann::json::parse(text, nullptr, false);
     }
 

@@ -2,6 +2,8 @@
 // ArveloHome.cpp: making, describing and removing the temporary arvelo home.
 #include "ArveloHome.h"
 
+#include "Platform/Folders.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,11 @@ ArveloHome::ArveloHome(const std::string& name) {
 ArveloHome::~ArveloHome() {
     std::error_code ignored;
     if (ready()) fs::remove_all(root_, ignored);
+}
+
+fs::path ArveloHome::displayState(const std::string& name, const std::string& display) const {
+    const std::string shown = display.empty() ? environmentValue("DISPLAY") : display;
+    return path("state-dir") / ("display-" + platform::displayKey(shown)) / name;
 }
 
 std::map<std::string, std::string> ArveloHome::environment() const {

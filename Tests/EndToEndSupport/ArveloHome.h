@@ -30,6 +30,9 @@ public:
     // XDG folders and the state folder in this home; no Wayland session.
     std::map<std::string, std::string> environment() const;
     std::string read(const std::string& name) const { return readFile(path(name)); }
+    // The file `name` ("restore.json", "last-view.json", "layout-diagnostics.json") of the
+    // arvelo on `display` (this process's DISPLAY unless named), in the state folder.
+    std::filesystem::path displayState(const std::string& name, const std::string& display = {}) const;
 
 private:
     std::filesystem::path root_;

@@ -5,16 +5,19 @@
 // every window back before the process exits 0, a second launch hands over and exits at once,
 // and without an X11 display it refuses with a message. A quit while the X server answers
 // nothing (stopped) still ends the process within a bound, and leaves the recovery file as it
-// was: the next start puts every window back from it.
+// was: the next start puts every window back from it. Two displays of one user keep their own
+// recovery: the quit of one never takes the other's.
 #include "ArveloTest.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -117,7 +120,7 @@ TEST_F(ShellEndToEnd, AQuitWhileTheXServerIsStoppedEndsWithinABoundAndKeepsTheRe
     const Frames arranged = session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original);
     ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
     ChildProcess& arvelo = *session.arvelo();
-    const fs::path recovery = session.home.path("state-dir") / "restore.json";
+    const fs::path recovery = session.home.displayState("restore.json");
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return fs::exists(recovery); })) << log();
     const std::string recorded = readFile(recovery);
 
@@ -139,6 +142,66 @@ TEST_F(ShellEndToEnd, AQuitWhileTheXServerIsStoppedEndsWithinABoundAndKeepsTheRe
     EXPECT_EQ(readFile(recovery), recorded);
 
     // The next start puts the windows back from it, and its quit leaves them where they were.
+    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
+    Frames frames;
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        frames = session.probe.framesOf(kFixture);
+        return tiled(frames, original, 3);
+    })) << session.describe(frames) << log("next.log");
+    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
+    const Frames back = session.probe.framesOf(kFixture);
+    for (const auto& [window, frame] : original) {
+        ASSERT_TRUE(back.count(window)) << window;
+        EXPECT_TRUE(back.at(window).near(frame, kTolerance))
+            << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
+            << log("next.log");
+    }
+}
+
+TEST_F(ShellEndToEnd, TwoDisplaysOfOneUserEachKeepTheirOwnRecovery) {
+    // This display: the fixture's three windows, arranged by one arvelo.
+    Frames original;
+    const Frames arranged = session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original);
+    ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
+    ChildProcess& first = *session.arvelo();
+    const fs::path mine = session.home.displayState("restore.json");
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return fs::exists(mine); })) << log();
+    // The originals the file holds (where each window was left may be written again).
+    const auto originals = [](const std::string& text) {
+        std::multiset<std::string> result;
+        const auto entries = nlohmann::json::parse(text, nullptr, false);
+        if (entries.is_array())
+            for (const auto& entry : entries) result.insert(entry.value("identity", "") + entry["frame"].dump());
+        return result;
+    };
+    const auto recorded = originals(readFile(mine));
+    ASSERT_EQ(recorded.size(), 3u) << readFile(mine);
+
+    // A second desktop of the same user, same folders: its arvelo arranges one window and quits.
+    const fs::path displayFile = session.home.path("other-display");
+    session.start(WITH_XVFB_PATH, {"--no-tray", "--", "sh", "-c", "echo \"$DISPLAY\" > '" + displayFile.string() +
+                                                                         "'; exec sleep 600"});
+    std::string other;
+    ASSERT_TRUE(waitUntil(30, [&] {
+        other = readFile(displayFile);
+        if (const auto end = other.find('\n'); end != std::string::npos) other.resize(end);
+        return !other.empty();
+    })) << "no second virtual desktop";
+    session.start("/usr/bin/xlogo", {"-display", other, "-geometry", "300x300+100+100"});
+    ChildProcess& second = session.runArvelo({}, "other.log", {{"DISPLAY", other}});
+    const fs::path theirs = session.home.displayState("restore.json", other);
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return fs::exists(theirs); })) << log("other.log");
+    ASSERT_TRUE(waitUntil(10, [&] { return second.catches(SIGTERM); })) << log("other.log");
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.waitForExit(15), 0) << log("other.log");
+    EXPECT_FALSE(fs::exists(theirs)) << "its own window is back";
+    EXPECT_EQ(originals(readFile(mine)), recorded) << "the other display's quit leaves this display's entries";
+
+    // This display's arvelo is killed; the next start and its quit put every window back.
+    first.signal(SIGKILL);
+    ASSERT_TRUE(first.waitForExit(10));
     ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
     Frames frames;
     EXPECT_TRUE(waitUntil(kFewBeats, [&] {

@@ -116,7 +116,7 @@ TEST_F(TickEndToEnd, NothingHappeningWritesNothing) {
     ASSERT_TRUE(tiled(three, 3)) << describe(three);
     // The arrangement's checks run out a few seconds after its last write: wait for the file
     // to be that old.
-    const auto file = session.home.path("state-dir") / "layout-diagnostics.json";
+    const auto file = session.home.displayState("layout-diagnostics.json");
     const auto age = [&] {
         return std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(file);
     };

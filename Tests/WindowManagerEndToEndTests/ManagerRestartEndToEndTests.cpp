@@ -76,7 +76,7 @@ protected:
     std::string describe(const Frames& frames) {
         std::string text = "tiles:\n";
         for (const auto& [window, frame] : tiles) text += std::to_string(window) + " " + frame.text() + "\n";
-        text += "restore.json: " + readFile(session.home.path("state-dir") / "restore.json") + "\nnow:\n";
+        text += "restore.json: " + readFile(session.home.displayState("restore.json")) + "\nnow:\n";
         text += "openbox: " + session.home.read("openbox.log") + session.home.read("openbox-2.log") + "\n";
         return text + session.describe(frames);
     }
@@ -146,5 +146,5 @@ TEST_F(ManagerRestartEndToEnd, ReplacedRestartedAndKilledManagersLoseNoOriginalF
         return notBack(original, back).empty();
     })) << notBack(original, back)
         << describe(back);
-    EXPECT_FALSE(fs::exists(session.home.path("state-dir") / "restore.json"));
+    EXPECT_FALSE(fs::exists(session.home.displayState("restore.json")));
 }

@@ -225,7 +225,7 @@ protected:
         return static_cast<xcb_window_t>(std::stoul(key.substr(first + 1, second - first - 1)));
     }
     std::vector<Tile> diagnosedTiles() {
-        const auto report = nlohmann::json::parse(session.home.read("state-dir/layout-diagnostics.json"), nullptr, false);
+        const auto report = nlohmann::json::parse(readFile(session.home.displayState("layout-diagnostics.json")), nullptr, false);
         std::vector<Tile> tiles;
         if (!report.is_object() || !report.contains("layouts")) return tiles;
         for (const auto& layout : report["layouts"])
@@ -720,7 +720,7 @@ void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, cons
     EXPECT_TRUE(looksRight) << "the drop preview " << preview->frame.text() << " under " << manager << ":\n"
                             << faults << "\n"
                             << describe(framesOf(kXtPrograms))
-                            << session.home.read("state-dir/layout-diagnostics.json");
+                            << readFile(session.home.displayState("layout-diagnostics.json"));
 }
 
 TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWhereItWas) {
@@ -813,8 +813,8 @@ TEST_F(WindowManagerEndToEnd, TwentyWindowsArrangedAndQuitComeBackExactly) {
         if (round == 2) {
             EXPECT_GT(nearTile, 0) << "no window was arranged a pixel or two from its own size";
         }
-        EXPECT_FALSE(fs::exists(session.home.path("state-dir") / "restore.json"))
-            << session.home.read("state-dir/restore.json");
+        EXPECT_FALSE(fs::exists(session.home.displayState("restore.json")))
+            << readFile(session.home.displayState("restore.json"));
         if (round == 2) break;
 
         // Each clock and logo resized (where it stands) to its tile's size off by the next pair.
@@ -887,7 +887,7 @@ TEST_F(WindowManagerEndToEnd, ANewClientUnderAClosedWindowsIdGoesBackToItsOwnPla
         << describe(back) << session.home.read("arvelo.log");
     // Every window confirmed back before the quit went through: nothing is left to recover.
     // What the arranger kept is the user's alone.
-    const auto state = session.home.path("state-dir");
+    const auto state = session.home.displayState("").parent_path();
     EXPECT_FALSE(fs::exists(state / "restore.json"));
     EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
     ASSERT_TRUE(fs::exists(state / "last-view.json"));

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kStateDirectoryVariable = "ARVELO_STATE_DIR";
 constexpr const char* kStateFolderName = "Arvelo";
+constexpr const char* kDisplayFolderPrefix = "display-";
 constexpr const char* kGapKey = "gap";
 // The beat's own diagnostics come a beat after the last ones, give or take the time its scan
 // took; this much early still counts as a beat later.
@@ -59,6 +60,11 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
     // "Arvelo" in Application Support, else in the user's private runtime folder. There is no
     // shared fallback: without any of these, no state file is kept and the user is told.
     std::optional<std::filesystem::path> directory;
+    // The files of this display's instance (the recovery file, the last layout, the
+    // diagnostics): in a folder of the display's own below the state directory the user named,
+    // else below "Arvelo" in the XDG state folder, so that instances on two displays of one
+    // user never share them.
+    std::optional<std::filesystem::path> displayRoot;
     // A folder the caller or the user named is theirs: it is made owner-only only if it is made
     // here. The default folder is this program's own and is kept owner-only.
     bool ownFolder = false;
@@ -72,14 +78,21 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
             directory = *services_.folders.applicationSupport / kStateFolderName;
         else if (services_.folders.runtime)
             directory = *services_.folders.runtime / kStateFolderName;
+        if (services_.folders.logs) displayRoot = *services_.folders.logs / kStateFolderName;
     }
     if (directory) {
         storage = *directory;
-        files_ = std::make_unique<StateFiles>(storage, logger, [clock = services_.clock] { return clock->now(); });
+        std::filesystem::path displayFolder = displayRoot.value_or(storage);
+        if (const auto display = services_.environment.variable("DISPLAY"); display && !display->empty())
+            displayFolder /= kDisplayFolderPrefix + platform::displayKey(*display);
+        files_ = std::make_unique<StateFiles>(storage, displayFolder, logger,
+                                              [clock = services_.clock] { return clock->now(); });
     } else {
         files_ = StateFiles::withoutDirectory(logger);
     }
     checkStateDirectory(ownFolder);
+    // Where the files of every display were kept before they had folders of their own.
+    if (!stateFolderProblem_) files_->adoptEarlierFiles(storage);
     recovery_ = std::make_unique<RecoveryLedger>(*files_);
     diagnosticsPacing_ =
         std::make_unique<WritePacing>(services_.dispatch, services_.clock, kBeatInterval, kDiagnosticsSlack);
@@ -153,6 +166,10 @@ void Coordinator::start() {
     // A window confirmed back leaves the recovery file.
     access->onRestoreConfirmed = [weak] {
         if (auto self = weak.lock()) self->settleRecovery();
+    };
+    // Where the arranger left a window is part of its recovery entry.
+    access->onSettledFrameChange = [weak] {
+        if (auto self = weak.lock()) self->followSettledFrames();
     };
 
     // The controllers, each holding the coordinator weakly.

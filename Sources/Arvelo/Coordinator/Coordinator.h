@@ -465,9 +465,12 @@ private:
     // The recovery entries of the windows that remember an original frame, in `windows` order,
     // then those of windows no window manager manages right now.
     std::vector<RestoreEntry> recoveryEntries() const;
+    static std::optional<Rect> placedFrame(const WindowRecord& record);
     // After a restore, recovery or stop: the recovery file follows the windows as each is
     // confirmed back or goes away, until none is left to wait for.
     void beginSettlingRecovery();
+    // A placed window settled elsewhere: the recovery file follows where it stands.
+    void followSettledFrames();
     void settleRecovery();
 
     // At construction: says at once, in the status line and the log, when the state folder

@@ -4,7 +4,8 @@
 // run that ended without restoring left behind, and the last layout in "last-view.json".
 // A recovery file found at launch stays authoritative for the windows it names until the user
 // recovers or restores: their originals are taken from it, and its entries that match no
-// window now are carried over into every rewrite of the file.
+// window now are carried over into every rewrite of the file. Each entry says where the
+// arranger left its window; a window moved since keeps its place and loses its entry.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -31,22 +32,32 @@ std::string Coordinator::identity(const WindowRecord& record) {
 
 void Coordinator::noteOriginalFrame(WindowRecord& record) {
     if (record.originalFrame) return;
-    if (const auto earlier = recovery_->claimEarlier(identity(record), record.app.pid, record.id)) {
-        record.originalFrame = *earlier;
-        record.originalMinimized = access->boolValue(record.element, platform::ax::kMinimized);
-        return;
-    }
-    record.originalFrame = access->rect(record.element).value_or(record.frame);
+    const auto current = access->rect(record.element);
+    const auto earlier = recovery_->claimEarlier(identity(record), record.app.pid, record.id, current);
+    if (earlier.kind == RecoveryLedger::Claim::Kind::moved)
+        logger.info("\"" + record.title + "\" (" + record.applicationID() + ") was moved after an earlier run left it at " +
+                    toString(*earlier.placed) + ": it stays at " + toString(*current) +
+                    ", and that run's original frame " + toString(earlier.original) + " is forgotten");
+    record.originalFrame =
+        earlier.kind == RecoveryLedger::Claim::Kind::claimed ? earlier.original : current.value_or(record.frame);
     record.originalMinimized = access->boolValue(record.element, platform::ax::kMinimized);
+}
+
+// Where the arranger left a window it placed: the frame read back after its last write, else
+// the frame it asked for. A parked or merely noted window has none.
+std::optional<Rect> Coordinator::placedFrame(const WindowRecord& record) {
+    if (record.parked || !record.expectedFrame) return std::nullopt;
+    return record.settledFrame.value_or(*record.expectedFrame);
 }
 
 std::vector<RestoreEntry> Coordinator::recoveryEntries() const {
     std::vector<RestoreEntry> entries;
     for (const auto& record : windows.get())
-        if (record->originalFrame) entries.push_back({identity(*record), record->app.pid, *record->originalFrame});
+        if (record->originalFrame)
+            entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
     for (const auto& [key, record] : access->records)
         if (record->unmanaged && record->originalFrame)
-            entries.push_back({identity(*record), record->app.pid, *record->originalFrame});
+            entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
     return entries;
 }
 
@@ -62,6 +73,11 @@ bool Coordinator::writeRecovery() {
     if (result == RecoveryLedger::WriteResult::written) recoveryUnwritten_ = false;
     recoveryWritten_ = std::move(entries);
     return true;
+}
+
+void Coordinator::followSettledFrames() {
+    if (settlingRecovery_ || !managing.get()) return;
+    if (recoveryEntries() != recoveryWritten_) writeRecovery();
 }
 
 void Coordinator::beginSettlingRecovery() {

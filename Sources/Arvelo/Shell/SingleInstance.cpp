@@ -4,11 +4,12 @@
 
 #include "Arvelo/Shell/SingleInstance.h"
 
+#include "Platform/Folders.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -109,16 +110,7 @@ SingleInstance::RuntimeFolder SingleInstance::userRuntimeFolder(const QString& x
 }
 
 QString SingleInstance::displayKey(const QString& displayName) {
-    QString name = displayName;
-    const qsizetype colon = name.lastIndexOf(':');
-    QString host = colon >= 0 ? name.left(colon) : QString();
-    QString number = colon >= 0 ? name.mid(colon + 1) : name;
-    const qsizetype dot = number.indexOf('.');
-    if (dot >= 0) number.truncate(dot);  // every screen of one display shares the arranger
-    QString key = host.isEmpty() ? number : host + "_" + number;
-    key.replace(QRegularExpression("[^A-Za-z0-9._-]"), "_");
-    if (key.isEmpty()) key = "0";
-    return key.left(64);
+    return QString::fromStdString(platform::displayKey(displayName.toStdString()));
 }
 
 SingleInstance::Role SingleInstance::claim(double waitSeconds) {

@@ -5,6 +5,8 @@
 
 #include "Arvelo/State/StoredText.h"
 
+#include <cmath>
+
 namespace arvelo {
 
 RecoveryLedger::RecoveryLedger(StateFiles& files) : files_(files) {}
@@ -21,14 +23,23 @@ bool RecoveryLedger::loadEarlierRun() {
     return true;
 }
 
-std::optional<Rect> RecoveryLedger::claimEarlier(const std::string& identity, std::int32_t pid,
-                                                 const std::string& key) {
-    for (auto& earlier : earlier_) {
-        if (earlier.claimedBy || earlier.entry.identity != identity || earlier.entry.pid != pid) continue;
-        earlier.claimedBy = key;
-        return earlier.entry.frame;
+RecoveryLedger::Claim RecoveryLedger::claimEarlier(const std::string& identity, std::int32_t pid,
+                                                   const std::string& key, const std::optional<Rect>& current) {
+    const auto near = [](const Rect& a, const Rect& b) {
+        return std::abs(a.x - b.x) <= kPlacedTolerance && std::abs(a.y - b.y) <= kPlacedTolerance &&
+               std::abs(a.maxX() - b.maxX()) <= kPlacedTolerance && std::abs(a.maxY() - b.maxY()) <= kPlacedTolerance;
+    };
+    for (auto it = earlier_.begin(); it != earlier_.end(); ++it) {
+        if (it->claimedBy || it->entry.identity != identity || it->entry.pid != pid) continue;
+        if (it->entry.placed && current && !near(*current, *it->entry.placed)) {
+            Claim moved{Claim::Kind::moved, it->entry.frame, it->entry.placed};
+            earlier_.erase(it);
+            return moved;
+        }
+        it->claimedBy = key;
+        return {Claim::Kind::claimed, it->entry.frame, std::nullopt};
     }
-    return std::nullopt;
+    return {};
 }
 
 RecoveryLedger::WriteResult RecoveryLedger::write(const std::vector<RestoreEntry>& current) {

@@ -3,7 +3,8 @@
 // delete of it, and the entries an earlier run left behind. The coordinator hands it the
 // original frames of this run's windows; the ledger adds the earlier run's entries that no
 // window of this run has claimed yet, so a file found at launch stays authoritative for the
-// windows it names until the user recovers or restores.
+// windows it names until the user recovers or restores. An earlier entry is taken only by a
+// window that still stands where the arranger left it: one moved since keeps its place.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +27,23 @@ public:
     // At launch: whether an earlier run left a recovery file. Its readable entries are kept,
     // waiting to be claimed by the windows they name.
     bool loadEarlierRun();
-    // The earlier run's original frame for a window with this identity and process id, when an
-    // entry no other window has claimed names it; the entry is claimed by `key` from now on.
-    std::optional<Rect> claimEarlier(const std::string& identity, std::int32_t pid, const std::string& key);
+    // How far (in points, each edge) a window may stand from where the arranger left it and
+    // still count as left there.
+    static constexpr double kPlacedTolerance = 4;
+
+    // What an earlier entry says of a window of this run.
+    struct Claim {
+        enum class Kind { none, claimed, moved } kind = Kind::none;
+        Rect original;                // claimed: the frame to put back
+        std::optional<Rect> placed;   // moved: where the arranger had left it
+    };
+    // The earlier run's entry for a window with this identity and process id that no other
+    // window has claimed, standing at `current` now (absent: cannot be read). When the window
+    // stands where the entry says the arranger left it (or the entry does not say), the entry
+    // is claimed by `key` from now on and its original frame is the window's; when the window
+    // was moved since, the entry is dropped: the window keeps its place.
+    Claim claimEarlier(const std::string& identity, std::int32_t pid, const std::string& key,
+                       const std::optional<Rect>& current);
 
     // Writes this run's entries followed by the unclaimed earlier ones. With nothing to write,
     // an existing file stays as it is.

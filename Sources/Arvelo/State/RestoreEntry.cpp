@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// RestoreEntry.cpp: the JSON form of a recovery entry: {"identity", "pid", "frame"}.
+// RestoreEntry.cpp: the JSON form of a recovery entry: {"identity", "pid", "frame"}, and
+// "placed" when the arranger had placed the window.
 #include "Arvelo/State/RestoreEntry.h"
 
 #include <limits>
@@ -13,6 +14,7 @@ OrderedJSON RestoreEntry::toJSON() const {
     object["identity"] = identity;
     object["pid"] = pid;
     object["frame"] = encodeRect(frame);
+    if (placed) object["placed"] = encodeRect(*placed);
     return object;
 }
 
@@ -24,6 +26,7 @@ RestoreEntry RestoreEntry::fromJSON(const nlohmann::json& value) {
                                                         std::numeric_limits<std::int32_t>::min(),
                                                         std::numeric_limits<std::int32_t>::max()));
     entry.frame = decodeRect(requireMember(object, "frame"), "frame");
+    if (const auto* placed = optionalMember(object, "placed")) entry.placed = decodeRect(*placed, "placed");
     return entry;
 }
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // RestoreEntry.h: one remembered original window frame of the recovery file "restore.json":
 // the window's identity (application identity, "|", title), its process id when written,
-// and the frame it had before it was first arranged (top-left screen space).
+// the frame it had before it was first arranged (top-left screen space), and where the arranger
+// last left it, when it had placed it (absent in files of earlier versions).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ struct RestoreEntry {
     std::string identity;
     std::int32_t pid = 0;
     Rect frame;
+    std::optional<Rect> placed;
 
     friend bool operator==(const RestoreEntry&, const RestoreEntry&) = default;
 

@@ -54,7 +54,18 @@ std::string compact(const OrderedJSON& value) {
 }  // namespace
 
 StateFiles::StateFiles(fs::path directory, platform::Logger logger, std::function<double()> now)
-    : directory_(std::move(directory)), logger_(std::move(logger)), now_(std::move(now)) {}
+    : StateFiles(directory, directory, std::move(logger), std::move(now)) {}
+
+StateFiles::StateFiles(fs::path directory, fs::path displayDirectory, platform::Logger logger,
+                       std::function<double()> now)
+    : directory_(std::move(directory)),
+      displayDirectory_(std::move(displayDirectory)),
+      logger_(std::move(logger)),
+      now_(std::move(now)) {}
+
+fs::path StateFiles::path(const std::string& name) const {
+    return (name == kSavedViews ? directory_ : displayDirectory_) / name;
+}
 
 std::unique_ptr<StateFiles> StateFiles::withoutDirectory(platform::Logger logger) {
     auto files = std::make_unique<StateFiles>(fs::path(), std::move(logger), nullptr);
@@ -70,22 +81,61 @@ bool StateFiles::exists(const std::string& name) const {
 bool StateFiles::createDirectory(bool ownFolder) const {
     if (!hasDirectory_) return false;
     // An empty directory is the working directory, which exists.
-    return directory_.empty() || platform::createPrivateFolder(directory_, ownFolder);
+    const bool made = directory_.empty() || platform::createPrivateFolder(directory_, ownFolder);
+    if (displayDirectory_ == directory_) return made;
+    return made && (displayDirectory_.empty() || platform::createPrivateFolder(displayDirectory_, true));
 }
 
 void StateFiles::removeStaleTemporaries() const {
-    if (!hasDirectory_ || directory_.empty()) return;
-    const std::size_t removed =
-        platform::removeStaleTemporaries(directory_, {kSavedViews, kLastView, kRestore, kDiagnostics});
-    if (removed > 0)
-        logger_.info("Removed " + std::to_string(removed) + " temporary files an interrupted write left in " +
-                     directory_.string());
+    if (!hasDirectory_) return;
+    const auto removeIn = [&](const fs::path& folder, const std::vector<std::string>& names) {
+        if (folder.empty()) return;
+        const std::size_t removed = platform::removeStaleTemporaries(folder, names);
+        if (removed > 0)
+            logger_.info("Removed " + std::to_string(removed) + " temporary files an interrupted write left in " +
+                         folder.string());
+    };
+    if (displayDirectory_ == directory_) {
+        removeIn(directory_, {kSavedViews, kLastView, kRestore, kDiagnostics});
+        return;
+    }
+    removeIn(directory_, {kSavedViews});
+    removeIn(displayDirectory_, {kLastView, kRestore, kDiagnostics});
 }
 
 bool StateFiles::writable() const {
     if (!hasDirectory_) return false;
-    const fs::path folder = directory_.empty() ? fs::path(".") : directory_;
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    for (const fs::path& folder : {directory_, displayDirectory_})
+        if (::access((folder.empty() ? fs::path(".") : folder).c_str(), W_OK | X_OK) != 0) return false;
+    return true;
+}
+
+std::vector<std::string> StateFiles::adoptEarlierFiles(const fs::path& earlier) {
+    std::vector<std::string> moved;
+    if (!hasDirectory_ || earlier == displayDirectory_) return moved;
+    for (const std::string name : {kRestore, kLastView, kDiagnostics}) {
+        const fs::path from = earlier / name;
+        std::error_code error;
+        const auto status = fs::symlink_status(from, error);
+        if (error || !fs::is_regular_file(status) || exists(name)) continue;
+        // A rename keeps the file whole and gives it to one taker; another file system takes a
+        // copy that replaces the file at once, and then the earlier one goes.
+        fs::rename(from, path(name), error);
+        if (error == std::errc::cross_device_link) {
+            const auto text = platform::readFile(from);
+            error = text && platform::writeFileAtomically(path(name), *text)
+                        ? std::error_code()
+                        : std::make_error_code(std::errc::io_error);
+            if (!error) fs::remove(from, error);
+        }
+        if (error) {
+            logger_.error("Could not move " + from.string() + " to " + path(name).string() + ": " + error.message());
+            continue;
+        }
+        logger_.info("Moved " + name + " from " + earlier.string() + " to " + displayDirectory_.string());
+        moved.push_back(name);
+    }
+    return moved;
 }
 
 std::optional<nlohmann::json> StateFiles::readDocument(const std::string& name) {
@@ -158,9 +208,10 @@ void StateFiles::keepAsideIfUnreadable(const std::string& name, const Decoder& v
         }
     }
     const std::string stem = name + ".unreadable-" + StateCoding::utcText(now_ ? now_() : 0, "%Y%m%d-%H%M%S");
-    fs::path aside = path(stem);
+    const fs::path folder = path(name).parent_path();
+    fs::path aside = folder / stem;
     std::error_code error;
-    for (int n = 2; fs::exists(aside, error) && n < 1000; ++n) aside = path(stem + "-" + std::to_string(n));
+    for (int n = 2; fs::exists(aside, error) && n < 1000; ++n) aside = folder / (stem + "-" + std::to_string(n));
     fs::rename(path(name), aside, error);
     if (error)
         logger_.error("State file " + name + " unreadable" + reason + " and could not be kept aside: " + error.message(),

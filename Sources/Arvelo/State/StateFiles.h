@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// StateFiles.h: the state directory and its files: "saved-views.json", "last-view.json",
-// "restore.json" and "layout-diagnostics.json". Reads decode the whole file or give nothing
+// StateFiles.h: the state files: "saved-views.json" in the state directory, and the files of
+// one X display's instance, "last-view.json", "restore.json" and "layout-diagnostics.json", in
+// that display's folder (the state directory itself where no display is named). Reads decode the whole file or give nothing
 // and log which file could not be read and why; writes are atomic and report success. A file
 // that exists but cannot be read is kept aside under a new name before it is replaced, so a
 // damaged file never silently takes the user's saved layouts or recovery frames with it.
@@ -31,22 +32,33 @@ public:
     // Larger state files are not read: no arranger writes anything near this size.
     static constexpr std::uintmax_t kMaxFileBytes = 32u * 1024u * 1024u;
 
-    // `now` gives the wall time in seconds since 1970; it names files kept aside.
+    // `now` gives the wall time in seconds since 1970; it names files kept aside. Every file
+    // in `directory`, or the display's files in `displayDirectory`.
     StateFiles(std::filesystem::path directory, platform::Logger logger, std::function<double()> now);
+    StateFiles(std::filesystem::path directory, std::filesystem::path displayDirectory, platform::Logger logger,
+               std::function<double()> now);
     // Without a state directory: nothing exists, reads give nothing and writes fail.
     static std::unique_ptr<StateFiles> withoutDirectory(platform::Logger logger);
 
     const std::filesystem::path& directory() const { return directory_; }
-    std::filesystem::path path(const std::string& name) const { return directory_ / name; }
+    const std::filesystem::path& displayDirectory() const { return displayDirectory_; }
+    // Where the file of this name goes: the saved layouts in the state directory, the others
+    // in the display's folder.
+    std::filesystem::path path(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // Creates the directory and its parents owner-only; `ownFolder` (the default place, not one
-    // the user named) also closes an existing one that is open to others. False when that fails.
+    // Creates the directory and the display's folder with their parents owner-only; `ownFolder`
+    // (the default place, not one the user named) also closes an existing one that is open to
+    // others. A display's folder of its own is always this program's. False when that fails.
     bool createDirectory(bool ownFolder = false) const;
-    // Whether files can be created in the directory now.
+    // Whether files can be created in both folders now.
     bool writable() const;
-    // Removes the temporary files of this folder's writes that an earlier run left when it was
+    // Removes the temporary files of this instance's writes that an earlier run left when it was
     // killed in the middle of one; only while no write is under way (at start).
     void removeStaleTemporaries() const;
+    // Moves the display's files an earlier version kept in `earlier` into the display's folder,
+    // each only when the display has no such file yet (a rename: when instances of several
+    // displays start at once, one of them takes each file). Answers the names moved.
+    std::vector<std::string> adoptEarlierFiles(const std::filesystem::path& earlier);
     bool hasDirectory() const { return hasDirectory_; }
 
     std::optional<std::vector<SavedView>> readSavedViews();
@@ -83,6 +95,7 @@ private:
     void keepAsideIfUnreadable(const std::string& name, const Decoder& validate);
 
     std::filesystem::path directory_;
+    std::filesystem::path displayDirectory_;
     bool hasDirectory_ = true;
     platform::Logger logger_;
     std::function<double()> now_;

@@ -73,6 +73,9 @@ public:
     // Called on the main thread when a restored window is confirmed back at its original frame
     // (and its original forgotten).
     std::function<void()> onRestoreConfirmed;
+    // Called on the main thread when a placement's later checks find the window at another
+    // frame than the one read back when it was placed (where the arranger left it changed).
+    std::function<void()> onSettledFrameChange;
     // Fixture mode: only the fixture application is scanned, and scans leave diagnostics.
     bool includeFixture = false;
     // A parked window is also minimised, so that a window manager that keeps every window (or a

@@ -122,7 +122,9 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
     // Back where the tick found it after its last correction: the window keeps that frame of
     // its own accord, and the tick counts its tries (writing again here would only add more).
     if (r.refusals > 0 && r.refusedFrame && within(*current, *r.refusedFrame, kCheckTolerance)) return false;
+    const auto settled = r.settledFrame;
     writeFrame(r, target);
+    if (r.settledFrame != settled && onSettledFrameChange) onSettledFrameChange();
     return true;
 }
 
@@ -133,8 +135,10 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     if (!current) return false;
     const bool untouched = r.settledFrame && std::abs(r.settledFrame->width - current->width) < kUntouchedTolerance &&
                            std::abs(r.settledFrame->height - current->height) < kUntouchedTolerance;
+    const bool changed = r.settledFrame != current;
     r.settledFrame = current;
     learnMinimum(r, target.size(), current->size(), untouched);
+    if (changed && onSettledFrameChange) onSettledFrameChange();
     return false;
 }
 
