@@ -293,6 +293,7 @@ TEST_F(ShellEndToEnd, ARelaunchWaitsForTheInstanceItReplacesToEnd) {
     ASSERT_TRUE(waitUntil(10, [&] { return old.catches(SIGTERM); })) << log();
     old.signal(SIGTERM);
     EXPECT_EQ(old.waitForExit(10), 0);
+    // The old instance took its socket with it: the one there now is the relaunched instance's.
     ASSERT_TRUE(listening()) << log("relaunched.log");
     // Now it is the running instance: a later launch hands over to it.
     ChildProcess& later = session.runArvelo({}, "later.log");

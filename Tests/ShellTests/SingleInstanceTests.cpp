@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -124,6 +126,66 @@ TEST(SingleInstance, TheLockIsFreeAgainOnceItsHolderEnds) {
     SingleInstance relaunched(folder.path(), ":5");
     EXPECT_EQ(relaunched.claim(10), SingleInstance::Role::primary);
     ending.join();
+}
+
+TEST(SingleInstance, ALaunchWhileARelaunchWaitsToReplaceTheInstanceHandsOverToTheRelaunch) {
+    QTemporaryDir folder;
+    auto old = std::make_unique<SingleInstance>(folder.path(), ":5");
+    ASSERT_EQ(old->claim(), SingleInstance::Role::primary);
+    std::atomic<SingleInstance::Role> relaunchRole = SingleInstance::Role::failed;
+    auto relaunched = std::make_unique<SingleInstance>(folder.path(), ":5");
+    std::thread relaunch([&] { relaunchRole = relaunched->claim(10); });
+    // The relaunch waits as the successor.
+    const QByteArray successor = QFile::encodeName(folder.path() + "/org.vomira.Arvelo-5.successor.lock");
+    ASSERT_TRUE(spinUntil([&] {
+        const int fd = ::open(successor.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    }));
+
+    // The old instance ends; a launch at that very moment (before the relaunch looks at the lock
+    // again) leaves the lock to the relaunch.
+    old.reset();
+    SingleInstance later(folder.path(), ":5");
+    EXPECT_EQ(later.claim(), SingleInstance::Role::secondary);
+    relaunch.join();
+    ASSERT_EQ(relaunchRole.load(), SingleInstance::Role::primary);
+    EXPECT_EQ(later.claim(), SingleInstance::Role::secondary);
+
+    // Once it listens, its successor's part is over: a launch after it ends takes the lock.
+    ASSERT_TRUE(relaunched->listen());
+    relaunched.reset();
+    SingleInstance next(folder.path(), ":5");
+    EXPECT_EQ(next.claim(), SingleInstance::Role::primary);
+}
+
+TEST(SingleInstance, AnInstanceThatEndsTakesItsSocketWithIt) {
+    QTemporaryDir folder;
+    auto running = std::make_unique<SingleInstance>(folder.path(), ":5");
+    ASSERT_EQ(running->claim(), SingleInstance::Role::primary);
+    ASSERT_TRUE(running->listen());
+    const QString socket = running->socketPath();
+    EXPECT_TRUE(QFileInfo::exists(socket));
+    running.reset();
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "a later launch never finds it left over";
+}
+
+TEST(SingleInstance, ARuntimeFolderWithAPathLongerThanASocketNameStillWorks) {
+    QTemporaryDir parent;
+    const QString folder = parent.path() + "/" + QString(150, 'r');
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_GT(QFile::encodeName(folder).size(), 108);
+    Listening running(folder, ":4");
+    ASSERT_TRUE(running.start()) << running.instance.socketProblem().toStdString();
+    EXPECT_TRUE(running.instance.socketProblem().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(running.instance.socketPath()));
+
+    SingleInstance later(folder, ":4");
+    ASSERT_EQ(later.claim(), SingleInstance::Role::secondary);
+    EXPECT_EQ(handOverWhileServing(later, {"arvelo://arrange"}), SingleInstance::Handover::delivered);
+    ASSERT_EQ(running.received.size(), 1u);
 }
 
 TEST(SingleInstance, ALaterLaunchHandsItsArgumentsToTheRunningInstance) {

@@ -111,6 +111,9 @@ int handOver(SingleInstance& instance, int argc, char** argv, const std::vector<
             return refuse("the running Vomira on display " + display + " refused what was handed over.");
         case SingleInstance::Handover::unanswered:
             return refuse("the running instance did not answer (Vomira on display " + display + ").");
+        case SingleInstance::Handover::noSocket:
+            return refuse("Vomira is already running on display " + display + ", but it cannot be reached: " +
+                          instance.socketProblem().toStdString() + ". Set XDG_RUNTIME_DIR to a shorter path.");
         case SingleInstance::Handover::unreachable:
             break;
     }
@@ -423,7 +426,8 @@ int runArveloApplication(int argc, char** argv) {
     bindBackendToQt(*x11->backend, logger, *deadline);
     if (instance) instance->logger = services.logger("shell");
     if (instance && !instance->listen()) {
-        logger.error("Cannot listen for later launches on " + instance->socketPath().toStdString());
+        logger.error("Cannot listen for later launches on " + instance->socketPath().toStdString() +
+                     (instance->socketProblem().isEmpty() ? "" : ": " + instance->socketProblem().toStdString()));
     }
 
     const std::filesystem::path autostart =

@@ -80,14 +80,40 @@ std::string errorText(int error) { return std::strerror(error); }
 
 SingleInstance::SingleInstance(const QString& runtimeFolder, const QString& displayName)
     : trustedUser_(geteuid()), clientTimeoutSeconds_(kClientTimeoutSeconds) {
-    const QString base = runtimeFolder + "/org.vomira.Arvelo-" + displayKey(displayName);
+    const QString name = "org.vomira.Arvelo-" + displayKey(displayName);
+    const QString base = runtimeFolder + "/" + name;
     lockPath_ = base + ".lock";
+    successorPath_ = base + ".successor.lock";
     socketPath_ = base + ".socket";
+    const QByteArray path = QFile::encodeName(socketPath_);
+    if (static_cast<std::size_t>(path.size()) < sizeof sockaddr_un::sun_path) {
+        socketAddress_ = path;
+        return;
+    }
+    // The folder's own path is too long: the same socket, named through a descriptor of it.
+    folderFd_ = ::open(QFile::encodeName(runtimeFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray viaFolder = "/proc/self/fd/" + QByteArray::number(folderFd_);
+    const QByteArray address = viaFolder + "/" + QFile::encodeName(name) + ".socket";
+    if (folderFd_ >= 0 && ::access(viaFolder.constData(), X_OK) == 0 &&
+        static_cast<std::size_t>(address.size()) < sizeof sockaddr_un::sun_path) {
+        socketAddress_ = address;
+        return;
+    }
+    socketProblem_ = "the socket's path (" + QString::number(path.size()) +
+                     " bytes) is longer than a socket name may be (107 bytes), and the runtime folder cannot "
+                     "be reached through /proc/self/fd";
 }
 
 SingleInstance::~SingleInstance() {
     notifier_.reset();  // closes the open connections with it
-    if (listenFd_ >= 0) ::close(listenFd_);
+    if (listenFd_ >= 0) {
+        // Gone before the lock is let go: a later launch never finds this socket left over
+        // while another instance holds the lock.
+        ::unlink(socketAddress_.constData());
+        ::close(listenFd_);
+    }
+    if (folderFd_ >= 0) ::close(folderFd_);
+    releaseSuccession();
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -119,21 +145,60 @@ SingleInstance::Role SingleInstance::claim(double waitSeconds) {
         lockFd_ = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (lockFd_ < 0) return Role::failed;
     }
+    if (waitSeconds <= 0) {
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EINTR ? Role::secondary : Role::failed;
+        // Free only because the instance a relaunch replaces has just ended: it is the
+        // relaunch's to take, and this launch hands over to it.
+        if (!successorWaiting()) return Role::primary;
+        ::flock(lockFd_, LOCK_UN);
+        return Role::secondary;
+    }
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
-        if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return Role::primary;
-        if (errno != EWOULDBLOCK && errno != EINTR) return Role::failed;
-        if (waited.elapsed() >= static_cast<qint64>(waitSeconds * 1000)) return Role::secondary;
-        QThread::msleep(kRetryMilliseconds);
+    const auto timedOut = [&] { return waited.elapsed() >= static_cast<qint64>(waitSeconds * 1000); };
+    // First the successor's lock (another relaunch may hold it), then the instance lock.
+    successorFd_ = ::open(QFile::encodeName(successorPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    for (int* fd : {&successorFd_, &lockFd_}) {
+        for (;;) {
+            if (*fd < 0 || ::flock(*fd, LOCK_EX | LOCK_NB) == 0) break;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                releaseSuccession();
+                return Role::failed;
+            }
+            if (timedOut()) {
+                releaseSuccession();
+                return Role::secondary;
+            }
+            QThread::msleep(kRetryMilliseconds);
+        }
     }
+    return Role::primary;
+}
+
+bool SingleInstance::successorWaiting() const {
+    const int fd = ::open(QFile::encodeName(successorPath_).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // lets go of the lock if it was taken here
+    return held;
+}
+
+void SingleInstance::releaseSuccession() {
+    if (successorFd_ < 0) return;
+    ::close(successorFd_);
+    successorFd_ = -1;
 }
 
 bool SingleInstance::listen() {
-    const QByteArray path = QFile::encodeName(socketPath_);
+    // Listening or not, the successor's part is done: later launches hand over to this one.
+    const struct Done {
+        SingleInstance* self;
+        ~Done() { self->releaseSuccession(); }
+    } done{this};
+    const QByteArray& path = socketAddress_;
+    if (path.isEmpty()) return false;
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
 
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -244,6 +309,7 @@ bool SingleInstance::fitsHandover(const QStringList& arguments) {
 
 SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, double timeoutSeconds) {
     if (!fitsHandover(arguments)) return Handover::tooLarge;
+    if (socketAddress_.isEmpty()) return Handover::noSocket;
     QElapsedTimer elapsed;
     elapsed.start();
     const qint64 deadline = static_cast<qint64>(timeoutSeconds * 1000);
@@ -252,7 +318,7 @@ SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, 
     // The running instance takes the lock before it listens: retry until the socket is there.
     QLocalSocket socket;
     for (;;) {
-        socket.connectToServer(socketPath_);
+        socket.connectToServer(QFile::decodeName(socketAddress_));
         if (socket.waitForConnected(remaining())) break;
         if (elapsed.elapsed() >= deadline) return Handover::unreachable;
         QThread::msleep(kRetryMilliseconds);

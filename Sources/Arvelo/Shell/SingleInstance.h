@@ -3,6 +3,11 @@
 // exclusive lock on a file in the user's runtime folder and then listens on a local socket
 // next to it; a later launch finds the lock taken, hands its arguments over the socket and
 // exits. The kernel drops the lock when its holder ends, so a crash leaves nothing stale.
+// A relaunch that waits to replace the running instance first takes a second lock, the
+// successor's: a launch that finds the instance lock free while a successor waits leaves it to
+// the successor and hands over to it. An instance that ends removes its socket before it lets
+// its lock go, so a socket that is there belongs to the holder of the lock (or to one that was
+// killed). A folder path too long for a socket name is reached through /proc/self/fd.
 // Both ends talk only to a peer of the same user (SO_PEERCRED), and the listening end keeps
 // listening whatever its clients do: idle, oversized or surplus connections are dropped.
 #pragma once
@@ -33,6 +38,7 @@ public:
         untrusted,    // the socket belongs to another user: nothing was sent
         refused,      // the running instance closed the connection without taking the arguments
         unanswered,   // it took the connection but never confirmed the arguments in time (stopped, wedged)
+        noSocket,     // no socket name can be made for the runtime folder (socketProblem says why)
     };
 
     // The lock file and the socket for one X display, in `runtimeFolder`.
@@ -54,13 +60,17 @@ public:
     // A display name ("localhost:10.0", ":1") as a file-name part ("localhost_10", "1").
     static QString displayKey(const QString& displayName);
 
-    // Takes the lock when it is free. With `waitSeconds` > 0 a taken lock is waited for that
-    // long first (a relaunch waits for the instance it replaces to end).
+    // Takes the lock when it is free and no relaunch waits to take it. With `waitSeconds` > 0
+    // (a relaunch waiting for the instance it replaces to end) the successor's lock is taken
+    // first and the instance lock is waited for that long; the successor's lock is held until
+    // listen() is done.
     Role claim(double waitSeconds = 0);
 
     // Primary: listens for later launches; each one's arguments reach onHandover on the
     // main loop. False when the socket cannot be set up.
     bool listen();
+    // Why no socket name can be made for the runtime folder; empty when one can.
+    const QString& socketProblem() const { return socketProblem_; }
     std::function<void(const QStringList&)> onHandover;
     // Where the listening end says what it dropped or could not do.
     platform::Logger logger;
@@ -96,9 +106,19 @@ private:
     void pauseAccepting(int error);
     void adopt(int descriptor);
     void readFrom(QLocalSocket* socket);
+    // Whether a relaunch holds the successor's lock now.
+    bool successorWaiting() const;
+    void releaseSuccession();
 
     QString lockPath_;
+    QString successorPath_;
     QString socketPath_;
+    // The name the socket is bound and reached by: its path, or the path through the runtime
+    // folder's descriptor where the path is too long; empty when neither fits.
+    QByteArray socketAddress_;
+    QString socketProblem_;
+    int folderFd_ = -1;
+    int successorFd_ = -1;
     int lockFd_ = -1;
     int listenFd_ = -1;
     uid_t trustedUser_;
