@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <set>
 
 using namespace e2e;
@@ -217,6 +219,52 @@ TEST_F(ShellEndToEnd, TwoDisplaysOfOneUserEachKeepTheirOwnRecovery) {
         EXPECT_TRUE(back.at(window).near(frame, kTolerance))
             << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
             << log("next.log");
+    }
+}
+
+TEST_F(ShellEndToEnd, AnXServerThatEndsWhileTheLaunchStartsEndsItWithItsOwnLine) {
+    // How far the launch has got: its X connections (the first check's, then Qt's) are sockets.
+    const auto sockets = [](pid_t pid) {
+        int count = 0;
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+            const auto target = fs::read_symlink(fd.path(), error);
+            if (!error && target.string().rfind("socket:", 0) == 0) ++count;
+        }
+        return count;
+    };
+    const struct {
+        const char* moment;
+        std::function<bool(ChildProcess&)> reached;
+    } moments[] = {
+        {"at once", [](ChildProcess&) { return true; }},
+        {"once it connected", [&](ChildProcess& arvelo) { return sockets(arvelo.pid()) >= 1; }},
+        {"once Qt connected too", [&](ChildProcess& arvelo) { return sockets(arvelo.pid()) >= 3; }},
+        {"once the launch is done", [](ChildProcess& arvelo) { return arvelo.catches(SIGTERM); }},
+    };
+    int round = 0;
+    for (const auto& m : moments) {
+        const fs::path serverFile = session.home.path("server-" + std::to_string(++round));
+        session.start(WITH_XVFB_PATH, {"--no-tray", "--", "sh", "-c",
+                                       "echo \"$DISPLAY $VOMIRA_XVFB_PID\" > '" + serverFile.string() +
+                                           "'; exec sleep 600"});
+        std::string display;
+        pid_t server = 0;
+        ASSERT_TRUE(waitUntil(30, [&] {
+            std::istringstream words(readFile(serverFile));
+            return static_cast<bool>(words >> display >> server);
+        })) << "no virtual desktop";
+        const std::string logName = "ending-" + std::to_string(round) + ".log";
+        ChildProcess& arvelo = session.runArvelo({}, logName, {{"DISPLAY", display}});
+        waitUntil(10, [&] { return m.reached(arvelo) || !arvelo.running(); });
+        ::kill(server, SIGKILL);
+        EXPECT_EQ(arvelo.waitForExit(15), 1) << m.moment << "\n" << log(logName);
+        const std::string said = log(logName);
+        EXPECT_EQ(said.find("XIO"), std::string::npos) << m.moment << "\n" << said;
+        EXPECT_TRUE(said.find("arvelo: lost the connection to the X server of display " + display) !=
+                        std::string::npos ||
+                    said.find("arvelo: cannot reach the X server of display " + display) != std::string::npos)
+            << m.moment << "\n" << said;
     }
 }
 

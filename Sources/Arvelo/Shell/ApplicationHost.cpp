@@ -11,6 +11,7 @@
 #include "Arvelo/Shell/EntryIcons.h"
 #include "Arvelo/Shell/KitWindowsHost.h"
 #include "Arvelo/Shell/LaunchArguments.h"
+#include "Arvelo/Shell/LostServer.h"
 #include "Arvelo/Shell/PermissionsWindow.h"
 #include "Arvelo/Shell/QuitDeadline.h"
 #include "Arvelo/Shell/SingleInstance.h"
@@ -182,10 +183,18 @@ InstanceClaim claimInstance(const platform::Environment& environment, const std:
 
 // The X server can go away at any moment of the start (after the first check, inside Qt's own
 // connection): Qt then stops with a fatal message, which would abort with a core dump. It ends
-// the program with status 1 and the message instead.
+// the program with status 1 and the message instead. Qt's own handler of a broken Xlib
+// connection says so in a warning and then leaves the program to Xlib's "XIO: fatal IO
+// error": it ends with the program's own line instead.
+std::string gDisplay;
 void endOnFatalQtMessages() {
     static QtMessageHandler previousHandler = nullptr;
     previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg && text.startsWith("The X11 connection broke")) {
+            std::fprintf(stderr, "arvelo: %s\n", lostServerMessage(gDisplay).c_str());
+            std::fflush(stderr);
+            std::exit(1);  // as Qt itself ends it after this warning
+        }
         if (type != QtFatalMsg) {
             if (previousHandler) previousHandler(type, context, text);
             return;
@@ -405,9 +414,12 @@ int runArveloApplication(int argc, char** argv) {
         return refuse("cannot reach the X server of display " + display + ".");
     }
 
+    gDisplay = display;
     endOnFatalQtMessages();
+    endOnLostXlibConnection(display);
     prepareQt();
     QApplication qtApplication(argc, argv);
+    endOnLostXlibConnection(display);
     // Closing the dashboard, overview or permissions window never quits the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(statusIcon());
