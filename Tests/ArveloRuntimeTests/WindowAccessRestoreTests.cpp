@@ -216,5 +216,34 @@ TEST(WindowAccessRestoreAll, RestoresEveryWindowWithAnOriginalAndNothingElse) {
     EXPECT_TRUE(scene.desktop.calls().all().empty());
 }
 
+TEST(WindowAccessRestoreRefused, TheLogSaysWhichWindowStayedAwayAndWhyWhenItCanTell) {
+    const struct {
+        const char* what;
+        Rect original;
+        bool offScreen;
+    } cases[] = {
+        {"on screen", Rect(100, 100, 800, 600), false},
+        {"huge, far up and left", Rect(-1355, -2179, 32767, 32767), true},
+    };
+    for (const auto& c : cases) {
+        AccessScene scene;
+        auto window = scene.openScanned(c.original, "Huge");
+        const auto record = scene.recordOf(window);
+        scene.access->place(record, kTile);
+        scene.desktop.advance(5);
+        window.refusesWrites(AccessError::cannotComplete);
+        scene.desktop.log().clear();
+        scene.access->restore(record);
+        scene.desktop.advance(2);
+        std::string said;
+        for (const auto& entry : scene.desktop.log().entries()) said += entry.message + "\n";
+        EXPECT_NE(said.find("\"Huge\" (org.example.Editor) did not return to its original frame " + toString(c.original) +
+                            ", it stands at " + toString(kTile)),
+                  std::string::npos)
+            << c.what << "\n" << said;
+        EXPECT_EQ(said.find("outside every screen") != std::string::npos, c.offScreen) << c.what << "\n" << said;
+    }
+}
+
 }  // namespace
 }  // namespace arvelo::testing

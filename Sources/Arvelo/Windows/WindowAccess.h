@@ -163,6 +163,8 @@ private:
     bool placedAt(const WindowRecord& record, const Rect& current, const Rect& target) const;
     bool leftButtonDown() const;
     Size minimumCap() const;
+    // Less than half of `frame` (top-left space) lies on the screens.
+    bool mostlyOffScreen(const Rect& frame) const;
     std::string pointerText() const;
 
     platform::Services services_;

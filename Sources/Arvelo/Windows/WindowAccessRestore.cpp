@@ -128,10 +128,29 @@ bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std:
     }
     if (last) {
         r.restoreTarget.reset();
-        log_.info("A window did not return to its original frame; the frame is kept for a later restore",
+        const auto now = rect(r.element);
+        log_.info("\"" + r.title + "\" (" + r.applicationID() + ") did not return to its original frame " +
+                      toString(target) + (now ? ", it stands at " + toString(*now) : std::string()) +
+                      (mostlyOffScreen(target) ? ": most of that frame lies outside every screen, and window "
+                                                 "managers keep a window a program moves in sight"
+                                               : std::string()) +
+                      "; the frame is kept for a later restore",
                   r.id + " " + toString(target));
     }
     return true;
+}
+
+bool WindowAccess::mostlyOffScreen(const Rect& frame) const {
+    const auto screens = services_.screens->screens();
+    if (screens.empty() || frame.isEmpty()) return false;
+    const double primaryHeight = screens.front().frame.height;
+    double visible = 0;
+    for (const platform::Screen& screen : screens) {
+        const Rect& f = screen.frame;  // bottom-left-origin space
+        const Rect shared = frame.intersection(Rect(f.x, primaryHeight - f.y - f.height, f.width, f.height));
+        if (!shared.isEmpty()) visible += shared.width * shared.height;
+    }
+    return visible < frame.width * frame.height / 2;
 }
 
 }  // namespace arvelo
