@@ -7,6 +7,7 @@
 
 #include <xcb/xcb_ewmh.h>
 
+#include <cstddef>
 #include <initializer_list>
 
 namespace x11test {
@@ -53,10 +54,8 @@ inline xcb_ewmh_connection_t fakeEwmh() {
 
 inline platform::x11::Atoms fakeAtoms() {
     platform::x11::Atoms atoms;
-    atoms.WM_CHANGE_STATE = 2001;
-    atoms.WM_CLIENT_LEADER = 2002;
-    atoms._GTK_APPLICATION_ID = 2003;
-    atoms._KDE_NET_WM_DESKTOP_FILE = 2004;
+    for (std::size_t i = 0; i < platform::x11::Atoms::kCount; ++i)
+        atoms.set(static_cast<platform::x11::Atom>(i), static_cast<xcb_atom_t>(2001 + i));
     return atoms;
 }
 

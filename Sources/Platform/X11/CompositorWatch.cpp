@@ -4,8 +4,6 @@
 
 #include <xcb/xfixes.h>
 
-#include <string>
-
 namespace platform::x11 {
 
 namespace {
@@ -26,20 +24,17 @@ std::shared_ptr<CompositorWatch> CompositorWatch::open(std::shared_ptr<Connectio
     const auto version = connection->await<xcb_xfixes_query_version_reply_t>(
         xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), deadline);
     if (!version || version->major_version < 1) return nullptr;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(connection->screenNumber());
-    const auto atom = connection->await<xcb_intern_atom_reply_t>(
-        xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), deadline);
-    if (!atom) return nullptr;
-    xcb_xfixes_select_selection_input(c, connection->root(), atom->atom,
+    const xcb_atom_t selection = connection->atom(Atom::CompositorSelection);
+    xcb_xfixes_select_selection_input(c, connection->root(), selection,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     // Asked after selecting: an owner that came in between is either in this answer or in an event.
-    const auto owner = connection->await<xcb_get_selection_owner_reply_t>(xcb_get_selection_owner(c, atom->atom),
+    const auto owner = connection->await<xcb_get_selection_owner_reply_t>(xcb_get_selection_owner(c, selection),
                                                                           Deadline::in(kReplyTimeout));
     connection->flush();
-    return std::shared_ptr<CompositorWatch>(new CompositorWatch(
-        std::move(dispatch), extension->first_event, atom->atom, owner && owner->owner != XCB_WINDOW_NONE));
+    return std::shared_ptr<CompositorWatch>(new CompositorWatch(std::move(dispatch), extension->first_event, selection,
+                                                                owner && owner->owner != XCB_WINDOW_NONE));
 }
 
 std::optional<bool> CompositorWatch::decode(const xcb_generic_event_t& event, std::uint8_t eventBase,

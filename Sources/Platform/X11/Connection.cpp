@@ -61,10 +61,11 @@ bool Connection::initialise(Deadline deadline) {
 
     // Queue every atom and the extensions' presence, then one round trip answers them all.
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c_, &ewmh_);
-    std::vector<Pending<xcb_intern_atom_reply_t>> atomsAsked;
-    for (const char* name : kAtomNames)
-        atomsAsked.emplace_back(
-            *this, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::char_traits<char>::length(name)), name));
+    std::array<Pending<xcb_intern_atom_reply_t>, Atoms::kCount> atomsAsked;
+    for (std::size_t i = 0; i < Atoms::kCount; ++i) {
+        const std::string name = atomName(static_cast<Atom>(i), screenNumber_);
+        atomsAsked[i] = {*this, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.c_str())};
+    }
     xcb_prefetch_extension_data(c_, &xcb_randr_id);
     xcb_prefetch_extension_data(c_, &xcb_composite_id);
     xcb_prefetch_extension_data(c_, &xcb_shm_id);
@@ -78,11 +79,10 @@ bool Connection::initialise(Deadline deadline) {
     // Everything sent before the sync has been answered: these calls no longer block.
     ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr) != 0;
     if (!ewmhReady_) return false;
-    xcb_atom_t* slot = atomSlots(atoms_);
-    for (std::size_t i = 0; i < atomsAsked.size(); ++i) {
+    for (std::size_t i = 0; i < Atoms::kCount; ++i) {
         auto reply = atomsAsked[i].await(deadline);
         if (!reply) return false;
-        slot[i] = reply->atom;
+        atoms_.set(static_cast<Atom>(i), reply->atom);
     }
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c_, &xcb_randr_id);
     if (randr && randr->present) {
@@ -98,8 +98,8 @@ bool Connection::initialise(Deadline deadline) {
     // Root events: the window manager's properties (client lists, active window, desktops,
     // work area), display changes, and the top-level windows (window manager frames) being
     // created, moved, mapped, unmapped and destroyed, which keep the fact cache exact.
-    // A connection that hears nothing asks for nothing.
-    if (events_ == Events::none) return sync(deadline);
+    // A connection that does not hear the root asks for none of them.
+    if (events_ != Events::heard) return sync(deadline);
     const std::uint32_t rootMask =
         XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, root(), XCB_CW_EVENT_MASK, &rootMask);
@@ -210,11 +210,12 @@ std::size_t Connection::ConfigureWatch::count() {
     return entry_->answers.size();
 }
 
-void Connection::start(std::function<void(const xcb_generic_event_t&)> onEvent, std::function<void()> onLost) {
+void Connection::start(std::function<void(const xcb_generic_event_t&)> onEvent, std::function<void()> onLost,
+                       const char* threadName) {
     onEvent_ = std::move(onEvent);
     onLost_ = std::move(onLost);
     eventThread_ = std::thread([this] { runEvents(); });
-    pthread_setname_np(eventThread_.native_handle(), "x11-events");
+    pthread_setname_np(eventThread_.native_handle(), threadName);
 }
 
 void Connection::stop() {

@@ -28,10 +28,12 @@ namespace platform::x11 {
 
 class Connection {
 public:
-    // Whether a connection hears the root's events (for its event thread, started with start())
-    // or only sends requests and reads their replies: such a connection selects no events and
-    // drops what comes anyway (errors of requests nobody checks), so nothing piles up unread.
-    enum class Events { heard, none };
+    // Whether a connection hears the root's events (for its event thread, started with start());
+    // hears only what comes of its own requests and what every client gets (its key grabs'
+    // presses, keyboard mapping changes), selecting nothing on the root; or only sends requests
+    // and reads their replies: such a connection selects no events and drops what comes anyway
+    // (errors of requests nobody checks), so nothing piles up unread.
+    enum class Events { heard, own, none };
 
     // Connects to `display` (nullptr: $DISPLAY). Null when there is no X server to talk to
     // or it does not answer within `timeout` seconds.
@@ -45,6 +47,8 @@ public:
     xcb_connection_t* xcb() const { return c_; }
     // xcb-ewmh's atom table and request helpers; its atoms are read-only after open().
     xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
+    // The backend's own atoms (see Atoms.h): connection.atom(Atom::WmState).
+    xcb_atom_t atom(Atom which) const { return atoms_[which]; }
     const Atoms& atoms() const { return atoms_; }
     // Facts of client windows kept between reads (see FactCache).
     FactCache& cache() { return *cache_; }
@@ -156,9 +160,10 @@ public:
         std::list<ConfigureEntry>::iterator entry_;
     };
 
-    // Starts the event thread. `onEvent` gets every event (on the event thread, in order);
-    // `onLost` is called once, on the event thread, when the connection breaks.
-    void start(std::function<void(const xcb_generic_event_t&)> onEvent, std::function<void()> onLost);
+    // Starts the event thread, named `threadName`. `onEvent` gets every event (on the event
+    // thread, in order); `onLost` is called once, on the event thread, when the connection breaks.
+    void start(std::function<void(const xcb_generic_event_t&)> onEvent, std::function<void()> onLost,
+               const char* threadName = "x11-events");
     // Ends the event thread, after the event it is dispatching, and lets go of the callbacks and
     // what they hold. Requests and their replies still work; events are no longer heard. Not
     // from the event thread itself.

@@ -75,7 +75,7 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
         if (windowFacts & FactCache::kCachedFacts) connection.follow(w);
         if (windowFacts & fact::kOwner) {
             q.pid = askProperty(connection, w, e._NET_WM_PID);
-            q.leader = askProperty(connection, w, a.WM_CLIENT_LEADER);
+            q.leader = askProperty(connection, w, a[Atom::WmClientLeader]);
         }
         if (windowFacts & fact::kTitle) {
             q.netName = askProperty(connection, w, e._NET_WM_NAME);
@@ -92,7 +92,7 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
         }
         if (windowFacts & fact::kExtents) {
             q.extents = askProperty(connection, w, e._NET_FRAME_EXTENTS);
-            q.shadow = askProperty(connection, w, a._GTK_FRAME_EXTENTS);
+            q.shadow = askProperty(connection, w, a[Atom::GtkFrameExtents]);
         }
         if (windowFacts & fact::kHints) {
             q.hints = askProperty(connection, w, XCB_ATOM_WM_NORMAL_HINTS);
@@ -101,8 +101,8 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
         if (windowFacts & fact::kDesktop) q.desktop = askProperty(connection, w, e._NET_WM_DESKTOP);
         if (windowFacts & fact::kClass) {
             q.wmClass = askProperty(connection, w, XCB_ATOM_WM_CLASS);
-            q.gtk = askProperty(connection, w, a._GTK_APPLICATION_ID);
-            q.kde = askProperty(connection, w, a._KDE_NET_WM_DESKTOP_FILE);
+            q.gtk = askProperty(connection, w, a[Atom::GtkApplicationId]);
+            q.kde = askProperty(connection, w, a[Atom::KdeNetWmDesktopFile]);
         }
         if (windowFacts & fact::kAttributes) q.attributes = {connection, xcb_get_window_attributes(c, w)};
         if (windowFacts & fact::kStrut) {

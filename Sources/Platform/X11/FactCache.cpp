@@ -149,16 +149,17 @@ unsigned FactCache::rootGroupOf(xcb_atom_t atom) const {
 }
 
 unsigned FactCache::groupOf(xcb_atom_t atom) const {
-    if (atom == ewmh_._NET_WM_PID || atom == atoms_.WM_CLIENT_LEADER) return fact::kOwner;
+    if (atom == ewmh_._NET_WM_PID || atom == atoms_[Atom::WmClientLeader]) return fact::kOwner;
     if (atom == ewmh_._NET_WM_NAME || atom == XCB_ATOM_WM_NAME) return fact::kTitle;
     if (atom == ewmh_._NET_WM_WINDOW_TYPE || atom == XCB_ATOM_WM_TRANSIENT_FOR) return fact::kKind;
     if (atom == ewmh_._NET_WM_STATE) return fact::kState;
     if (atom == ewmh_._NET_WM_DESKTOP) return fact::kDesktop;
-    if (atom == XCB_ATOM_WM_CLASS || atom == atoms_._GTK_APPLICATION_ID || atom == atoms_._KDE_NET_WM_DESKTOP_FILE)
+    if (atom == XCB_ATOM_WM_CLASS || atom == atoms_[Atom::GtkApplicationId] ||
+        atom == atoms_[Atom::KdeNetWmDesktopFile])
         return fact::kClass;
     if (atom == XCB_ATOM_WM_NORMAL_HINTS || atom == ewmh_._NET_WM_ALLOWED_ACTIONS) return fact::kHints;
     if (atom == ewmh_._NET_WM_STRUT_PARTIAL || atom == ewmh_._NET_WM_STRUT) return fact::kStrut;
-    if (atom == ewmh_._NET_FRAME_EXTENTS || atom == atoms_._GTK_FRAME_EXTENTS) return fact::kExtents;
+    if (atom == ewmh_._NET_FRAME_EXTENTS || atom == atoms_[Atom::GtkFrameExtents]) return fact::kExtents;
     return 0;
 }
 

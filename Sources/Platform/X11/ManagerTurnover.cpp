@@ -6,8 +6,6 @@
 
 #include <xcb/xfixes.h>
 
-#include <string>
-
 namespace platform::x11 {
 
 namespace {
@@ -32,9 +30,7 @@ void TurnoverState::checkChanged() {
 
 void TurnoverState::clientsListed() { listed_ = true; }
 
-WindowManagerTurnover TurnoverState::turnover() const {
-    return {changes_, listed_ && (owned_ || !ownerSeen_)};
-}
+WindowManagerTurnover TurnoverState::turnover() const { return {changes_, listed_ && (owned_ || !ownerSeen_)}; }
 
 std::shared_ptr<ManagerTurnover> ManagerTurnover::open(std::shared_ptr<Connection> connection) {
     xcb_connection_t* c = connection->xcb();
@@ -47,12 +43,9 @@ std::shared_ptr<ManagerTurnover> ManagerTurnover::open(std::shared_ptr<Connectio
     if (extension && extension->present) {
         const auto version = connection->await<xcb_xfixes_query_version_reply_t>(
             xcb_xfixes_query_version(c, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), deadline);
-        const std::string name = "WM_S" + std::to_string(connection->screenNumber());
-        const auto atom = connection->await<xcb_intern_atom_reply_t>(
-            xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), deadline);
-        if (version && version->major_version >= 1 && atom) {
+        if (version && version->major_version >= 1) {
             eventBase = extension->first_event;
-            selection = atom->atom;
+            selection = connection->atom(Atom::ManagerSelection);
             xcb_xfixes_select_selection_input(c, connection->root(), selection,
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <set>
-#include <string>
 
 namespace platform::x11 {
 
@@ -46,12 +45,8 @@ void moveInOrder(std::vector<xcb_window_t>& order, xcb_window_t window, std::opt
 
 PanelStacking::PanelStacking(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {
     xcb_connection_t* c = connection_->xcb();
-    const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
-    Pending atomAsked(*connection_, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
     Pending shapeAsked(*connection_, xcb_shape_query_version(c));
-    const Deadline deadline = Deadline::in(kReplyTimeout);
-    if (auto atom = atomAsked.await(deadline)) compositorSelection_ = atom->atom;
-    if (auto shape = shapeAsked.await(deadline))
+    if (auto shape = shapeAsked.await(Deadline::in(kReplyTimeout)))
         hasShape_ = shape->major_version > 1 || (shape->major_version == 1 && shape->minor_version >= 1);
 }
 
@@ -74,9 +69,9 @@ void PanelStacking::setPopUpWindow(xcb_window_t client, bool shown) {
 }
 
 bool PanelStacking::compositing() {
-    if (compositorSelection_ == XCB_ATOM_NONE) return false;
     auto owner = connection_->await<xcb_get_selection_owner_reply_t>(
-        xcb_get_selection_owner(connection_->xcb(), compositorSelection_), Deadline::in(kReplyTimeout));
+        xcb_get_selection_owner(connection_->xcb(), connection_->atom(Atom::CompositorSelection)),
+        Deadline::in(kReplyTimeout));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

@@ -64,11 +64,10 @@ private:
                                                   const std::vector<xcb_window_t>& rootChildren, Deadline deadline);
 
     std::shared_ptr<Connection> connection_;
-    xcb_atom_t compositorSelection_ = XCB_ATOM_NONE;
     bool hasShape_ = false;
     std::mutex mutex_;
     std::map<xcb_window_t, PanelLevel> shown_;
-    std::set<xcb_window_t> popUpWindows_;  // clients, not frames
+    std::set<xcb_window_t> popUpWindows_;          // clients, not frames
     std::map<xcb_window_t, xcb_window_t> frames_;  // client -> frame, as last found
 };
 

@@ -54,7 +54,7 @@ void WindowManagerTransaction::setMinimised(bool minimised) {
     if (minimised) {
         const std::uint32_t iconic = XCB_ICCCM_WM_STATE_ICONIC;
         xcb_ewmh_send_client_message(connection_.xcb(), facts_.window, connection_.root(),
-                                     connection_.atoms().WM_CHANGE_STATE, sizeof iconic, &iconic);
+                                     connection_.atom(Atom::WmChangeState), sizeof iconic, &iconic);
     } else if (facts_.mapState == XCB_MAP_STATE_VIEWABLE) {
         // mutter keeps a minimised client mapped, so no map request can come of one: only an
         // activation restores it there.

@@ -1,128 +1,55 @@
 // SPDX-License-Identifier: MIT
-// X11HotKeys.cpp: key grabs on the root window for the hot-key service, the event thread that
-// forwards presses and mapping changes to the main queue, and moving the grabs after a change.
-// Replies are only polled for (the event thread reads the socket), each until a deadline.
+// X11HotKeys.cpp: key grabs on the root window for the hot-key service, forwarding presses and
+// mapping changes from the connection's event thread to the main queue, and moving the grabs
+// after a change. Every reply is awaited through the connection, each until a deadline.
 #include "Platform/X11/X11HotKeys.h"
 
 #include "Platform/KeyCodeTable.h"
 #include "Platform/X11/StockBindings.h"
-
-#include <xcb/xcbext.h>
-
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include "Platform/X11/WindowManagerInfo.h"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include <iterator>
 
 namespace platform::x11 {
 
 namespace {
 
 constexpr std::uint8_t kBadAccess = 10;
-// How often a waiting thread looks for its reply.
-constexpr auto kPollInterval = std::chrono::milliseconds(1);
+// The longest opening the connection may take.
+constexpr double kConnectTimeout = 5.0;
 
 constexpr xcb_keysym_t kAltL = 0xFFE9, kAltR = 0xFFEA, kMetaL = 0xFFE7, kMetaR = 0xFFE8;
 constexpr xcb_keysym_t kSuperL = 0xFFEB, kSuperR = 0xFFEC, kNumLock = 0xFF7F;
 
-template <class T>
-using Owned = XPtr<T>;
-
 }  // namespace
 
-template <class T>
-Reply<T> X11HotKeys::await(unsigned int sequence, Deadline deadline) {
-    Reply<T> reply;
-    xcb_flush(connection_);
-    for (;;) {
-        void* raw = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (xcb_poll_for_reply(connection_, sequence, &raw, &error)) {
-            // This thread may have read events off the socket with its reply.
-            wakeEventThread();
-            reply.value.reset(static_cast<T*>(raw));
-            reply.error.reset(error);
-            reply.status = error ? ReplyStatus::xError : ReplyStatus::answered;
-            return reply;
-        }
-        if (xcb_connection_has_error(connection_)) {
-            reply.status = ReplyStatus::lost;
-            return reply;
-        }
-        if (deadline.passed()) {
-            xcb_discard_reply(connection_, sequence);
-            reply.status = ReplyStatus::timedOut;
-            return reply;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-}
-
 std::shared_ptr<X11HotKeys> X11HotKeys::open(std::shared_ptr<Dispatcher> dispatch, Logger logger, const char* display) {
-    xcb_connection_t* connection = xcb_connect(display, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        logger.error("global hot keys unavailable: no X server");
+    auto connection = Connection::open(display, kConnectTimeout, Connection::Events::own);
+    if (!connection) {
+        logger.error("global hot keys unavailable: no X server answered");
         return nullptr;
     }
-    std::shared_ptr<X11HotKeys> keys(new X11HotKeys(connection, std::move(dispatch), std::move(logger)));
-    keys->eventThread_ = std::thread([raw = keys.get()] { raw->runEvents(); });
-    pthread_setname_np(keys->eventThread_.native_handle(), "x11-hotkeys");
+    std::shared_ptr<X11HotKeys> keys(new X11HotKeys(std::move(connection), std::move(dispatch), std::move(logger)));
+    X11HotKeys* raw = keys.get();
+    // The connection's event thread ends in the destructor, before any member goes.
+    raw->connection_->start(
+        [raw, weak = std::weak_ptr(keys)](const xcb_generic_event_t& event) { raw->forward(event, weak); },
+        [raw] { raw->logger_.error("global hot keys stopped: the X connection was lost"); }, "x11-hotkeys");
     return keys;
 }
 
-X11HotKeys::X11HotKeys(xcb_connection_t* connection, std::shared_ptr<Dispatcher> dispatch, Logger logger)
-    : connection_(connection), dispatch_(std::move(dispatch)), logger_(std::move(logger)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+X11HotKeys::X11HotKeys(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch, Logger logger)
+    : connection_(std::move(connection)), dispatch_(std::move(dispatch)), logger_(std::move(logger)) {
     readKeyboard();
 }
 
 X11HotKeys::~X11HotKeys() {
-    // The event thread waits on the socket and on our own descriptor: no round trip to the
-    // server is needed to end it, so a server that stopped answering cannot hold this up.
-    stopping_ = true;
-    wakeEventThread();
-    if (eventThread_.joinable()) eventThread_.join();
+    // The event thread waits on the socket and on a descriptor of the connection's own: no
+    // round trip to the server is needed to end it, so a server that stopped answering cannot
+    // hold this up.
+    connection_->stop();
     for (const Grab& grab : grabs_) ungrabCombos(grab.combos);
-    xcb_disconnect(connection_);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
-
-void X11HotKeys::wakeEventThread() {
-    if (wakeFd_ < 0) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
-}
-
-void X11HotKeys::runEvents() {
-    const std::weak_ptr<X11HotKeys> weak = weak_from_this();
-    const int socket = xcb_get_file_descriptor(connection_);
-    while (!stopping_) {
-        std::array<pollfd, 2> fds{{{socket, POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
-        ::poll(fds.data(), fds.size(), -1);
-        if (fds[1].revents & POLLIN) {
-            std::uint64_t count;
-            [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
-        }
-        if (stopping_) return;
-        // Events the main thread read along with a reply wait in xcb's queue; this reads them too.
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
-            Owned<xcb_generic_event_t> event(raw);
-            forward(*event, weak);
-        }
-        if (xcb_connection_has_error(connection_)) {
-            logger_.error("global hot keys stopped: the X connection was lost");
-            return;
-        }
-    }
 }
 
 void X11HotKeys::forward(const xcb_generic_event_t& event, const std::weak_ptr<X11HotKeys>& weak) {
@@ -147,13 +74,13 @@ void X11HotKeys::forward(const xcb_generic_event_t& event, const std::weak_ptr<X
 }
 
 void X11HotKeys::readKeyboard() {
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const xcb_setup_t* setup = xcb_get_setup(connection_->xcb());
     const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    const auto keyboardCookie = xcb_get_keyboard_mapping(connection_, setup->min_keycode, count);
-    const auto modifierCookie = xcb_get_modifier_mapping(connection_);
+    const auto keyboardCookie = xcb_get_keyboard_mapping(connection_->xcb(), setup->min_keycode, count);
+    const auto modifierCookie = xcb_get_modifier_mapping(connection_->xcb());
     const Deadline deadline = Deadline::in(kReplyTimeout);
-    auto keyboard = await<xcb_get_keyboard_mapping_reply_t>(keyboardCookie.sequence, deadline);
-    auto modifiers = await<xcb_get_modifier_mapping_reply_t>(modifierCookie.sequence, deadline);
+    auto keyboard = connection_->await<xcb_get_keyboard_mapping_reply_t>(keyboardCookie, deadline);
+    auto modifiers = connection_->await<xcb_get_modifier_mapping_reply_t>(modifierCookie, deadline);
     if (keyboard) {
         const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(keyboard.value.get());
         const int length = xcb_get_keyboard_mapping_keysyms_length(keyboard.value.get());
@@ -214,28 +141,26 @@ std::set<X11HotKeys::Combo> X11HotKeys::combosFor(const Grab& grab) const {
 StatusCode X11HotKeys::grabCombos(const std::set<Combo>& combos, std::set<Combo>& taken) {
     std::vector<std::pair<Combo, xcb_void_cookie_t>> requests;
     for (const Combo& combo : combos)
-        requests.emplace_back(combo, xcb_grab_key_checked(connection_, 1, root_, combo.state, combo.keycode,
-                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        requests.emplace_back(combo, xcb_grab_key_checked(connection_->xcb(), 1, connection_->root(), combo.state,
+                                                          combo.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     if (requests.empty()) return kNoErr;
     // Once the server has answered a request sent after the grabs, each grab's error (if any)
     // is there to be picked up without waiting.
-    const auto sync = await<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection_).sequence,
-                                                          Deadline::in(kReplyTimeout));
-    if (sync.status != ReplyStatus::answered) {
+    if (!connection_->sync(Deadline::in(kReplyTimeout))) {
         // No answer in time: none of these grabs can be counted on, and one the server
         // carries out later is released right after it.
         for (const auto& [combo, cookie] : requests) {
-            xcb_discard_reply(connection_, cookie.sequence);
-            xcb_ungrab_key(connection_, combo.keycode, root_, combo.state);
+            xcb_discard_reply(connection_->xcb(), cookie.sequence);
+            xcb_ungrab_key(connection_->xcb(), combo.keycode, connection_->root(), combo.state);
         }
-        xcb_flush(connection_);
+        xcb_flush(connection_->xcb());
         logger_.debug("the X server did not answer a hot-key grab in time");
         grabUnanswered_ = true;
         return kEventHotKeyInvalidErr;
     }
     StatusCode status = kNoErr;
     for (const auto& [combo, cookie] : requests) {
-        auto check = await<xcb_generic_reply_t>(cookie.sequence, Deadline::in(0));
+        auto check = connection_->await<xcb_generic_reply_t>(cookie, Deadline::in(0));
         if (check.error) {
             if (status == kNoErr)
                 status = check.errorCode() == kBadAccess ? kEventHotKeyExistsErr : kEventHotKeyInvalidErr;
@@ -247,8 +172,9 @@ StatusCode X11HotKeys::grabCombos(const std::set<Combo>& combos, std::set<Combo>
 }
 
 void X11HotKeys::ungrabCombos(const std::set<Combo>& combos) {
-    for (const Combo& combo : combos) xcb_ungrab_key(connection_, combo.keycode, root_, combo.state);
-    xcb_flush(connection_);
+    for (const Combo& combo : combos)
+        xcb_ungrab_key(connection_->xcb(), combo.keycode, connection_->root(), combo.state);
+    xcb_flush(connection_->xcb());
 }
 
 StatusCode X11HotKeys::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
@@ -307,9 +233,8 @@ void X11HotKeys::mappingChanged(const xcb_mapping_notify_event_t& event) {
         // New grabs first, so the combination is never without one while it moves.
         std::set<Combo> taken;
         if (const StatusCode status = grabCombos(missing, taken); status != kNoErr)
-            logger_.info(hotKeyName(grab.keyCode, grab.modifiers) +
-                          " stopped working after a keyboard mapping change" +
-                          (status == kEventHotKeyExistsErr ? ": another program holds it now" : ""));
+            logger_.info(hotKeyName(grab.keyCode, grab.modifiers) + " stopped working after a keyboard mapping change" +
+                         (status == kEventHotKeyExistsErr ? ": another program holds it now" : ""));
         ungrabCombos(stale);
         for (const Combo& combo : stale) grab.combos.erase(combo);
         grab.combos.insert(taken.begin(), taken.end());
@@ -334,28 +259,7 @@ std::optional<std::string> X11HotKeys::holderOf(std::uint32_t keyCode, std::uint
 
 const std::string& X11HotKeys::windowManagerName() {
     if (windowManager_) return *windowManager_;
-    windowManager_.emplace();
-    const Deadline deadline = Deadline::in(kReplyTimeout);
-    const auto intern = [&](std::string_view name) {
-        return xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(name.size()), name.data()).sequence;
-    };
-    const unsigned int checkCookie = intern("_NET_SUPPORTING_WM_CHECK");
-    const unsigned int nameCookie = intern("_NET_WM_NAME");
-    const unsigned int utf8Cookie = intern("UTF8_STRING");
-    auto check = await<xcb_intern_atom_reply_t>(checkCookie, deadline);
-    auto wmName = await<xcb_intern_atom_reply_t>(nameCookie, deadline);
-    auto utf8 = await<xcb_intern_atom_reply_t>(utf8Cookie, deadline);
-    if (!check || !wmName || !utf8 || check->atom == XCB_ATOM_NONE) return *windowManager_;
-    auto window = await<xcb_get_property_reply_t>(
-        xcb_get_property(connection_, 0, root_, check->atom, XCB_ATOM_WINDOW, 0, 1).sequence, deadline);
-    if (!window || xcb_get_property_value_length(window.value.get()) != 4) return *windowManager_;
-    const xcb_window_t manager = *static_cast<const xcb_window_t*>(xcb_get_property_value(window.value.get()));
-    auto name = await<xcb_get_property_reply_t>(
-        xcb_get_property(connection_, 0, manager, wmName->atom, utf8->atom, 0, 256).sequence, deadline);
-    if (name) {
-        const auto* text = static_cast<const char*>(xcb_get_property_value(name.value.get()));
-        windowManager_->assign(text, static_cast<std::size_t>(xcb_get_property_value_length(name.value.get())));
-    }
+    windowManager_ = readWindowManagerFacts(*connection_, Deadline::in(kReplyTimeout)).name;
     return *windowManager_;
 }
 

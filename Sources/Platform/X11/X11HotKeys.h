@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // X11HotKeys.h: global hot keys on an X server: each registered combination becomes passive key
 // grabs on the root window, one per key that carries the symbol and per lock-key state
-// (Caps Lock and Num Lock on or off), on a connection of its own whose event thread hands
-// presses to the main queue. A keyboard mapping change moves the grabs to the keys that carry
+// (Caps Lock and Num Lock on or off), on a connection of its own (hearing its grabs' presses and
+// mapping changes, nothing of the root) whose event thread hands them to the main queue. A keyboard mapping change moves the grabs to the keys that carry
 // the symbols now, taking the new grabs before releasing the old ones so no press is lost.
 // Every wait for the X server is bounded: a server that stops answering costs a time-out.
 #pragma once
@@ -10,20 +10,18 @@
 #include "Platform/Dispatch.h"
 #include "Platform/HotKeys.h"
 #include "Platform/Log.h"
-#include "Platform/X11/Deadline.h"
+#include "Platform/X11/Connection.h"
 #include "Platform/X11/KeyboardMapping.h"
-#include "Platform/X11/Reply.h"
 
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <compare>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::x11 {
@@ -68,16 +66,9 @@ private:
         std::uint16_t numLock = XCB_MOD_MASK_2;
     };
 
-    X11HotKeys(xcb_connection_t* connection, std::shared_ptr<Dispatcher> dispatch, Logger logger);
-    // Event thread: waits on the socket and the wake descriptor, hands presses and mapping
-    // changes to the main queue.
-    void runEvents();
+    X11HotKeys(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch, Logger logger);
+    // Event thread: hands presses and mapping changes to the main queue.
     void forward(const xcb_generic_event_t& event, const std::weak_ptr<X11HotKeys>& weak);
-    void wakeEventThread();
-
-    // Waits for the reply to one request until the deadline, without blocking in xcb.
-    template <class T>
-    Reply<T> await(unsigned int sequence, Deadline deadline);
 
     // Main thread.
     void keyPressed(xcb_keycode_t keycode, std::uint16_t state);
@@ -98,18 +89,13 @@ private:
     StatusCode grabCombos(const std::set<Combo>& combos, std::set<Combo>& taken);
     void ungrabCombos(const std::set<Combo>& combos);
 
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    int wakeFd_ = -1;  // written to wake the event thread (to read queued events, or to end)
+    std::shared_ptr<Connection> connection_;
     std::shared_ptr<Dispatcher> dispatch_;
     Logger logger_;
     KeyboardMapping keyboard_;
     ModifierBits bits_;
     std::optional<std::string> windowManager_;
     std::vector<Grab> grabs_;
-
-    std::atomic<bool> stopping_{false};
-    std::thread eventThread_;
 };
 
 }  // namespace platform::x11

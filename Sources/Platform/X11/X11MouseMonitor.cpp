@@ -28,11 +28,6 @@ std::shared_ptr<X11MouseMonitor> X11MouseMonitor::make(std::shared_ptr<Connectio
                                                        std::shared_ptr<Dispatcher> dispatch) {
     std::shared_ptr<X11MouseMonitor> monitor(
         new X11MouseMonitor(std::move(connection), std::move(rawInput), std::move(dispatch)));
-    // Client windows carry WM_STATE; it tells them from the window manager's frames.
-    static constexpr char kWMState[] = "WM_STATE";
-    auto atom = monitor->connection_->await<xcb_intern_atom_reply_t>(
-        xcb_intern_atom(monitor->connection_->xcb(), 0, sizeof kWMState - 1, kWMState), Deadline::in(kQueryTimeout));
-    if (atom) monitor->wmState_ = atom->atom;
     monitor->observation_ = monitor->rawInput_->observe([weak = monitor->weak_from_this()](const RawInputEvent& e) {
         if (auto self = weak.lock()) self->observe(e);
     });
@@ -158,7 +153,8 @@ X11MouseMonitor::PressedWindow X11MouseMonitor::windowUnderPointer() {
         // client (WM_STATE) and whose (_NET_WM_PID).
         Pending<xcb_get_geometry_reply_t> geometry;
         if (depth == 0) geometry = Pending(*connection_, xcb_get_geometry(c, window));
-        Pending stateAsked(*connection_, xcb_get_property(c, 0, window, wmState_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        Pending stateAsked(*connection_, xcb_get_property(c, 0, window, connection_->atom(Atom::WmState),
+                                                          XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
         Pending pidAsked(*connection_,
                          xcb_get_property(c, 0, window, connection_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1));
         if (geometry.outstanding()) {

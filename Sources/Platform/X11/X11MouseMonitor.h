@@ -59,9 +59,7 @@ private:
     void pinch(const RawInputEvent& event);
     // Motion with the left button up: a drag of the right or other button, or a move.
     void otherMotion();
-    bool wanted(MouseEventType type) const {
-        return (wanted_.load(std::memory_order_relaxed) & eventMask(type)) != 0;
-    }
+    bool wanted(MouseEventType type) const { return (wanted_.load(std::memory_order_relaxed) & eventMask(type)) != 0; }
     // Main thread: the kinds some live monitor asks for, for the event thread.
     void updateWanted();
     // Main thread.
@@ -72,7 +70,6 @@ private:
     std::shared_ptr<Dispatcher> dispatch_;
     std::shared_ptr<void> observation_;
     std::int32_t ownPid_;
-    xcb_atom_t wmState_ = XCB_ATOM_NONE;
 
     // Event thread only.
     bool leftDown_ = false;
