@@ -153,7 +153,7 @@ StatusCode X11HotKeys::grabCombos(const std::set<Combo>& combos, std::set<Combo>
             xcb_discard_reply(connection_->xcb(), cookie.sequence);
             xcb_ungrab_key(connection_->xcb(), combo.keycode, connection_->root(), combo.state);
         }
-        xcb_flush(connection_->xcb());
+        connection_->flush();
         logger_.debug("the X server did not answer a hot-key grab in time");
         grabUnanswered_ = true;
         return kEventHotKeyInvalidErr;
@@ -174,7 +174,7 @@ StatusCode X11HotKeys::grabCombos(const std::set<Combo>& combos, std::set<Combo>
 void X11HotKeys::ungrabCombos(const std::set<Combo>& combos) {
     for (const Combo& combo : combos)
         xcb_ungrab_key(connection_->xcb(), combo.keycode, connection_->root(), combo.state);
-    xcb_flush(connection_->xcb());
+    connection_->flush();
 }
 
 StatusCode X11HotKeys::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
