@@ -16,8 +16,8 @@
 
 #include "Arvelo/Chrome/ChromeHost.h"
 #include "Arvelo/Chrome/ChromePanel.h"
-#include "Arvelo/Pictures/WindowPicture.h"
 #include "Arvelo/State/DisplayInfo.h"
+#include "Arvelo/State/WindowPicture.h"
 #include "Arvelo/Windows/WindowRecord.h"
 #include "ArveloCore/LayoutResult.h"
 #include "Platform/Services.h"

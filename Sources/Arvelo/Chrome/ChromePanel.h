@@ -15,7 +15,7 @@
 
 #include "Arvelo/Chrome/ChromeMetrics.h"
 #include "Arvelo/Chrome/ChromePress.h"
-#include "Arvelo/Pictures/WindowPicture.h"
+#include "Arvelo/State/WindowPicture.h"
 #include "Arvelo/Windows/WindowRecord.h"
 #include "ArveloCore/Geometry.h"
 #include "ArveloCore/Seam.h"

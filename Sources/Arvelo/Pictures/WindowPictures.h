@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Arvelo/Pictures/WindowPicture.h"
 #include "Arvelo/State/StatusSeverity.h"
+#include "Arvelo/State/WindowPicture.h"
 #include "Platform/AsyncTask.h"
 #include "Platform/Services.h"
 

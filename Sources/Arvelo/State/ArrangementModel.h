@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Arvelo/Pictures/WindowPicture.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "Arvelo/State/SavedView.h"
 #include "Arvelo/State/StatusSeverity.h"
+#include "Arvelo/State/WindowPicture.h"
 #include "Arvelo/State/WorkspaceState.h"
 #include "Arvelo/Windows/WindowRecord.h"
 #include "Platform/Published.h"

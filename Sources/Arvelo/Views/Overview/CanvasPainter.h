@@ -8,7 +8,7 @@
 
 // The logic's headers first: Qt's keyword macros would clash with them.
 #include "Arvelo/Overview/OverviewCards.h"
-#include "Arvelo/Pictures/WindowPicture.h"
+#include "Arvelo/State/WindowPicture.h"
 
 #include <QHash>
 #include <QIcon>
