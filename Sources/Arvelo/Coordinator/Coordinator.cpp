@@ -13,7 +13,7 @@
 #include "Arvelo/Input/SpatialInputController.h"
 #include "Arvelo/Input/WindowDragController.h"
 #include "Arvelo/Pictures/WindowPictures.h"
-#include "Arvelo/Windows/Spaces.h"
+#include "Arvelo/Windows/SpaceQueries.h"
 
 namespace arvelo {
 
@@ -48,7 +48,7 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
     trusted = services_.accessibility->isProcessTrusted();
     scanQueue = services_.dispatch->makeSerialQueue(kScanQueueLabel);
     spaceOf = [spaces = services_.spaces](const DisplayInfo& display) -> platform::SpaceID {
-        return Spaces::current(spaces.get(), display.screen);
+        return SpaceQueries::current(spaces.get(), display.screen);
     };
 
     // Automatic updates switch the real writes on.

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "Arvelo/Windows/Spaces.h"
+#include "Arvelo/Windows/SpaceQueries.h"
 
 namespace arvelo {
 
@@ -189,7 +189,7 @@ std::optional<DisplayInfo> Coordinator::displayOf(const Rect& frame) const {
 }
 
 std::set<platform::SpaceID> Coordinator::spacesOfWindow(std::uint32_t windowNumber) const {
-    return Spaces::of(services_.spaces.get(), windowNumber);
+    return SpaceQueries::of(services_.spaces.get(), windowNumber);
 }
 
 }  // namespace arvelo

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Spaces.cpp: the Spaces queries over the platform's Spaces service, with the answers for a
+// SpaceQueries.cpp: the Spaces queries over the platform's Spaces service, with the answers for a
 // missing service or an unknown screen.
-#include "Arvelo/Windows/Spaces.h"
+#include "Arvelo/Windows/SpaceQueries.h"
 
-namespace arvelo::Spaces {
+namespace arvelo::SpaceQueries {
 
 std::uint64_t current(platform::Spaces* service, const platform::Screen& screen) {
     if (!service || !screen.number) return 0;
@@ -15,4 +15,4 @@ std::set<std::uint64_t> of(platform::Spaces* service, std::uint32_t windowNumber
     return service->spacesOfWindow(windowNumber);
 }
 
-}  // namespace arvelo::Spaces
+}  // namespace arvelo::SpaceQueries

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Spaces.h: the two Spaces (virtual desktop) queries of the arranger: which Space a display
+// SpaceQueries.h: the two Spaces (virtual desktop) queries of the arranger: which Space a display
 // shows now, and which Spaces hold a window. Where the platform cannot tell, they answer 0
 // and the empty set; they never fail.
 #pragma once
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <set>
 
-namespace arvelo::Spaces {
+namespace arvelo::SpaceQueries {
 
 // The Space the display shows now; 0 when none is found (no Spaces service, or a screen
 // without a number).
@@ -18,4 +18,4 @@ std::uint64_t current(platform::Spaces* service, const platform::Screen& screen)
 // The Spaces that hold the window; empty for window number 0 or when none is found.
 std::set<std::uint64_t> of(platform::Spaces* service, std::uint32_t windowNumber);
 
-}  // namespace arvelo::Spaces
+}  // namespace arvelo::SpaceQueries
