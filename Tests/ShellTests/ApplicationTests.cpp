@@ -35,7 +35,7 @@ protected:
 
     void launch(std::vector<std::string> arguments = {}) {
         desktop.environment().arguments = std::move(arguments);
-        app = std::make_unique<Application>(desktop.services(), LoginItem(autostart(), "/usr/bin/arvelo"));
+        app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
         app->onInstallTerminationSignals = [this] { events.push_back("termination signals"); };
         app->onInstallStatusItem = [this] { events.push_back("status item"); };
         app->onStatusIconChange = [this](const std::string& toolTip) { events.push_back("tool tip " + toolTip); };
@@ -106,7 +106,8 @@ TEST_F(ApplicationScene, AStartShowsOneWindowAndThePermissionsWindowNotAgainOnce
         fresh.setTrusted(c.trusted);
         fresh.defaults().setBoolean("settings.hasCompletedOnboarding", c.guideDone);
         if (c.shownPermissions) fresh.defaults().set("shownPermissions", *c.shownPermissions);
-        Application application(fresh.services(), LoginItem(fresh.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
+        Application application(fresh.services(),
+                                platform::LoginItem(fresh.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
         int shown = 0;
         application.onShowPermissions = [&] { ++shown; };
         application.didFinishLaunching();
@@ -131,7 +132,7 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
     platform::sim::Desktop other;
     int ended = 0;
     other.environment().arguments = {"--fixture-only"};
-    Application timed(other.services(), LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
+    Application timed(other.services(), platform::LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
     timed.onTerminate = [&] { ++ended; };
     timed.didFinishLaunching();
     EXPECT_TRUE(timed.coordinator()->windowAccess().includeFixture);
@@ -392,7 +393,7 @@ TEST_F(ApplicationScene, ALaterLaunchWithoutArgumentsPresentsTheDashboard) {
 
 TEST_F(ApplicationScene, TheKitsWindowsOpenFromTheLaunchAndFromALaterLaunch) {
     desktop.environment().arguments = {"--open-settings=pin"};
-    app = std::make_unique<Application>(desktop.services(), LoginItem(autostart(), "/usr/bin/arvelo"));
+    app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
     std::vector<std::string> shown;
     app->onKitCreated = [&](tenvik::TenvikController& kit) {
         kit.windows.showSettings = [&](std::optional<tenvik::SettingsTab> tab) {

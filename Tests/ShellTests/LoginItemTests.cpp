@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // LoginItemTests.cpp: "Open at Login" as an XDG autostart entry: written with the program's
 // path quoted for its Exec line, read back as enabled, switched off, and removed.
-#include "Arvelo/Shell/LoginItem.h"
+#include "Platform/LoginItem.h"
 
 #include "Platform/Files.h"
 
@@ -9,7 +9,7 @@
 
 #include <QTemporaryDir>
 
-using namespace arvelo;
+using platform::LoginItem;
 
 namespace {
 

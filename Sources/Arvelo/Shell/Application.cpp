@@ -24,7 +24,7 @@ constexpr const char* kDockScenario = "--dock-scenario";
 
 }  // namespace
 
-Application::Application(platform::Services services, LoginItem loginItem)
+Application::Application(platform::Services services, platform::LoginItem loginItem)
     : services_(std::move(services)),
       loginItem_(std::move(loginItem)),
       logger_(services_.logger("shell")),

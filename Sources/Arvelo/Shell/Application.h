@@ -7,9 +7,9 @@
 // callbacks to the tray, the permissions window, the signal sources and the event loop.
 #pragma once
 
-#include "Arvelo/Shell/LoginItem.h"
 #include "Arvelo/Shell/StatusMenu.h"
 #include "Arvelo/Verification/Screenshots.h"
+#include "Platform/LoginItem.h"
 #include "Platform/Services.h"
 #include "TenvikKit/Pins/PinPreviewHost.h"
 #include "TenvikKit/Status/StatusIconChoice.h"
@@ -46,7 +46,7 @@ public:
     // Followed by the kit's error text ("Super+Alt+F is held by another program. Record ...").
     static constexpr const char* kKitShortcutInUseStatus = "A Rev & Uzidu shortcut is not available: ";
 
-    Application(platform::Services services, LoginItem loginItem);
+    Application(platform::Services services, platform::LoginItem loginItem);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -144,7 +144,7 @@ private:
     bool fixtureFlag() const;
 
     platform::Services services_;
-    LoginItem loginItem_;
+    platform::LoginItem loginItem_;
     platform::Logger logger_;
 
     // The delegate's fields.

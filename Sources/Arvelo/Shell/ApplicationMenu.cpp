@@ -32,7 +32,7 @@ Menu Application::menuNeedsUpdate() {
         });
     }
     state.windowMapEnabled = services_.defaults->boolean(kWindowMapEnabledKey).value_or(false);
-    state.openAtLogin = loginItem_.status() == LoginItem::Status::enabled;
+    state.openAtLogin = loginItem_.status() == platform::LoginItem::Status::enabled;
 
     StatusMenuActions actions;
     actions.openDashboard = [this] { openDashboard(); };
@@ -122,7 +122,7 @@ void Application::overview() {
 }
 
 void Application::toggleLogin() {
-    const bool enabled = loginItem_.status() == LoginItem::Status::enabled;
+    const bool enabled = loginItem_.status() == platform::LoginItem::Status::enabled;
     const std::optional<std::string> error = enabled ? loginItem_.unregisterItem() : loginItem_.registerItem();
     if (error) {
         loginProblem_ = "Couldn't change Open at Login: " + *error;
