@@ -179,7 +179,7 @@ TEST(WindowAccessTable, IdentityAndIcon) {
     EXPECT_EQ(records[0]->applicationID(), "org.example.Paint");
     EXPECT_EQ(records[0]->icon(), (WindowIcon{"paint", false, ""}));
     EXPECT_EQ(records[1]->applicationID(), "pid.812");
-    EXPECT_EQ(records[1]->icon(), (WindowIcon{"macwindow", true, "pid.812"}));
+    EXPECT_EQ(records[1]->icon(), (WindowIcon{"generic-window", true, "pid.812"}));
 }
 
 TEST(WindowAccessTable, FixtureModeWritesScannerDiagnostics) {

@@ -21,7 +21,7 @@ std::string WindowRecord::applicationID() const {
 
 WindowIcon WindowRecord::icon() const {
     if (!app.iconName.empty()) return {app.iconName, false, {}};
-    return {"macwindow", true, app.localizedName.value_or(applicationID())};
+    return {"generic-window", true, app.localizedName.value_or(applicationID())};
 }
 
 }  // namespace arvelo

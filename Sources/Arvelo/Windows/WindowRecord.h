@@ -20,7 +20,7 @@
 namespace arvelo {
 
 // The icon shown for a window: its application's icon theme name, or else the generic
-// window symbol "macwindow" described by the application's name.
+// window symbol "generic-window" described by the application's name.
 struct WindowIcon {
     std::string name;
     bool symbol = false;

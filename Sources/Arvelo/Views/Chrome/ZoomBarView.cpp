@@ -21,7 +21,7 @@ QFont buttonFont() {
     return font;
 }
 
-// "rectangle.3.group": three small windows, one wide above two narrow ones.
+// The zoom bar's symbol: three small windows, one wide above two narrow ones.
 void drawSymbol(QPainter& p, const QRectF& r, const QColor& colour) {
     p.save();
     p.setPen(QPen(colour, 1.6));
