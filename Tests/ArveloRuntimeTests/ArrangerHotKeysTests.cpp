@@ -13,7 +13,7 @@ using arvelo::testing::CoordinatorScene;
 
 namespace {
 
-constexpr std::uint32_t kCtrlOpt = kControlOptionMask;
+constexpr std::uint32_t kCtrlAlt = kControlAltMask;
 
 class ArrangerHotKeysScene : public CoordinatorScene {
 protected:
@@ -30,7 +30,7 @@ protected:
         hotKeys = std::make_unique<ArrangerHotKeys>(coordinator, desktop.services());
     }
 
-    bool press(std::uint32_t keyCode, std::uint32_t modifiers = kCtrlOpt) {
+    bool press(std::uint32_t keyCode, std::uint32_t modifiers = kCtrlAlt) {
         const bool reached = desktop.hotKeys().press(keyCode, modifiers);
         settle();
         return reached;
@@ -54,7 +54,7 @@ TEST_F(ArrangerHotKeysScene, RegistersTheTableAndReleasesEverythingOnUninstall) 
     EXPECT_FALSE(hotKeys->mapShortcut);
     for (const ArrangerHotKey& key : arrangerHotKeys())
         EXPECT_TRUE(desktop.hotKeys().holds(key.keyCode, key.modifiers)) << key.id;
-    EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlOpt));
+    EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlAlt));
     EXPECT_EQ(coordinator->model().status.get(), status);
 
     hotKeys->uninstall();
@@ -64,7 +64,7 @@ TEST_F(ArrangerHotKeysScene, RegistersTheTableAndReleasesEverythingOnUninstall) 
 }
 
 TEST_F(ArrangerHotKeysScene, AKeyTakenByAnotherApplicationSetsTheStatusAndTheRestWork) {
-    desktop.hotKeys().occupy(49, kCtrlOpt);
+    desktop.hotKeys().occupy(49, kCtrlAlt);
     hotKeys->installShortcuts();
     EXPECT_EQ(hotKeys->shortcuts.size(), 23u);
     EXPECT_EQ(coordinator->model().status.get(),
@@ -102,10 +102,10 @@ TEST_F(ArrangerHotKeysScene, TheWindowMapKeyFollowsItsSwitch) {
     desktop.defaults().setBoolean(kWindowMapEnabledDefault, false);
     hotKeys->updateWindowMapShortcut();
     EXPECT_FALSE(hotKeys->mapShortcut);
-    EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlOpt));
+    EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlAlt));
 
     // Taken by another application: its own status line.
-    desktop.hotKeys().occupy(13, kCtrlOpt);
+    desktop.hotKeys().occupy(13, kCtrlAlt);
     desktop.defaults().setBoolean(kWindowMapEnabledDefault, true);
     hotKeys->updateWindowMapShortcut();
     EXPECT_FALSE(hotKeys->mapShortcut);
@@ -188,7 +188,7 @@ TEST_F(ArrangerHotKeysScene, BackWithAnEmptyHistoryOnlySelectsTheDisplayUnderThe
 
 TEST_F(ArrangerHotKeysScene, ShiftDigitSavesASlotAndDigitRecallsIt) {
     hotKeys->installShortcuts();
-    EXPECT_TRUE(press(21, kControlOptionShiftMask));
+    EXPECT_TRUE(press(21, kControlAltShiftMask));
     EXPECT_EQ(coordinator->model().status.get(), "Saved Layout 4.");
     ASSERT_EQ(coordinator->model().saved->size(), 1u);
     EXPECT_EQ(coordinator->model().saved->front().id, 4);
@@ -204,7 +204,7 @@ TEST_F(ArrangerHotKeysScene, EveryDigitKeySavesAndRecallsItsOwnSlot) {
     const std::uint32_t digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
     for (int n = 1; n <= 9; ++n) {
         const std::uint32_t keyCode = digitKeys[n - 1];
-        EXPECT_TRUE(press(keyCode, kControlOptionShiftMask)) << n;
+        EXPECT_TRUE(press(keyCode, kControlAltShiftMask)) << n;
         EXPECT_EQ(coordinator->model().status.get(), "Saved Layout " + std::to_string(n) + ".");
         EXPECT_TRUE(press(keyCode)) << n;
         EXPECT_EQ(coordinator->model().status.get(), "Layout " + std::to_string(n) + " restored.");

@@ -15,16 +15,16 @@ constexpr std::array<std::uint32_t, 9> kDigitKeyCodes{18, 19, 20, 21, 23, 22, 26
 
 std::vector<ArrangerHotKey> arrangerHotKeys() {
     std::vector<ArrangerHotKey> keys{
-        {1, 49, kControlOptionMask},   // Space: show everything
-        {2, 125, kControlOptionMask},  // Down arrow: focus the tile under the pointer
-        {3, 126, kControlOptionMask},  // Up arrow: zoom out
-        {4, 36, kControlOptionMask},   // Return: focus the tile under the pointer
-        {5, 33, kControlOptionMask},   // [: back
-        {6, 30, kControlOptionMask},   // ]: forward
+        {1, 49, kControlAltMask},   // Space: show everything
+        {2, 125, kControlAltMask},  // Down arrow: focus the tile under the pointer
+        {3, 126, kControlAltMask},  // Up arrow: zoom out
+        {4, 36, kControlAltMask},   // Return: focus the tile under the pointer
+        {5, 33, kControlAltMask},   // [: back
+        {6, 30, kControlAltMask},   // ]: forward
     };
     for (std::uint32_t n = 1; n <= 9; ++n) {
-        keys.push_back({10 + n, kDigitKeyCodes[n - 1], kControlOptionMask});
-        keys.push_back({20 + n, kDigitKeyCodes[n - 1], kControlOptionShiftMask});
+        keys.push_back({10 + n, kDigitKeyCodes[n - 1], kControlAltMask});
+        keys.push_back({20 + n, kDigitKeyCodes[n - 1], kControlAltShiftMask});
     }
     return keys;
 }

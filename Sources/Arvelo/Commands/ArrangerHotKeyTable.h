@@ -13,9 +13,9 @@ namespace arvelo {
 // The four-character signature under which the arranger's hot keys are registered.
 inline constexpr std::uint32_t kArrangerHotKeySignature = 0x4152564C;  // 'ARVL'
 
-// Modifier masks of the arranger's keys (command 0x100, shift 0x200, option 0x800, control 0x1000).
-inline constexpr std::uint32_t kControlOptionMask = 0x1800;
-inline constexpr std::uint32_t kControlOptionShiftMask = 0x1A00;
+// Modifier masks of the arranger's keys (Super 0x100, Shift 0x200, Alt 0x800, Ctrl 0x1000).
+inline constexpr std::uint32_t kControlAltMask = 0x1800;
+inline constexpr std::uint32_t kControlAltShiftMask = 0x1A00;
 
 struct ArrangerHotKey {
     std::uint32_t id = 0;
@@ -29,7 +29,7 @@ struct ArrangerHotKey {
 std::vector<ArrangerHotKey> arrangerHotKeys();
 
 // Ctrl+Alt+W, registered only while the user default "windowMapEnabled" is true.
-inline constexpr ArrangerHotKey kWindowMapHotKey{7, 13, kControlOptionMask};
+inline constexpr ArrangerHotKey kWindowMapHotKey{7, 13, kControlAltMask};
 
 // The user default that switches the window-map key (and the "map" URL command) on.
 inline constexpr const char* kWindowMapEnabledDefault = "windowMapEnabled";
