@@ -48,7 +48,7 @@ TEST(WindowRaiser, FindsTheWindowByFrameThenByTitle) {
         auto app = scene.desktop.launch("org.example.Editor", "Editor");
         auto second = app.openWindow(c.secondTitle, c.second);
         auto first = app.openWindow(c.firstTitle, c.first);  // opened last: front, listed first
-        const auto found = scene.raiser().axWindow(RaiserScene::pinned(app, c.pinnedTitle, pinnedBounds));
+        const auto found = scene.raiser().windowElement(RaiserScene::pinned(app, c.pinnedTitle, pinnedBounds));
         if (!c.expected) {
             EXPECT_FALSE(found);
             continue;
@@ -63,7 +63,7 @@ TEST(WindowRaiser, AWindowWithoutAPositionStillTakesPartInTheTitlePass) {
     auto app = scene.desktop.launch("org.example.Editor", "Editor");
     auto window = app.openWindow("Doc", {100, 100, 800, 600});
     scene.accessibility->failingReads.insert({window.number(), "AXPosition"});
-    const auto found = scene.raiser().axWindow(RaiserScene::pinned(app, "Doc", {100, 100, 800, 600}));
+    const auto found = scene.raiser().windowElement(RaiserScene::pinned(app, "Doc", {100, 100, 800, 600}));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->window, window.number());
 }

@@ -183,7 +183,7 @@ void WindowPinManager::finishStart(const std::shared_ptr<PinStream>& stream, con
     pinStream_ = stream;
     pinnedWindow_ = window;
     followWindow(window.windowID);
-    syncAXObserver(window);
+    syncWindowObserver(window);
     setState(PinState::Kind::active, description(window, hasAccessibilityAccess));
     Log::pin().info("pin active windowID=" + std::to_string(window.windowID));
     notifyStateChange();
@@ -208,7 +208,7 @@ std::string WindowPinManager::failureMessage(const platform::CaptureError& error
 void WindowPinManager::tearDownPinResources() {
     requestGate_.invalidate();
     if (auto task = std::exchange(pinTask_, nullptr)) task->cancel();
-    if (auto observer = std::exchange(axObserver_, nullptr)) observer->stop();
+    if (auto observer = std::exchange(windowObserver_, nullptr)) observer->stop();
     auto stream = std::exchange(pinStream_, nullptr);
     pinnedWindow_.reset();
     if (stream) stream->stop();

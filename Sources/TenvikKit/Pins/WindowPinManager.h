@@ -108,7 +108,7 @@ public:
     // For tests and the record.
     double refreshInterval() const { return refreshInterval_; }
     bool hasRefreshTimer() const { return refreshTimer_.isValid(); }
-    bool isObserved() const { return axObserver_ && axObserver_->isLive(); }
+    bool isObserved() const { return windowObserver_ && windowObserver_->isLive(); }
     // The window list reports the window's changes.
     bool isFollowed() const { return windowWatch_.has_value(); }
     // Since when (uptime) the window server has not answered about the window.
@@ -150,7 +150,7 @@ private:
     void windowUnanswered(const PinnedWindow& window);
     void windowAnswered(const PinnedWindow& window);
     double wantedRefreshInterval() const;
-    void syncAXObserver(const PinnedWindow& window);
+    void syncWindowObserver(const PinnedWindow& window);
     void startRefreshTimer();
     bool isWindowVisible(const PinnedWindow& window, const std::vector<PinDisplay>& displays) const;
     void updatePanelVisibility(const PinnedWindow& window);
@@ -173,7 +173,7 @@ private:
     double refreshInterval_ = kRefreshInterval;
     std::shared_ptr<PinStream> pinStream_;
     PinState state_;
-    std::unique_ptr<PinnedWindowObserver> axObserver_;
+    std::unique_ptr<PinnedWindowObserver> windowObserver_;
     PinRequestGate requestGate_;
     std::shared_ptr<PinTask> pinTask_;
     std::optional<PinnedWindow> pinnedWindow_;

@@ -107,7 +107,7 @@ void WindowPinManager::refreshPinnedWindow() {
     const std::optional<PinnedWindow>& fresh = found.window;
     windowAnswered(*fresh);
     pinnedWindow_ = *fresh;
-    syncAXObserver(*fresh);
+    syncWindowObserver(*fresh);
     updatePanelVisibility(*fresh);
 
     const std::string text = description(*fresh, services_.platform.accessibility->isProcessTrusted());
@@ -121,22 +121,22 @@ void WindowPinManager::refreshPinnedWindow() {
     requestConfigurationUpdate();
 }
 
-void WindowPinManager::syncAXObserver(const PinnedWindow& window) {
+void WindowPinManager::syncWindowObserver(const PinnedWindow& window) {
     if (!services_.platform.accessibility->isProcessTrusted()) {
-        if (auto observer = std::exchange(axObserver_, nullptr)) observer->stop();
-    } else if (!axObserver_) {
+        if (auto observer = std::exchange(windowObserver_, nullptr)) observer->stop();
+    } else if (!windowObserver_) {
         // The raiser's lookup bounds every request to the application by the pin's time-out.
-        if (const auto element = raiser_.axWindow(window)) {
+        if (const auto element = raiser_.windowElement(window)) {
             auto observer = std::make_unique<PinnedWindowObserver>(services_.platform.accessibility);
             // The refresh may drop this observer: it runs on the next turn, outside the
             // observer's own delivery.
             observer->onChange = [this, weak = weak_from_this()] {
                 if (weak.lock()) refreshLater();
             };
-            if (observer->start(window.ownerPID, *element)) axObserver_ = std::move(observer);
+            if (observer->start(window.ownerPID, *element)) windowObserver_ = std::move(observer);
         }
     }
-    if (!axObserver_ && refreshInterval_ == wantedRefreshInterval()) return;
+    if (!windowObserver_ && refreshInterval_ == wantedRefreshInterval()) return;
     startRefreshTimer();
 }
 
@@ -195,7 +195,7 @@ std::vector<PinDisplay> WindowPinManager::displays() const {
 
 bool WindowPinManager::isWindowVisible(const PinnedWindow& window, const std::vector<PinDisplay>& displays) const {
     if (displays.empty()) return false;
-    if (axObserver_ && axObserver_->isMinimized()) return false;
+    if (windowObserver_ && windowObserver_->isMinimized()) return false;
     if (!window.isOnScreen) return false;
     if (const auto owner = services_.platform.workspace->application(window.ownerPID); owner && owner->hidden)
         return false;

@@ -12,12 +12,13 @@ namespace tenvik {
 namespace ax = platform::ax;
 using platform::AccessElement;
 
-std::optional<AccessElement> WindowRaiser::axWindow(const PinnedWindow& window) const {
+std::optional<AccessElement> WindowRaiser::windowElement(const PinnedWindow& window) const {
     if (!accessibility_->isProcessTrusted()) return std::nullopt;
-    return bestAXWindow(window, AccessElement::application(window.ownerPID));
+    return bestWindowElement(window, AccessElement::application(window.ownerPID));
 }
 
-std::optional<AccessElement> WindowRaiser::bestAXWindow(const PinnedWindow& window, const AccessElement& application) const {
+std::optional<AccessElement> WindowRaiser::bestWindowElement(const PinnedWindow& window,
+                                                             const AccessElement& application) const {
     const auto listed = accessibility_->copyAttributeValue(application, ax::kWindows, kPinMessagingTimeout);
     if (!listed.ok()) return std::nullopt;
     const auto windows = listed.value.elements();
@@ -65,7 +66,7 @@ bool WindowRaiser::raise(const PinnedWindow& window) const {
         return false;
     }
     const AccessElement application = AccessElement::application(window.ownerPID);
-    const auto target = bestAXWindow(window, application);
+    const auto target = bestWindowElement(window, application);
     if (!target) {
         logNoMatch(window);
         return false;

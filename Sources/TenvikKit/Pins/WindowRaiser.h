@@ -26,11 +26,11 @@ public:
     // True only when the window was found and raised.
     bool raise(const PinnedWindow& window) const;
     // The window's element; absent without Accessibility trust or without a match.
-    std::optional<platform::AccessElement> axWindow(const PinnedWindow& window) const;
+    std::optional<platform::AccessElement> windowElement(const PinnedWindow& window) const;
 
 private:
-    std::optional<platform::AccessElement> bestAXWindow(const PinnedWindow& window,
-                                                    const platform::AccessElement& application) const;
+    std::optional<platform::AccessElement> bestWindowElement(const PinnedWindow& window,
+                                                             const platform::AccessElement& application) const;
     void logNoMatch(const PinnedWindow& window) const;
 
     std::shared_ptr<platform::Accessibility> accessibility_;

@@ -53,8 +53,8 @@ WindowResolver::Result WindowResolver::resolve(const Application& application) c
 
     std::vector<platform::ShareableContentWindow> kept;
     for (const auto& window : *content)
-        if (window.ownerPid && *window.ownerPid == application.processIdentifier && window.layer == 0 &&
-            largeEnough(window.frame) && window.isOnScreen)
+        if (window.ownerPid && *window.ownerPid == application.pid && window.layer == 0 && largeEnough(window.frame) &&
+            window.isOnScreen)
             kept.push_back(window);
     if (kept.empty()) return PreviewError::windowUnavailable;
 
@@ -70,7 +70,7 @@ WindowResolver::Result WindowResolver::resolve(const Application& application) c
     if (match == kept.end()) return PreviewError::windowUnavailable;
 
     PinnedWindow pinned = currentWindowInfo(*chosen).value_or(makePinnedWindow(*match, application));
-    Log::pin().debug("resolve selected pid=" + std::to_string(application.processIdentifier) +
+    Log::pin().debug("resolve selected pid=" + std::to_string(application.pid) +
                      " windowID=" + std::to_string(*chosen));
     return Resolved{std::move(pinned), *match};
 }
@@ -80,7 +80,7 @@ std::vector<WindowMatchCandidate> WindowResolver::currentWindowCandidates(const 
     if (!list) return {};
     std::vector<WindowMatchCandidate> candidates;
     for (const auto& info : *list) {
-        if (info.ownerPid != application.processIdentifier || info.layer != 0) continue;
+        if (info.ownerPid != application.pid || info.layer != 0) continue;
         if (!info.bounds || !largeEnough(*info.bounds)) continue;
         candidates.push_back({info.number, info.ownerPid, info.name, *info.bounds, false});
     }
@@ -129,7 +129,7 @@ PinnedWindow WindowResolver::makePinnedWindow(const platform::ShareableContentWi
                                               const Application& fallbackApp) {
     PinnedWindow pinned;
     pinned.windowID = window.windowID;
-    pinned.ownerPID = window.ownerPid.value_or(fallbackApp.processIdentifier);
+    pinned.ownerPID = window.ownerPid.value_or(fallbackApp.pid);
     if (window.ownerPid && window.applicationName)
         pinned.ownerName = *window.applicationName;
     else

@@ -29,7 +29,7 @@ public:
 
     // The application to pin from.
     struct Application {
-        std::int32_t processIdentifier = 0;
+        std::int32_t pid = 0;
         std::optional<std::string> localizedName;
     };
 
