@@ -230,10 +230,10 @@ TEST(WindowAccessRaise, FixtureModeTracesThePointerAtEachStep) {
     scene.desktop.movePointer({300, 200});
     scene.access->raise(record);
     const std::map<std::string, std::string> expected{
-        {"before", "{300, 200}"},       {"afterUnminimize", "{300, 200}"},
-        {"afterUnhide", "{300, 200}"},  {"afterYieldActivation", "{300, 200}"},
-        {"afterAXMain", "{300, 200}"},  {"afterAXFocused", "{300, 200}"},
-        {"afterAXRaise", "{300, 200}"}, {"afterAppActivate", "{300, 200}"}};
+        {"before", "{300, 200}"},      {"afterUnminimize", "{300, 200}"},
+        {"afterUnhide", "{300, 200}"}, {"afterYieldActivation", "{300, 200}"},
+        {"afterMain", "{300, 200}"},   {"afterFocused", "{300, 200}"},
+        {"afterRaise", "{300, 200}"},  {"afterAppActivate", "{300, 200}"}};
     EXPECT_EQ(record->lastActivationTrace, expected);
 }
 

@@ -73,12 +73,12 @@ void WindowAccess::raise(const RecordPtr& record) {
     note("afterYieldActivation");
     if (ax_.isAttributeSettable(r.element, ax::kMain, kNormalTimeout).yes())
         ax_.setAttributeValue(r.element, ax::kMain, true, kNormalTimeout);
-    note("afterAXMain");
+    note("afterMain");
     if (ax_.isAttributeSettable(r.element, ax::kFocused, kNormalTimeout).yes())
         ax_.setAttributeValue(r.element, ax::kFocused, true, kNormalTimeout);
-    note("afterAXFocused");
+    note("afterFocused");
     ax_.performAction(r.element, ax::kRaiseAction, kNormalTimeout);
-    note("afterAXRaise");
+    note("afterRaise");
     services_.workspace->activate(pid, platform::ActivationOptions::none);
     note("afterAppActivate");
     r.lastActivationTrace = std::move(trace);
