@@ -18,8 +18,6 @@ namespace platform::x11 {
 namespace {
 // A capture gives up when the server has not answered within this many seconds.
 constexpr double kCaptureTimeout = 1.0;
-// Window managers nest a client at most a few windows below its frame.
-constexpr int kMaxFrameDepth = 8;
 // Pictures larger than this on a side are cut off there (X windows can be 32767 wide).
 constexpr int kMaxPictureSide = 8192;
 constexpr std::uint32_t kCompositeMajor = 0;
