@@ -224,7 +224,7 @@ public:
     void arrangeCurrentSnapshot(const std::optional<std::set<std::string>>& only) override;
 
     // ---- Layout queries (CoordinatorLayout.cpp)
-    LayoutResult layout(const std::string& displayID, bool overview = false, std::optional<Rect> rect = std::nullopt,
+    LayoutResult layout(const std::string& displayID, bool forOverview = false, std::optional<Rect> rect = std::nullopt,
                         const std::optional<LayoutNode>& root = std::nullopt) const override;
     // layout(displayID) without the copy: valid until the next change of what it is solved from.
     const LayoutResult& solvedLayout(const std::string& displayID) const;

@@ -34,13 +34,13 @@ double overlapArea(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-LayoutResult Coordinator::layout(const std::string& displayID, bool overview, std::optional<Rect> rect,
+LayoutResult Coordinator::layout(const std::string& displayID, bool forOverview, std::optional<Rect> rect,
                                  const std::optional<LayoutNode>& root) const {
     const auto stateIt = states->find(displayID);
     if (stateIt == states->end()) return {};
     const DisplayInfo* display = findDisplay(displays.get(), displayID);
     if (!display) return {};
-    const bool plain = !overview && !rect && !root;
+    const bool plain = !forOverview && !rect && !root;
     if (plain) {
         if (const LayoutResult* solved = keptLayout(displayID)) return *solved;
     }
@@ -56,7 +56,7 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
     if (!rect) {
         screen = inset;
         solvingIn = inset.size();
-        if (overview) {
+        if (forOverview) {
             cameraRect = SpatialLayout::world;
         } else {
             if (state.focus || state.camera) {
@@ -67,7 +67,7 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
         }
     } else {
         screen = *rect;
-        cameraRect = overview ? SpatialLayout::world : camera(displayID);
+        cameraRect = forOverview ? SpatialLayout::world : camera(displayID);
         scale = {rect->width / std::max(inset.width, 1.0), rect->height / std::max(inset.height, 1.0)};
     }
 
@@ -75,7 +75,7 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool overview, st
     for (auto& [key, size] : scaled) size = {size.width * scale.width, size.height * scale.height};
 
     LayoutResult result = SpatialLayout::layout(state.root, screen, cameraRect, {}, scaled, gap.get(), solvingIn);
-    if (!overview && state.focus) {
+    if (!forOverview && state.focus) {
         for (auto& tile : result.tiles)
             if (tile.nodeID == *state.focus) tile.miniature = false;
     }

@@ -62,9 +62,9 @@ void Coordinator::applyNavigation(const NavigationStep& step) {
                 if (node && node->id != root.id) state.focus = node->id;
             }
 
-            const auto windows = root.allWindows();
+            const auto keys = root.allWindows();
             const bool held =
-                position.preferred && std::find(windows.begin(), windows.end(), *position.preferred) != windows.end();
+                position.preferred && std::find(keys.begin(), keys.end(), *position.preferred) != keys.end();
             state.preferred = held ? position.preferred : std::nullopt;
             state.camera = position.camera;
         }
@@ -76,8 +76,8 @@ void Coordinator::focus(const std::string& key) {
     std::string displayID;
     std::optional<LayoutNode> leaf;
     for (const auto& [id, state] : states.get()) {
-        const auto windows = state.root.allWindows();
-        if (std::find(windows.begin(), windows.end(), key) == windows.end()) continue;
+        const auto keys = state.root.allWindows();
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
         displayID = id;
         leaf = state.root.leaf(key);
         break;
@@ -209,8 +209,8 @@ void Coordinator::closeWindow(const std::string& key) {
         for (const DisplayInfo& display : displays.get()) {
             const auto state = states->find(display.id);
             if (state == states->end()) continue;
-            const auto windows = state->second.root.allWindows();
-            if (std::find(windows.begin(), windows.end(), key) == windows.end()) continue;
+            const auto keys = state->second.root.allWindows();
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
             selectTab(key, display.id);
             services_.dispatch->after(kParkedCloseDelay, [weak, record, refreshAndApply] {
                 auto self = weak.lock();
