@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// IconPictures.cpp: splitting _NET_WM_ICON into pictures and choosing one for a view.
+// IconPictures.cpp: splitting _NET_WM_ICON into pictures, choosing one for a view, and knowing
+// openbox's stand-in.
 #include "Platform/X11/IconPictures.h"
 
 #include <algorithm>
@@ -22,6 +23,27 @@ std::vector<IconPicture> iconPictures(const std::uint32_t* words, std::size_t co
         at += 2 + pixels;
     }
     return pictures;
+}
+
+namespace {
+// FNV-1a (64 bits) of openbox's default window icon, its pixels' bytes low byte first.
+constexpr std::uint64_t kOpenboxDefaultIcon = 0x2e39d6fae576f663;
+constexpr int kOpenboxDefaultIconSide = 48;
+
+std::uint64_t fingerprint(const std::vector<std::uint32_t>& argb) {
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (const std::uint32_t pixel : argb)
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (pixel >> shift) & 0xFF;
+            hash *= 0x100000001b3;
+        }
+    return hash;
+}
+}  // namespace
+
+bool isWindowManagersStandIn(const std::vector<IconPicture>& pictures) {
+    return pictures.size() == 1 && pictures.front().width == kOpenboxDefaultIconSide &&
+           pictures.front().height == kOpenboxDefaultIconSide && fingerprint(pictures.front().argb) == kOpenboxDefaultIcon;
 }
 
 std::optional<IconPicture> bestIconPicture(const std::vector<IconPicture>& pictures, int side) {

@@ -42,6 +42,9 @@ std::optional<IconPicture> X11WindowIcons::icon(std::uint32_t window, int side) 
             const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.value.get())) / 4;
             pictures = iconPictures(words, count);
         }
+        // openbox's own icon on a window that brought none: the window's application names its
+        // icon elsewhere (its desktop entry), or the views draw their generic one.
+        if (isWindowManagersStandIn(pictures)) pictures.clear();
         kept = kept_.emplace(window, std::move(pictures)).first;
     }
     return bestIconPicture(kept->second, side);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// X11WindowIcons: a window's own icon, the pictures its client puts in _NET_WM_ICON. Read once
-// per window and kept until the client changes the property (PropertyNotify) or the window is
-// destroyed; then `changed` tells the views, which draw it again. A read that gets no answer in
-// time keeps nothing, so the next one asks again. Main thread.
+// X11WindowIcons: a window's own icon, the pictures its client puts in _NET_WM_ICON (not the
+// stand-in openbox puts there on windows without one). Read once per window and kept until the
+// client changes the property (PropertyNotify) or the window is destroyed; then `changed` tells
+// the views, which draw it again. A read that gets no answer in time keeps nothing, so the next
+// one asks again. Main thread.
 #pragma once
 
 #include "Platform/Signal.h"
