@@ -24,11 +24,20 @@ namespace platform::x11 {
 using pressgrab::Message;
 using pressgrab::MessageKind;
 
-std::string PressGrabLink::besideThisProgram(const std::string& name) {
+std::string PressGrabLink::helperOfThisProgram(const std::string& name) {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return {};
-    return (self.parent_path() / name).string();
+    return helperOf(self, name);
+}
+
+std::string PressGrabLink::helperOf(const std::filesystem::path& program, const std::string& name) {
+    // VOMIRA_HELPERS_FROM_PROGRAM: the private helpers' folder relative to the installed
+    // program's (the build system's libexec folder, "vomira" in it).
+    const std::filesystem::path folder = program.parent_path();
+    const std::filesystem::path installed = folder / VOMIRA_HELPERS_FROM_PROGRAM / name;
+    if (::access(installed.c_str(), X_OK) == 0) return installed.lexically_normal().string();
+    return (folder / name).string();
 }
 
 std::unique_ptr<PressGrabLink> PressGrabLink::start(const std::string& program, const std::string& display,

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,8 +55,12 @@ public:
     bool running() const { return running_; }
     pid_t pid() const { return pid_; }
 
-    // The helper program beside the running one (`name` in the folder of /proc/self/exe).
-    static std::string besideThisProgram(const std::string& name);
+    // The helper program `name` of the running one (/proc/self/exe): installed, where private
+    // helpers go (the libexec folder's "vomira", found from the program's own folder); else, as
+    // in the build folder, beside the program.
+    static std::string helperOfThisProgram(const std::string& name);
+    // The same for the program at `program`.
+    static std::string helperOf(const std::filesystem::path& program, const std::string& name);
 
 private:
     PressGrabLink(int socket, pid_t pid, Handlers handlers);

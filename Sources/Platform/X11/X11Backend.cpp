@@ -19,11 +19,11 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
     auto connection = Connection::open(display);
     if (!connection) return nullptr;
     std::shared_ptr<X11Backend> backend(new X11Backend(std::move(connection), std::move(dispatch)));
-    // The event tap's grabs are held by a helper beside the program (docs/input-tap.md).
+    // The event tap's grabs are held by a helper of the program's (docs/input-tap.md).
     if (backend->rawInput_)
         backend->eventTap_ =
             X11EventTap::make(backend->connection_, backend->rawInput_, backend->dispatch_,
-                              PressGrabLink::besideThisProgram("arvelo-press-grab"), display ? display : "");
+                              PressGrabLink::helperOfThisProgram("arvelo-press-grab"), display ? display : "");
     backend->liveCapture_ =
         std::make_shared<X11LiveCapture>(backend->connection_, backend->windowList_, backend->dispatch_,
                                          display ? std::optional<std::string>(display) : std::nullopt);
