@@ -6,6 +6,8 @@
 
 #include "Arvelo/Map/WindowMap.h"
 
+#include <set>
+
 using namespace arvelo;
 using arvelo::testing::CoordinatorScene;
 
@@ -15,6 +17,35 @@ std::vector<std::string> keysNamed(int count) {
     std::vector<std::string> keys;
     for (int i = 0; i < count; ++i) keys.push_back("k" + std::to_string(i));
     return keys;
+}
+
+// Three panes: a tall one on the left holding one row, on the right two panes one above the
+// other, the upper holding two rows; and a minimised window in the strip below.
+// List order: a, b1, b2, c, m.
+TEST(WindowMapLayout, AnArrowGoesToTheNearestRowThatWayOnThePicture) {
+    WindowMapLayout layout;
+    const auto pane = [](Rect frame, std::vector<MapRow> rows) {
+        MapPane p;
+        p.frame = frame;
+        p.rows = std::move(rows);
+        return p;
+    };
+    layout.panes = {pane({0, 0, 400, 400}, {{{10, 10, 380, 30}, "a"}}),
+                    pane({410, 0, 400, 190}, {{{10, 10, 380, 30}, "b1"}, {{10, 44, 380, 30}, "b2"}}),
+                    pane({410, 200, 400, 200}, {{{10, 10, 380, 30}, "c"}})};
+    layout.minimizedRows = {{{200, 600, 220, 30}, "m"}};
+    enum { a, b1, b2, c, m };
+    const struct {
+        int from, dx, dy;
+        std::optional<std::size_t> to;
+    } cases[] = {
+        {a, 1, 0, b1}, {a, 0, 1, m},  {a, 0, -1, {}}, {a, -1, 0, {}}, {b1, 0, 1, b2}, {b2, 0, 1, c}, {b2, -1, 0, a},
+        {c, 0, -1, b2}, {c, -1, 0, a}, {c, 0, 1, m},   {m, 0, -1, a},  {b1, 0, -1, {}}, {c, 1, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.dx) + "," + std::to_string(c.dy));
+        EXPECT_EQ(layout.rowToward(static_cast<std::size_t>(c.from), c.dx, c.dy), c.to);
+    }
 }
 
 TEST(WindowMapLayout, PanelSizeForAFullHdAndASmallDisplay) {
@@ -212,17 +243,44 @@ TEST_F(WindowMapScene, EscapeGivesTheKeyboardBackUnlessThisProgramHadIt) {
     EXPECT_EQ(desktop.world().frontmost(), other->pid()) << "nothing was activated";
 }
 
-TEST_F(WindowMapScene, ArrowsWalkTheRowsAndReturnChooses) {
+TEST_F(WindowMapScene, ArrowsMoveToTheRowThatWayOnThePictureAndReturnChooses) {
     map->show(coordinator);
     const auto rows = map->content()->layout.rowsInOrder();
+    const auto frames = map->content()->layout.rowFramesInOrder();
     ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(frames.size(), 3u);
+    // The first arrow takes the first row.
     map->press(WindowMap::Key::down);
-    map->press(WindowMap::Key::down);
-    EXPECT_EQ(map->highlighted(), 1u);
-    map->press(WindowMap::Key::up);
-    map->press(WindowMap::Key::up);
-    EXPECT_EQ(map->highlighted(), 2u) << "walking off the top wraps to the last row";
-    const std::string chosen = rows[2]->key;
+    ASSERT_EQ(map->highlighted(), 0u);
+    // Every arrow after it moves to a row whose centre lies that way on the picture, and stays
+    // where no row does (never round to the other side).
+    using Key = WindowMap::Key;
+    const struct {
+        Key key;
+        int dx, dy;
+    } arrows[] = {{Key::right, 1, 0}, {Key::down, 0, 1}, {Key::left, -1, 0}, {Key::up, 0, -1}};
+    const auto along = [&](std::size_t from, std::size_t to, int dx, int dy) {
+        return (frames[to].midX() - frames[from].midX()) * dx + (frames[to].midY() - frames[from].midY()) * dy;
+    };
+    std::set<std::size_t> visited{0};
+    for (const auto& arrow : arrows)
+        for (int press = 0; press < 3; ++press) {
+            const std::size_t before = *map->highlighted();
+            map->press(arrow.key);
+            const std::size_t after = *map->highlighted();
+            visited.insert(after);
+            if (after != before) {
+                EXPECT_GE(along(before, after, arrow.dx, arrow.dy), 1) << "from row " << before << " to " << after;
+            } else {
+                for (std::size_t other = 0; other < frames.size(); ++other) {
+                    if (other == before) continue;
+                    EXPECT_LT(along(before, other, arrow.dx, arrow.dy), 1) << "row " << other;
+                }
+            }
+        }
+    EXPECT_EQ(visited.size(), 3u) << "every row can be reached";
+    const std::size_t last = *map->highlighted();
+    const std::string chosen = rows[last]->key;
     map->press(WindowMap::Key::enter);
     EXPECT_FALSE(map->isOpen());
     EXPECT_EQ(coordinator->model().selectedWindow.get(), chosen);

@@ -2,7 +2,7 @@
 // MapEndToEndTests.cpp: the window map on a virtual X desktop with openbox and the real arvelo.
 // With the map's switch on, Ctrl+Alt+W opens the map ("Windows") and it takes the keyboard;
 // clicking a window's row raises that window (_NET_ACTIVE_WINDOW says so) and closes the map;
-// the arrow keys and Return raise the row walked to; Escape closes the map and gives the
+// the arrow keys walk to the window that lies that way and Return raises it; Escape closes the map and gives the
 // keyboard back to the window that had it; a press outside the map closes it; a hidden tab
 // chosen from the map comes forward in its tile; the chrome's seam handles stay below the open
 // map. After every test the pointer is free.
@@ -244,21 +244,46 @@ TEST_F(MapEndToEnd, ArrowKeysAndReturnRaiseTheChosenWindowAndEscapeOrAPressOutsi
     ASSERT_EQ(tiled.size(), 3u) << session.describe(tiled);
     area = session.probe.workArea();
 
-    // Down once, twice, three times from no row: three different windows, each raised.
-    std::set<xcb_window_t> chosen;
-    for (int steps = 1; steps <= 3; ++steps) {
-        SCOPED_TRACE(steps);
-        ASSERT_TRUE(openMap());
+    // The first arrow takes the first row; Return raises its window.
+    const auto choose = [&](const std::vector<std::string>& arrows) -> xcb_window_t {
+        if (!openMap()) return 0;
         std::vector<std::string> keys{"key", "--delay", "80"};
-        for (int i = 0; i < steps; ++i) keys.push_back("Down");
+        keys.insert(keys.end(), arrows.begin(), arrows.end());
         keys.push_back("Return");
         xdotool(keys);
-        ASSERT_TRUE(mapCloses()) << "Return closes the map";
-        const xcb_window_t active = settledActive(tiled);
-        EXPECT_TRUE(tiled.count(active)) << "an arranged window is active";
+        if (!mapCloses()) return 0;
+        return settledActive(tiled);
+    };
+    const xcb_window_t first = choose({"Down"});
+    ASSERT_TRUE(tiled.count(first)) << "an arranged window is active";
+    // Each arrow after it goes to a window that lies that way on the screen, as on the map's
+    // picture, or stays on the first where none does.
+    const auto centre = [&](xcb_window_t w) {
+        const Frame& f = tiled.at(w);
+        return std::pair<double, double>(f.x + f.width / 2.0, f.y + f.height / 2.0);
+    };
+    std::set<xcb_window_t> chosen{first};
+    const struct {
+        const char* key;
+        int dx, dy;
+    } arrows[] = {{"Right", 1, 0}, {"Left", -1, 0}, {"Down", 0, 1}, {"Up", 0, -1}};
+    for (const auto& arrow : arrows) {
+        SCOPED_TRACE(arrow.key);
+        const auto along = [&](xcb_window_t w) {
+            return (centre(w).first - centre(first).first) * arrow.dx +
+                   (centre(w).second - centre(first).second) * arrow.dy;
+        };
+        const xcb_window_t active = choose({"Down", arrow.key});
+        ASSERT_TRUE(tiled.count(active)) << "an arranged window is active";
         chosen.insert(active);
+        if (active != first) {
+            EXPECT_GT(along(active), 0) << "the chosen window lies the other way";
+        } else {
+            for (const auto& [window, frame] : tiled)
+                EXPECT_TRUE(window == first || along(window) <= 0) << "a window lay that way: " << frame.text();
+        }
     }
-    EXPECT_EQ(chosen.size(), 3u) << "each step down chose another row";
+    EXPECT_GE(chosen.size(), 2u) << "an arrow chose another window";
 
     // Escape gives the keyboard back to the window that had it.
     const xcb_window_t before = tiled.begin()->first;

@@ -131,12 +131,16 @@ void WindowMap::press(Key key) {
             close(true);
             return;
         case Key::up:
+            moveHighlight(0, -1);
+            return;
         case Key::left:
-            moveHighlight(-1);
+            moveHighlight(-1, 0);
             return;
         case Key::down:
+            moveHighlight(0, 1);
+            return;
         case Key::right:
-            moveHighlight(1);
+            moveHighlight(1, 0);
             return;
         case Key::enter: {
             if (!highlighted_) return;
@@ -157,14 +161,17 @@ void WindowMap::press(Key key) {
     }
 }
 
-void WindowMap::moveHighlight(int step) {
+void WindowMap::moveHighlight(int dx, int dy) {
     const std::size_t count = content_->layout.rowsInOrder().size();
     if (count == 0) return;
-    if (!highlighted_)
-        highlighted_ = step > 0 ? 0 : count - 1;
-    else
-        highlighted_ = static_cast<std::size_t>((static_cast<long>(*highlighted_) + step + static_cast<long>(count)) %
-                                                static_cast<long>(count));
+    if (!highlighted_) {
+        // The first arrow starts at the first row (down, right) or the last (up, left).
+        highlighted_ = dx + dy > 0 ? 0 : count - 1;
+    } else if (const auto next = content_->layout.rowToward(*highlighted_, dx, dy)) {
+        highlighted_ = next;
+    } else {
+        return;  // no row lies that way: the choice stays
+    }
     if (panel_ && panel_->highlight) panel_->highlight();
 }
 

@@ -82,7 +82,8 @@ public:
 private:
     explicit WindowMap(platform::Services services) : services_(std::move(services)) {}
     std::optional<platform::Screen> screenUnderPointer() const;
-    void moveHighlight(int step);
+    // The keyboard's row moves to the row that way on the picture (Up: dy -1, Right: dx 1).
+    void moveHighlight(int dx, int dy);
 
     platform::Services services_;
     std::weak_ptr<WindowMapHost> arranger_;

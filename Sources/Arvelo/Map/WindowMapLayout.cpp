@@ -2,6 +2,8 @@
 // WindowMapLayout.cpp: panel size, panes, rows and the minimised strip.
 #include "Arvelo/Map/WindowMapLayout.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace arvelo {
@@ -89,6 +91,35 @@ std::vector<const MapRow*> WindowMapLayout::rowsInOrder() const {
         for (const MapRow& row : pane.rows) rows.push_back(&row);
     for (const MapRow& row : minimizedRows) rows.push_back(&row);
     return rows;
+}
+
+std::vector<Rect> WindowMapLayout::rowFramesInOrder() const {
+    std::vector<Rect> frames;
+    for (const MapPane& pane : panes)
+        for (const MapRow& row : pane.rows)
+            frames.emplace_back(pane.frame.x + row.frame.x, pane.frame.y + row.frame.y, row.frame.width,
+                                row.frame.height);
+    for (const MapRow& row : minimizedRows) frames.push_back(row.frame);
+    return frames;
+}
+
+std::optional<std::size_t> WindowMapLayout::rowToward(std::size_t from, int dx, int dy) const {
+    const std::vector<Rect> frames = rowFramesInOrder();
+    if (from >= frames.size()) return std::nullopt;
+    const double x = frames[from].midX(), y = frames[from].midY();
+    std::optional<std::size_t> best;
+    double bestScore = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const double along = (frames[i].midX() - x) * dx + (frames[i].midY() - y) * dy;
+        const double across = std::abs((frames[i].midX() - x) * dy) + std::abs((frames[i].midY() - y) * dx);
+        if (i == from || along < 1) continue;
+        const double score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = i;
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 }  // namespace arvelo

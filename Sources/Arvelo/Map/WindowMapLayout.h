@@ -70,8 +70,14 @@ struct WindowMapLayout {
     // The minimised strip's rows: at most eight, each only where it fits inside the panel.
     static std::vector<MapRow> stripRows(double contentWidth, double top, const std::vector<std::string>& keys);
 
-    // Every row in the order the keyboard walks them: the panes' rows, then the strip.
+    // Every row: the panes' rows, then the strip.
     std::vector<const MapRow*> rowsInOrder() const;
+    // Their frames in the panel, in the same order.
+    std::vector<Rect> rowFramesInOrder() const;
+    // The row an arrow key moves to from row `from` (indices of rowsInOrder): of the rows whose
+    // centre lies that way on the picture (`dx`, `dy`: -1, 0 or 1), the nearest, a step across
+    // the arrow's line counting twice a step along it; none when no row lies that way.
+    std::optional<std::size_t> rowToward(std::size_t from, int dx, int dy) const;
 };
 
 }  // namespace arvelo

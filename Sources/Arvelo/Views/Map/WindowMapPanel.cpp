@@ -31,7 +31,11 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-// One window's row: its icon and texts, a hover and a selected background, a press chooses it.
+// The ring around the row the keyboard is on, in pixels.
+constexpr double kChosenRing = 2;
+
+// One window's row: its icon and texts, a hover and a selected background, a ring around the
+// keyboard's choice, a press chooses it.
 class RowWidget final : public QWidget {
 public:
     RowWidget(QWidget* parent, const MapRow& row, const MapEntry& entry, std::function<void()> action,
@@ -59,15 +63,20 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPalette& palette = this->palette();
+        // The keyboard's choice is ringed in the highlight colour; the pointer's only tinted.
+        const bool chosen = highlighted_ && highlighted_();
         QColor background = Qt::transparent;
-        if (hover_ || (highlighted_ && highlighted_()))
+        if (chosen)
             background = withAlpha(palette.color(QPalette::Highlight), 0.28);
+        else if (hover_)
+            background = withAlpha(palette.color(QPalette::Highlight), 0.14);
         else if (row_.selected)
             background = withAlpha(palette.color(QPalette::WindowText), 0.1);
-        p.setPen(Qt::NoPen);
+        p.setPen(chosen ? QPen(palette.color(QPalette::Highlight), kChosenRing) : QPen(Qt::NoPen));
         p.setBrush(background);
         const int radius = row_.compact ? kCompactRowRadius : kLargeRowRadius;
-        p.drawRoundedRect(rect(), radius, radius);
+        const double inset = chosen ? kChosenRing / 2 : 0;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 
         const int w = width(), h = height();
         const QIcon icon = ApplicationIcons::icon(entry_.windowNumber, entry_.identity, WindowIcon{entry_.iconName},
