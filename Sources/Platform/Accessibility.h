@@ -196,6 +196,9 @@ public:
     // Whether this process may use Accessibility; the second form may ask the user.
     virtual bool isProcessTrusted() = 0;
     virtual bool isProcessTrustedWithOptions(bool prompt) = 0;
+    // The name the running window manager gives itself ("xfwm4", "Openbox"); empty when none
+    // runs or it gives none.
+    virtual std::string windowManagerName() { return {}; }
 
     virtual AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) = 0;
     virtual AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,

@@ -193,7 +193,7 @@ TEST_F(ArrangerHotKeysScene, ShiftDigitSavesASlotAndDigitRecallsIt) {
     ASSERT_EQ(coordinator->model().saved->size(), 1u);
     EXPECT_EQ(coordinator->model().saved->front().id, 4);
     EXPECT_TRUE(press(21));
-    EXPECT_EQ(coordinator->model().status.get(), "Layout 4 restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 4 recalled.");
     EXPECT_TRUE(press(25));
     EXPECT_EQ(coordinator->model().status.get(), "Layout 9 is empty.");
 }
@@ -207,7 +207,7 @@ TEST_F(ArrangerHotKeysScene, EveryDigitKeySavesAndRecallsItsOwnSlot) {
         EXPECT_TRUE(press(keyCode, kControlAltShiftMask)) << n;
         EXPECT_EQ(coordinator->model().status.get(), "Saved Layout " + std::to_string(n) + ".");
         EXPECT_TRUE(press(keyCode)) << n;
-        EXPECT_EQ(coordinator->model().status.get(), "Layout " + std::to_string(n) + " restored.");
+        EXPECT_EQ(coordinator->model().status.get(), "Layout " + std::to_string(n) + " recalled.");
     }
     EXPECT_EQ(coordinator->model().saved->size(), 9u);
 }

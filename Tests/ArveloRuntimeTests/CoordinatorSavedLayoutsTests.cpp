@@ -151,7 +151,7 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
 
     EXPECT_EQ(state().root, savedRoot);
     EXPECT_FALSE(state().focus || state().camera);
-    EXPECT_EQ(coordinator->model().status.get(), "Layout 4 restored.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 4 recalled.");
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{key(0), key(1), key(2)}));
     EXPECT_TRUE(coordinator->bookkeeping().floated.empty());
     EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
@@ -180,7 +180,7 @@ TEST_F(SavedLayouts, WindowsTheArrangerHidAreShownAndPlacedWhereTheLayoutSays) {
     EXPECT_EQ(state().root, savedRoot);
     EXPECT_EQ(minimised(), 0u);
     EXPECT_EQ(framesOf(windows), savedFrames);
-    EXPECT_EQ(coordinator->model().status.get(), "Layout 1 restored: 3 windows placed, 2 of them shown again.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 1 recalled: 3 windows placed, 2 of them shown again.");
 }
 
 TEST(RecallStatus, SaysWhatTheRecallDid) {
@@ -189,10 +189,10 @@ TEST(RecallStatus, SaysWhatTheRecallDid) {
         const char* status;
     };
     const Case cases[] = {
-        {{3, 3, 0, 0}, "Layout 2 restored."},
-        {{1, 1, 1, 0}, "Layout 2 restored: 1 window placed, 1 of them shown again."},
-        {{4, 3, 0, 1}, "Layout 2 restored: 3 of its 4 windows placed, 1 not found on this desktop; 1 other window added."},
-        {{2, 2, 0, 3}, "Layout 2 restored: 2 windows placed; 3 other windows added."},
+        {{3, 3, 0, 0}, "Layout 2 recalled."},
+        {{1, 1, 1, 0}, "Layout 2 recalled: 1 window placed, 1 of them shown again."},
+        {{4, 3, 0, 1}, "Layout 2 recalled: 3 of its 4 windows placed, 1 not found on this desktop; 1 other window added."},
+        {{2, 2, 0, 3}, "Layout 2 recalled: 2 windows placed; 3 other windows added."},
     };
     for (const Case& c : cases) EXPECT_EQ(recallStatus("Layout 2", c.count), c.status);
 }
@@ -217,7 +217,7 @@ TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{gammas[0], gammas[1], key(0)}));
     // beta matched nothing and is docked as a newcomer.
     EXPECT_TRUE(state().root.leaf(key(1)));
-    EXPECT_EQ(coordinator->model().status.get(), "Layout 7 restored: 3 windows placed; 1 other window added.");
+    EXPECT_EQ(coordinator->model().status.get(), "Layout 7 recalled: 3 windows placed; 1 other window added.");
 }
 
 TEST_F(SavedLayouts, WithoutAppsTheApplicationComesFromTheIdentity) {
@@ -261,7 +261,7 @@ TEST_F(SavedLayouts, NothingMatchedOrUntrustedChangesNothingButTheStatus) {
     desktop.setTrusted(false);
     recall(earlierRun(display, {{"1:1:1", "alpha"}}));
     EXPECT_EQ(coordinator->model().status.get(),
-              "No EWMH window manager is running, so a layout cannot be restored. Start one (openbox, xfwm4, KWin), "
+              "No EWMH window manager is running, so a layout cannot be recalled. Start one (openbox, xfwm4, KWin), "
               "then try again.");
     EXPECT_EQ(state(), before);
 }

@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                        s.coordinator->recallView(3);
                        s.settle();
                    },
-                   "Layout 3 restored.", StatusSeverity::ok},
+                   "Layout 3 recalled.", StatusSeverity::ok},
         StatusCase{"empty slot",
                    [](StatusSeverities& s) {
                        s.openTwo();

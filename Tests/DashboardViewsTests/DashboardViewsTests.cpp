@@ -414,7 +414,7 @@ TEST_F(DashboardViews, EmptyCanvasWithoutALayoutAndAfterTheDisplayGoes) {
     startViews(false);
     DashboardWindow* window = dashboard();
     EXPECT_TRUE(window->canvas()->content().empty);
-    EXPECT_FALSE(findText(window, "Overview")->isEnabled());
+    EXPECT_FALSE(findText(window, "Show Everything")->isEnabled());
     window->grab();
     coordinator->showOverview();  // nothing arranged: the dashboard instead
     EXPECT_EQ(overview(), nullptr);

@@ -330,7 +330,7 @@ TEST_F(KitEndToEnd, TheWelcomeGuideAloneShowsAtTheFirstStartAndReturnCompletesIt
     // One window on a first start: the guide shows what this desktop offers, and no permissions
     // window opens over it.
     for (const Client& client : session.probe.clients())
-        EXPECT_EQ(client.title.find("Permissions"), std::string::npos) << client.title;
+        EXPECT_EQ(client.title.find("Desktop Check"), std::string::npos) << client.title;
     ASSERT_TRUE(becomesActive(guide));
     capture(session, guide, "onboarding");
 

@@ -58,7 +58,7 @@ TEST_F(SettingsWindow, OneWindowBroughtBackOnTheTabAskedFor) {
     EXPECT_TRUE(permissions().pollingOwners().contains(Owner::settings));
     QStringList titles;
     for (int i = 0; i < controller.tabs()->count(); ++i) titles << controller.tabs()->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"General", "Shortcuts", "Focus", "Pin", "Permissions"}));
+    EXPECT_EQ(titles, (QStringList{"General", "Shortcuts", "Focus", "Pin", "Desktop"}));
 
     controller.show(SettingsTab::permissions);
     EXPECT_EQ(controller.window(), window);
@@ -256,6 +256,8 @@ TEST_F(SettingsWindow, PermissionsTabShowsTheDesktopAsItIs) {
         const char* touchpadReason;  // none when null
         std::vector<std::string> states;
         std::vector<bool> remedies;
+        // The marks: a missing requirement is a failure, an optional thing that is not there is not.
+        std::vector<std::string> marks;
     };
     const Case cases[] = {
         {"all there",
@@ -264,21 +266,24 @@ TEST_F(SettingsWindow, PermissionsTabShowsTheDesktopAsItIs) {
          nullptr,
          {"This is an X11 session.", "An EWMH window manager is running.", "A compositing manager is running.",
           "The touchpad under /dev/input can be read."},
-         {false, false, false, false}},
+         {false, false, false, false},
+         {"Available", "Available", "Available", "Available"}},
         {"bare X server, no access to /dev/input",
          false,
          false,
          GestureMonitor::kNoPermissionReason,
          {"This is an X11 session.", "No EWMH window manager is running.",
           "No compositing manager is running: panels are drawn opaque.", "No permission to read /dev/input."},
-         {false, true, true, true}},
+         {false, true, true, true},
+         {"Available", "Missing", "Not in use", "Not in use"}},
         {"no touchpad",
          true,
          false,
          GestureMonitor::kNoTouchpadReason,
          {"This is an X11 session.", "An EWMH window manager is running.",
           "No compositing manager is running: panels are drawn opaque.", "No touchpad was found."},
-         {false, false, true, true}},
+         {false, false, true, true},
+         {"Available", "Available", "Not in use", "Not in use"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,12 +297,15 @@ TEST_F(SettingsWindow, PermissionsTabShowsTheDesktopAsItIs) {
         tab.show();
         std::vector<std::string> states;
         std::vector<bool> remedies;
+        std::vector<std::string> marks;
         for (const RequirementRow* row : tab.requirements()->rows()) {
             states.push_back(row->stateLabel()->text().toStdString());
             remedies.push_back(shown(row->remedyLabel()));
+            marks.push_back(row->icon()->accessibleName().toStdString());
         }
         EXPECT_EQ(states, c.states);
         EXPECT_EQ(remedies, c.remedies);
+        EXPECT_EQ(marks, c.marks);
         EXPECT_TRUE(shown(tab.findChild<QLabel*>("noPromptNote")));
         EXPECT_TRUE(tab.findChildren<QPushButton*>().empty()) << "nothing to press";
     }

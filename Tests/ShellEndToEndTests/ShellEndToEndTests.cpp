@@ -311,10 +311,10 @@ TEST_F(ShellEndToEnd, ThePermissionsWindowNotYetClosedNamesItselfOnce) {
     std::string title;
     EXPECT_TRUE(waitUntil(10, [&] {
         for (const Client& client : session.probe.clients())
-            if (client.title.find("Permissions") != std::string::npos) title = client.title;
+            if (client.title.find("Desktop Check") != std::string::npos) title = client.title;
         return !title.empty();
     })) << log();
-    EXPECT_EQ(title, "Vomira Permissions");
+    EXPECT_EQ(title, "Vomira — Desktop Check");
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(10), 0);
 }

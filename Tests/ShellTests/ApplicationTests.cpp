@@ -339,7 +339,7 @@ TEST_F(ApplicationScene, SavingFromTheMenuFillsTheSlotAndTheMenuOffersItForRecal
     recall[0].trigger();
     settle();
     desktop.advance(1.0);
-    EXPECT_EQ(coordinator().model().status.get(), "Layout 3 restored.");
+    EXPECT_EQ(coordinator().model().status.get(), "Layout 3 recalled.");
     EXPECT_EQ(notes.frame(), tiled);
 }
 

@@ -42,7 +42,7 @@ TEST_F(PermissionsWindowTest, TheRowsTellTheDesktopAndFollowItWithinASecond) {
     permissions.show();
     QDialog* window = permissions.window();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Vomira Permissions");
+    EXPECT_EQ(window->windowTitle(), "Vomira — Desktop Check");
     // An X11 session, a window manager, a compositing manager, the touchpad: nothing to press.
     ASSERT_EQ(permissions.requirements()->rows().size(), 4u);
     EXPECT_EQ(met(), (std::vector<bool>{true, false, false, false}));

@@ -38,7 +38,7 @@ TEST(StatusItem, RendersTheMenuModelIntoAQtMenu) {
     QMenu menu;
     StatusItem::render(buildStatusMenu(state, actions), menu);
     EXPECT_EQ(texts(menu),
-              (QStringList{"Open Vomira…", "Permissions…", "-", "Set Windows", "Free All Windows", "Saved Layouts",
+              (QStringList{"Open Vomira…", "Desktop Check…", "-", "Set Windows", "Free All Windows", "Saved Layouts",
                            "Save Current Layout", "Window Map\tCtrl+Alt+W", "-", "Rev && Uzidu", "-", "Open at Login",
                            "Quit Vomira"}));
     const QList<QAction*> items = menu.actions();

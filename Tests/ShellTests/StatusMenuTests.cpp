@@ -52,7 +52,7 @@ TEST(StatusMenu, ListsEveryItemInOrderWithItsAction) {
     Recorder recorder;
     const Menu menu = buildStatusMenu({}, recorder.actions());
     EXPECT_EQ(titles(menu),
-              (std::vector<std::string>{"Open Vomira…", "Permissions…", "-", "Set Windows", "Free All Windows",
+              (std::vector<std::string>{"Open Vomira…", "Desktop Check…", "-", "Set Windows", "Free All Windows",
                                         "Saved Layouts", "Save Current Layout", "Window Map", "-", "-", "Open at Login",
                                         "Quit Vomira"}));
     for (const MenuItem& item : menu) {
@@ -104,7 +104,7 @@ TEST(StatusMenu, ShowEverythingAndTheKitItemsAppearOnlyWhenThereIsSomethingToSho
     state.showEverything = true;
     const Menu menu = buildStatusMenu(state, actions);
     EXPECT_EQ(titles(menu),
-              (std::vector<std::string>{"Open Vomira…", "Permissions…", "-", "Set Windows", "Free All Windows",
+              (std::vector<std::string>{"Open Vomira…", "Desktop Check…", "-", "Set Windows", "Free All Windows",
                                         "Saved Layouts", "Save Current Layout", "Window Map", "Show Everything", "-",
                                         "Rev & Uzidu", "-", "Open at Login", "Quit Vomira"}));
     find(menu, "Show Everything")->trigger();

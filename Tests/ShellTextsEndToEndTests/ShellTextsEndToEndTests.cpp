@@ -25,7 +25,7 @@ namespace {
 constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 const std::vector<std::string> kPrograms = {"XLogo", "XClock"};
 const std::string kWelcomeTitle = "Welcome to Rev & Uzidu";
-const std::string kPermissionsTitle = "Vomira Permissions";
+const std::string kPermissionsTitle = "Vomira — Desktop Check";
 const std::string kSettingsTitle = "Vomira \u2014 Rev & Uzidu Settings";
 const std::string kDashboardTitle = "Vomira";
 const std::string kOverviewTitle = "Vomira \u2014 Overview";
@@ -239,13 +239,13 @@ TEST_F(ShellTextsEndToEnd, EveryWindowOfAFirstStartReadsAsThisDesktop) {
     screenshot("tray-menu");
     expectLinuxTexts("the tray menu", isTrayMenu);
     xdotool({"key", "Down", "Down", "Return"});
-    ASSERT_TRUE(waitForTitle(kPermissionsTitle)) << "Permissions… opens its window";
+    ASSERT_TRUE(waitForTitle(kPermissionsTitle)) << "Desktop Check… opens its window";
     checkTitled(kPermissionsTitle, "permissions");
     closeWindow(kPermissionsTitle);
 
     // The settings window on each of its tabs.
     const std::vector<std::pair<std::string, std::string>> tabs = {
-        {"general", "General"}, {"shortcuts", "Shortcuts"}, {"focus", "Focus"}, {"pin", "Pin"}, {"permissions", "Permissions"}};
+        {"general", "General"}, {"shortcuts", "Shortcuts"}, {"focus", "Focus"}, {"pin", "Pin"}, {"permissions", "Desktop"}};
     for (const auto& [tab, shown] : tabs) {
         SCOPED_TRACE(tab);
         handOver({"--open-settings=" + tab});

@@ -146,5 +146,36 @@ TEST(DesktopRequirements, EachRowTellsItsStateAndOnlyWhatCanBeMissingIsAStep) {
     EXPECT_EQ(desktopRequirements(twoFingers)[3].state, GestureMonitor::kNoThreeFingersReason);
 }
 
+// A missing compositing manager is fixed in the window manager's own settings where it has a
+// compositor, else by running one beside it; it is optional, as the touchpad is.
+TEST(DesktopRequirements, TheCompositorAdviceFitsTheRunningWindowManager) {
+    const struct {
+        const char* manager;
+        const char* advice;  // a part of the remedy
+    } cases[] = {
+        {"xfwm4", "Window Manager Tweaks"},
+        {"Marco", "org.mate.Marco.general compositing-manager true"},
+        {"Metacity", "org.gnome.metacity compositing-manager true"},
+        {"KWin", "KWin's compositor"},
+        {"GNOME Shell", "mutter --replace"},
+        {"Mutter (Muffin)", "mutter --replace"},
+        {"Openbox", "xcompmgr or picom"},
+        {"Fluxbox", "xcompmgr or picom"},
+        {"IceWM 3.4.5 (Linux 6.1.0/x86_64)", "xcompmgr or picom"},
+        {"", "xcompmgr or picom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manager);
+        DesktopFacts facts;
+        facts.windowManager = true;
+        facts.windowManagerName = c.manager;
+        const auto rows = desktopRequirements(facts);
+        EXPECT_NE(rows[2].remedy.find(c.advice), std::string::npos) << rows[2].remedy;
+        EXPECT_TRUE(rows[2].optional);
+        EXPECT_TRUE(rows[3].optional);
+        EXPECT_FALSE(rows[1].optional);
+    }
+}
+
 }  // namespace
 }  // namespace tenvik

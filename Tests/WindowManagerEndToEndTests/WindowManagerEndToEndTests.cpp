@@ -627,7 +627,7 @@ TEST_F(WindowManagerEndToEnd, ARecalledLayoutShowsAndPlacesTheWindowsThatWereHid
     EXPECT_TRUE(back) << "hidden tabs " << hiddenTabs[0] << ", " << hiddenTabs[1] << "; saved:\n"
                       << session.describe(saved) << "now " << describe(frames);
     EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        return session.home.read("arvelo.log").find("Layout 1 restored: 5 windows placed, 2 of them shown again.") !=
+        return session.home.read("arvelo.log").find("Layout 1 recalled: 5 windows placed, 2 of them shown again.") !=
                std::string::npos;
     })) << session.home.read("arvelo.log");
 }

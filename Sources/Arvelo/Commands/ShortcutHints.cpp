@@ -27,7 +27,7 @@ std::string overviewKeysHint() {
            keyOf(Kind::back) + " back" + kSeparator + keyOf(Kind::forward) + " forward";
 }
 
-std::string showEverythingKeyHint() { return keyOf(ArrangerShortcut::Kind::showEverything) + "  overview"; }
+std::string showEverythingKeyHint() { return keyOf(ArrangerShortcut::Kind::showEverything) + "  show everything"; }
 
 std::string zoomBarToolTip() {
     return "Back to all your windows (" + keyOf(ArrangerShortcut::Kind::showEverything) + ")";

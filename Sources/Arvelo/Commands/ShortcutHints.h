@@ -10,7 +10,7 @@ namespace arvelo {
 
 // "Ctrl+Alt+Down focus · Ctrl+Alt+Up step out · Ctrl+Alt+[ back · Ctrl+Alt+] forward"
 std::string overviewKeysHint();
-// "Ctrl+Alt+Space overview"
+// "Ctrl+Alt+Space  show everything"
 std::string showEverythingKeyHint();
 // "Back to all your windows (Ctrl+Alt+Space)"
 std::string zoomBarToolTip();

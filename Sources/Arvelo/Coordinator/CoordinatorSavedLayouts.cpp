@@ -84,7 +84,7 @@ bool Coordinator::candidateForSavedLayout(const WindowRecord& record) const {
 void Coordinator::applySaved(const SavedView& view) {
     if (!trusted.get()) {
         setStatus(
-            "No EWMH window manager is running, so a layout cannot be restored. Start one (openbox, xfwm4, KWin), then "
+            "No EWMH window manager is running, so a layout cannot be recalled. Start one (openbox, xfwm4, KWin), then "
             "try again.",
             StatusSeverity::trouble);
         return;

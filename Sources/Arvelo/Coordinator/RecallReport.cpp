@@ -11,8 +11,8 @@ std::string windows(std::size_t count) { return std::to_string(count) + (count =
 
 std::string recallStatus(const std::string& name, const RecallCount& count) {
     const std::size_t missing = count.saved > count.placed ? count.saved - count.placed : 0;
-    if (missing == 0 && count.shownAgain == 0 && count.added == 0) return name + " restored.";
-    std::string text = name + " restored: ";
+    if (missing == 0 && count.shownAgain == 0 && count.added == 0) return name + " recalled.";
+    std::string text = name + " recalled: ";
     text += missing > 0 ? std::to_string(count.placed) + " of its " + windows(count.saved) + " placed"
                         : windows(count.placed) + " placed";
     if (count.shownAgain > 0) text += ", " + std::to_string(count.shownAgain) + " of them shown again";

@@ -14,9 +14,9 @@ struct RecallCount {
     std::size_t added = 0;       // windows the layout does not name, docked beside it
 };
 
-// "<name> restored." when the layout came back exactly as saved (every saved window found,
+// "<name> recalled." when the layout came back exactly as saved (every saved window found,
 // nothing brought back from hiding, nothing added); otherwise the counts, as in "Layout 1
-// restored: 5 of its 6 windows placed, 2 of them shown again, 1 not found on this desktop; 1
+// recalled: 5 of its 6 windows placed, 2 of them shown again, 1 not found on this desktop; 1
 // other window added."
 std::string recallStatus(const std::string& name, const RecallCount& count);
 

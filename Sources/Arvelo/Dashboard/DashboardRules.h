@@ -85,7 +85,7 @@ struct GapSlider {
 };
 
 inline constexpr int kSavedLayoutSlots = 9;
-// "Restore" of a slot is enabled exactly when a saved layout with that id exists.
+// "Recall" of a slot is enabled exactly when a saved layout with that id exists.
 bool slotRestorable(const std::vector<SavedView>& saved, int slot);
 
 // The name shown for a window's application: its name, else its identity ("pid.<pid>").

@@ -213,7 +213,7 @@ void prepareQt() {
     qputenv("RESOURCE_NAME", "arvelo");
     QApplication::setApplicationName(Application::kApplicationID);
     // No display name: Qt would add " — Vomira" to every title, which already name the program
-    // ("Vomira Permissions").
+    // ("Vomira — Desktop Check").
     QApplication::setDesktopFileName(Application::kApplicationID);
 }
 
@@ -342,6 +342,7 @@ std::function<tenvik::DesktopFacts()> desktopFacts(Application& app, const platf
         }
         tenvik::DesktopFacts facts;
         facts.windowManager = services.accessibility && services.accessibility->isProcessTrusted();
+        facts.windowManagerName = services.accessibility ? services.accessibility->windowManagerName() : std::string();
         facts.compositingManager = services.panels && services.panels->translucent();
         return facts;
     };

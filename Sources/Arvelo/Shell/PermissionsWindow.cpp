@@ -40,6 +40,7 @@ PermissionsWindow::PermissionsWindow(platform::Services services, std::function<
         facts_ = [accessibility = services_.accessibility, panels = services_.panels] {
             tenvik::DesktopFacts facts;
             facts.windowManager = accessibility && accessibility->isProcessTrusted();
+            facts.windowManagerName = accessibility ? accessibility->windowManagerName() : std::string();
             facts.compositingManager = panels && panels->translucent();
             return facts;
         };
@@ -68,7 +69,7 @@ void PermissionsWindow::build() {
     window_ = std::make_unique<QDialog>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QDialog& window = *window_;
     window.setObjectName("permissions");
-    window.setWindowTitle("Vomira Permissions");
+    window.setWindowTitle(kTitle);
     window.setFixedWidth(kWidth);
     window.setModal(false);
 

@@ -25,9 +25,10 @@ namespace arvelo {
 class PermissionsWindow {
 public:
     static constexpr double kPollInterval = 1.0;
+    static constexpr const char* kTitle = "Vomira \u2014 Desktop Check";
     static constexpr const char* kSubtitle =
-        "What this desktop lets Vomira do now. Nothing here asks you for permission: the X server, "
-        "your window manager and your user's groups decide.";
+        "What this desktop lets Vomira do now: the X server, your window manager and your user's "
+        "groups decide.";
 
     // `facts` reads the desktop; when not given, the window manager and compositing facts come
     // from `services` and the touchpad is not known.

@@ -114,7 +114,7 @@ MenuItem buildSaveItem(const std::vector<SavedLayoutEntry>& saved, const StatusM
 Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& actions) {
     Menu menu;
     menu.push_back(actionItem("Open Vomira\u2026", "openDashboard", actions.openDashboard));
-    menu.push_back(actionItem("Permissions\u2026", "openPermissions", actions.openPermissions));
+    menu.push_back(actionItem("Desktop Check\u2026", "openPermissions", actions.openPermissions));
     menu.push_back(MenuItem::separatorItem());
     menu.push_back(actionItem("Set Windows", "arrange", actions.arrange));
     menu.push_back(actionItem("Free All Windows", "restore", actions.restore));

@@ -39,6 +39,11 @@ bool X11Accessibility::isProcessTrusted() {
     return lastTrust_;
 }
 
+std::string X11Accessibility::windowManagerName() {
+    if (connection_->broken()) return {};
+    return manager_.facts(Deadline::in(kTrustTimeout)).name;
+}
+
 bool X11Accessibility::isProcessTrustedWithOptions(bool) {
     // There is nobody to ask on X11: trust is the presence of a window manager.
     return isProcessTrusted();

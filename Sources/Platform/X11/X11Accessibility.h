@@ -28,6 +28,7 @@ public:
     // A window manager is running; while the X server does not answer in time, the last answer.
     bool isProcessTrusted() override;
     bool isProcessTrustedWithOptions(bool prompt) override;
+    std::string windowManagerName() override;
 
     AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) override;
     AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,

@@ -4,6 +4,8 @@
 
 #include "TenvikKit/Gestures/GestureMonitor.h"
 
+#include <cctype>
+
 namespace tenvik {
 
 namespace {
@@ -29,21 +31,39 @@ DesktopRequirement windowManager(const DesktopFacts& facts) {
     return row;
 }
 
+// How to get a compositing manager with the window manager that runs: the managers that have a
+// compositor of their own turn it on; the others run beside one.
+std::string compositorAdvice(const std::string& windowManagerName) {
+    std::string name;
+    for (const char c : windowManagerName) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto is = [&](const char* part) { return name.find(part) != std::string::npos; };
+    if (is("xfwm4"))
+        return "Turn on xfwm4's compositor: Window Manager Tweaks, Compositor, Enable display compositing.";
+    if (is("marco"))
+        return "Turn on Marco's compositor: gsettings set org.mate.Marco.general compositing-manager true";
+    if (is("metacity"))
+        return "Turn on Metacity's compositor: gsettings set org.gnome.metacity compositing-manager true";
+    if (is("kwin"))
+        return "Turn on KWin's compositor: Alt+Shift+F12, or the Compositor page of KDE's settings.";
+    if (is("mutter") || is("gnome shell"))
+        return "Mutter composites by itself: start it again (mutter --replace).";
+    return "Start a compositing manager beside your window manager, such as xcompmgr or picom.";
+}
+
 DesktopRequirement compositing(const DesktopFacts& facts) {
     DesktopRequirement row{DesktopRequirement::Kind::compositingManager, "Compositing manager",
                            "Translucent panels, and pictures of windows that are covered.", facts.compositingManager};
+    row.optional = true;
     row.state = facts.compositingManager ? "A compositing manager is running."
                                          : "No compositing manager is running: panels are drawn opaque.";
-    if (!facts.compositingManager)
-        row.remedy =
-            "Turn on your window manager's compositor (xfwm4: Window Manager Tweaks, Compositor) or start "
-            "picom.";
+    if (!facts.compositingManager) row.remedy = compositorAdvice(facts.windowManagerName);
     return row;
 }
 
 DesktopRequirement touchpad(const DesktopFacts& facts) {
     DesktopRequirement row{DesktopRequirement::Kind::touchpadAccess, "Touchpad access",
                            "Touchpad gestures: a three-finger tap or hold.", facts.touchpadReadable};
+    row.optional = true;
     if (facts.touchpadReadable) {
         row.state = "The touchpad under /dev/input can be read.";
         return row;

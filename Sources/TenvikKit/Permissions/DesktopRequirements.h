@@ -2,8 +2,9 @@
 // DesktopRequirements.h: what really gates this program's features on a Linux desktop, each
 // with its true state, what it enables and how to get it: an X11 session, an EWMH window
 // manager that lets windows move, a compositing manager, and read access to the touchpad under
-// /dev/input. The permissions window, the settings' Permissions tab and the welcome guide all
-// show these rows. Pure: the facts come in, the rows go out.
+// /dev/input. The desktop check window, the settings' Desktop tab and the welcome guide all
+// show these rows. The compositor's advice names what fits the running window manager. Pure:
+// the facts come in, the rows go out.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,8 @@ struct DesktopFacts {
     bool x11Session = true;
     bool windowManager = false;
     bool compositingManager = false;
+    // The running window manager's name for itself ("xfwm4"); empty when unknown.
+    std::string windowManagerName;
     bool touchpadReadable = false;
     // Why gestures are off, as the gesture monitor says it (no permission, no touchpad, ...).
     std::optional<std::string> touchpadUnavailableReason;
@@ -33,6 +36,9 @@ struct DesktopRequirement {
     // False for what is always so while this program runs (it starts only in an X11
     // session): shown as a state, never as a step to take.
     bool canBeMissing = true;
+    // What only adds to the features (a compositing manager, the touchpad): its absence is no
+    // fault, and is marked as such, not as a failure.
+    bool optional = false;
     friend bool operator==(const DesktopRequirement&, const DesktopRequirement&) = default;
 };
 

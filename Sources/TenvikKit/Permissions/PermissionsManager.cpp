@@ -32,12 +32,14 @@ void PermissionsManager::refresh() {
     screenRecordingGranted = screenCapture_ && screenCapture_->preflightAccess();
     accessibilityGranted = accessibility_ && accessibility_->isProcessTrusted();
     compositingManager = compositingProbe && compositingProbe();
+    windowManagerName_ = accessibility_ ? accessibility_->windowManagerName() : std::string();
 }
 
 DesktopFacts PermissionsManager::desktopFacts(const ActivityMonitor& activity) const {
     DesktopFacts facts;
     facts.windowManager = accessibilityGranted.get();
     facts.compositingManager = compositingManager.get();
+    facts.windowManagerName = windowManagerName_;
     facts.touchpadReadable = activity.gesturesAvailable.get();
     facts.touchpadUnavailableReason = activity.gesturesUnavailableReason.get();
     return facts;

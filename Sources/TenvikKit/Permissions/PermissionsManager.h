@@ -64,6 +64,7 @@ public:
 
 private:
     std::shared_ptr<platform::Accessibility> accessibility_;
+    std::string windowManagerName_;
     std::shared_ptr<platform::ScreenCapture> screenCapture_;
     std::shared_ptr<platform::Workspace> workspace_;
     std::shared_ptr<platform::Dispatcher> dispatch_;

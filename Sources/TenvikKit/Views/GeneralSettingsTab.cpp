@@ -21,7 +21,7 @@ GeneralSettingsTab::GeneralSettingsTab(const KitWindowContext& context, QWidget*
 
     auto* launch = new QVBoxLayout;
     launch->setSpacing(4);
-    launchAtLogin_ = new QCheckBox("Launch at login");
+    launchAtLogin_ = new QCheckBox("Open at Login");
     launchAtLogin_->setObjectName("launchAtLogin");
     launch->addWidget(launchAtLogin_);
     pending_ = form::caption("Waiting for the autostart entry to be written.");

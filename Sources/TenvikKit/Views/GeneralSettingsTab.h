@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// GeneralSettingsTab.h: the General tab: the "Launch at login" switch (with "Waiting for the
+// GeneralSettingsTab.h: the General tab: the "Open at Login" switch (with "Waiting for the
 // autostart entry to be written." while the login item waits, and a red error after a failed change) and
 // "Show Welcome Guide Again". The switch shows the login item's real status, read each time
 // the tab is shown and each time the program becomes active.
@@ -20,7 +20,7 @@ namespace tenvik {
 class GeneralSettingsTab : public QWidget {
 public:
     static constexpr const char* kLaunchAtLoginError =
-        "Could not update launch at login: the autostart entry in ~/.config/autostart could not be changed. "
+        "Couldn't change Open at Login: the autostart entry in ~/.config/autostart could not be changed. "
         "Check that folder's permissions and try again.";
 
     GeneralSettingsTab(const KitWindowContext& context, QWidget* parent = nullptr);

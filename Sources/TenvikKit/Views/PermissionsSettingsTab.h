@@ -15,8 +15,8 @@ namespace tenvik {
 class PermissionsSettingsTab : public QWidget {
 public:
     static constexpr const char* kNoPromptNote =
-        "Nothing here asks you for permission: the X server, the window manager and your user's groups "
-        "decide, and these rows show what they allow now.";
+        "What this desktop lets the kit do now: the X server, the window manager and your user's groups "
+        "decide.";
 
     explicit PermissionsSettingsTab(const KitWindowContext& context, QWidget* parent = nullptr);
 

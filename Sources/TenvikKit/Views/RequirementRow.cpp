@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// RequirementRow.cpp: the status mark drawn in the palette's green or red, and the texts of
-// the row.
+// RequirementRow.cpp: the status mark drawn in the palette's green or red, or neutral for
+// something optional that is not there, and the texts of the row.
 #include "TenvikKit/Views/RequirementRow.h"
 
 #include "TenvikKit/Views/KitForm.h"
@@ -17,17 +17,31 @@ namespace {
 
 constexpr int kMarkSize = 22;
 
-QPixmap mark(bool granted, const QPalette& palette) {
+// The state's mark: a green check when met, a red cross when a requirement is missing, a
+// neutral dash when something optional is not there.
+enum class Mark { met, missing, notThere };
+
+Mark markOf(const DesktopRequirement& requirement) {
+    if (requirement.met) return Mark::met;
+    return requirement.optional ? Mark::notThere : Mark::missing;
+}
+
+QPixmap mark(Mark kind, const QPalette& palette) {
     QPixmap pixmap(kMarkSize, kMarkSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(granted ? form::greenColor(palette) : form::errorColor(palette));
+    const QColor ground = kind == Mark::met       ? form::greenColor(palette)
+                          : kind == Mark::missing ? form::errorColor(palette)
+                                                  : palette.color(QPalette::Mid);
+    painter.setBrush(ground);
     painter.drawEllipse(QRectF(1, 1, kMarkSize - 2, kMarkSize - 2));
     painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    if (granted) {
+    if (kind == Mark::notThere) {
+        painter.drawLine(QPointF(7, 11), QPointF(15, 11));
+    } else if (kind == Mark::met) {
         QPainterPath check;
         check.moveTo(6.5, 11.5);
         check.lineTo(9.8, 14.8);
@@ -70,8 +84,9 @@ RequirementRow::RequirementRow(QWidget* parent) : QWidget(parent) {
 }
 
 void RequirementRow::setContent(const DesktopRequirement& requirement) {
-    icon_->setPixmap(mark(requirement.met, palette()));
-    icon_->setAccessibleName(requirement.met ? "Available" : "Missing");
+    const Mark kind = markOf(requirement);
+    icon_->setPixmap(mark(kind, palette()));
+    icon_->setAccessibleName(kind == Mark::met ? "Available" : kind == Mark::missing ? "Missing" : "Not in use");
     title_->setText(QString::fromStdString(requirement.title));
     enables_->setText(QString::fromStdString(requirement.enables));
     state_->setText(QString::fromStdString(requirement.state));

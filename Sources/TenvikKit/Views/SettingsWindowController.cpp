@@ -73,7 +73,7 @@ void SettingsWindowController::build() {
     tabs_->addTab(shortcuts_, tabIcon("input-keyboard", "keyboard", tint), "Shortcuts");
     tabs_->addTab(focus_, tabIcon("", "lock", tint), "Focus");
     tabs_->addTab(pin_, tabIcon("", "pin", tint), "Pin");
-    tabs_->addTab(permissions_, tabIcon("security-high", "checkmark.shield", tint), "Permissions");
+    tabs_->addTab(permissions_, tabIcon("security-high", "checkmark.shield", tint), "Desktop");
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setObjectName(
             QString::fromUtf8(rawValue(kTabs[i]).data(), static_cast<int>(rawValue(kTabs[i]).size())));

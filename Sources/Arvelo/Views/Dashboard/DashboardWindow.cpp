@@ -305,7 +305,7 @@ QWidget* DashboardWindow::makeWorkspacePane() {
     });
     displayRow->addWidget(displayPicker_);
     displayRow->addStretch(1);
-    overview_ = button(QStringLiteral("Overview"), "view-grid");
+    overview_ = button(QStringLiteral("Show Everything"), "view-grid");
     connect(overview_, &QPushButton::clicked, this, [this] {
         if (auto c = arranger_.lock()) c->showEverything();
     });
@@ -442,7 +442,7 @@ QWidget* DashboardWindow::makeSettingsRow() {
     for (int slot = 1; slot <= kSavedLayoutSlots; ++slot) {
         QMenu* sub = menu->addMenu(QStringLiteral("Layout ") + QString::number(slot));
         QAction* save = sub->addAction(QStringLiteral("Save current layout"));
-        QAction* restore = sub->addAction(QStringLiteral("Restore"));
+        QAction* restore = sub->addAction(QStringLiteral("Recall"));
         connect(save, &QAction::triggered, this, [this, slot] {
             if (auto c = arranger_.lock()) c->saveView(slot);
         });
