@@ -61,6 +61,33 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
     }
 }
 
+// The manager's maximise key pressed at any moment after a placement, while its read-back
+// checks and its late check are still to come: they leave the maximise to the tick (a zoom),
+// neither writing the tile's frame again (which would un-maximise the window) nor learning the
+// maximised size as the least the window takes (which would make it a hidden tab); the
+// un-maximise then leaves the layout as it was.
+TEST_F(ManagerStates, AMaximiseDuringAPlacementsChecksIsStillTheUsers) {
+    const Rect screen{0, 0, kScreen.width, kScreen.height};
+    const Size minimum = recordOf(b).minimum;
+    for (const double after : {0.1, 0.3, 0.6, 1.0, 1.6, 2.4, 2.9}) {
+        SCOPED_TRACE("maximised " + std::to_string(after) + " s after a placement");
+        coordinator->apply();
+        wait(after);
+        b.maximize(screen);
+        wait(4);
+        EXPECT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(b));
+        EXPECT_EQ(b.state().maximizedAxes, 2);
+        EXPECT_EQ(b.frame(), screen);
+        EXPECT_EQ(recordOf(b).minimum, minimum);
+        b.unmaximize();
+        wait(Coordinator::kBeatInterval * 3);
+        EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+        EXPECT_EQ(tree(), seams);
+        EXPECT_EQ(framesOf({a, b, c}), arranged);
+        if (HasFailure()) break;
+    }
+}
+
 // Stepping out of the zoom a maximise made (the step-out key, or a title-bar double click that
 // the arranger takes while the manager had the one before) un-maximises the window into its
 // tile: it never stays maximised under the tiles shown again.

@@ -10,8 +10,8 @@
 // the left edge band, another drop on a tile's middle, quit with every window back exactly), a
 // saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
 // again), title-bar double clicks shared between the manager and the arranger (never a window left
-// maximised under the tiles), and, under a manager that tiles windows itself, a clear word that
-// nothing can be arranged there.
+// maximised under the tiles), the manager's maximise key twice (the layout as it was), and, under
+// a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "DropPreviewLook.h"
 #include "ServerStacking.h"
@@ -673,6 +673,48 @@ TEST_F(WindowManagerEndToEnd, TitleBarDoubleClicksNeverLeaveAWindowMaximisedBehi
                                     << describe(frames) << session.home.read("arvelo.log");
         std::cout << "double click " << round << " under " << manager << ": maximised axes "
                   << maximizedAxes(clock) << std::endl;
+        if (HasFailure()) break;
+    }
+}
+
+// The manager's maximise key (Alt+F10) pressed twice on a window, a few times over, each time
+// at another moment after the arrangement's last placement: each maximise zooms onto the
+// window's tile, and each un-maximise comes back to the very same tiles, the window in its own.
+TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    session.runArvelo();
+    const Frames tiles = session.probe.settledFrames(
+        kXtPrograms, [&](const Frames& f) { return tiled(f, original, 3); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(tiles, original, 3)) << describe(tiles);
+    const auto layoutTiles = diagnosedTiles();
+    const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
+    const Frame tile = tiles.at(clock);
+    // A click inside the clock gives it the focus the key acts on.
+    click(tile.x + tile.width / 2, tile.y + tile.height / 2);
+    Frames frames;
+    const auto asBefore = [&] {
+        frames = framesOf(kXtPrograms);
+        for (const auto& [window, frame] : tiles)
+            if (!frames.count(window) || !frames.at(window).near(frame, kTolerance)) return false;
+        const auto now = diagnosedTiles();
+        if (now.size() != layoutTiles.size()) return false;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i].windows != layoutTiles[i].windows) return false;
+        return maximizedAxes(clock) == 0;
+    };
+    // From at once after the last placement to well after its late check.
+    for (const double pause : {0.0, 0.5, 1.0, 2.0, 2.6, 3.5}) {
+        SCOPED_TRACE("Alt+F10 " + std::to_string(pause) + " s after the layout came back");
+        xdotool({"sleep", std::to_string(pause), "key", "alt+F10"});
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+            frames = framesOf(kXtPrograms);
+            return maximizedAxes(clock) == 2 && frames.count(clock) && fillsScreen(frames.at(clock));
+        })) << describe(frames);
+        xdotool({"key", "alt+F10"});
+        EXPECT_TRUE(waitUntil(kFewBeats, asBefore)) << "maximised axes " << maximizedAxes(clock) << "\n"
+                                                    << describe(frames) << session.home.read("arvelo.log");
         if (HasFailure()) break;
     }
 }

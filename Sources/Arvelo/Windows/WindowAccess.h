@@ -100,6 +100,9 @@ public:
     // Reads of an element, with the normal time-out.
     std::optional<Rect> rect(const platform::AccessElement& element) const;
     bool boolValue(const platform::AccessElement& element, std::string_view attribute) const;
+    // Whether the window manager keeps the window maximised on an axis now (a maximise, or its
+    // own edge tiling); false when it cannot be read.
+    bool maximizedNow(const WindowRecord& record) const;
 
     // The size the window takes when asked for `size`, by the rules it states for its own size
     // (a terminal's whole character cells, its minimum and maximum); `size` when it states none,

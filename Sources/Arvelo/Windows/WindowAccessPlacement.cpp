@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // WindowAccessPlacement.cpp: placing a window at a frame and making it stick: the staged
 // write (shrink, move, size), the five read-back checks that write again while the window is
-// elsewhere, and the late check that learns the window's minimum size from what it took.
+// elsewhere, and the late check that learns the window's minimum size from what it took; both
+// leave a window the manager maximised meanwhile to the tick.
 #include "Arvelo/Windows/WindowAccess.h"
 
 #include <algorithm>
@@ -122,6 +123,9 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
     // Back where the tick found it after its last correction: the window keeps that frame of
     // its own accord, and the tick counts its tries (writing again here would only add more).
     if (r.refusals > 0 && r.refusedFrame && within(*current, *r.refusedFrame, kCheckTolerance)) return false;
+    // Maximised by the manager since the write (the user's double click or key, or its edge
+    // tiling): the tick's to follow. Writing the tile's frame again would un-maximise it.
+    if (maximizedNow(r)) return false;
     const auto settled = r.settledFrame;
     writeFrame(r, target);
     if (r.settledFrame != settled && onSettledFrameChange) onSettledFrameChange();
@@ -135,11 +139,20 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     if (!current) return false;
     const bool untouched = r.settledFrame && std::abs(r.settledFrame->width - current->width) < kUntouchedTolerance &&
                            std::abs(r.settledFrame->height - current->height) < kUntouchedTolerance;
+    // A window the manager maximised since is larger by the manager's doing, not its own: its
+    // size is no least size it takes.
+    const bool larger = current->width > target.width + kLearningSlack || current->height > target.height + kLearningSlack;
+    if (larger && maximizedNow(r)) return false;
     const bool changed = r.settledFrame != current;
     r.settledFrame = current;
     learnMinimum(r, target.size(), current->size(), untouched);
     if (changed && onSettledFrameChange) onSettledFrameChange();
     return false;
+}
+
+bool WindowAccess::maximizedNow(const WindowRecord& record) const {
+    const auto read = ax_.copyAttributeValue(record.element, ax::kMaximized, kNormalTimeout);
+    return read.ok() && read.value.number().value_or(0) > 0;
 }
 
 void WindowAccess::learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched) {
