@@ -124,6 +124,33 @@ TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
     EXPECT_EQ(framesOf({a, b, c}), arranged);
 }
 
+// metacity tiles every window dropped at its left edge to the same left half and keeps it
+// there, whatever is asked of it: once the arranger gives up placing them, the one behind is a
+// tab of the one in front (no arranged window is left hidden behind another), and at quit
+// neither is written (no write could move it) while the hidden tab is shown again.
+TEST_F(ManagerStates, TwoWindowsTheManagerKeepsInTheSameEdgeTileBecomeTabs) {
+    coordinator->minimizeParkedWindows(true);
+    const Rect half{0, 0, kScreen.width / 2, kScreen.height};
+    for (WindowHandle* window : {&a, &b}) {
+        window->maximize(half, 1);
+        window->heldByManager();
+    }
+    b.raise();
+    wait(Coordinator::kBeatInterval * 20);
+    const auto group = tree().leaf(keyOf(b));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->windows.size(), 2u);
+    EXPECT_EQ(group->selected, keyOf(b)) << "the one in front stays shown";
+    EXPECT_TRUE(recordOf(a).parked);
+    EXPECT_TRUE(a.state().minimized);
+    EXPECT_FALSE(tree().leaf(keyOf(c))->windows.size() > 1);
+
+    coordinator->restoreForQuit();
+    wait(1);
+    EXPECT_FALSE(a.state().minimized);
+    EXPECT_TRUE(logMentions("keeps a window in its own edge tile; it cannot be put back"));
+}
+
 // fluxbox sets the two axes of a maximise one after the other: a beat that reads the window
 // between the two must not take the first axis for edge tiling and place the window again,
 // which would clear the maximise as it completes.

@@ -10,7 +10,8 @@
 // the left edge band, another drop on a tile's middle, quit with every window back exactly), a
 // saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
 // again), title-bar double clicks shared between the manager and the arranger (never a window left
-// maximised under the tiles), the manager's maximise key twice (the layout as it was), and, under
+// maximised under the tiles), the manager's maximise key twice (the layout as it was), two
+// windows dropped at metacity's left edge (the one behind a tab of the one in front), and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "DropPreviewLook.h"
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -717,6 +719,54 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
                                                     << describe(frames) << session.home.read("arvelo.log");
         if (HasFailure()) break;
     }
+}
+
+// Two windows dropped one after the other by their title bars at the left edge of the screen,
+// where metacity tiles a window to its left half itself (a tile it keeps, docs/x11.md): no
+// window the arranger keeps in its layout is left hidden behind another, and the quit is not
+// held up by windows metacity will not let go.
+TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    const Frame screen = session.probe.screen();
+    const Frame area = session.probe.workArea();
+    ChildProcess& arvelo = session.runArvelo();
+    Frames frames = session.probe.settledFrames(
+        kXtPrograms, [&](const Frames& f) { return tiled(f, original, 3); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(frames, original, 3)) << describe(frames);
+    const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
+    const xcb_window_t logo = framesOf({"XLogo"}).begin()->first;
+    for (const xcb_window_t dropped : {clock, logo}) {
+        const Frame from = frames.at(dropped);
+        dragTo(from.x + from.width / 2, from.y + 10, area.x + 1, area.y + area.height / 2);
+        frames = session.probe.settledFrames(
+            kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
+        std::cout << "dropped " << dropped << " at the left edge under " << manager << ": maximised axes "
+                  << maximizedAxes(dropped) << std::endl;
+    }
+    // Once the arranger has given up moving what metacity keeps (a few beats), nothing on
+    // screen overlaps, and every window is in the layout.
+    const auto apart = [&] {
+        frames = framesOf(kXtPrograms);
+        Frames visible;
+        for (const auto& [window, frame] : frames)
+            if (!outOfSight(window, frame, screen)) visible[window] = frame;
+        std::size_t arranged = 0;
+        for (const Tile& tile : diagnosedTiles()) arranged += tile.windows.size();
+        return frames.size() == 3 && arranged == 3 && !anyOverlap(visible);
+    };
+    EXPECT_TRUE(waitUntil(kFewBeats, apart)) << describe(frames)
+                                             << session.home.read("state-dir/layout-diagnostics.json");
+
+    const auto quitAt = std::chrono::steady_clock::now();
+    arvelo.signal(SIGTERM);
+    EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
+    std::cout << "quit in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count() << " s\n"
+              << notBack(original, framesOf(kXtPrograms)) << std::endl;
+    // Left where metacity keeps them (docs/x11.md), but none minimised: the hidden tab shows.
+    for (const Client& c : session.probe.clients()) EXPECT_FALSE(c.hidden) << c.className << " " << c.frame.text();
 }
 
 // The drop preview over `tile` while a window dragged by its title bar is held there: the tile

@@ -588,8 +588,13 @@ private:
     // click the arranger took, back): the zoom ends, and the pass that follows places the
     // window in its tile, which un-maximises it.
     void endMaximizeZoomSteppedOutOf();
-    // Whether a pass leaves the window's frame to the window manager (full screen, or the
-    // maximised window zoomed onto).
+    // A window the manager keeps in its own edge tile over another window in the same edge tile
+    // (metacity tiles every window dropped at an edge to the same half): the one behind becomes
+    // a tab of the one in front, so no arranged window is left hidden behind another. Answers
+    // whether the layout changed (and was applied).
+    bool tabKeptWindows(const std::string& key);
+    // Whether a pass leaves the window's frame to the window manager (full screen, the
+    // maximised window zoomed onto, or a window it keeps in its own edge tile).
     bool frameHeldByManager(const WindowRecord& record) const;
 
     // Brings `diagnosticsInputs_` up to date; answers whether anything in it changed.

@@ -3,9 +3,14 @@
 // window. A maximise (a title-bar double click, the manager's key, the application's request)
 // is the user asking for that window alone: the display zooms onto its tile and the window keeps
 // the manager's frame; un-maximising steps back to the view before, and stepping out of that
-// zoom un-maximises the window. A full-screen window is left
-// to the manager and the layout waits for it. Neither ever moves a seam.
+// zoom un-maximises the window. A full-screen window is left to the manager and the layout waits
+// for it. Neither ever moves a seam. Windows a manager keeps in the same edge tile of its own
+// become one tab group on that side of the layout.
 #include "Arvelo/Coordinator/Coordinator.h"
+
+#include <algorithm>
+
+#include "ArveloCore/UUID.h"
 
 namespace arvelo {
 
@@ -13,6 +18,9 @@ namespace {
 
 // Maximised on both axes: the user's or the application's maximise, not the manager's tiling.
 constexpr int kBothAxes = 2;
+// Two windows the manager keeps in its edge tiles are in the same tile when they share this
+// much of the smaller one's area.
+constexpr double kMostlyCovered = 0.8;
 
 }  // namespace
 
@@ -71,8 +79,61 @@ void Coordinator::endMaximizeZoomSteppedOutOf() {
     }
 }
 
+bool Coordinator::tabKeptWindows(const std::string& key) {
+    const auto keptIt = access->records.find(key);
+    if (keptIt == access->records.end()) return false;
+    const WindowRecord& kept = *keptIt->second;
+    for (const auto& [displayID, state] : states.get()) {
+        if (!state.root.leaf(key)) continue;
+        for (const auto& other : state.root.allWindows()) {
+            if (other == key) continue;
+            const auto otherIt = access->records.find(other);
+            if (otherIt == access->records.end()) continue;
+            const WindowRecord& record = *otherIt->second;
+            // Kept there too, or on its way to be (the same one-axis tile, tries still left).
+            if (!(record.keptByManager || record.maximizedAxes == 1) || record.parked) continue;
+            const Rect shared = record.frame.intersection(kept.frame);
+            const double smaller = std::min(record.frame.width * record.frame.height, kept.frame.width * kept.frame.height);
+            if (shared.isNull() || smaller <= 0 || shared.width * shared.height < smaller * kMostlyCovered) continue;
+            // The one the window server shows in front stays shown.
+            std::string front = key, behind = other;
+            for (const auto& entry : services_.windowList->windows({})) {
+                if (entry.number == kept.windowNumber) break;
+                if (entry.number == record.windowNumber) {
+                    std::swap(front, behind);
+                    break;
+                }
+            }
+            const std::string display = displayID;
+            otherIt->second->keptByManager = true;
+            logger.info("The window manager keeps two windows in the same edge tile; the one behind is now a tab of "
+                        "the one in front");
+            // The group takes the side of the layout where the manager keeps the two (its edge
+            // tiles are halves of the screen), so the other tiles keep clear of them.
+            const auto screen = displayOf(kept.frame);
+            const bool leftSide = !screen || kept.frame.midX() < screen->screenFrame.midX();
+            states.modify([&](std::map<std::string, WorkspaceState>& all) {
+                LayoutNode& root = all.at(display).root;
+                root.remove(behind);
+                root.remove(front);
+                if (root.allWindows().empty() && !root.isDesktop && root.children.empty())
+                    root = LayoutNode(makeUUID(), {front});
+                else
+                    root.dock(front, root.id, leftSide ? DockEdge::left : DockEdge::right);
+                if (const auto leaf = root.leaf(front)) root.dock(behind, leaf->id, DockEdge::tab);
+                root.select(front);
+            });
+            apply();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 bool Coordinator::frameHeldByManager(const WindowRecord& record) const {
-    return record.fullScreen || (maximizeZoom == record.id && record.maximizedAxes == kBothAxes);
+    return record.fullScreen || record.keptByManager ||
+           (maximizeZoom == record.id && record.maximizedAxes == kBothAxes);
 }
 
 }  // namespace arvelo

@@ -164,7 +164,13 @@ bool Coordinator::followDrift(const std::set<std::string>& managed) {
             // The manager's own tiling (an edge tile, a maximise not followed): never a hand
             // resize. Placing the window again clears it, once one axis alone has held.
             if (record.maximizedAxes == 1 && now() - record.maximizedAxesSince < kOneAxisHold) continue;
-            if (record.misplacedRetries >= kMisplacedRetries) continue;
+            if (record.misplacedRetries >= kMisplacedRetries) {
+                if (record.maximizedAxes == 1 && !record.keptByManager) {
+                    record.keptByManager = true;
+                    if (tabKeptWindows(key)) return true;
+                }
+                continue;
+            }
             record.misplacedRetries += 1;
             apply();
             return true;

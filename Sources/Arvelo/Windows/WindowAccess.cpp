@@ -116,6 +116,7 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
         record->minimized = window.minimized;
         if (record->maximizedAxes != window.maximizedAxes) record->maximizedAxesSince = services_.clock->now();
         record->maximizedAxes = window.maximizedAxes;
+        if (window.maximizedAxes == 0) record->keptByManager = false;
         record->fullScreen = window.fullScreen;
         // A known window found under a new element (recognised by its window number) is only
         // reachable through the new one: the old element is dead.

@@ -44,8 +44,20 @@ void WindowAccess::restore(const RecordPtr& record) {
 
 void WindowAccess::restoreAll() {
     std::vector<RecordPtr> restoring;
-    for (const auto& [key, record] : records)
-        if (record->originalFrame) restoring.push_back(record);
+    for (const auto& [key, record] : records) {
+        if (!record->originalFrame) continue;
+        // No write moves it while the manager keeps it in its edge tile: each would only wait
+        // out the manager's answer. A hidden tab is shown again; its original frame is kept for
+        // a later restore.
+        if (record->keptByManager && !dryRun) {
+            log_.info("The window manager keeps a window in its own edge tile; it cannot be put back",
+                      record->title + " " + toString(*record->originalFrame));
+            record->parked = false;
+            if (!record->originalMinimized && boolValue(record->element, ax::kMinimized)) setMinimized(*record, false);
+            continue;
+        }
+        restoring.push_back(record);
+    }
     if (!dryRun) sendAhead(restoring);
     for (const RecordPtr& record : restoring) restore(record);
 }

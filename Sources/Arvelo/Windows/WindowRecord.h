@@ -71,6 +71,10 @@ struct WindowRecord {
     // What the window manager last did to it: maximised axes (2: the user's or the
     // application's maximise; 1: the manager's edge tiling) and full screen.
     int maximizedAxes = 0;
+    // The manager keeps the window in an edge tile of its own that no request takes it out of
+    // (metacity): the arranger gave up placing it, and a restore cannot put it back. Cleared
+    // once no axis is maximised (the user dragged it off the edge).
+    bool keptByManager = false;
     // Clock seconds when the scans first read the current number of maximised axes.
     platform::Seconds maximizedAxesSince = 0;
     bool fullScreen = false;
