@@ -10,6 +10,7 @@
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Input/DropHandling.h"
 #include "Arvelo/Input/WindowDragController.h"
+#include "ArveloCore/Docking.h"
 
 #include <algorithm>
 #include <map>
@@ -129,7 +130,7 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
     EXPECT_TRUE(drag().started());
     ASSERT_TRUE(previewShown());
     EXPECT_EQ(preview()->label, "Split left");
-    EXPECT_EQ(preview()->frame, Rect(0, 24, 720, 876));
+    EXPECT_EQ(preview()->frame, Rect(8, 32, 708, 860)) << "the tile it gets, within the gaps";
     release();
     wait(1.0);
 
@@ -236,7 +237,6 @@ TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
         EXPECT_EQ(destination->second.edge, *k.edge);
         EXPECT_EQ(destination->second.nodeID, k.node);
         EXPECT_EQ(preview()->label, k.label);
-        EXPECT_EQ(preview()->frame, destination->second.preview);
     }
     for (const DockEdge edge : allDockEdges) EXPECT_FALSE(DropHandling::label(edge, true).empty());
     EXPECT_EQ(DropHandling::label(DockEdge::tab, true), "Group as tabs");
@@ -245,6 +245,46 @@ TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
 
 // Dropped inside its own tile (no preview, no destination), a window that was dragged more
 // than 6 points does not go back: its seams move by the drag.
+// The preview shows what the drop gives: held anywhere, the window's tile after the release
+// is the preview (for tabs, the preview is that tile less 15 % on each side), however the rest
+// of the layout closes the place the window leaves.
+TEST_F(DragDocking, ThePreviewShowsTheTileTheDropGives) {
+    struct Case {
+        const char* zone;
+        double fx, fy;  // in b's tile; none: the point itself
+        Point point;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"band along the left side", -1, -1, {10, 450}, "Split left"},
+        {"band along the top", -1, -1, {700, 30}, "Split top"},
+        {"band along the bottom", -1, -1, {700, 890}, "Split bottom"},
+        {"middle of another tile", 0.5, 0.5, {}, "Make tabs"},
+        {"left quarter of another tile", 0.2, 0.5, {}, "Split left"},
+        {"bottom quarter of another tile", 0.5, 0.8, {}, "Split bottom"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.zone);
+        desktop.world().vanish(0);
+        auto a = editor.openWindow("a", {40, 40, 500, 350});
+        auto b = editor.openWindow("b", {80, 80, 500, 350});
+        auto c = editor.openWindow("c", {120, 120, 500, 350});
+        arrangeAll();
+        const Point point = k.fx < 0 ? k.point : at(tileOf(b).frame, k.fx, k.fy);
+        dragTo(c, {{point.x + 40, point.y + 30}, point});
+        wait(WindowDragController::kSampleInterval * 2);
+        ASSERT_TRUE(previewShown());
+        EXPECT_EQ(preview()->label, k.label);
+        const Rect promised = preview()->frame;
+        release();
+        wait(1.0);
+        const Rect tile = tileOf(c).frame;
+        EXPECT_EQ(promised, std::string(k.label) == "Make tabs" ? Docking::preview(tile, DockEdge::tab) : tile);
+        coordinator.reset();
+        for (auto* w : {&a, &b, &c}) w->vanish();
+    }
+}
+
 TEST_F(DragDocking, ADropInsideItsOwnTileMovesItsSeamsByTheDrag) {
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});
@@ -314,7 +354,9 @@ TEST_F(DragDocking, AMoveCountsOnlyBeyondSixPointsAndOnlyWithoutASizeChange) {
     }
 }
 
-TEST_F(DragDocking, DragStepsAreSampledAtMostEveryFiftyMilliseconds) {
+// A step that comes too soon is not lost: it is looked at once the interval has passed, so the
+// preview shows the newest step before a hold (the point the release then drops at).
+TEST_F(DragDocking, DragStepsAreLookedAtMostEveryFiftyMillisecondsAndTheLastOneAlways) {
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});
     arrangeAll();
@@ -323,22 +365,52 @@ TEST_F(DragDocking, DragStepsAreSampledAtMostEveryFiftyMilliseconds) {
     desktop.mouseDown(grip(a));
     desktop.mouseDrag(leftBand);
     EXPECT_EQ(preview()->label, "Split left") << "the first step is taken";
+    // Each row: a wait, then a step to the point (none: the pointer holds still), then the label.
     struct Step {
         double after;
-        Point to;
+        std::optional<Point> to;
         const char* label;
     };
     const Step steps[] = {
-        {0.05, middleOfB, "Split left"},                                  // exactly the interval: dropped
-        {0.001, middleOfB, "Make tabs"},                                  // 0.051 s after the last sample
-        {0.03, leftBand, "Make tabs"},    {0.02, leftBand, "Make tabs"},  // 0.05 after the last sample
-        {0.0001, leftBand, "Split left"},
+        {0.03, middleOfB, "Split left"},    // too soon: waits for its turn
+        {0.019, std::nullopt, "Split left"},  // 0.049 s after the first look
+        {0.002, std::nullopt, "Make tabs"},   // looked at as the interval ended
+        {0.01, leftBand, "Make tabs"},        // too soon again,
+        {0.01, middleOfB, "Make tabs"},       // and replaced by newer steps
+        {0.01, leftBand, "Make tabs"},
+        {0.03, std::nullopt, "Split left"},  // the newest of them, once its turn came
+        {0.1, middleOfB, "Make tabs"},       // long after the last look: at once
     };
     for (const Step& step : steps) {
         wait(step.after);
-        desktop.mouseDrag(step.to);
-        EXPECT_EQ(preview()->label, step.label) << step.after;
+        if (step.to) desktop.mouseDrag(*step.to);
+        EXPECT_EQ(preview()->label, step.label) << &step - steps;
     }
+    desktop.mouseDrag(leftBand);
+    wait(WindowDragController::kSampleInterval);
+    EXPECT_EQ(preview()->label, "Split left");
+    release();
+    EXPECT_EQ(tree().children.front().windows, std::vector<std::string>{keyOf(a)}) << "dropped where it was held";
+}
+
+// The window manager may move a dragged window a moment after the pointer: a drag whose window
+// has not moved at its last step still shows its preview once the window has moved.
+TEST_F(DragDocking, AWindowTheManagerMovesAMomentLateStillShowsThePreview) {
+    auto a = editor.openWindow("a", {40, 40, 500, 350});
+    auto b = editor.openWindow("b", {80, 80, 500, 350});
+    arrangeAll();
+    const Rect frame = b.frame();
+    // Pressed inside the window, away from its title bar: the simulated manager leaves it.
+    desktop.mouseDown(at(frame, 0.5, 0.5));
+    wait(kStep);
+    desktop.mouseDrag({10, 450});
+    EXPECT_FALSE(drag().started());
+    EXPECT_FALSE(previewShown());
+    b.moveTo({frame.x - 300, frame.y, frame.width, frame.height});
+    wait(WindowDragController::kSampleInterval * 2);
+    EXPECT_TRUE(drag().started());
+    ASSERT_TRUE(previewShown());
+    EXPECT_EQ(preview()->label, "Split left");
     release();
 }
 

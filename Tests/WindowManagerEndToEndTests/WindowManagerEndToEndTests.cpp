@@ -7,8 +7,9 @@
 // cycles that leave every window where xwininfo saw it first, twenty windows arranged and put
 // back to the pixel twice, tabs, zoom and drops (a tab group made by a drop on a tile's middle,
 // whose drop preview lets the tile show through, a tab switch, a zoom and back, a tab dropped on
-// the left edge band, another drop on a tile's middle, quit with every window back exactly), a
-// saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
+// the left edge band, another drop on a tile's middle, a title-bar drop held on the bottom edge
+// band, each drop docking exactly where its preview showed, quit with every window back exactly),
+// a saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
 // again), title-bar double clicks shared between the manager and the arranger (never a window left
 // maximised under the tiles), the manager's maximise key twice (the layout as it was), two
 // windows dropped at metacity's left edge (the one behind a tab of the one in front), and, under
@@ -183,35 +184,78 @@ protected:
                         const Frame& largest);
     void maximiseAndStepOut(const std::vector<std::string>& all);
 
-    // A press, relative moves in eight steps (a tenth of a second apart: the raw motion the
-    // arranger watches; the manager moves a window dragged by its title bar meanwhile) to
-    // (toX, toY), where the button stays down until the release.
+    // A press, relative moves in eight steps to (toX, toY), where the button stays down until
+    // the release: the raw motion the arranger watches (the manager moves a window dragged by its
+    // title bar meanwhile). The first five steps come a tenth of a second apart, the last three
+    // quickly, as a hand comes to rest: the preview must still show where the pointer rests.
     void pressAndMove(int fromX, int fromY, int toX, int toY) {
         std::vector<std::string> chain{"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
         constexpr int kSteps = 8;
         for (int i = 1; i <= kSteps; ++i) {
             const int dx = (toX - fromX) * i / kSteps - (toX - fromX) * (i - 1) / kSteps;
             const int dy = (toY - fromY) * i / kSteps - (toY - fromY) * (i - 1) / kSteps;
-            chain.insert(chain.end(),
-                         {"sleep", "0.1", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+            chain.insert(chain.end(), {"sleep", i <= 5 ? "0.1" : "0.01", "mousemove_relative", "--",
+                                       std::to_string(dx), std::to_string(dy)});
         }
         xdotool(chain);
     }
     void release() { xdotool({"sleep", "0.3", "mouseup", "1"}); }
-    void dragTo(int fromX, int fromY, int toX, int toY) {
+    // The drop preview while the button is held: the large panel of arvelo's once it has held
+    // still for a moment; none when none shows.
+    std::optional<Frame> heldPreview(double seconds = kFewBeats) {
+        Stacking stacking;
+        const pid_t arvelo = session.arvelo()->pid();
+        std::optional<Frame> last;
+        int still = 0;
+        waitUntil(seconds, [&] {
+            std::optional<Frame> now;
+            for (const Panel& p : stacking.panelsOf(arvelo))
+                if (p.frame.width >= 100 && p.frame.height >= 100) now = p.frame;
+            still = now && now == last ? still + 1 : 0;
+            last = now;
+            return still >= 6;
+        });
+        return still >= 6 ? last : std::nullopt;
+    }
+    // Each drop docks the window where its preview showed: beside a tile (or the whole layout),
+    // the window's tile is the preview's rectangle (give or take a gap); into a tile as a tab,
+    // the preview is that tile less 15 % on each side.
+    void expectDockedWherePreviewed(xcb_window_t window, const std::optional<Frame>& preview) {
+        ASSERT_TRUE(preview) << "no drop preview showed while " << window << " was held";
+        std::optional<Tile> tile;
+        const auto matches = [&] {
+            tile = tileHolding(window);
+            if (!tile) return false;
+            const Frame& f = tile->frame;
+            if (tile->windows.size() > 1) {
+                const int dx = f.width * 15 / 100, dy = f.height * 15 / 100;
+                return Frame{f.x + dx, f.y + dy, f.width - 2 * dx, f.height - 2 * dy}.near(*preview, kTolerance);
+            }
+            return f.near(*preview, kGap + kTolerance);
+        };
+        EXPECT_TRUE(waitUntil(kFewBeats, matches))
+            << "the preview showed " << preview->text() << ", " << window << " docked in "
+            << (tile ? tile->frame.text() : std::string("no tile")) << " under " << manager << "\n"
+            << readFile(session.home.displayState("layout-diagnostics.json"));
+    }
+    // A drag to (toX, toY) and a drop there that docks `window` where the preview showed.
+    void dropAndCompare(xcb_window_t window, int fromX, int fromY, int toX, int toY,
+                        const std::function<void()>& whileHeld = {}) {
         pressAndMove(fromX, fromY, toX, toY);
+        if (whileHeld) whileHeld();
+        const auto preview = heldPreview();
         release();
+        expectDockedWherePreviewed(window, preview);
     }
     // Drags a window by its title bar (10 pixels below its frame's top: inside every manager's
-    // title bar, below the resize edge some keep along the frame's top) to the middle of a tile;
-    // `whileHeld` runs before the release.
-    void dropOnMiddle(const Frame& window, const Frame& target, const std::function<void()>& whileHeld = {}) {
-        pressAndMove(window.x + window.width / 2, window.y + 10, target.x + target.width / 2,
-                     target.y + target.height / 2);
-        if (whileHeld) whileHeld();
-        release();
+    // title bar, below the resize edge some keep along the frame's top) to the middle of a tile,
+    // and checks that it docked where the preview showed; `whileHeld` runs before the release.
+    void dropOnMiddle(xcb_window_t window, const Frame& frame, const Frame& target,
+                      const std::function<void()>& whileHeld = {}) {
+        dropAndCompare(window, frame.x + frame.width / 2, frame.y + 10, target.x + target.width / 2,
+                       target.y + target.height / 2, whileHeld);
     }
-    void dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged);
+    void dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged, const Frame& dragStart);
 
     // The arranger's tiles as its diagnostics report them: frame, windows (tab order), the shown one.
     struct Tile {
@@ -333,8 +377,11 @@ TEST_F(WindowManagerEndToEnd, CoreRoadArrangesDocksPutsBackZoomsAndRestoresExact
         const auto now = framesOf({"XClock"});
         return now.count(clock) && now.at(clock).x >= tile.x + 30;
     });
+    // Held over its own tile nothing docks; held where something does, the drop goes there.
+    const auto preview = heldPreview(3);
     releaseButton();
     ASSERT_TRUE(moved) << "the drag did not move the window\n" << describe(framesOf(all));
+    if (preview) expectDockedWherePreviewed(clock, preview);
     // Released over its own tile's neighbourhood, it goes back into the layout: every window
     // tiled and snug again (the drop may have docked it in another place of the layout).
     Frames frames;
@@ -477,12 +524,15 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
         return best;
     };
     const auto [target, targetFrame] = largestBut(frames, clock);
-    // Held over the tile's middle, the clock shows the drop preview there: the tile as the
-    // screen shows it now must show through.
+    // Held over the tile's middle, the clock shows the drop preview of the tile the two will
+    // share: what the screen shows there now must show through (but where the clock was).
     const Frame tile = targetFrame;
-    const auto under = steadyScreenImage(kFewBeats, tile);
+    const auto under = steadyScreenImage(kFewBeats);
     ASSERT_TRUE(under) << "the screen did not hold still";
-    dropOnMiddle(frames.at(clock), tile, [&] { dropPreviewLooksRight(*under, tile, clock); });
+    const Frame clockWas = frames.at(clock);
+    // Grabbed near the left end of its title bar, the clock leaves the preview's left part clear.
+    dropAndCompare(clock, clockWas.x + 60, clockWas.y + 10, tile.x + tile.width / 2, tile.y + tile.height / 2,
+                   [&] { dropPreviewLooksRight(*under, tile, clock, clockWas); });
     std::optional<Tile> group;
     const auto groupShows = [&](xcb_window_t shown, xcb_window_t hidden) {
         frames = framesOf(classes);
@@ -536,7 +586,7 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     ASSERT_TRUE(group) << describe(frames);
     const auto [dragX, dragY] = tabPoint(*group, clock, frames.at(target));
     const Frame area = session.probe.workArea();
-    dragTo(dragX, dragY, area.x + 6, area.y + area.height / 2);
+    dropAndCompare(clock, dragX, dragY, area.x + 6, area.y + area.height / 2);
     const auto dockedLeft = [&] {
         frames = framesOf(classes);
         if (frames.size() != 4 || !frames.count(clock)) return false;
@@ -556,10 +606,22 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     for (const auto& [window, frame] : framesOf({"XLogo"}))
         if (window != clock && window != target) mover = window;
     ASSERT_TRUE(mover && frames.count(clock)) << describe(frames);
-    dropOnMiddle(frames.at(mover), frames.at(clock));
+    dropOnMiddle(mover, frames.at(mover), frames.at(clock));
     EXPECT_TRUE(waitUntil(kFewBeats, [&] { return groupShows(mover, clock); }))
         << mover << " dropped on the middle of the clock's tile; the group was " << target << "'s\n"
         << describe(frames);
+
+    // The terminal dragged by its title bar and held 24 pixels above the bottom edge: below the
+    // whole layout, as the preview showed while it was held (the steps before the hold crossed
+    // tiles whose own sides would dock it elsewhere). The bottom, not a side: metacity and mutter
+    // tile a window held at a side of the screen themselves.
+    frames = session.probe.settledFrames(
+        classes, [&](const Frames&) { return groupShows(mover, clock); }, kFewBeats, 1.0);
+    const auto terminals = framesOf({"XTerm"});
+    ASSERT_EQ(terminals.size(), 1u) << describe(frames);
+    const auto [terminal, terminalFrame] = *terminals.begin();
+    dropAndCompare(terminal, terminalFrame.x + terminalFrame.width / 2, terminalFrame.y + 10,
+                   area.x + area.width / 2, area.y + area.height - 24);
 
     // Quit: every window back exactly where it opened.
     arvelo.signal(SIGTERM);
@@ -601,7 +663,7 @@ TEST_F(WindowManagerEndToEnd, ARecalledLayoutShowsAndPlacesTheWindowsThatWereHid
         ASSERT_GE(free.size(), 2u) << describe(frames);
         const xcb_window_t mover = free[0], target = free[1];
         used.insert({mover, target});
-        dropOnMiddle(frames.at(mover), frames.at(target));
+        dropOnMiddle(mover, frames.at(mover), frames.at(target));
         ASSERT_TRUE(waitUntil(kFewBeats, [&] {
             frames = framesOf(classes);
             const auto group = tileHolding(mover);
@@ -757,7 +819,7 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
         return frames.size() == 3 && arranged == 3 && !anyOverlap(visible);
     };
     EXPECT_TRUE(waitUntil(kFewBeats, apart)) << describe(frames)
-                                             << session.home.read("state-dir/layout-diagnostics.json");
+                                             << readFile(session.home.displayState("layout-diagnostics.json"));
 
     const auto quitAt = std::chrono::steady_clock::now();
     arvelo.signal(SIGTERM);
@@ -769,12 +831,14 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
     for (const Client& c : session.probe.clients()) EXPECT_FALSE(c.hidden) << c.className << " " << c.frame.text();
 }
 
-// The drop preview over `tile` while a window dragged by its title bar is held there: the tile
-// shows through (without a compositing manager only the preview's frame and label box are
+// The drop preview over `tile` while a window dragged by its title bar is held there: what lies
+// under it shows through, but where the window was at `dragStart` (without a compositing
+// manager only the preview's frame and label box are
 // painted, with one a light tint), its label reads, and it has an alpha channel exactly while
 // the manager composites. What the screen shows is kept as wm-drop-preview-<manager>.png in
 // the build folder.
-void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged) {
+void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged,
+                                                  const Frame& dragStart) {
     Stacking stacking;
     const pid_t arvelo = session.arvelo()->pid();
     std::optional<Panel> preview;
@@ -804,7 +868,8 @@ void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, cons
         faults = "the preview moved from " + was.text() + " to " + preview->frame.text();
         if (preview->frame != was) return false;
         const Frames now = framesOf(kXtPrograms);
-        const std::vector<Frame> away = now.count(dragged) ? std::vector{now.at(dragged)} : std::vector<Frame>{};
+        std::vector<Frame> away{dragStart};
+        if (now.count(dragged)) away.push_back(now.at(dragged));
         faults = dropPreviewFaults(under, *shown, preview->frame, composited, away);
         return faults.empty();
     });

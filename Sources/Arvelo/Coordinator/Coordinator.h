@@ -356,6 +356,12 @@ public:
     void dockArrival(WindowRecord& window);
     // Docks a window where the user dropped it (beside a node, at a display edge, or as a tab).
     void dock(const std::string& key, const std::string& target, const std::string& displayID, DockEdge edge) override;
+    std::optional<Rect> dockedFrame(const std::string& key, const std::string& target, const std::string& displayID,
+                                    DockEdge edge) const override;
+    // The tree `current` with the window docked at the edge of the node `target`: the one edit
+    // of a drop, for the drop itself and for the frame its preview shows.
+    static LayoutNode dockedRoot(const LayoutNode& current, const std::string& key, const std::string& target,
+                                 DockEdge edge);
     static int paneCount(const LayoutNode& node);
     // Takes a window out of every layout and puts it back at its own frame ("float").
     void floatWindow(const std::string& key) override;

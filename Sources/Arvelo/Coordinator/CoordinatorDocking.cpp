@@ -60,6 +60,43 @@ int Coordinator::paneCount(const LayoutNode& node) {
     return count;
 }
 
+LayoutNode Coordinator::dockedRoot(const LayoutNode& current, const std::string& key, const std::string& target,
+                                   DockEdge edge) {
+    // A window dropped into the middle of the desktop leaf splits it; it never becomes its tab.
+    DockEdge effective = edge;
+    if (edge == DockEdge::tab) {
+        const auto node = current.node(target);
+        if (node && node->isDesktop) effective = DockEdge::left;
+    }
+    LayoutNode root = current;
+    root.dock(key, target, effective);
+    if (target == current.id && effective != DockEdge::tab && root.children.size() == 2) {
+        // Dropped at the outer edge of a two-pane row whose outer pane on that side is the
+        // desktop leaf: the new window takes a third, so that all three share the row evenly.
+        const bool leading = effective == DockEdge::left || effective == DockEdge::top;
+        const SplitAxis axis =
+            effective == DockEdge::left || effective == DockEdge::right ? SplitAxis::horizontal : SplitAxis::vertical;
+        const LayoutNode* side = nullptr;
+        if (!current.children.empty()) side = leading ? &current.children.front() : &current.children.back();
+        const bool third = paneCount(current) == 2 && current.axis == axis && side && side->isDesktop;
+        const double share = third ? 1.0 / 3.0 : 0.5;
+        root.ratio = leading ? share : 1.0 - share;
+    }
+    return root;
+}
+
+std::optional<Rect> Coordinator::dockedFrame(const std::string& key, const std::string& target,
+                                             const std::string& displayID, DockEdge edge) const {
+    // A zoomed display is shown whole again by the drop: its tiles there are not on screen now.
+    const auto stateIt = states->find(displayID);
+    if (pinned.contains(key) || stateIt == states->end() || stateIt->second.focus || stateIt->second.camera)
+        return std::nullopt;
+    const LayoutNode root = dockedRoot(stateIt->second.root, key, target, edge);
+    for (const auto& tile : layout(displayID, false, std::nullopt, root).tiles)
+        if (std::find(tile.windows.begin(), tile.windows.end(), key) != tile.windows.end()) return tile.frame;
+    return std::nullopt;
+}
+
 void Coordinator::dock(const std::string& key, const std::string& target, const std::string& displayID, DockEdge edge) {
     if (pinned.contains(key)) return;
     floatedWindows.erase(key);
@@ -67,33 +104,11 @@ void Coordinator::dock(const std::string& key, const std::string& target, const 
     autoTabbed.erase(key);
 
     auto all = states.get();
-    // A window dropped into the middle of the desktop leaf splits it; it never becomes its tab.
-    DockEdge effective = edge;
-    if (edge == DockEdge::tab) {
-        if (const auto stateIt = all.find(displayID); stateIt != all.end()) {
-            const auto node = stateIt->second.root.node(target);
-            if (node && node->isDesktop) effective = DockEdge::left;
-        }
-    }
     for (auto& [id, state] : all)
         if (id != displayID) state.root.remove(key);
 
     if (const auto stateIt = all.find(displayID); stateIt != all.end()) {
-        const LayoutNode oldRoot = stateIt->second.root;
-        LayoutNode& root = stateIt->second.root;
-        root.dock(key, target, effective);
-        if (target == oldRoot.id && effective != DockEdge::tab && root.children.size() == 2) {
-            // Dropped at the outer edge of a two-pane row whose outer pane on that side is the
-            // desktop leaf: the new window takes a third, so that all three share the row evenly.
-            const bool leading = effective == DockEdge::left || effective == DockEdge::top;
-            const SplitAxis axis = effective == DockEdge::left || effective == DockEdge::right ? SplitAxis::horizontal
-                                                                                               : SplitAxis::vertical;
-            const LayoutNode* side = nullptr;
-            if (!oldRoot.children.empty()) side = leading ? &oldRoot.children.front() : &oldRoot.children.back();
-            const bool third = paneCount(oldRoot) == 2 && oldRoot.axis == axis && side && side->isDesktop;
-            const double share = third ? 1.0 / 3.0 : 0.5;
-            root.ratio = leading ? share : 1.0 - share;
-        }
+        stateIt->second.root = dockedRoot(stateIt->second.root, key, target, edge);
     } else {
         WorkspaceState placed;
         placed.root =

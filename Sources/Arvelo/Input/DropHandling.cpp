@@ -62,7 +62,14 @@ void DropHandling::updateDropPreview(const std::string& key, Point point) {
         hidePreview();
         return;
     }
-    arranger->showDropPreview(destination->second.preview, label(destination->second.edge, false));
+    // The preview shows the tile the drop gives the window (as the tab's middle for tabs):
+    // where the rest of the layout closes the window's old place, that is not the half of
+    // what lies under the pointer now.
+    const auto& [display, target] = *destination;
+    Rect shown = target.preview;
+    if (const auto frame = arranger->dockedFrame(key, target.nodeID, display.id, target.edge))
+        shown = target.edge == DockEdge::tab ? Docking::preview(*frame, DockEdge::tab) : *frame;
+    arranger->showDropPreview(shown, label(target.edge, false));
 }
 
 void DropHandling::finishWindowDrop(const std::string& key, Point point, bool native, std::optional<Point> moved) {

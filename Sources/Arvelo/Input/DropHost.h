@@ -37,6 +37,10 @@ public:
     virtual void noteDrop(std::map<std::string, std::string> drop) = 0;
     virtual void dock(const std::string& key, const std::string& target, const std::string& displayID,
                       DockEdge edge) = 0;
+    // The tile frame the window would get from that dock, as the layout would be solved after
+    // it; absent where it cannot be told now (a zoomed display, no layout there yet).
+    virtual std::optional<Rect> dockedFrame(const std::string& key, const std::string& target,
+                                            const std::string& displayID, DockEdge edge) const = 0;
     // Docks the tile `nodeID` of `fromDisplay`, with all its windows, beside or into the node
     // `target` of `toDisplay`; the destination display is shown whole again. Answers whether
     // the trees changed (the layout is applied either way).

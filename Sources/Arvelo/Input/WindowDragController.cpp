@@ -32,6 +32,7 @@ WindowDragController::WindowDragController(std::shared_ptr<WindowDragHost> host,
       windowList_(services.windowList),
       workspace_(services.workspace),
       clock_(services.clock),
+      dispatch_(services.dispatch),
       logger_(services.logger("windows")) {}
 
 void WindowDragController::install() {
@@ -48,6 +49,10 @@ void WindowDragController::install() {
 }
 
 void WindowDragController::cancel() {
+    nextLook_.invalidate();
+    pointer_.reset();
+    stepWaiting_ = false;
+    looksLeft_ = 0;
     source_.reset();
     initialFrame_.reset();
     started_ = false;
@@ -147,13 +152,44 @@ void WindowDragController::mouseDown(Point pointer, const platform::MouseEvent& 
 }
 
 void WindowDragController::mouseDragged(Point pointer) {
+    pointer_ = pointer;
+    stepWaiting_ = true;
+    looksLeft_ = kLooksAfterStep;
+    nextLook_.invalidate();
+    look(false);
+}
+
+void WindowDragController::look(bool due) {
+    if (!source_ || !pointer_) return;
     const double now = clock_->uptime();
-    if (now - lastSample_ <= kSampleInterval + kClockSlack) return;
-    lastSample_ = now;
-    if (!source_ || !moved()) return;
+    if (stepWaiting_) {
+        const double since = now - lastSample_;
+        if (!due && since <= kSampleInterval + kClockSlack) {
+            // Too soon: the newest step is looked at once the interval has passed.
+            lookLater(kSampleInterval - since);
+            return;
+        }
+        lastSample_ = now;
+        stepWaiting_ = false;
+    }
+    if (!moved()) {
+        // Not moved yet: looked at again while the pointer holds still.
+        if (!started_ && looksLeft_-- > 0) lookLater(kSampleInterval);
+        return;
+    }
     if (!started_) note("drag started " + *source_);
     started_ = true;
-    host_->updateDropPreview(*source_, pointer);
+    host_->updateDropPreview(*source_, *pointer_);
+}
+
+void WindowDragController::lookLater(double delay) {
+    if (nextLook_.isValid() || !dispatch_) return;
+    nextLook_ = dispatch_->after(std::max(delay, 0.0), [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->nextLook_ = {};
+            self->look(true);
+        }
+    });
 }
 
 void WindowDragController::mouseUp(Point pointer) {

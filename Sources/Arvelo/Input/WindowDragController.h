@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // WindowDragController.h: the watcher of native window drags by the title bar. It never moves
 // a window itself (the window manager does); it notes the managed window under the pointer at
-// a left mouse-down, looks at it at most every 0.05 s while the button is held, shows the drop
+// a left mouse-down, looks at it at most every 0.05 s while the button is held (a step that
+// comes sooner is looked at once the 0.05 s have passed, so the last step before a hold always
+// is; a window the manager has not moved yet is looked at again a few times), shows the drop
 // preview once the window has moved more than 6 points without changing size, and at the
 // mouse-up hands the window to the drop handling, or to the hand-resize handling when the
 // window changed size without moving. An Option-pinch focuses the tile under the pointer or
@@ -27,6 +29,10 @@ public:
     static constexpr double kMoveThreshold = 6;
     // Drag steps closer together than this are dropped.
     static constexpr double kSampleInterval = 0.05;
+    // After a drag step that found the window not moved yet, it is looked at again this many
+    // times, one interval apart, while the pointer holds still (a window manager may move the
+    // window a moment after the pointer).
+    static constexpr int kLooksAfterStep = 10;
     // A pinch whose summed magnification lies beyond this either way steps in or out.
     static constexpr double kPinchThreshold = 0.05;
     // The drag trace keeps this many newest lines.
@@ -60,6 +66,9 @@ private:
     bool gateOpen() const;
     void mouseDown(Point pointer, const platform::MouseEvent& event);
     void mouseDragged(Point pointer);
+    // Looks at the dragged window with the newest pointer; `due`: the look waited for its turn.
+    void look(bool due);
+    void lookLater(double delay);
     void mouseUp(Point pointer);
     void magnify(const platform::MouseEvent& event);
     // The source window's frame now; absent without a source, a record or a readable frame.
@@ -72,6 +81,7 @@ private:
     std::shared_ptr<platform::WindowList> windowList_;
     std::shared_ptr<platform::Workspace> workspace_;
     std::shared_ptr<platform::Clock> clock_;
+    std::shared_ptr<platform::Dispatcher> dispatch_;
     platform::Logger logger_;
 
     std::shared_ptr<void> monitor_;
@@ -79,6 +89,12 @@ private:
     std::optional<Rect> initialFrame_;
     bool started_ = false;
     double lastSample_ = -std::numeric_limits<double>::infinity();
+    // The pointer of the newest drag step (not looked at yet while `stepWaiting_`), the looks
+    // left after it, and the look waiting.
+    std::optional<Point> pointer_;
+    bool stepWaiting_ = false;
+    int looksLeft_ = 0;
+    platform::TimerHandle nextLook_;
     double magnification_ = 0;
 };
 

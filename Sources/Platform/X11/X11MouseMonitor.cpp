@@ -59,7 +59,11 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
             }
             // The common case, kept short: motion within a press on our own window, or while
             // a drag step still waits for the main thread.
-            if (ownSequence_ || dragPending_.load(std::memory_order_relaxed)) return;
+            if (ownSequence_) return;
+            if (dragPending_.load(std::memory_order_relaxed)) {
+                dragStale_ = true;
+                return;
+            }
             if (auto e = pointerEvent(MouseEventType::leftMouseDragged)) {
                 dragPending_ = true;
                 post(*e);
@@ -76,6 +80,7 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
             if (isOtherButton(event.button)) otherDown_ = true;
             if (event.button != kLeftButton) return;
             leftDown_ = true;
+            dragStale_ = false;
             const PressedWindow pressed = windowUnderPointer();
             ownSequence_ = pressed.own;
             if (ownSequence_) return;
@@ -219,6 +224,12 @@ void X11MouseMonitor::deliver(const MouseEvent& event) {
     for (const auto& weak : monitors_)
         if (auto monitor = weak.lock(); monitor && (monitor->mask & eventMask(event.type))) live.push_back(monitor);
     for (const auto& monitor : live) monitor->handler(event);
+    // The motion coalesced while this step waited: one more step, positioned by its receiver.
+    if (event.type == MouseEventType::leftMouseDragged && event.location && dragStale_.exchange(false)) {
+        MouseEvent later = event;
+        later.location.reset();
+        for (const auto& monitor : live) monitor->handler(later);
+    }
 }
 
 std::shared_ptr<void> X11MouseMonitor::addGlobalMonitor(std::uint64_t mask, Handler handler) {

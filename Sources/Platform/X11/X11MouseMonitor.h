@@ -4,7 +4,9 @@
 // which modifiers are held (on the event thread, never on the main thread); motion while the
 // left button is up costs nothing more than its decoding. A press on one of this program's
 // own windows is not delivered, nor the drag and the release that follow it. Drag steps are
-// coalesced: while one waits for the main thread, later motion is not queried. The right and
+// coalesced: while one waits for the main thread, later motion is not queried; once it is
+// delivered, a step follows without a position (its receiver asks where the pointer is), so
+// the last motion before a hold is never lost. The right and
 // other buttons' releases and drags and the pointer's moves are looked at only while a monitor
 // asks for them, are coalesced the same way, and are delivered wherever they happen.
 #pragma once
@@ -79,6 +81,8 @@ private:
     double lastScale_ = 1;
     // Shared: a drag step posted and not yet delivered.
     std::atomic<bool> dragPending_{false};
+    // Shared: motion came while a drag step waited, and was not queried.
+    std::atomic<bool> dragStale_{false};
     // Shared: a move, or a drag of the right or other button, posted and not yet delivered.
     std::atomic<bool> movePending_{false};
     // Shared: the kinds the live monitors ask for.
