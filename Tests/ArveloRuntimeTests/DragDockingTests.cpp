@@ -229,7 +229,7 @@ TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.zone);
-        coordinator->updateDropPreview(keyOf(c), k.point);
+        coordinator->dropHandling().updateDropPreview(keyOf(c), k.point);
         const auto destination = coordinator->dropHandling().dropDestination(keyOf(c), k.point);
         ASSERT_EQ(destination.has_value(), k.edge.has_value());
         EXPECT_EQ(previewShown(), k.edge.has_value());
@@ -694,13 +694,13 @@ TEST_F(GroupDrops, ATileDraggedOntoAnotherDisplayMovesItsWholeGroupThere) {
     CoordinatorSceneAccess::layOut(*coordinator, [](auto& all) { all["2"].camera = Rect(0, 0, 0.5, 0.5); });
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
-    coordinator->updateGroupDropPreview(group, "1", overC);
+    coordinator->dropHandling().updateGroupDropPreview(group, "1", overC);
     ASSERT_TRUE(previewShown());
     EXPECT_EQ(preview()->label, "Group as tabs");
-    coordinator->updateGroupDropPreview(group, "1", at(tileOf(a).frame, 0.5, 0.5));
+    coordinator->dropHandling().updateGroupDropPreview(group, "1", at(tileOf(a).frame, 0.5, 0.5));
     EXPECT_FALSE(previewShown()) << "a group is never dropped onto itself";
 
-    EXPECT_TRUE(coordinator->finishGroupDrop(group, "1", overC));
+    EXPECT_TRUE(coordinator->dropHandling().finishGroupDrop(group, "1", overC));
     wait(1.0);
     const auto right = tree("2").allWindows();
     const auto moved = keys({a, b, c});
@@ -728,7 +728,7 @@ TEST_F(GroupDrops, ARefusedInsertOnAnotherDisplayPutsTheGroupBack) {
     coordinator->apply();
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
-    EXPECT_FALSE(coordinator->finishGroupDrop(group, "1", overC));
+    EXPECT_FALSE(coordinator->dropHandling().finishGroupDrop(group, "1", overC));
     EXPECT_EQ(tree("1"), left) << "the group stays where it was";
     const auto leftKeys = tree("1").allWindows();
     EXPECT_NE(std::find(leftKeys.begin(), leftKeys.end(), keyOf(b)), leftKeys.end());
@@ -744,9 +744,9 @@ TEST_F(GroupDrops, ATileDraggedWithinItsDisplayDocksBesideTheTarget) {
     const std::set<std::string> arranged = coordinator->managedHere();
     const std::string group = tileOf(a).nodeID;
     const Point rightOfD = at(tileOf(d).frame, 0.9, 0.5);
-    coordinator->updateGroupDropPreview(group, "1", rightOfD);
+    coordinator->dropHandling().updateGroupDropPreview(group, "1", rightOfD);
     EXPECT_EQ(preview()->label, "Dock group");
-    EXPECT_TRUE(coordinator->finishGroupDrop(group, "1", rightOfD));
+    EXPECT_TRUE(coordinator->dropHandling().finishGroupDrop(group, "1", rightOfD));
     wait(1.0);
     EXPECT_LT(tileOf(d).frame.x, tileOf(a).frame.x);
     expectEachArrangedWindowInExactlyOneTree(arranged);

@@ -118,11 +118,12 @@ PressCallbacks ChromeController::windowPress(const std::string& key, const Tile&
         else
             c->selectTab(key, displayID);
     };
-    press.dragUpdate = [weak, self, key](Point p) {
-        if (auto c = weak.lock()) c->updateDropPreview(key, self->toTopLeft(p));
+    std::weak_ptr<ChromeDrops> drops = drops_;
+    press.dragUpdate = [drops, self, key](Point p) {
+        if (auto d = drops.lock()) d->updateDropPreview(key, self->toTopLeft(p));
     };
-    press.dragEnd = [weak, self, key](Point p) {
-        if (auto c = weak.lock()) c->finishChromeDrop(key, self->toTopLeft(p));
+    press.dragEnd = [drops, self, key](Point p) {
+        if (auto d = drops.lock()) d->finishChromeDrop(key, self->toTopLeft(p));
     };
     press.dragBegin = [weak] {
         if (auto c = weak.lock()) c->chromeDragBegan();
@@ -233,11 +234,12 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
         else
             c->selectTab(key, displayID);
     };
-    header.dragUpdate = [weak, self, nodeID = tile.nodeID, displayID = display.id](Point p) {
-        if (auto c = weak.lock()) c->updateGroupDropPreview(nodeID, displayID, self->toTopLeft(p));
+    std::weak_ptr<ChromeDrops> drops = drops_;
+    header.dragUpdate = [drops, self, nodeID = tile.nodeID, displayID = display.id](Point p) {
+        if (auto d = drops.lock()) d->updateGroupDropPreview(nodeID, displayID, self->toTopLeft(p));
     };
-    header.dragEnd = [weak, self, nodeID = tile.nodeID, displayID = display.id](Point p) {
-        if (auto c = weak.lock()) c->finishGroupDrop(nodeID, displayID, self->toTopLeft(p));
+    header.dragEnd = [drops, self, nodeID = tile.nodeID, displayID = display.id](Point p) {
+        if (auto d = drops.lock()) d->finishGroupDrop(nodeID, displayID, self->toTopLeft(p));
     };
     const PressCallbacks common = windowPress(tile.selected, tile, display);
     header.dragBegin = common.dragBegin;

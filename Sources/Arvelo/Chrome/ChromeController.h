@@ -2,8 +2,9 @@
 // ChromeController.h: the chrome over the arranged windows: the panels of each display (the
 // zoom bar, miniature tiles, tab bars, seam handles) built from the layout and the scene the
 // arranger pushes, the one drop-preview panel, keeping tab bars stacked just above their
-// windows, and the callbacks that report presses, drags and drops on the panels to the
-// arranger (ChromeIntents, held weakly). Reads nothing of the arranger; keeps no layout state
+// windows, the callbacks that report presses and drags on the panels to the arranger
+// (ChromeIntents, held weakly), and those that hand a drag's moves and drop to the drop handling
+// (ChromeDrops, held weakly), which shows its preview through this controller (DropPreview). Reads nothing of the arranger; keeps no layout state
 // beyond its panels. Points from the views arrive in the bottom-left screen space and go to
 // the arranger in the top-left one.
 #pragma once
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "Arvelo/Chrome/ChromeDrops.h"
 #include "Arvelo/Chrome/ChromeHost.h"
 #include "Arvelo/Chrome/ChromePanel.h"
+#include "Arvelo/Chrome/DropPreview.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "Arvelo/State/WindowPicture.h"
 #include "Arvelo/Windows/WindowRecord.h"
@@ -37,7 +40,7 @@ struct ChromeScene {
     bool traceInput = false;
 };
 
-class ChromeController {
+class ChromeController final : public DropPreview {
 public:
     static constexpr const char* kZoomBarTitle = "Show All Windows";
     static constexpr const char* kTabToolTipStart = "Drag onto an edge to place this window. Click to activate ";
@@ -46,6 +49,9 @@ public:
     static constexpr std::size_t kProxyTraceLimit = 30;
 
     ChromeController(std::weak_ptr<ChromeIntents> intents, platform::Services services, bool presentsPanels);
+
+    // Where the drags of tabs, headers and miniature tiles go (the drop handling, set once).
+    void setDrops(std::weak_ptr<ChromeDrops> drops) { drops_ = std::move(drops); }
 
     // Orders out the drop preview and closes every panel.
     void clear();
@@ -57,9 +63,9 @@ public:
     void restackTabBars();
     // Shows the drop-preview panel over the rectangle (top-left space) with the label; the
     // panel is made on first use and reused.
-    void showDropPreview(const Rect& rect, const std::string& label);
+    void showDropPreview(const Rect& rect, const std::string& label) override;
     // Orders the drop-preview panel out.
-    void hideDropPreview();
+    void hideDropPreview() override;
     // New window pictures: the miniature tiles whose picture changed take theirs and are
     // drawn again; the others are left alone.
     void refreshPreviewImages(const std::map<std::string, WindowPicture>& pictures);
@@ -98,6 +104,7 @@ private:
     void traceProxyInput(const std::string& source, const std::string& phase, const std::optional<TraceEvent>& event);
 
     std::weak_ptr<ChromeIntents> intents_;
+    std::weak_ptr<ChromeDrops> drops_;
     platform::Services services_;
     platform::Subscription translucency_;
 };

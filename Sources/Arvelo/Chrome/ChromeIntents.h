@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// ChromeIntents.h: what the chrome reports to the arranger: the user's presses, drags and
-// drops on its panels (tabs, tab-bar headers, miniature tiles, seam handles, the zoom bar),
+// ChromeIntents.h: what the chrome reports to the arranger: the user's presses and drags on its
+// panels (tabs, tab-bar headers, miniature tiles, seam handles, the zoom bar),
 // and the input trace of miniature tiles. Points are in the top-left-origin space. The
 // coordinator answers it; the chrome holds it weakly and reads nothing of the arranger: what
 // it shows is handed to it with each display's layout.
@@ -29,15 +29,12 @@ public:
     virtual void minimizeWindow(const std::string& key) = 0;
     virtual void closeWindow(const std::string& key) = 0;
 
-    // ---- Drags of a tab or a miniature tile (one window), or of a tab bar's header (its tile)
+    // ---- Drags of a tab or a miniature tile (one window), or of a tab bar's header (its tile):
+    // their beginning, end and cancelling (where they go and where they drop: ChromeDrops)
     virtual void chromeDragBegan() = 0;
     virtual void chromeDragEnded() = 0;
     // The drag was called off: everything goes back to its place.
     virtual void chromeDragCancelled() = 0;
-    virtual void updateDropPreview(const std::string& key, Point at) = 0;
-    virtual void finishChromeDrop(const std::string& key, Point at) = 0;
-    virtual void updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point at) = 0;
-    virtual bool finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point at) = 0;
 
     // ---- A seam handle dragged: the split's ratio follows, and the layout is applied at the end.
     virtual void seamDragBegan() = 0;

@@ -173,9 +173,13 @@ void Coordinator::start() {
     };
 
     // The controllers, each holding the coordinator weakly.
+    // A drag and its preview stay between the input controllers and the chrome: the drop
+    // handling shows the chrome's preview, and the chrome hands it the drags of its panels.
     chrome = std::make_shared<ChromeController>(weak, services_, automaticUpdates);
-    drops = std::make_shared<DropHandling>(weak);
-    windowDrag = WindowDragController::make(std::make_shared<CoordinatorDragHost>(weak), services_, automaticUpdates);
+    drops = std::make_shared<DropHandling>(weak, chrome);
+    chrome->setDrops(drops);
+    windowDrag =
+        WindowDragController::make(std::make_shared<CoordinatorDragHost>(weak), drops, services_, automaticUpdates);
     spatialInput = std::make_shared<SpatialInputController>(weak, automaticUpdates);
     pictures = WindowPictures::make(services_, pictureHost());
 

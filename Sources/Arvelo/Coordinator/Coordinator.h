@@ -134,7 +134,7 @@ public:
     const WindowAccess& windowAccess() const { return *access; }
     ChromeController& chromeController() { return *chrome; }
     WindowDragController& windowDragController() { return *windowDrag; }
-    const DropHandling& dropHandling() const { return *drops; }
+    DropHandling& dropHandling() { return *drops; }
     SpatialInputController& spatialInputController() { return *spatialInput; }
     WindowPictures& windowPictures() { return *pictures; }
     // Parked windows are minimised too (window managers that keep a parked window's corner in
@@ -321,10 +321,6 @@ public:
     void chromeDragBegan() override;
     void chromeDragEnded() override;
     void chromeDragCancelled() override;
-    void updateDropPreview(const std::string& key, Point at) override;
-    void finishChromeDrop(const std::string& key, Point at) override;
-    void updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point at) override;
-    bool finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point at) override;
     void seamDragBegan() override;
     void seamDragEnded() override;
     void traceProxyInput(std::map<std::string, std::string> entry) override;

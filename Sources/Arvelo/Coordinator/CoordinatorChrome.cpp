@@ -42,20 +42,6 @@ void Coordinator::chromeDragEnded() { chromeDragging = false; }
 
 void Coordinator::chromeDragCancelled() { apply(); }
 
-void Coordinator::updateDropPreview(const std::string& key, Point at) { drops->updateDropPreview(key, at); }
-
-void Coordinator::finishChromeDrop(const std::string& key, Point at) {
-    drops->finishWindowDrop(key, at, false, std::nullopt);
-}
-
-void Coordinator::updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point at) {
-    drops->updateGroupDropPreview(nodeID, displayID, at);
-}
-
-bool Coordinator::finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point at) {
-    return drops->finishGroupDrop(nodeID, displayID, at);
-}
-
 void Coordinator::seamDragBegan() { resizingSeam = true; }
 
 void Coordinator::seamDragEnded() {

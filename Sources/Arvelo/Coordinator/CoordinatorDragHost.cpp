@@ -5,7 +5,6 @@
 
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
-#include "Arvelo/Input/DropHandling.h"
 #include "Arvelo/Input/WindowDragController.h"
 
 namespace arvelo {
@@ -59,27 +58,8 @@ void CoordinatorDragHost::note(std::string line) {
     if (full) trace.erase(trace.begin(), trace.end() - WindowDragController::kTraceLimit);
 }
 
-void CoordinatorDragHost::updateDropPreview(const std::string& key, Point at) {
-    if (const auto c = coordinator_.lock()) c->drops->updateDropPreview(key, at);
-}
-
-std::optional<DockEdge> CoordinatorDragHost::dropEdge(const std::string& key, Point at) const {
-    const auto c = coordinator_.lock();
-    if (!c) return std::nullopt;
-    const auto destination = c->drops->dropDestination(key, at);
-    if (!destination) return std::nullopt;
-    return destination->second.edge;
-}
-
-void CoordinatorDragHost::finishWindowDrop(const std::string& key, Point at, std::optional<Point> moved) {
-    const auto c = coordinator_.lock();
-    if (!c) return;
-    c->returnToDragSpace(key);
-    c->drops->finishWindowDrop(key, at, true, moved);
-}
-
-void CoordinatorDragHost::hideDropPreview() {
-    if (const auto c = coordinator_.lock()) c->hideDropPreview();
+void CoordinatorDragHost::returnToDragSpace(const std::string& key) {
+    if (const auto c = coordinator_.lock()) c->returnToDragSpace(key);
 }
 
 void CoordinatorDragHost::resizeDocked(const std::string& key, const Rect& frame) {

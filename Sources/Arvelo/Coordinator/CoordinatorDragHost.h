@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorDragHost.h: the window drag controller's view of the coordinator: the few reads
 // and operations of WindowDragHost, answered by the coordinator (held weakly), its window
-// table, its chrome and its drop handling.
+// table and its chrome.
 #pragma once
 
 #include <memory>
@@ -25,10 +25,7 @@ public:
     std::shared_ptr<WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     void note(std::string line) override;
-    void updateDropPreview(const std::string& key, Point at) override;
-    std::optional<DockEdge> dropEdge(const std::string& key, Point at) const override;
-    void finishWindowDrop(const std::string& key, Point at, std::optional<Point> moved) override;
-    void hideDropPreview() override;
+    void returnToDragSpace(const std::string& key) override;
     void resizeDocked(const std::string& key, const Rect& frame) override;
     void restackTabBars() override;
     void writeDiagnostics() override;

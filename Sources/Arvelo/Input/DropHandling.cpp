@@ -11,7 +11,8 @@
 
 namespace arvelo {
 
-DropHandling::DropHandling(std::weak_ptr<DropHost> arranger) : arranger_(std::move(arranger)) {}
+DropHandling::DropHandling(std::weak_ptr<DropHost> arranger, std::weak_ptr<DropPreview> preview)
+    : arranger_(std::move(arranger)), preview_(std::move(preview)) {}
 
 std::string DropHandling::label(DockEdge edge, bool group) {
     if (group) return edge == DockEdge::tab ? "Group as tabs" : "Dock group";
@@ -47,7 +48,15 @@ std::optional<std::pair<DisplayInfo, DockDestination>> DropHandling::dropDestina
 }
 
 void DropHandling::hidePreview() const {
-    if (const auto arranger = arranger_.lock()) arranger->hideDropPreview();
+    if (const auto preview = preview_.lock()) preview->hideDropPreview();
+}
+
+void DropHandling::showPreview(const Rect& rect, const std::string& text) const {
+    if (const auto preview = preview_.lock()) preview->showDropPreview(rect, text);
+}
+
+void DropHandling::finishChromeDrop(const std::string& key, Point point) {
+    finishWindowDrop(key, point, false, std::nullopt);
 }
 
 void DropHandling::updateDropPreview(const std::string& key, Point point) {
@@ -69,7 +78,7 @@ void DropHandling::updateDropPreview(const std::string& key, Point point) {
     Rect shown = target.preview;
     if (const auto frame = arranger->dockedFrame(key, target.nodeID, display.id, target.edge))
         shown = target.edge == DockEdge::tab ? Docking::preview(*frame, DockEdge::tab) : *frame;
-    arranger->showDropPreview(shown, label(target.edge, false));
+    showPreview(shown, label(target.edge, false));
 }
 
 void DropHandling::finishWindowDrop(const std::string& key, Point point, bool native, std::optional<Point> moved) {
@@ -132,7 +141,7 @@ void DropHandling::updateGroupDropPreview(const std::string& nodeID, const std::
         hidePreview();
         return;
     }
-    arranger->showDropPreview(destination->second.preview, label(destination->second.edge, true));
+    showPreview(destination->second.preview, label(destination->second.edge, true));
 }
 
 bool DropHandling::finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point point) {

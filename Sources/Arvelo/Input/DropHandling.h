@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "Arvelo/Chrome/ChromeDrops.h"
+#include "Arvelo/Chrome/DropPreview.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "ArveloCore/DockDestination.h"
 #include "ArveloCore/Geometry.h"
@@ -24,7 +26,7 @@ namespace arvelo {
 
 class DropHost;
 
-class DropHandling {
+class DropHandling final : public ChromeDrops {
 public:
     // A native drop that moved its window by more than this in x or y moves the window's seams.
     static constexpr double kNudgeThreshold = 6;
@@ -32,21 +34,25 @@ public:
     static constexpr const char* kNativeInput = "native-title-bar";
     static constexpr const char* kChromeInput = "tile-or-tab";
 
-    explicit DropHandling(std::weak_ptr<DropHost> arranger);
+    // The preview is the chrome's, shown and hidden directly (both held weakly).
+    DropHandling(std::weak_ptr<DropHost> arranger, std::weak_ptr<DropPreview> preview);
 
     // The display under the point and where a drop of `key` there would go.
     std::optional<std::pair<DisplayInfo, DockDestination>> dropDestination(const std::string& key, Point point) const;
 
     // One window dragged (by its title bar, as a tab or as a miniature tile).
-    void updateDropPreview(const std::string& key, Point point);
+    void updateDropPreview(const std::string& key, Point point) override;
     // `native`: dragged by its own title bar; `moved`: how far the window itself moved since
     // the press (absent for chrome drags and unreadable frames).
     void finishWindowDrop(const std::string& key, Point point, bool native, std::optional<Point> moved);
+    // A tab or a miniature tile dropped.
+    void finishChromeDrop(const std::string& key, Point point) override;
+    void hidePreview() const;
 
     // A whole tile dragged by its tab bar's header.
-    void updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point point);
+    void updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point point) override;
     // Answers whether the trees changed.
-    bool finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point point);
+    bool finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point point) override;
 
     // The preview's label for an edge: "Split left" ... "Make tabs" for a window, "Dock group"
     // and "Group as tabs" for a tile's group.
@@ -61,9 +67,10 @@ private:
     };
     std::optional<Group> group(const DropHost& arranger, const std::string& nodeID, const std::string& displayID) const;
     std::optional<std::pair<DisplayInfo, DockDestination>> groupDestination(const Group& group, Point point) const;
-    void hidePreview() const;
+    void showPreview(const Rect& rect, const std::string& text) const;
 
     std::weak_ptr<DropHost> arranger_;
+    std::weak_ptr<DropPreview> preview_;
 };
 
 }  // namespace arvelo

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // DropHost.h: what the drop handling sees of the arranger: its published model (displays,
 // their states, the drag-docking switch), the pinned windows, each display's solved layout,
-// the drop preview drawn by the chrome, and the edits a drop ends in. The coordinator answers
+// and the edits a drop ends in (the preview is the chrome's: DropPreview). The coordinator answers
 // it; the drop handling holds it weakly.
 #pragma once
 
@@ -27,10 +27,6 @@ public:
     virtual LayoutResult layout(const std::string& displayID, bool overview = false,
                                 std::optional<Rect> rect = std::nullopt,
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
-
-    // ---- The labelled drop preview over a rectangle (top-left space), drawn by the chrome.
-    virtual void showDropPreview(const Rect& rect, const std::string& label) = 0;
-    virtual void hideDropPreview() = 0;
 
     // ---- What a drop ends in.
     // Keeps the description of the last drop for the diagnostics.

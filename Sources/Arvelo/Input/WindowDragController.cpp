@@ -19,15 +19,19 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 std::shared_ptr<WindowDragController> WindowDragController::make(std::shared_ptr<WindowDragHost> host,
+                                                                 std::shared_ptr<DropHandling> drops,
                                                                  const platform::Services& services,
                                                                  bool observesEvents) {
-    std::shared_ptr<WindowDragController> controller(new WindowDragController(std::move(host), services));
+    std::shared_ptr<WindowDragController> controller(
+        new WindowDragController(std::move(host), std::move(drops), services));
     if (observesEvents) controller->install();
     return controller;
 }
 
-WindowDragController::WindowDragController(std::shared_ptr<WindowDragHost> host, const platform::Services& services)
+WindowDragController::WindowDragController(std::shared_ptr<WindowDragHost> host, std::shared_ptr<DropHandling> drops,
+                                           const platform::Services& services)
     : host_(std::move(host)),
+      drops_(std::move(drops)),
       mouseMonitor_(services.mouseMonitor),
       windowList_(services.windowList),
       workspace_(services.workspace),
@@ -56,7 +60,7 @@ void WindowDragController::cancel() {
     source_.reset();
     initialFrame_.reset();
     started_ = false;
-    if (host_->attached()) host_->hideDropPreview();
+    if (host_->attached()) drops_->hidePreview();
 }
 
 void WindowDragController::stop() {
@@ -179,7 +183,7 @@ void WindowDragController::look(bool due) {
     }
     if (!started_) note("drag started " + *source_);
     started_ = true;
-    host_->updateDropPreview(*source_, *pointer_);
+    drops_->updateDropPreview(*source_, *pointer_);
 }
 
 void WindowDragController::lookLater(double delay) {
@@ -195,7 +199,8 @@ void WindowDragController::lookLater(double delay) {
 void WindowDragController::mouseUp(Point pointer) {
     const bool wasMoved = moved();
     std::optional<DockEdge> edge;
-    if (source_) edge = host_->dropEdge(*source_, pointer);
+    if (source_)
+        if (const auto destination = drops_->dropDestination(*source_, pointer)) edge = destination->second.edge;
     note("up at " + toString(pointer) + " source=" + source_.value_or("none") + " moved=" + flag(wasMoved) +
          " started=" + flag(started_) + " destination=" + (edge ? std::string(rawValue(*edge)) : "none"));
 
@@ -213,7 +218,8 @@ void WindowDragController::mouseUp(Point pointer) {
             if (frame && initialFrame_) vector = Point{frame->x - initialFrame_->x, frame->y - initialFrame_->y};
             // The drop may end the source's record; the key is kept by value.
             const std::string key = *source_;
-            host_->finishWindowDrop(key, pointer, vector);
+            host_->returnToDragSpace(key);
+            drops_->finishWindowDrop(key, pointer, true, vector);
         }
     }
     cancel();

@@ -6,7 +6,8 @@
 // is; a window the manager has not moved yet is looked at again a few times), shows the drop
 // preview once the window has moved more than 6 points without changing size, and at the
 // mouse-up hands the window to the drop handling, or to the hand-resize handling when the
-// window changed size without moving. An Option-pinch focuses the tile under the pointer or
+// window changed size without moving. The drop handling (which shows the chrome's preview) is
+// handed to it directly. An Option-pinch focuses the tile under the pointer or
 // steps out. Sees the arranger only through a WindowDragHost.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Arvelo/Input/DropHandling.h"
 #include "Arvelo/Input/WindowDragHost.h"
 #include "ArveloCore/Geometry.h"
 #include "Platform/Services.h"
@@ -41,7 +43,9 @@ public:
     // With `observesEvents`, installs a global mouse monitor for left presses, drags and
     // releases and pinches; on a desktop without one, docking by drag stays off and the log
     // says so once.
+    // `drops` shows the preview while the window moves and docks it on release.
     static std::shared_ptr<WindowDragController> make(std::shared_ptr<WindowDragHost> host,
+                                                      std::shared_ptr<DropHandling> drops,
                                                       const platform::Services& services, bool observesEvents);
 
     // Forgets the dragged window and hides the drop preview.
@@ -60,7 +64,8 @@ public:
     double magnification() const { return magnification_; }
 
 private:
-    WindowDragController(std::shared_ptr<WindowDragHost> host, const platform::Services& services);
+    WindowDragController(std::shared_ptr<WindowDragHost> host, std::shared_ptr<DropHandling> drops,
+                         const platform::Services& services);
     void install();
 
     bool gateOpen() const;
@@ -77,6 +82,7 @@ private:
     void note(std::string line);
 
     std::shared_ptr<WindowDragHost> host_;
+    std::shared_ptr<DropHandling> drops_;
     std::shared_ptr<platform::MouseMonitor> mouseMonitor_;
     std::shared_ptr<platform::WindowList> windowList_;
     std::shared_ptr<platform::Workspace> workspace_;

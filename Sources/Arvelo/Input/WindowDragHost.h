@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // WindowDragHost.h: what the window drag controller sees of the arranger: the gate's three
-// switches, the window records, the drag trace, the drop handling, the hand-resize entry, and
+// switches, the window records, the drag trace, the desktop a drop lands on, the hand-resize entry, and
 // the two canvas gestures of a pinch. The coordinator hands the controller one of these
 // (CoordinatorDragHost) instead of its fields; tests may hand it another.
 #pragma once
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "Arvelo/Windows/WindowRecord.h"
-#include "ArveloCore/DockEdge.h"
 #include "ArveloCore/Geometry.h"
 
 namespace arvelo {
@@ -42,11 +41,9 @@ public:
     // Appends a line to the drag trace (which keeps the newest lines only).
     virtual void note(std::string line) = 0;
 
-    // Drop handling.
-    virtual void updateDropPreview(const std::string& key, Point at) = 0;
-    virtual std::optional<DockEdge> dropEdge(const std::string& key, Point at) const = 0;
-    virtual void finishWindowDrop(const std::string& key, Point at, std::optional<Point> moved) = 0;
-    virtual void hideDropPreview() = 0;
+    // Before a drop: a window the window manager took to another desktop during the drag goes
+    // back to the desktop the drag started on (the drop handling then docks it there).
+    virtual void returnToDragSpace(const std::string& key) = 0;
 
     // The user resized a docked window by hand.
     virtual void resizeDocked(const std::string& key, const Rect& frame) = 0;
