@@ -78,7 +78,8 @@ TEST_F(Chrome, ALayoutWithTwoTabsGetsOneTabBarAboveItsWindowAndOneSeamHandle) {
     ASSERT_EQ(panelsOf(ChromePanelKind::seamHandle).size(), 1u);
     EXPECT_TRUE(panelsOf(ChromePanelKind::zoomBar).empty());
     EXPECT_TRUE(panelsOf(ChromePanelKind::miniature).empty());
-    EXPECT_EQ(desktop.panels().open().size(), 2u);
+    const auto open = desktop.panels().open();
+    EXPECT_EQ(std::count_if(open.begin(), open.end(), [](const auto* panel) { return panel->shown; }), 2);
 
     const auto bar = panelsOf(ChromePanelKind::tabBar).front();
     const Tile tile = coordinator->layout("1").tiles.front();
@@ -147,11 +148,12 @@ TEST_F(Chrome, EscapeDuringATabDragStopsThenCancels) {
     press.dragged({400, 500}, tabs[0].press);
     ASSERT_TRUE(coordinator->activity().chromeDragging);
     const auto panelsDuringDrag = chrome().panels;
+    const int revision = coordinator->activity().layoutRevision;
     coordinator->apply();
     EXPECT_EQ(chrome().panels, panelsDuringDrag) << "the panel under the pointer survives applies";
     EXPECT_TRUE(press.escape(tabs[0].press));
     EXPECT_FALSE(coordinator->activity().chromeDragging);
-    EXPECT_NE(chrome().panels, panelsDuringDrag) << "the cancel applied, which rebuilt the chrome";
+    EXPECT_GT(coordinator->activity().layoutRevision, revision + 1) << "the cancel applied, which rebuilt the chrome";
     EXPECT_EQ(tree().leaf(key(a))->windows, (std::vector<std::string>{key(a), key(b)}));
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // ChromeBuildBench.cpp: building one display's chrome for 12 tiles, 4 of them with two tabs
 // (4 tab bars, 11 seam handles): the controller's models alone, and with the Qt views in Qt
-// panels (offscreen). Clearing and rebuilding is what every apply does.
+// panels (offscreen). Clearing and rebuilding is what every apply does: the panels of the last
+// build kept hidden and moved into place; and, for comparison, after a clear that closes them.
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Views/Chrome/ChromeViews.h"
@@ -59,11 +60,14 @@ struct Scene {
     LayoutResult result;
 };
 
-void build(benchmark::State& state, bool views) {
+void build(benchmark::State& state, bool views, bool reuse = true) {
     Scene scene(views);
     ChromeController& chrome = scene.coordinator->chromeController();
     for (auto _ : state) {
-        chrome.clear();
+        if (reuse)
+            chrome.clearForRebuild();
+        else
+            chrome.clear();
         chrome.show(scene.result, scene.display,
                     {scene.coordinator->records(), scene.coordinator->model().previewImages.get(), false, false});
         state.PauseTiming();
@@ -79,6 +83,9 @@ BENCHMARK(BM_ChromeForTwelveTilesModelsOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_ChromeForTwelveTilesWithQtViews(benchmark::State& state) { build(state, true); }
 BENCHMARK(BM_ChromeForTwelveTilesWithQtViews)->Unit(benchmark::kMicrosecond);
+
+void BM_ChromeForTwelveTilesWithQtViewsInNewPanels(benchmark::State& state) { build(state, true, false); }
+BENCHMARK(BM_ChromeForTwelveTilesWithQtViewsInNewPanels)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

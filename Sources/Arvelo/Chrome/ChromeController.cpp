@@ -51,11 +51,22 @@ double ChromeController::primaryHeight() const {
 Point ChromeController::toTopLeft(Point bottomLeft) const { return {bottomLeft.x, primaryHeight() - bottomLeft.y}; }
 
 void ChromeController::clear() {
+    clearForRebuild();
+    for (auto& [kind, spares] : spare_)
+        for (const auto& panel : spares) panel->close();
+    spare_.clear();
+}
+
+void ChromeController::clearForRebuild() {
     tabBars.clear();
     if (dropPanel) dropPanel->hide();
+    // Spares the last build did not take are closed; this build's panels become the spares.
+    for (auto& [kind, spares] : spare_)
+        for (const auto& panel : spares) panel->close();
+    spare_.clear();
     for (const auto& panel : panels) {
         panel->hide();
-        panel->close();
+        spare_[panel->kind].push_back(panel);
     }
     panels.clear();
     representedMinis.clear();
@@ -63,6 +74,25 @@ void ChromeController::clear() {
 
 std::shared_ptr<ChromePanel> ChromeController::makePanel(ChromePanelKind kind, const DisplayInfo& display,
                                                          const Rect& frame) {
+    auto& spares = spare_[kind];
+    if (!spares.empty()) {
+        // A hidden panel of the kind: its window moved into place, its model made afresh.
+        auto panel = std::move(spares.back());
+        spares.pop_back();
+        ChromePanel fresh;
+        fresh.kind = kind;
+        fresh.displayID = display.id;
+        fresh.frame = frame;
+        fresh.platformPanels = panel->platformPanels;
+        fresh.id = panel->id;
+        fresh.presenter = std::move(panel->presenter);
+        *panel = std::move(fresh);
+        if (panel->platformPanels) {
+            panel->platformPanels->setLevel(panel->id, panel->level);
+            panel->platformPanels->setFrame(panel->id, frame);
+        }
+        return panel;
+    }
     auto panel = std::make_shared<ChromePanel>();
     panel->kind = kind;
     panel->displayID = display.id;

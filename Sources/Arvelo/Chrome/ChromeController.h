@@ -55,6 +55,10 @@ public:
 
     // Orders out the drop preview and closes every panel.
     void clear();
+    // Orders out the drop preview and every panel before the chrome is built again: the panels
+    // are kept, hidden, and the next build moves them into place instead of making new windows
+    // (those it does not take are closed at the next clear).
+    void clearForRebuild();
     // Builds the panels of one display from its layout and scene (the arranger pushes one
     // while it is arranging and the display's state holds windows). Adds to what is there.
     void show(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene);
@@ -103,6 +107,8 @@ private:
     PressCallbacks windowPress(const std::string& key, const Tile& tile, const DisplayInfo& display) const;
     void traceProxyInput(const std::string& source, const std::string& phase, const std::optional<TraceEvent>& event);
 
+    // Hidden panels of the last build, by kind, for the next one to take.
+    std::map<ChromePanelKind, std::vector<std::shared_ptr<ChromePanel>>> spare_;
     std::weak_ptr<ChromeIntents> intents_;
     std::weak_ptr<ChromeDrops> drops_;
     platform::Services services_;

@@ -91,7 +91,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     spatialInput->install();
     applying = true;
     layoutRevision += 1;
-    if (!chromeInUse) chrome->clear();
+    if (!chromeInUse) chrome->clearForRebuild();
 
     // Every window this pass may move has its original frame remembered and saved before the
     // first one moves; a window new to the arrangement would otherwise lose it in a crash.

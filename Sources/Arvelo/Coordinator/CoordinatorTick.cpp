@@ -308,8 +308,11 @@ void Coordinator::keepMiniaturesInStep() {
 }
 
 void Coordinator::restoreChrome() {
-    chrome->clear();
-    if (!managing.get()) return;
+    if (!managing.get()) {
+        chrome->clear();
+        return;
+    }
+    chrome->clearForRebuild();
     for (const auto& display : displays.get())
         if (states->contains(display.id)) showChrome(display);
 }
