@@ -200,6 +200,11 @@ protected:
         xdotool(chain);
     }
     void release() { xdotool({"sleep", "0.3", "mouseup", "1"}); }
+    // A drag and a drop with no preview to compare (where the manager takes the drop itself).
+    void dragTo(int fromX, int fromY, int toX, int toY) {
+        pressAndMove(fromX, fromY, toX, toY);
+        release();
+    }
     // The drop preview while the button is held: the large panel of arvelo's once it has held
     // still for a moment; none when none shows.
     std::optional<Frame> heldPreview(double seconds = kFewBeats) {
