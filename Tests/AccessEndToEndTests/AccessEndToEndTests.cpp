@@ -119,8 +119,11 @@ TEST_F(AccessEndToEnd, ScansPlacesLearnsAndRestoresRealWindows) {
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& [record, target] = placements[i];
         std::optional<Rect> frame;
-        EXPECT_TRUE(waitWithEvents(
-            kWaitSeconds, [&] { return (frame = fixtureAccess->rect(record->element)) && nearFrame(*frame, target); }))
+        EXPECT_TRUE(waitWithEvents(kWaitSeconds,
+                                   [&, &record = record, &target = target] {
+                                       return (frame = fixtureAccess->rect(record->element)) &&
+                                              nearFrame(*frame, target);
+                                   }))
             << record->title << " is at " << (frame ? toString(*frame) : "nowhere") << ", not " << toString(target);
     }
 
@@ -140,11 +143,15 @@ TEST_F(AccessEndToEnd, ScansPlacesLearnsAndRestoresRealWindows) {
     otherAccess->restoreAll();
     for (const auto& [record, original] : originals) {
         std::optional<Rect> frame;
-        EXPECT_TRUE(waitWithEvents(
-            kWaitSeconds, [&] { return (frame = fixtureAccess->rect(record->element)) && nearFrame(*frame, original); }))
+        EXPECT_TRUE(waitWithEvents(kWaitSeconds,
+                                   [&, &original = original, &record = record] {
+                                       return (frame = fixtureAccess->rect(record->element)) &&
+                                              nearFrame(*frame, original);
+                                   }))
             << record->title << " is at " << (frame ? toString(*frame) : "nowhere") << ", not " << toString(original);
-        EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !record->originalFrame && !record->restoreTarget; }))
-            << record->title;
+        EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&, &record = record] {
+            return !record->originalFrame && !record->restoreTarget;
+        })) << record->title;
     }
 }
 

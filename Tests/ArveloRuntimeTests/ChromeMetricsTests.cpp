@@ -166,9 +166,9 @@ TEST(ChromeMetrics, MiniatureLabelFadesInOnSmallTilesWithAPicture) {
 }
 
 TEST(ChromeMetrics, PicturesFitTheTileWithoutGrowingAndHuesComeFromTheTitle) {
-    EXPECT_EQ(pictureFit({412, 312}, {200, 100}), Size(200, 100)) << "never grown";
-    EXPECT_EQ(pictureFit({212, 612}, {400, 300}), Size(200, 150));
-    EXPECT_EQ(pictureFit({212, 612}, {0, 300}), Size(0, 0));
+    EXPECT_EQ(pictureFit({412, 312}, {200, 100}), (Size{200, 100})) << "never grown";
+    EXPECT_EQ(pictureFit({212, 612}, {400, 300}), (Size{200, 150}));
+    EXPECT_EQ(pictureFit({212, 612}, {0, 300}), (Size{0, 0}));
     EXPECT_EQ(placeholderHue("Window"), (87 + 105 + 110 + 100 + 111 + 119) % 360);
     EXPECT_EQ(placeholderHue("é"), 233) << "Unicode scalars, not bytes";
     EXPECT_EQ(placeholderHue("Notes"), placeholderHue("Notes"));

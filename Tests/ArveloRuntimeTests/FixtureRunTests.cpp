@@ -356,8 +356,8 @@ TEST(FixtureRunOnAFullSizeDisplay, EveryDropStepHoldsWhetherParkedWindowsAreMini
 
 TEST(FixtureRunMotion, EveryPointerMotionTheMouseMonitorDeliversIsCounted) {
     using platform::sim::Desktop;
-    constexpr Point kStart{700, 450};
-    constexpr Point kMoved{720, 460};
+    static constexpr Point kStart{700, 450};
+    static constexpr Point kMoved{720, 460};
     struct Case {
         const char* name;
         std::function<void(Desktop&)> motion;

@@ -342,11 +342,11 @@ TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
     const Case cases[] = {
         {"nothing", [] {}},
         {"a learnt minimum",
-         [&] {
+         [&, &a = a] {
              recordOf(a).minimum = Size{900, 700};
          }},
         {"the gap", [&] { coordinator->setGap(coordinator->model().gap.get() + 10); }},
-        {"the tree", [&] { coordinator->floatWindow(keyOf(b)); }},
+        {"the tree", [&, &b = b] { coordinator->floatWindow(keyOf(b)); }},
         {"the display's visible frame",
          [&] {
              desktop.world().displays().front().visibleFrame.height -= 100;  // a panel grows

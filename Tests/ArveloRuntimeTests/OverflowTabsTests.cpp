@@ -30,7 +30,7 @@ TEST_F(OverflowTabs, AWindowTooLargeForItsTileBecomesAHiddenTabAndReturnsWhenRoo
     EXPECT_EQ(group->selected, keyOf(a)) << "the pane keeps showing its own window";
     EXPECT_TRUE(recordOf(big).parked);
     EXPECT_EQ(coordinator->bookkeeping().autoTabbed, (std::set<std::string>{keyOf(big)}));
-    EXPECT_EQ(recordOf(big).minimum, Size(1296, 810));
+    EXPECT_EQ(recordOf(big).minimum, (Size{1296, 810}));
 
     // The display grows and b closes: at the next apply the tab gets a pane of its own again,
     // right of the largest pane.

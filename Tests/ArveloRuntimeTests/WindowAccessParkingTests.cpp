@@ -48,7 +48,7 @@ TEST(WindowAccessParking, AParkedWindowAtItsSpotIsNotWrittenAgain) {
     window.moveTo({1440, 900, 600, 400});  // within 2 points of the spot
     EXPECT_TRUE(scene.access->park(record, kArea, {}));
     EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXPosition").size(), 1u);
-    EXPECT_EQ(window.frame().origin(), Point(1440, 900));
+    EXPECT_EQ(window.frame().origin(), (Point{1440, 900}));
 }
 
 TEST(WindowAccessParking, ARefusedParkLeavesTheWindowUnparked) {
@@ -68,7 +68,7 @@ TEST(WindowAccessParking, AnUnreadableWindowIsParkedWithItsLastKnownSize) {
     // Reads give up after 0.25 s; the park write waits 1.0 s.
     scene.desktop.app(window.pid()).respondsAfter(0.5);
     EXPECT_TRUE(scene.access->park(record, kArea, {{1440, 0, 1920, 1080}}));
-    EXPECT_EQ(window.frame().origin(), Point(-499, 899));
+    EXPECT_EQ(window.frame().origin(), (Point{-499, 899}));
     EXPECT_EQ(record->originalFrame, Rect(100, 100, 500, 300));
 }
 
@@ -131,7 +131,7 @@ TEST(WindowAccessParking, WithMinimizingASlowlyAnsweringWindowIsStillMinimised) 
     scene.desktop.app(window.pid()).respondsAfter(0.5);
     EXPECT_TRUE(scene.access->park(record, kArea, {}));
     EXPECT_TRUE(record->parked);
-    EXPECT_EQ(window.frame().origin(), Point(1439, 899));
+    EXPECT_EQ(window.frame().origin(), (Point{1439, 899}));
     EXPECT_TRUE(window.state().minimized);
     EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXMinimized").back().timeout, 1.0);
 }

@@ -209,7 +209,7 @@ TEST(WindowAccessPlacement, ChecksStopForANewerTargetAParkOrAPressedButton) {
         scene.desktop.advance(10);
         std::vector<double> firstTarget;
         for (const auto& call : scene.desktop.calls().of(Request::set, "AXPosition"))
-            if (call.value.point() == Point(0, 0)) firstTarget.push_back(call.time);
+            if (call.value.point() == (Point{0, 0})) firstTarget.push_back(call.time);
         EXPECT_EQ(firstTarget, c.writes);
         // The late check of the first placement learns nothing either.
         EXPECT_EQ(record->minimum, kMinimumWindowSize);
@@ -237,7 +237,7 @@ TEST_F(MinimumLearning, ARefusedSizeIsLearntAfterThreeSeconds) {
     scene.desktop.advance(2.9);
     EXPECT_EQ(record->minimum, kMinimumWindowSize);
     scene.desktop.advance(0.1);
-    EXPECT_EQ(record->minimum, Size(630, 60));
+    EXPECT_EQ(record->minimum, (Size{630, 60}));
     EXPECT_EQ(record->settledFrame, Rect(0, 0, 630, 400));
     EXPECT_EQ(changes, 1);
 }
@@ -246,7 +246,7 @@ TEST_F(MinimumLearning, ALearntMinimumIsCappedAtNinetyPercentOfTheLargestVisible
     scene.desktop.world().displays()[0].visibleFrame = {0, 25, 1000, 800};
     const auto record = placed({950, 790}, {0, 0, 600, 400});
     scene.desktop.advance(3);
-    EXPECT_EQ(record->minimum, Size(900, 720));
+    EXPECT_EQ(record->minimum, (Size{900, 720}));
 }
 
 TEST_F(MinimumLearning, AnAcceptedSizeLowersTheMinimumAtOnceButNotBelowTheFloor) {
@@ -254,15 +254,15 @@ TEST_F(MinimumLearning, AnAcceptedSizeLowersTheMinimumAtOnceButNotBelowTheFloor)
     const auto record = scene.recordOf(window);
     record->minimum = {600, 500};
     scene.access->place(record, {0, 0, 500, 400});
-    EXPECT_EQ(record->minimum, Size(500, 400));
+    EXPECT_EQ(record->minimum, (Size{500, 400}));
     EXPECT_EQ(changes, 1);
     scene.access->place(record, {0, 0, 50, 40});
-    EXPECT_EQ(record->minimum, Size(80, 60));
+    EXPECT_EQ(record->minimum, (Size{80, 60}));
     EXPECT_EQ(changes, 2);
     // Changes of 2 points or less are not stored.
     record->minimum = {502, 60};
     scene.access->place(record, {0, 0, 500, 400});
-    EXPECT_EQ(record->minimum, Size(502, 60));
+    EXPECT_EQ(record->minimum, (Size{502, 60}));
     EXPECT_EQ(changes, 2);
 }
 

@@ -62,7 +62,7 @@ TEST(WindowAccessTable, MergeKeepsRecordsAndRefreshesWhatTheScanSaw) {
     EXPECT_EQ(record->title, "Final");
     EXPECT_EQ(record->frame, Rect(50, 60, 700, 500));
     EXPECT_EQ(record->minimized, true);
-    EXPECT_EQ(record->minimum, Size(500, 400));
+    EXPECT_EQ(record->minimum, (Size{500, 400}));
     EXPECT_EQ(record->originalFrame, Rect(1, 2, 3, 4));
     EXPECT_FALSE(record->onScreen);  // minimized: off the on-screen list
 }

@@ -177,17 +177,17 @@ TEST_F(X11PanelStacking, ABarSitsDirectlyAboveItsWindowsFrameAndMovesOnlyWhenSom
     EXPECT_EQ(stacking_->restack({{bar, a}}), 1);
     // openbox may still restack the frames it just made: each pass puts the bar back, and once
     // it holds still a pass sends nothing.
-    const auto barOnItsWindow = [&] {
+    const auto barOnItsWindow = [&, &frameA = frameA] {
         sentHandled();
         return position(bar) == position(frameA) + 1;
     };
-    EXPECT_TRUE(desktop_->waitUntil([&] { return stacking_->restack({{bar, a}}) == 0 && barOnItsWindow(); }));
+    EXPECT_TRUE(desktop_->waitUntil([&, &a = a] { return stacking_->restack({{bar, a}}) == 0 && barOnItsWindow(); }));
     EXPECT_EQ(position(bar), position(frameA) + 1);
     EXPECT_EQ(stacking_->restack({{bar, a}}), 0) << "already in place: nothing sent";
 
     client_.activate(b);
     client_.activate(a);  // the window comes to the front without its bar
-    EXPECT_TRUE(desktop_->waitUntil([&] { return position(frameA) > position(bar); }));
+    EXPECT_TRUE(desktop_->waitUntil([&, &frameA = frameA] { return position(frameA) > position(bar); }));
     EXPECT_EQ(stacking_->restack({{bar, a}}), 1);
     sentHandled();
     EXPECT_EQ(position(bar), position(frameA) + 1);
@@ -206,12 +206,12 @@ TEST_F(X11PanelStacking, FloatingAndPopUpPanelsGoBackInFrontOfEverything) {
     EXPECT_GT(stacking_->restack({{bar, a}}), 1);
     // openbox may still restack the frame it just made (seen under load: the frame put back above
     // the bar): each pass puts the panels back, and once they hold still a pass sends nothing.
-    const auto inPlace = [&] {
+    const auto inPlace = [&, &frameA = frameA] {
         sentHandled();
         const int top = static_cast<int>(client_.order().size()) - 1;
         return position(preview) == top && position(handle) == top - 1 && position(bar) == position(frameA) + 1;
     };
-    EXPECT_TRUE(desktop_->waitUntil([&] { return stacking_->restack({{bar, a}}) == 0 && inPlace(); }));
+    EXPECT_TRUE(desktop_->waitUntil([&, &a = a] { return stacking_->restack({{bar, a}}) == 0 && inPlace(); }));
     const int top = static_cast<int>(client_.order().size()) - 1;
     EXPECT_EQ(position(preview), top);
     EXPECT_EQ(position(handle), top - 1);
@@ -236,7 +236,7 @@ TEST_F(X11PanelStacking, FloatingPanelsStayBelowAShownPopUpWindowAndGoBackOnTopO
 
     // The floating panels directly below the pop-up window's frame, the preview on top, the bar
     // on its window.
-    const auto underThePopUp = [&] {
+    const auto underThePopUp = [&, &frameA = frameA, &popUpFrame = popUpFrame] {
         sentHandled();
         const int top = static_cast<int>(client_.order().size()) - 1;
         const int frame = position(popUpFrame);
@@ -247,7 +247,7 @@ TEST_F(X11PanelStacking, FloatingPanelsStayBelowAShownPopUpWindowAndGoBackOnTopO
     // openbox may still restack the frames it just made: each pass puts the panels back, and
     // once they hold still a pass sends nothing.
     EXPECT_GT(stacking_->restack({{bar, a}}), 1);
-    EXPECT_TRUE(desktop_->waitUntil([&] { return stacking_->restack({{bar, a}}) == 0 && underThePopUp(); }));
+    EXPECT_TRUE(desktop_->waitUntil([&, &a = a] { return stacking_->restack({{bar, a}}) == 0 && underThePopUp(); }));
 
     // A floating panel raised on its own (as a panel ordered front is) goes back below it.
     client_.raise(handle);
@@ -270,7 +270,7 @@ TEST_F(X11PanelStacking, AWindowThatClosedLeavesItsBarWhereItIs) {
     stacking_->setShown(bar, PanelLevel::normal);
     stacking_->restack({{bar, a}});
     client_.destroy(a);
-    desktop_->waitUntil([&] { return position(frameA) == -1; });
+    desktop_->waitUntil([&, &frameA = frameA] { return position(frameA) == -1; });
     const auto before = client_.order();
     EXPECT_EQ(stacking_->restack({{bar, a}, {bar, 0x7fffff}}), 0);
     sentHandled();

@@ -147,7 +147,7 @@ TEST_F(DashboardEndToEnd, OverviewURLOpensTheOverviewAndClickingACardFocusesItsT
     xdotool({"click", "1"});
 
     Frames frames;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+    EXPECT_TRUE(waitUntil(kFewBeats, [&, &window = window] {
         frames = framesOf();
         return frames.count(window) && fillsScreen(frames.at(window));
     })) << describe(frames);

@@ -108,7 +108,7 @@ TEST_F(DragEndToEnd, ATitleBarDraggedToTheLeftEdgeDocksThereAtHalfTheWidthAndThe
     screenshot("drag-mid-left-edge.png");
     releaseButton();
 
-    const Frames docked = settle([&](const Frames& frames) {
+    const Frames docked = settle([&, &window = window](const Frames& frames) {
         return frames.size() == 3 && frames.count(window) && frames.at(window).x < 20 &&
                frames.at(window).height > screen.height / 2 && !anyOverlap(frames);
     });
@@ -157,11 +157,13 @@ TEST_F(DragEndToEnd, AWindowHeldAtTheScreenEdgeUntilTheDesktopSwitchesDocksOnThe
     screenshot("drag-mid-desktop-switched.png");
     releaseButton();
 
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
-        return session.probe.currentDesktop() == 0u && session.probe.desktopOf(window) == 0u;
-    })) << "desktop " << session.probe.currentDesktop().value_or(99) << ", the window's "
+    ASSERT_TRUE(waitUntil(kFewBeats,
+                          [&, &window = window] {
+                              return session.probe.currentDesktop() == 0u && session.probe.desktopOf(window) == 0u;
+                          }))
+        << "desktop " << session.probe.currentDesktop().value_or(99) << ", the window's "
         << session.probe.desktopOf(window).value_or(99);
-    const Frames docked = settle([&](const Frames& frames) {
+    const Frames docked = settle([&, &window = window](const Frames& frames) {
         return frames.size() == 3 && frames.count(window) &&
                frames.at(window).x + frames.at(window).width > screen.width - 20 &&
                frames.at(window).height > screen.height * 8 / 10 && !anyOverlap(frames);
@@ -194,7 +196,7 @@ TEST_F(DragEndToEnd, ATitleBarDraggedOntoTheMiddleOfAnotherTileMakesTabsThere) {
 
     // The dropped window shows in the target's tile (below the tab strip); the target is the
     // hidden tab, parked out of sight.
-    const Frames tabbed = settle([&](const Frames& frames) {
+    const Frames tabbed = settle([&, &targetFrame = targetFrame, &window = window](const Frames& frames) {
         return frames.count(window) && frames.at(window).x == targetFrame.x && frames.at(window).y > targetFrame.y &&
                frames.at(window).width == targetFrame.width;
     });
@@ -221,8 +223,9 @@ TEST_F(DragEndToEnd, DraggingTheBottomRightCornerOfADockedWindowMovesTheSeam) {
     pressAndMove(cornerX, cornerY, 120, 0, 6);
     releaseButton();
 
-    const Frames resized = settle(
-        [&](const Frames& frames) { return frames.count(window) && frames.at(window).width >= frame.width + 80; });
+    const Frames resized = settle([&, &frame = frame, &window = window](const Frames& frames) {
+        return frames.count(window) && frames.at(window).width >= frame.width + 80;
+    });
     ASSERT_TRUE(resized.count(window)) << describe(resized);
     EXPECT_GE(resized.at(window).width, frame.width + 80) << describe(resized);
     EXPECT_EQ(resized.at(window).x, frame.x);
@@ -245,8 +248,9 @@ TEST_F(DragEndToEnd, AWindowDroppedWhereNothingDocksGoesBack) {
     Frames during = framesOf();
     releaseButton();
 
-    const Frames back =
-        settle([&](const Frames& frames) { return frames.count(window) && frames.at(window) == frame; });
+    const Frames back = settle([&, &frame = frame, &window = window](const Frames& frames) {
+        return frames.count(window) && frames.at(window) == frame;
+    });
     ASSERT_TRUE(back.count(window)) << describe(back);
     EXPECT_EQ(back.at(window), frame) << "moved to " << (during.count(window) ? during.at(window).text() : "?")
                                       << " during the drag\n"

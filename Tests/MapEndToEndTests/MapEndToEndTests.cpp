@@ -234,7 +234,7 @@ TEST_F(MapEndToEnd, CtrlAltWOpensTheMapAndClickingARowRaisesThatWindow) {
 
     const auto [x, y] = rowMiddle(paneOf(panel->frame, targetFrame), 0, 1);
     click(x, y);
-    EXPECT_TRUE(waitUntil(5, [&] { return session.probe.activeWindow() == target; }))
+    EXPECT_TRUE(waitUntil(5, [&, &target = target] { return session.probe.activeWindow() == target; }))
         << "the clicked row's window is active";
     EXPECT_TRUE(mapCloses()) << "choosing a row closes the map";
 }

@@ -91,7 +91,7 @@ TEST_F(NavEndToEnd, ControlAltDownFocusesTheTileUnderThePointerAndControlAltUpSt
     xdotool({"mousemove", std::to_string(tile.x + tile.width / 2), std::to_string(tile.y + tile.height / 2)});
     xdotool({"key", "ctrl+alt+Down"});
     Frames frames;
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+    ASSERT_TRUE(waitUntil(kFewBeats, [&, &window = window] {
         frames = framesOf();
         return frames.count(window) && fillsScreen(frames.at(window));
     })) << describe(frames);
@@ -136,7 +136,7 @@ TEST_F(NavEndToEnd, HotKeysFollowAKeyboardMappingChange) {
     xdotool({"mousemove", std::to_string(tile.x + tile.width / 2), std::to_string(tile.y + tile.height / 2)});
     Frames frames;
     int polls = 0;
-    const bool focused = waitUntil(kFewBeats, [&] {
+    const bool focused = waitUntil(kFewBeats, [&, &window = window] {
         if (polls++ % 10 == 0) xdotool({"key", "ctrl+alt+Return"});
         frames = framesOf();
         return frames.count(window) && fillsScreen(frames.at(window));
@@ -163,7 +163,7 @@ TEST_F(NavEndToEnd, DefaultOpenboxHoldsTheArrowKeysAndTheOtherKeysStillWork) {
     xdotool({"mousemove", std::to_string(tile.x + tile.width / 2), std::to_string(tile.y + tile.height / 2)});
     xdotool({"key", "ctrl+alt+Return"});
     Frames frames;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+    EXPECT_TRUE(waitUntil(kFewBeats, [&, &window = window] {
         frames = framesOf();
         return frames.count(window) && fillsScreen(frames.at(window));
     })) << describe(frames);

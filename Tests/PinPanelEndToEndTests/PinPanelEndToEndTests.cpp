@@ -155,7 +155,7 @@ protected:
         ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow() != 0 && mapped(panelWindow()); }));
         // Painted: the screen there is no longer the window and holds still.
         std::optional<Colour> last;
-        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&, &x = x, &y = y] {
             const auto seen = screenPixel(x, y);
             const bool still = seen && last && seen->near(*last, 0) && !(beneath && seen->near(*beneath, 0));
             last = seen;
@@ -282,7 +282,7 @@ TEST_F(PinPanelEndToEnd, UnderACompositingManagerOnlyThePictureFades) {
                       (picture.blue + beneath->blue) / 2};
     std::optional<Colour> seen;
     EXPECT_TRUE(waitUntil(kWaitSeconds,
-                          [&] {
+                          [&, &x = x, &y = y] {
                               seen = screenPixel(x, y);
                               return seen && seen->near(half, 12);
                           }))
@@ -307,8 +307,8 @@ TEST_F(PinPanelEndToEnd, ACompositorStartedOrStoppedUnderThePictureChangesItsFor
     const Colour half{(picture.red + beneath->red) / 2, (picture.green + beneath->green) / 2,
                       (picture.blue + beneath->blue) / 2};
     std::optional<Colour> seen;
-    const auto shows = [&](const Colour& wanted, int tolerance) {
-        return waitWithEvents(kWaitSeconds, [&] {
+    const auto shows = [&, &x = x, &y = y](const Colour& wanted, int tolerance) {
+        return waitWithEvents(kWaitSeconds, [&, &x = x, &y = y] {
             seen = screenPixel(x, y);
             return seen && seen->near(wanted, tolerance);
         });

@@ -62,15 +62,15 @@ TEST_F(SimulatedDesktop, RefusedWriteFailsWithItsCodeAndChangesNothing) {
     EXPECT_EQ(read(w.element()), Rect(10, 10, 500, 500));
     w.acceptsWrites();
     EXPECT_EQ(ax().setAttributeValue(w.element(), ax::kPosition, Point{0, 0}, 1.25), AccessError::success);
-    EXPECT_EQ(read(w.element()).origin(), Point(0, 0));
+    EXPECT_EQ(read(w.element()).origin(), (Point{0, 0}));
 }
 
 TEST_F(SimulatedDesktop, WindowSnapsBackAfterAWriteTakesEffect) {
     auto w = firefox->openWindow("Start", {100, 100, 800, 600}).snapsBack(0.5);
     ax().setAttributeValue(w.element(), ax::kPosition, Point{0, 0}, 1.25);
-    EXPECT_EQ(read(w.element()).origin(), Point(0, 0));
+    EXPECT_EQ(read(w.element()).origin(), (Point{0, 0}));
     desk.advance(0.25);
-    EXPECT_EQ(read(w.element()).origin(), Point(0, 0));
+    EXPECT_EQ(read(w.element()).origin(), (Point{0, 0}));
     desk.advance(0.25);
     EXPECT_EQ(read(w.element()), Rect(100, 100, 800, 600));
 }

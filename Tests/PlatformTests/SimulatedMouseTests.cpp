@@ -39,11 +39,11 @@ TEST_F(SimulatedMouse, ATitleBarPressMovesTheWindowWithTheDragAndEveryEventReach
     EXPECT_EQ(window.frame(), Rect(50, 120, 600, 400));
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].type, MouseEventType::leftMouseDown);
-    EXPECT_EQ(seen[0].location, Point(300, 110));
+    EXPECT_EQ(seen[0].location, (Point{300, 110}));
     EXPECT_EQ(seen[1].type, MouseEventType::leftMouseDragged);
     EXPECT_EQ(seen[1].modifierFlags, kEventOptionFlag);
     EXPECT_EQ(seen[2].type, MouseEventType::leftMouseUp);
-    EXPECT_EQ(seen[2].location, Point(250, 130));
+    EXPECT_EQ(seen[2].location, (Point{250, 130}));
     EXPECT_FALSE(desk.services().pointer->leftButtonDown());
 }
 

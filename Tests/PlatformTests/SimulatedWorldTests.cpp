@@ -43,7 +43,7 @@ TEST_F(SimulatedWorld, ScreensAreInTheBottomLeftSpaceWithThePrimaryFirst) {
     EXPECT_EQ(screens[1].name, "Right");
 
     desk.movePointer({10, 20});
-    EXPECT_EQ(services.pointer->location(), Point(10, 780));
+    EXPECT_EQ(services.pointer->location(), (Point{10, 780}));
 }
 
 TEST_F(SimulatedWorld, WindowListIsFrontToBackAndLeavesOutWhatIsNotOnScreen) {

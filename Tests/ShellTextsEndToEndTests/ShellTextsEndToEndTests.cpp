@@ -249,7 +249,7 @@ TEST_F(ShellTextsEndToEnd, EveryWindowOfAFirstStartReadsAsThisDesktop) {
     for (const auto& [tab, shown] : tabs) {
         SCOPED_TRACE(tab);
         handOver({"--open-settings=" + tab});
-        const auto onTab = [&](const DumpedWindow& window) {
+        const auto onTab = [&, &shown = shown](const DumpedWindow& window) {
             return window.title == kSettingsTitle && window.currentTab == shown;
         };
         ASSERT_TRUE(waitForWindow(onTab)) << session.home.read("texts.txt");

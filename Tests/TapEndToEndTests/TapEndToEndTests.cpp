@@ -163,7 +163,8 @@ TEST_F(TapEndToEnd, DoubleClickOnATitleStripFocusesTheTileAndASecondOneStepsOut)
     ASSERT_FALSE(fills(frame));
 
     doubleClick(frame.x + 120, frame.y + 10);
-    const Frames focused = settle([&](const Frames& f) { return f.count(window) && fills(f.at(window)); });
+    const Frames focused =
+        settle([&, &window = window](const Frames& f) { return f.count(window) && fills(f.at(window)); });
     ASSERT_TRUE(focused.count(window) && fills(focused.at(window))) << session.describe(focused);
 
     // Arvelo zoomed onto the tile (openbox's own double click would only maximise the window):
@@ -175,7 +176,8 @@ TEST_F(TapEndToEnd, DoubleClickOnATitleStripFocusesTheTileAndASecondOneStepsOut)
 
     const Frame big = focused.at(window);
     doubleClick(big.x + 160, big.y + 10);
-    const Frames out = settle([&](const Frames& f) { return f.count(window) && !fills(f.at(window)); });
+    const Frames out =
+        settle([&, &window = window](const Frames& f) { return f.count(window) && !fills(f.at(window)); });
     ASSERT_TRUE(out.count(window)) << session.describe(out);
     EXPECT_FALSE(fills(out.at(window))) << "stepped out\n" << session.describe(out);
 }
@@ -188,7 +190,7 @@ TEST_F(TapEndToEnd, SingleClicksAndTitleBarDragsStillReachTheWindowManager) {
     // A single click on each title bar activates that window: openbox had the press.
     for (const auto& [window, frame] : windows) {
         click(frame.x + 120, frame.y + 10);
-        EXPECT_TRUE(waitUntil(3, [&] { return session.probe.activeWindow() == window; }))
+        EXPECT_TRUE(waitUntil(3, [&, &window = window] { return session.probe.activeWindow() == window; }))
             << "click on the title bar of " << window;
         waitUntil(0.5, [] { return false; });  // not a double click with the next one
     }
@@ -268,7 +270,8 @@ TEST_F(TapEndToEnd, AStoppedArveloNeverFreezesThePointerAndTheTapWorksOnceItCont
     });
     waitUntil(0.6, [] { return false; });  // the Shift-clicks are not the first half of a double click
     doubleClick(frame.x + 120, frame.y + 10);
-    const Frames focused = settle([&](const Frames& f) { return f.count(window) && fills(f.at(window)); });
+    const Frames focused =
+        settle([&, &window = window](const Frames& f) { return f.count(window) && fills(f.at(window)); });
     ASSERT_TRUE(focused.count(window) && fills(focused.at(window))) << session.describe(focused);
     bool othersMoved = false;
     for (const auto& [other, f] : tiled)

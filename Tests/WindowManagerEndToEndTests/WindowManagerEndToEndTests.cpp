@@ -547,29 +547,32 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
                shownAsTab(shown, group->frame, frames) && frames.count(hidden) &&
                outOfSight(hidden, frames.at(hidden), screen);
     };
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return groupShows(clock, target); }))
+    ASSERT_TRUE(waitUntil(kFewBeats, [&, &target = target] { return groupShows(clock, target); }))
         << "a tab group of the clock and " << target << "\n"
         << describe(frames);
 
     // A click on the other tab shows that window in the tile and hides the clock.
     frames = session.probe.settledFrames(
-        classes, [&](const Frames&) { return groupShows(clock, target); }, kFewBeats, 1.0);
+        classes, [&, &target = target](const Frames&) { return groupShows(clock, target); }, kFewBeats, 1.0);
     const auto [tabX, tabY] = tabPoint(*group, target, frames.at(clock));
     xdotool({"mousemove", std::to_string(tabX), std::to_string(tabY), "click", "1"});
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return groupShows(target, clock); }))
+    ASSERT_TRUE(waitUntil(kFewBeats, [&, &target = target] { return groupShows(target, clock); }))
         << "the other tab clicked at " << tabX << ", " << tabY << "\n"
         << describe(frames);
 
     // Zoom onto the group and step out: the same layout as before, the clock still hidden.
     const Frames layout = session.probe.settledFrames(
-        classes, [&](const Frames&) { return groupShows(target, clock); }, kFewBeats, 1.0);
+        classes, [&, &target = target](const Frames&) { return groupShows(target, clock); }, kFewBeats, 1.0);
     const Frame shown = layout.at(target);
     xdotool({"mousemove", std::to_string(shown.x + shown.width / 2), std::to_string(shown.y + shown.height / 2)});
     xdotool({"key", "ctrl+alt+Return"});
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        frames = framesOf(classes);
-        return frames.count(target) && fillsScreen(frames.at(target)) && parkedOutOfSight(frames, target, screen);
-    })) << "zoomed onto the group\n"
+    EXPECT_TRUE(waitUntil(kFewBeats,
+                          [&, &target = target] {
+                              frames = framesOf(classes);
+                              return frames.count(target) && fillsScreen(frames.at(target)) &&
+                                     parkedOutOfSight(frames, target, screen);
+                          }))
+        << "zoomed onto the group\n"
         << describe(frames);
     xdotool({"key", stepOutKey()});
     EXPECT_TRUE(waitUntil(kFewBeats, [&] {
@@ -587,7 +590,7 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     // The clock's tab dragged out onto the left edge band: the clock docks on the left at the
     // whole height, the other windows beside it, the group's other window still shown.
     frames = session.probe.settledFrames(
-        classes, [&](const Frames&) { return groupShows(target, clock); }, kFewBeats, 1.0);
+        classes, [&, &target = target](const Frames&) { return groupShows(target, clock); }, kFewBeats, 1.0);
     ASSERT_TRUE(group) << describe(frames);
     const auto [dragX, dragY] = tabPoint(*group, clock, frames.at(target));
     const Frame area = session.probe.workArea();

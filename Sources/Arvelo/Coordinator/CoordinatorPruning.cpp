@@ -41,7 +41,8 @@ bool Coordinator::removeUnavailableWindows() {
     for (const auto& [displayID, state] : states.get()) {
         const auto inTree = state.root.allWindows();
         anyToPrune = anyToPrune || !present.contains(displayID) ||
-                     !std::all_of(inTree.begin(), inTree.end(), [&](const auto& key) { return keeps(displayID, key); }) ||
+                     !std::all_of(inTree.begin(), inTree.end(),
+                                  [&keeps, &id = displayID](const auto& key) { return keeps(id, key); }) ||
                      (inTree.empty() && (state.focus || state.camera)) ||
                      (state.focus && !state.root.node(*state.focus)) ||
                      (state.preferred && std::find(inTree.begin(), inTree.end(), *state.preferred) == inTree.end());

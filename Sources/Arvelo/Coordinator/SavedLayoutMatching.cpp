@@ -28,9 +28,9 @@ std::map<std::string, std::string> match(const SavedView& view, const std::vecto
         // Saved keys in plain text order (the map's order).
         for (const auto& [savedKey, savedIdentity] : view.identities) {
             if (mapping.contains(savedKey)) continue;
-            const auto found = std::find_if(remaining.begin(), remaining.end(), [&](const LiveWindow* window) {
-                return matches(savedKey, savedIdentity, *window);
-            });
+            const auto found = std::find_if(remaining.begin(), remaining.end(),
+                                            [&matches, &key = savedKey, &identity = savedIdentity](
+                                                const LiveWindow* window) { return matches(key, identity, *window); });
             if (found == remaining.end()) continue;
             mapping[savedKey] = (*found)->key;
             remaining.erase(found);
