@@ -104,6 +104,9 @@ struct OtherProgramCase {
     double dx, dy, dwidth, dheight;
     bool handResize;
 };
+// Its name stands for the case in the listing CTest's names are made from (a pointer would not
+// stay the same from one listing to the next).
+void PrintTo(const OtherProgramCase& c, std::ostream* out) { *out << c.what; }
 
 class TickOtherProgram : public TickScene, public ::testing::WithParamInterface<OtherProgramCase> {};
 
@@ -517,6 +520,7 @@ struct Unanswered {
     const char* name;
     bool stalled;  // no answer at all; else none about the first window
 };
+void PrintTo(const Unanswered& c, std::ostream* out) { *out << c.name; }
 
 class TickUnanswered : public TickScene, public ::testing::WithParamInterface<Unanswered> {};
 
