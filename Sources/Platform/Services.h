@@ -17,6 +17,7 @@
 #include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
 #include "Platform/Spaces.h"
+#include "Platform/SyncRequests.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
@@ -46,6 +47,9 @@ struct Services {
     // This program's panels over other windows; null where nothing can be shown (the logic
     // then keeps its panels as models only).
     std::shared_ptr<Panels> panels;
+    // Requests to hear back once the program has handled what reached it before; null where
+    // nobody can ask (the simulated desktop).
+    std::shared_ptr<SyncRequests> syncRequests;
     std::shared_ptr<UserDefaults> defaults;
     std::shared_ptr<LogSink> log;
     Folders folders;

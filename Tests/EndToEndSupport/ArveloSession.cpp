@@ -6,7 +6,8 @@ namespace e2e {
 
 namespace {
 
-constexpr double kFewBeatsStill = 3;  // seconds: four 0.7 s beats without a move
+// Seconds: four 0.7 s beats without a move, where arvelo gives no sync answer.
+constexpr double kFewBeatsStill = 3;
 
 }  // namespace
 
@@ -21,31 +22,36 @@ ChildProcess& ArveloSession::runArvelo(const std::vector<std::string>& arguments
     auto environment = home.environment();
     for (const auto& [name, value] : extraEnvironment) environment[name] = value;
     arvelo_ = &start(environmentValue("ARVELO"), arguments, environment, home.path(log).string());
+    probe.syncWith(arvelo_->pid());
     return *arvelo_;
 }
 
-Frames ArveloSession::arrangedFixture(const std::string& fixturePath, double seconds, Frames* originalFrames) {
-    const std::vector<std::string> fixture = {"org.vomira.ArveloFixture"};
-    start(fixturePath, {});
-    const Frames original =
-        probe.settledFrames(fixture, [](const Frames& frames) { return frames.size() == 3; }, seconds);
+Frames ArveloSession::arrange(const std::vector<std::string>& classes, std::size_t count, double seconds,
+                              const std::vector<std::string>& arguments, Frames* originalFrames) {
+    const Frames original = probe.settledFrames(
+        classes, [&](const Frames& frames) { return frames.size() == count; }, seconds);
     if (originalFrames) *originalFrames = original;
-    // Fixture mode: arvelo arranges only the fixture's windows.
-    runArvelo({"--fixture-only"});
+    runArvelo(arguments);
     probe.settledFrames(
-        fixture,
+        classes,
         [&](const Frames& frames) {
-            if (frames.size() != 3 || anyOverlap(frames)) return false;
+            if (frames.size() != count || anyOverlap(frames)) return false;
             for (const auto& [window, frame] : frames)
                 if (original.count(window) && frame == original.at(window)) return false;
             return true;
         },
         seconds);
-    // A window's minimum size is learnt from its first placements and re-tiles the rest, a
-    // beat or two later: the arrangement holds once it has held still for a few beats.
+    // A window's minimum size is learnt from its first placements and re-tiles the rest a few
+    // seconds later: arvelo's sync answer waits for that late check.
     return probe.settledFrames(
-        fixture, [&](const Frames& frames) { return frames.size() == 3 && !anyOverlap(frames); }, seconds,
+        classes, [&](const Frames& frames) { return frames.size() == count && !anyOverlap(frames); }, seconds,
         kFewBeatsStill);
+}
+
+Frames ArveloSession::arrangedFixture(const std::string& fixturePath, double seconds, Frames* originalFrames) {
+    start(fixturePath, {});
+    // Fixture mode: arvelo arranges only the fixture's windows.
+    return arrange({"org.vomira.ArveloFixture"}, 3, seconds, {"--fixture-only"}, originalFrames);
 }
 
 std::string ArveloSession::describe(const Frames& frames) const {

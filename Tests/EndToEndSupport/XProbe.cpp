@@ -76,10 +76,17 @@ XProbe::XProbe() {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&it);
     screen_ = it.data;
+    syncRequester_ = std::make_unique<SyncRequester>(connection_, screen_->root);
 }
 
 XProbe::~XProbe() {
+    syncRequester_.reset();
     if (connection_) xcb_disconnect(connection_);
+}
+
+SyncRequester::Answer XProbe::sync(double seconds) {
+    if (!syncRequester_ || syncPid_ <= 0) return SyncRequester::Answer::noProgram;
+    return syncRequester_->ask(syncPid_, seconds);
 }
 
 xcb_window_t XProbe::activeWindow() {
@@ -117,6 +124,74 @@ bool XProbe::pointerFree() {
     xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
     return free_;
+}
+
+std::optional<Frame> XProbe::clientArea(xcb_window_t window) {
+    if (!connection_) return std::nullopt;
+    auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    auto origin = own(xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, window, screen_->root, 0, 0), nullptr));
+    if (!geometry || !origin) return std::nullopt;
+    return Frame{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+std::vector<std::pair<xcb_window_t, Frame>> XProbe::viewableDescendants(xcb_window_t window, int width, int height) {
+    std::vector<std::pair<xcb_window_t, Frame>> found;
+    if (!connection_) return found;
+    auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (!tree) return found;
+    const std::vector<xcb_window_t> children(
+        xcb_query_tree_children(tree.get()),
+        xcb_query_tree_children(tree.get()) + xcb_query_tree_children_length(tree.get()));
+    for (const xcb_window_t child : children) {
+        auto attributes =
+            own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, child), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (const auto area = clientArea(child); area && area->width == width && area->height == height)
+            found.emplace_back(child, *area);
+        for (auto& below : viewableDescendants(child, width, height)) found.push_back(below);
+    }
+    return found;
+}
+
+std::optional<std::pair<int, int>> XProbe::pointer() {
+    if (!connection_) return std::nullopt;
+    auto reply = own(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, screen_->root), nullptr));
+    if (!reply) return std::nullopt;
+    return std::pair<int, int>{reply->root_x, reply->root_y};
+}
+
+std::string XProbe::primarySelection(double seconds) {
+    if (!connection_) return {};
+    const xcb_atom_t utf8 = atom("UTF8_STRING"), property = atom("VOMIRA_TEST_SELECTION");
+    const xcb_window_t requestor = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, requestor, screen_->root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_convert_selection(connection_, requestor, XCB_ATOM_PRIMARY, utf8, property, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    bool answered = false, refused = false;
+    waitUntil(seconds, [&] {
+        while (const auto event = own(xcb_poll_for_event(connection_))) {
+            if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY) continue;
+            const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(*event);
+            if (notify.requestor != requestor) continue;
+            answered = true;
+            refused = notify.property == XCB_NONE;
+        }
+        return answered;
+    });
+    std::string text;
+    if (answered && !refused) {
+        auto reply = own(xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+            nullptr));
+        if (reply)
+            text.assign(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    }
+    xcb_destroy_window(connection_, requestor);
+    xcb_flush(connection_);
+    return text;
 }
 
 Frame XProbe::screen() const { return {0, 0, screen_->width_in_pixels, screen_->height_in_pixels}; }
@@ -272,12 +347,38 @@ Frames XProbe::framesOf(const std::vector<std::string>& classes) {
 
 Frames XProbe::settledFrames(const std::vector<std::string>& classes, const std::function<bool(const Frames&)>& done,
                              double seconds, double stillSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto left = [&] {
+        return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    };
     const int stillPolls = static_cast<int>(stillSeconds / kPollSeconds);
     Frames last;
     int still = 0;
+    // Two answers in a row with the frames unchanged: news of the desktop that reached arvelo
+    // only after the first request (a window the manager has just listed) is in the second.
+    int answeredStill = 0;
     waitUntil(seconds, [&] {
         const Frames now = framesOf(classes);
-        still = (now == last && done(now)) ? still + 1 : 0;
+        if (!done(now)) {
+            still = answeredStill = 0;
+            last = now;
+            return false;
+        }
+        switch (sync(std::max(left(), 0.0))) {
+            case SyncRequester::Answer::settled:
+                last = framesOf(classes);
+                still = 0;
+                answeredStill = last == now ? answeredStill + 1 : 0;
+                return answeredStill >= 2;
+            case SyncRequester::Answer::unsettled:
+            case SyncRequester::Answer::none:
+                last = now;
+                still = answeredStill = 0;
+                return false;
+            case SyncRequester::Answer::noProgram:
+                break;
+        }
+        still = now == last ? still + 1 : 0;
         last = now;
         return still >= stillPolls;
     });

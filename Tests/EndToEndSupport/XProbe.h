@@ -2,14 +2,18 @@
 // XProbe.h: what the X server says about the desktop, read the way a user would see it: the
 // managed client windows with their class and title, and their visible frames (client geometry
 // in root coordinates grown by the window manager's frame extents, less a client-side-decorated
-// window's shadow).
+// window's shadow). Waits for the arranged desktop go through the arvelo it follows: its sync
+// answer, not the frames holding still, says when arvelo is done.
 #pragma once
+
+#include "SyncRequester.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,10 +67,17 @@ public:
     std::vector<Client> clients();
     // Frames of the clients whose class is one of `classes`, by window.
     Frames framesOf(const std::vector<std::string>& classes);
-    // Their frames once `done` holds of them and they have held still for `stillSeconds`, or
-    // the last ones read when that does not happen within `seconds`.
+    // Their frames once `done` holds of them and the arvelo followed (syncWith) has answered a
+    // sync request settled with them unchanged meanwhile; while no arvelo answers (none
+    // followed, not started yet, or ended), once `done` holds and they have held still for
+    // `stillSeconds`. The last ones read when that does not happen within `seconds`.
     Frames settledFrames(const std::vector<std::string>& classes, const std::function<bool(const Frames&)>& done,
                          double seconds, double stillSeconds = 0.5);
+    // The arvelo whose sync answers the waits take (its process; 0: none).
+    void syncWith(pid_t pid) { syncPid_ = pid; }
+    // Asks that arvelo to answer once it has handled everything that reached it before and the
+    // work that set going is done; waits at most `seconds`.
+    SyncRequester::Answer sync(double seconds);
     Frame screen() const;
     // The room arranged windows may take: the window manager's work area (_NET_WORKAREA of the
     // first desktop; the screen without one) less the struts clients reserve along its edges
@@ -74,6 +85,17 @@ public:
     Frame workArea();
     // The window manager's active window (_NET_ACTIVE_WINDOW); 0 when none.
     xcb_window_t activeWindow();
+    // A window's own area (inside the window manager's decoration) in root coordinates; none
+    // when it is gone.
+    std::optional<Frame> clientArea(xcb_window_t window);
+    // The viewable windows anywhere below `window` that are exactly `width` by `height`, by
+    // window, in root coordinates (a native widget's own X window, say).
+    std::vector<std::pair<xcb_window_t, Frame>> viewableDescendants(xcb_window_t window, int width, int height);
+    // The pointer in root coordinates; none when the server does not say.
+    std::optional<std::pair<int, int>> pointer();
+    // The text the PRIMARY selection holds, as its owner hands it over; empty when nobody owns
+    // it or no answer comes within `seconds`.
+    std::string primarySelection(double seconds = 2);
     // The desktop shown (_NET_CURRENT_DESKTOP) and a client's desktop (_NET_WM_DESKTOP), counted
     // from 0; none when unset.
     std::optional<std::uint32_t> currentDesktop();
@@ -101,6 +123,8 @@ private:
 
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
+    std::unique_ptr<SyncRequester> syncRequester_;
+    pid_t syncPid_ = 0;
     std::map<std::string, xcb_atom_t> atoms_;
 };
 

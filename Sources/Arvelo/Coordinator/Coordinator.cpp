@@ -152,6 +152,11 @@ Coordinator::~Coordinator() {
     if (timer) timer->invalidate();
 }
 
+bool Coordinator::settled() const {
+    return !scanInFlight && !arrivalsPassWanted_ && !applying && refreshCompletions.empty() &&
+           access->tasksUnderway() == 0 && !diagnosticsPacing_->waiting();
+}
+
 void Coordinator::start() {
     const std::weak_ptr<Coordinator> weak = weak_from_this();
 

@@ -164,6 +164,10 @@ public:
         return {automaticUpdates, timer && timer->isValid(), scanInFlight, chromeDragging, resizingSeam, stopping,
                 layoutRevision};
     }
+    // Nothing it set going is still to come: no scan out, no pass over new windows waiting, no
+    // written frame still to be checked, no layout diagnostics waiting for their beat. What a
+    // sync request waits for (SyncAnswer).
+    bool settled() const;
     // Pauses the chrome's input, or lets it go on: while paused the window drag and the tap let
     // every event through. The layout diagnostics report it.
     void suspendChrome(bool suspended) { chromeSuspended = suspended; }

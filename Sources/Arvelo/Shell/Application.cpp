@@ -7,6 +7,7 @@
 #include "Arvelo/Map/WindowMap.h"
 
 #include "Arvelo/Commands/ArrangerHotKeys.h"
+#include "Arvelo/Commands/SyncAnswer.h"
 #include "Arvelo/Commands/URLCommandHandler.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Verification/DockScenario.h"
@@ -28,7 +29,10 @@ Application::Application(platform::Services services, platform::LoginItem loginI
     : services_(std::move(services)),
       loginItem_(std::move(loginItem)),
       logger_(services_.logger("shell")),
-      windowMap_(WindowMap::make(services_)) {}
+      windowMap_(WindowMap::make(services_)),
+      // A sync request made before the arranger stands waits for it.
+      syncAnswer_(SyncAnswer::make(services_.syncRequests, services_.dispatch, services_.clock,
+                                   [this] { return coordinator_ && coordinator_->settled(); })) {}
 
 Application::~Application() {
     for (platform::TimerHandle& timer : timers_) timer.invalidate();

@@ -29,6 +29,7 @@ class ArrangerHotKeys;
 class CommandHost;
 class Coordinator;
 class ShellHost;
+class SyncAnswer;
 class URLCommandHandler;
 class WindowMap;
 class WindowMapHost;
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<ArrangerHotKeys> shortcuts_;      // from launch until termination
     std::unique_ptr<URLCommandHandler> urlCommands_;  // made at the first URL
     std::shared_ptr<WindowMap> windowMap_;
+    std::shared_ptr<SyncAnswer> syncAnswer_;            // answers sync requests for the life of the process
     std::unique_ptr<tenvik::TenvikController> tenvik_;  // from launch for the life of the process
     platform::Subscription kitLogSetting_;
     bool waitingForRestoration_ = false;

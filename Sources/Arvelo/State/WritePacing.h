@@ -27,6 +27,8 @@ public:
     bool admit(std::function<void()> later);
     // Notes that the file was written now.
     void wrote();
+    // Whether a refused write is waiting for its time.
+    bool waiting() const { return deferred_.has_value(); }
 
 private:
     std::shared_ptr<platform::Dispatcher> dispatch_;

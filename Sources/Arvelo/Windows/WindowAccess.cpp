@@ -193,10 +193,17 @@ void WindowAccess::startTask(const RecordPtr& record, const Rect& target, std::s
                              std::size_t pass) {
     std::weak_ptr<WindowAccess> weakSelf = weak_from_this();
     std::weak_ptr<WindowRecord> weakRecord = record;
+    ++tasksUnderway_;
     services_.dispatch->after(delays[pass], [weakSelf, weakRecord, target, delays, run, pass] {
         const auto self = weakSelf.lock();
+        if (!self) return;
+        // Counted until the pass has run, and the next one counted in its stead.
+        struct Done {
+            WindowAccess& access;
+            ~Done() { --access.tasksUnderway_; }
+        } done{*self};
         const auto held = weakRecord.lock();
-        if (!self || !held) return;
+        if (!held) return;
         if ((self.get()->*run)(held, target, pass) && pass + 1 < delays.size())
             self->startTask(held, target, delays, run, pass + 1);
     });

@@ -128,6 +128,8 @@ public:
     // Every window being put back that a read-back finds at its original frame now is confirmed
     // back at once (it forgets its original), without waiting for the restore's checks.
     void confirmRestored();
+    // How many follow-up tasks (read-back, late minimum and restore checks) are still to run.
+    std::size_t tasksUnderway() const { return tasksUnderway_; }
 
 private:
     // Asks the window to be minimised or shown; the record holds what was asked once the
@@ -158,6 +160,7 @@ private:
     bool checkPass(const RecordPtr& record, const Rect& target, std::size_t pass);
     bool latePass(const RecordPtr& record, const Rect& target, std::size_t pass);
     bool restorePass(const RecordPtr& record, const Rect& target, std::size_t pass);
+    std::size_t tasksUnderway_ = 0;
 
     // Whether x, y, width and height each differ by less than the tolerance.
     static bool within(const Rect& a, const Rect& b, double tolerance);

@@ -4,6 +4,9 @@
 
 #include <xcb/randr.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform::x11 {
 
 EventHub::EventHub(std::shared_ptr<Dispatcher> dispatch, std::uint8_t randrEventBase, xcb_window_t root)
@@ -44,6 +47,13 @@ void EventHub::take(const xcb_generic_event_t& event) {
         case XCB_DESTROY_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
             record = {EventRecord::Kind::destroy, e.window, XCB_ATOM_NONE};
+            break;
+        }
+        case XCB_CLIENT_MESSAGE: {
+            const auto& e = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (e.format != 32) return;
+            record = {EventRecord::Kind::message, e.window, e.type};
+            std::copy(std::begin(e.data.data32), std::end(e.data.data32), record.words.begin());
             break;
         }
         default:

@@ -10,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,10 +25,12 @@ struct EventRecord {
         map,           // `window`, a top-level window the window manager manages (a frame), was mapped
         unmap,         // `window`, such a top-level window, was unmapped
         screenChange,  // the displays changed (RandR)
+        message,       // a client message of type `atom` (format 32) reached `window`; its words in `words`
     };
     Kind kind = Kind::property;
     xcb_window_t window = XCB_WINDOW_NONE;
     xcb_atom_t atom = XCB_ATOM_NONE;
+    std::array<std::uint32_t, 5> words{};
 };
 
 class EventHub : public std::enable_shared_from_this<EventHub> {

@@ -10,6 +10,7 @@
 #include "Platform/X11/X11ScreenCapture.h"
 #include "Platform/X11/X11Screens.h"
 #include "Platform/X11/X11Spaces.h"
+#include "Platform/X11/X11SyncRequests.h"
 #include "Platform/X11/X11WindowList.h"
 #include "Platform/X11/X11Workspace.h"
 
@@ -27,6 +28,8 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
     backend->liveCapture_ =
         std::make_shared<X11LiveCapture>(backend->connection_, backend->windowList_, backend->dispatch_,
                                          display ? std::optional<std::string>(display) : std::nullopt);
+    // Last of the event batches' observers: a request is told after they took what came before it.
+    backend->syncRequests_ = X11SyncRequests::open(backend->connection_, *backend->events_, backend->dispatch_);
     std::weak_ptr<X11Backend> weak = backend;
     backend->connection_->start(
         [events = backend->events_, raw = backend->rawInput_, capture = backend->screenCapture_,
@@ -80,6 +83,7 @@ void X11Backend::fill(Services& services) const {
     services.liveCapture = liveCapture_;
     services.mouseMonitor = mouseMonitor_;
     services.eventTap = eventTap_;
+    services.syncRequests = syncRequests_;
 }
 
 }  // namespace platform::x11

@@ -22,6 +22,7 @@ namespace platform::x11 {
 class X11EventTap;
 class X11LiveCapture;
 class X11ScreenCapture;
+class X11SyncRequests;
 
 class X11Backend : public std::enable_shared_from_this<X11Backend> {
 public:
@@ -75,6 +76,7 @@ private:
     std::shared_ptr<X11EventTap> eventTap_;
     std::shared_ptr<CompositorWatch> compositorWatch_;
     std::shared_ptr<X11WindowIcons> windowIcons_;
+    std::shared_ptr<X11SyncRequests> syncRequests_;
 };
 
 }  // namespace platform::x11
