@@ -8,6 +8,7 @@
 // square is not the bare ground it is drawn on.
 #include "ArveloTest.h"
 #include "ScreenPixel.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -33,118 +34,6 @@ const std::string kMapTitle = "Windows";
 constexpr double kMapMargin = 18, kPaneTop = 52, kPaneInset = 3, kRowPadding = 6, kRowGap = 3;
 constexpr double kLeastPitch = 22, kMostPitch = 34, kRowIconInset = 6, kRowIcon = 22;
 
-// A connection of the test's own: where a client's own window lies on the root, and the text
-// the PRIMARY selection holds.
-class Server {
-public:
-    Server() : c_(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(c_)) return;
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    }
-    ~Server() { xcb_disconnect(c_); }
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-
-    // The top-left corner of the window's own area (inside the window manager's decoration).
-    std::optional<std::pair<int, int>> origin(xcb_window_t window) {
-        auto* reply = xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0), nullptr);
-        if (!reply) return std::nullopt;
-        const std::pair<int, int> at{reply->dst_x, reply->dst_y};
-        std::free(reply);
-        return at;
-    }
-
-    // The PRIMARY selection's text as its owner hands it over; empty when nobody owns it or no
-    // answer comes within two seconds.
-    std::string primarySelection() {
-        const xcb_atom_t utf8 = atom("UTF8_STRING"), property = atom("VOMIRA_TEST_SELECTION");
-        const xcb_window_t requestor = xcb_generate_id(c_);
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, requestor, screen_->root, -10, -10, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_convert_selection(c_, requestor, XCB_ATOM_PRIMARY, utf8, property, XCB_CURRENT_TIME);
-        xcb_flush(c_);
-        bool answered = false, refused = false;
-        waitUntil(2, [&] {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-                if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
-                    answered = true;
-                    refused = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == XCB_NONE;
-                }
-                std::free(event);
-            }
-            return answered;
-        });
-        std::string text;
-        if (answered && !refused) {
-            auto* reply = xcb_get_property_reply(
-                c_, xcb_get_property(c_, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
-            if (reply)
-                text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                            xcb_get_property_value_length(reply));
-            std::free(reply);
-        }
-        xcb_destroy_window(c_, requestor);
-        xcb_flush(c_);
-        return text;
-    }
-
-    // The width of the window's own area.
-    std::optional<int> width(xcb_window_t window) {
-        auto* reply = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
-        if (!reply) return std::nullopt;
-        const int w = reply->width;
-        std::free(reply);
-        return w;
-    }
-
-private:
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return found;
-    }
-
-    xcb_connection_t* c_;
-    xcb_screen_t* screen_ = nullptr;
-};
-
-// arvelo's panels on screen: viewable override-redirect windows carrying its process id.
-std::vector<Frame> panelsOf(pid_t pid) {
-    std::vector<Frame> panels;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char name[] = "_NET_WM_PID";
-    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(atom);
-    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    const int count = tree ? xcb_query_tree_children_length(tree) : 0;
-    for (int i = 0; i < count; ++i) {
-        const xcb_window_t w = xcb_query_tree_children(tree)[i];
-        auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool shown = attributes && attributes->override_redirect &&
-                           attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        if (!shown) continue;
-        auto* property =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        const bool ours = property && xcb_get_property_value_length(property) >= 4 &&
-                          *static_cast<const std::uint32_t*>(xcb_get_property_value(property)) ==
-                              static_cast<std::uint32_t>(pid);
-        std::free(property);
-        if (!ours) continue;
-        if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
-            panels.push_back({g->x, g->y, g->width, g->height});
-            std::free(g);
-        }
-    }
-    std::free(tree);
-    xcb_disconnect(c);
-    return panels;
-}
-
 // How many pixels of a square differ clearly (more than 48 in a channel) from the ground
 // around it: an icon drawn there, or nothing.
 int drawnPixels(const ScreenImage& screen, int x, int y, int side, const Colour& ground) {
@@ -157,50 +46,20 @@ int drawnPixels(const ScreenImage& screen, int x, int y, int side, const Colour&
 
 class ChromeProgramsEndToEnd : public ArveloTest {
 protected:
-    ChromeProgramsEndToEnd() : ArveloTest("arvelo-chrome-programs-e2e", ARVELO_PATH) {}
+    ChromeProgramsEndToEnd() : ArveloTest("arvelo-chrome-programs-e2e", ARVELO_PATH, kWindowMapOn) {}
 
-    void SetUp() override {
-        ArveloTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // The window map's switch on, for Ctrl+Alt+W.
-        std::ofstream(session.home.path("config/Arvelo/defaults.json"))
-            << R"({"shownPermissions": true, "settings.hasCompletedOnboarding": true, "windowMapEnabled": true})";
-    }
     void TearDown() override {
         if (!session.probe.connected()) return;
         EXPECT_TRUE(waitUntil(1.0, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
     }
 
     void screenshot(const std::string& name) { saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
-    // The screen once two pictures in a row are alike (freshly shown panels paint a moment
-    // after they map).
-    std::optional<ScreenImage> stillScreen() {
-        std::optional<ScreenImage> previous = screenImage(), still;
-        waitUntil(kFewBeats, [&] {
-            auto now = screenImage();
-            if (now && previous && now->rgb == previous->rgb) still = now;
-            previous = std::move(now);
-            return still.has_value();
-        });
-        return still;
-    }
-
     // The programs' windows once arvelo has tiled them: `count` of them, none where it opened,
-    // no two overlapping, held still.
+    // no two overlapping, arvelo settled.
     Frames arranged(const std::vector<std::string>& classes, std::size_t count) {
-        const Frames original = session.probe.settledFrames(
-            classes, [&](const Frames& frames) { return frames.size() == count; }, kFewBeats);
-        EXPECT_EQ(original.size(), count);
-        arvelo = &session.runArvelo();
-        return session.probe.settledFrames(
-            classes,
-            [&](const Frames& frames) {
-                if (frames.size() != count || anyOverlap(frames)) return false;
-                for (const auto& [window, frame] : frames)
-                    if (original.count(window) && frame == original.at(window)) return false;
-                return true;
-            },
-            kFewBeats, 2.0);
+        const Frames tiles = session.arrange(classes, count, kFewBeats);
+        arvelo = session.arvelo();
+        return tiles;
     }
     bool fills(const Frame& frame) {
         const Frame area = session.probe.workArea();
@@ -208,11 +67,10 @@ protected:
     }
     std::string describe(const Frames& frames) {
         std::string text;
-        for (const Frame& p : panelsOf(arvelo ? arvelo->pid() : 0)) text += "panel " + p.text() + "\n";
+        for (const Frame& p : panelFramesOf(arvelo ? arvelo->pid() : 0)) text += "panel " + p.text() + "\n";
         return text + session.describe(frames);
     }
 
-    Server server;
     ChildProcess* arvelo = nullptr;
 };
 
@@ -231,22 +89,22 @@ TEST_F(ChromeProgramsEndToEnd, TheTitleStripIsOpenboxsDecorationSoTheFirstTextRo
     ASSERT_TRUE(tiled.count(xterm)) << describe(tiled);
     const Frame frame = tiled.at(xterm);
     ASSERT_FALSE(fills(frame));
-    const auto origin = server.origin(xterm);
+    const auto origin = session.probe.clientArea(xterm);
     ASSERT_TRUE(origin);
     // openbox's decoration above the window is less than the arranger's full 28-point strip.
-    const int decoration = origin->second - frame.y;
+    const int decoration = origin->y - frame.y;
     ASSERT_GT(decoration, 0);
     ASSERT_LT(decoration, 28) << "openbox's title bar is " << decoration << " pixels";
 
     // The first text row (xterm's 6 × 13 cells, 2 pixels in): on the word "arranged", in
     // columns 16 to 23, right of the strip's first 85 pixels where a double click is the tap's.
     // Its top pixels lie within 28 pixels of the frame's top: in a full-height strip.
-    const int rowX = origin->first + 2 + 6 * 19 + 3, rowY = origin->second + 3;
+    const int rowX = origin->x + 2 + 6 * 19 + 3, rowY = origin->y + 3;
     ASSERT_GT(rowX - frame.x, 85);
     ASSERT_LT(rowY - frame.y, 28);
     doubleClick(rowX, rowY);
     std::string selected;
-    EXPECT_TRUE(waitUntil(5, [&] { return (selected = server.primarySelection()) == "arranged"; }))
+    EXPECT_TRUE(waitUntil(5, [&] { return (selected = session.probe.primarySelection()) == "arranged"; }))
         << "xterm did not get the double click: the selection holds '" << selected << "'";
     // The tile stays where it was: no zoom for that double click.
     const Frames after = session.probe.settledFrames(
@@ -300,7 +158,7 @@ TEST_F(ChromeProgramsEndToEnd, XlogoAndXclockShowAnIconInTheirTabsAndInTheWindow
     const auto findBar = [&] {
         bar.reset();
         const Frames frames = session.probe.framesOf(classes);
-        for (const Frame& p : panelsOf(arvelo->pid()))
+        for (const Frame& p : panelFramesOf(arvelo->pid()))
             for (const auto& [window, frame] : frames)
                 if (p.width == frame.width && p.height >= 16 && p.height <= 60 && p.x == frame.x &&
                     std::abs(p.y + p.height - frame.y) <= 2)
@@ -309,7 +167,7 @@ TEST_F(ChromeProgramsEndToEnd, XlogoAndXclockShowAnIconInTheirTabsAndInTheWindow
     };
     ASSERT_TRUE(waitUntil(kFewBeats, findBar)) << describe(session.probe.framesOf(classes));
     xdotool({"mousemove", "5", "5"});  // no tab hovered
-    const auto screen = stillScreen();
+    const auto screen = steadyScreenImage(kFewBeats);
     ASSERT_TRUE(screen);
     ASSERT_TRUE(findBar());
     screenshot("chrome-programs-tab-icons.png");
@@ -338,22 +196,21 @@ TEST_F(ChromeProgramsEndToEnd, XlogoAndXclockShowAnIconInTheirTabsAndInTheWindow
         return map && session.probe.activeWindow() == map->window;
     })) << "Ctrl+Alt+W opens the map\n"
         << session.home.read("arvelo.log");
-    const auto mapScreen = stillScreen();
+    const auto mapScreen = steadyScreenImage(kFewBeats);
     ASSERT_TRUE(mapScreen);
     screenshot("chrome-programs-map-icons.png");
-    const auto origin = server.origin(map->window);
-    const auto width = server.width(map->window);
-    ASSERT_TRUE(origin && width);
+    const auto mapArea = session.probe.clientArea(map->window);
+    ASSERT_TRUE(mapArea);
     // The map scales the work area into its content; the tile's pane starts where the tab
     // bar (the tile's top-left corner) falls, and the tile reaches down to its window's bottom.
     const Frame area = session.probe.workArea();
-    const double s = (*width - 2 * kMapMargin) / std::max(area.width, 1);
+    const double s = (mapArea->width - 2 * kMapMargin) / std::max(area.width, 1);
     const Frames frames = session.probe.framesOf(classes);
     int bottom = bar->y;
     for (const auto& [window, frame] : frames)
         if (frame.x == bar->x && frame.y < area.y + area.height) bottom = std::max(bottom, frame.y + frame.height);
-    const double paneX = origin->first + kMapMargin + s * (bar->x - area.x) + kPaneInset;
-    const double paneY = origin->second + kPaneTop + s * (bar->y - area.y) + kPaneInset;
+    const double paneX = mapArea->x + kMapMargin + s * (bar->x - area.x) + kPaneInset;
+    const double paneY = mapArea->y + kPaneTop + s * (bar->y - area.y) + kPaneInset;
     const double paneHeight = s * (bottom - bar->y) - 2 * kPaneInset;
     const double pitch = std::clamp((paneHeight - 2 * kRowPadding) / 2, kLeastPitch, kMostPitch);
     const double rowHeight = pitch - kRowGap;

@@ -6,6 +6,7 @@
 // panels the overview cleared come back; any other host opens the dashboard, and so does
 // "Open Vomira…" in the tray menu.
 #include "ArveloTest.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -25,47 +26,6 @@ const std::vector<std::string> kPrograms = {"XLogo", "XEyes", "XClock"};
 constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 const std::string kOverviewTitle = "Vomira \u2014 Overview";
 
-// How many of a process's chrome panels are shown: its viewable override-redirect windows.
-class ChromePanels {
-public:
-    ChromePanels() : c_(xcb_connect(nullptr, nullptr)), root_(xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root) {
-        const char name[] = "_NET_WM_PID";
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr);
-        pidAtom_ = reply ? reply->atom : 0;
-        std::free(reply);
-    }
-    ~ChromePanels() { xcb_disconnect(c_); }
-    ChromePanels(const ChromePanels&) = delete;
-    ChromePanels& operator=(const ChromePanels&) = delete;
-
-    int countOf(pid_t pid) {
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr);
-        if (!tree) return 0;
-        int count = 0;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr);
-            const bool shown =
-                attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
-            if (!shown) continue;
-            auto* property = xcb_get_property_reply(
-                c_, xcb_get_property(c_, 0, children[i], pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            if (property && xcb_get_property_value_length(property) == 4 &&
-                *static_cast<const std::uint32_t*>(xcb_get_property_value(property)) == static_cast<std::uint32_t>(pid))
-                ++count;
-            std::free(property);
-        }
-        std::free(tree);
-        return count;
-    }
-
-private:
-    xcb_connection_t* c_;
-    xcb_window_t root_;
-    xcb_atom_t pidAtom_ = 0;
-};
-
 class DashboardEndToEnd : public ArveloTest {
 protected:
     DashboardEndToEnd() : ArveloTest("arvelo-dashboard-e2e", ARVELO_PATH) {}
@@ -76,18 +36,9 @@ protected:
         session.start("/usr/bin/xlogo", {"-geometry", "400x300+100+100"});
         session.start("/usr/bin/xeyes", {"-geometry", "300x250+250+200"});
         session.start("/usr/bin/xclock", {"-geometry", "250x250+400+300"});
-        const Frames original = session.probe.settledFrames(
-            kPrograms, [](const Frames& frames) { return frames.size() == 3; }, kFewBeats);
-        arvelo = &session.runArvelo();
-        return session.probe.settledFrames(
-            kPrograms,
-            [&](const Frames& frames) {
-                if (frames.size() != 3 || anyOverlap(frames)) return false;
-                for (const auto& [window, frame] : frames)
-                    if (frame == original.at(window)) return false;
-                return true;
-            },
-            kFewBeats);
+        const Frames tiles = session.arrange(kPrograms, 3, kFewBeats);
+        arvelo = session.arvelo();
+        return tiles;
     }
 
     // The shown window of ours with this title, if any.
@@ -117,7 +68,7 @@ protected:
     std::string describe(const Frames& frames) const { return session.describe(frames); }
 
     ChildProcess* arvelo = nullptr;
-    ChromePanels chrome;
+    Stacking chrome;
 };
 
 }  // namespace
@@ -158,14 +109,15 @@ TEST_F(DashboardEndToEnd, EscapeClosesTheOverviewAndAnUnknownCommandOpensTheDash
     const Frames tiled = arrangePrograms();
     ASSERT_EQ(tiled.size(), 3u) << describe(tiled);
     // The seam handles between the three tiles are up; the overview takes them away.
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return chrome.countOf(arvelo->pid()) > 0; })) << "chrome panels shown";
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return !chrome.panelsOf(arvelo->pid()).empty(); })) << "chrome panels shown";
     const auto overview = openOverview();
     ASSERT_TRUE(overview);
-    EXPECT_TRUE(waitUntil(5, [&] { return chrome.countOf(arvelo->pid()) == 0; })) << "the overview clears the chrome";
+    EXPECT_TRUE(waitUntil(5, [&] { return chrome.panelsOf(arvelo->pid()).empty(); }))
+        << "the overview clears the chrome";
     xdotool({"windowactivate", "--sync", std::to_string(overview->window)});
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitUntil(5, [&] { return !windowTitled(kOverviewTitle); })) << "Escape closes the overview";
-    EXPECT_TRUE(waitUntil(5, [&] { return chrome.countOf(arvelo->pid()) > 0; })) << "the chrome is back";
+    EXPECT_TRUE(waitUntil(5, [&] { return !chrome.panelsOf(arvelo->pid()).empty(); })) << "the chrome is back";
     // The windows stay tiled as they were.
     EXPECT_FALSE(anyOverlap(framesOf()));
 
@@ -181,7 +133,7 @@ TEST_F(DashboardEndToEnd, OpenVomiraFromTheTrayMenuOpensTheDashboard) {
     xdotool({"mousemove", std::to_string(item->first), std::to_string(item->second)});
     xdotool({"click", "1"});
     // The menu opens at the pointer (a pop-up window of ours); its first item is "Open Vomira…".
-    EXPECT_TRUE(waitUntil(5, [&] { return chrome.countOf(arvelo->pid()) > 0; })) << "the menu opens";
+    EXPECT_TRUE(waitUntil(5, [&] { return !chrome.panelsOf(arvelo->pid()).empty(); })) << "the menu opens";
     xdotool({"key", "Down", "Return"});
     EXPECT_TRUE(waitUntil(5, [&] { return windowTitled("Vomira").has_value(); })) << "the dashboard opens";
 }

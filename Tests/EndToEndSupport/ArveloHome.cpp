@@ -30,8 +30,13 @@ ArveloHome::ArveloHome(const std::string& name) {
     // "state-dir" (ARVELO_STATE_DIR) is left for arvelo to make, as it makes it on a new desktop.
     for (const char* folder : {"config/Arvelo", "data", "state", "runtime"}) fs::create_directories(root_ / folder);
     fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    writeDefaults();
+}
+
+void ArveloHome::writeDefaults(const std::string& members) {
     std::ofstream(root_ / "config/Arvelo/defaults.json")
-        << R"({"shownPermissions": true, "settings.hasCompletedOnboarding": true})";
+        << R"({"shownPermissions": true, "settings.hasCompletedOnboarding": true)" << (members.empty() ? "" : ", ")
+        << members << "}";
 }
 
 ArveloHome::~ArveloHome() {

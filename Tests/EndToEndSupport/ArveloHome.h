@@ -33,6 +33,9 @@ public:
     // The file `name` ("restore.json", "last-view.json", "layout-diagnostics.json") of the
     // arvelo on `display` (this process's DISPLAY unless named), in the state folder.
     std::filesystem::path displayState(const std::string& name, const std::string& display = {}) const;
+    // Writes the user defaults arvelo starts with: the permissions granted and the guide seen,
+    // and `members` (JSON object members, such as "\"windowMapEnabled\": true").
+    void writeDefaults(const std::string& members = {});
 
 private:
     std::filesystem::path root_;

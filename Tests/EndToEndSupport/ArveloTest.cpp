@@ -11,6 +11,7 @@ void ArveloTest::SetUp() {
     ASSERT_TRUE(session.probe.connected());
     ASSERT_TRUE(session.home.ready());
     if (!arvelo_.empty()) setenv("ARVELO", arvelo_.c_str(), 1);
+    if (!defaults_.empty()) session.home.writeDefaults(defaults_);
 }
 
 }  // namespace e2e

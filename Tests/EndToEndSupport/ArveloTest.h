@@ -12,11 +12,16 @@
 
 namespace e2e {
 
+// The window map's switch turned on in the user defaults (ArveloTest's `defaults`).
+inline constexpr const char* kWindowMapOn = R"("windowMapEnabled": true)";
+
 class ArveloTest : public ::testing::Test {
 protected:
     // `home`: the name of the session's home folder; `arvelo`: the program under test (none:
-    // $ARVELO as the test's environment names it).
-    explicit ArveloTest(const std::string& home, std::string arvelo = {}) : session(home), arvelo_(std::move(arvelo)) {}
+    // $ARVELO as the test's environment names it); `defaults`: user defaults of the test's
+    // own (ArveloHome::writeDefaults).
+    explicit ArveloTest(const std::string& home, std::string arvelo = {}, std::string defaults = {})
+        : session(home), arvelo_(std::move(arvelo)), defaults_(std::move(defaults)) {}
 
     // A fixture with a set-up of its own calls this first and returns when it did not pass
     // (IsSkipped() or HasFatalFailure()).
@@ -26,6 +31,7 @@ protected:
 
 private:
     std::string arvelo_;
+    std::string defaults_;
 };
 
 }  // namespace e2e

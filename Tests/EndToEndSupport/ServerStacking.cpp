@@ -70,6 +70,12 @@ bool Stacking::compositing() {
     return owned;
 }
 
+std::vector<Frame> panelFramesOf(pid_t pid) {
+    std::vector<Frame> frames;
+    for (const Panel& panel : Stacking().panelsOf(pid)) frames.push_back(panel.frame);
+    return frames;
+}
+
 pid_t Stacking::pidOf(xcb_window_t w) {
     auto* reply = xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
     pid_t pid = 0;

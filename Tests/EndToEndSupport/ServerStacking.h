@@ -47,4 +47,7 @@ private:
     xcb_atom_t pidAtom_ = 0;
 };
 
+// The frames of the process's panels, bottom to top, as read once.
+std::vector<Frame> panelFramesOf(pid_t pid);
+
 }  // namespace e2e

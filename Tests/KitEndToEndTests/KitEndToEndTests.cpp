@@ -25,35 +25,6 @@ namespace {
 constexpr double kDeadline = 15;  // seconds
 constexpr std::size_t kFixtureWindows = 3;  // arvelo-fixture opens three
 
-// What the window manager says is the active window.
-class ActiveWindow {
-public:
-    ActiveWindow() : connection_(xcb_connect(nullptr, nullptr)) {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        const char* name = "_NET_ACTIVE_WINDOW";
-        auto* reply =
-            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
-        atom_ = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-    }
-    ~ActiveWindow() { xcb_disconnect(connection_); }
-
-    xcb_window_t get() {
-        auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, screen_->root, atom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        xcb_window_t window = 0;
-        if (reply && xcb_get_property_value_length(reply) >= 4)
-            window = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
-        std::free(reply);
-        return window;
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_screen_t* screen_ = nullptr;
-    xcb_atom_t atom_ = XCB_ATOM_NONE;
-};
-
 class KitEndToEnd : public ArveloTest {
 protected:
     KitEndToEnd() : ArveloTest("kit-e2e", ARVELO_PATH) {}
@@ -75,20 +46,18 @@ protected:
     void activate(xcb_window_t window) { xdotool({"windowactivate", std::to_string(window)}); }
 
     bool becomesActive(xcb_window_t window) {
-        return waitUntil(kDeadline, [&] { return active.get() == window; });
+        return waitUntil(kDeadline, [&] { return session.probe.activeWindow() == window; });
     }
 
     // Whether the active window is one of the class's windows (the fixture has three).
     bool activeIsOf(const std::string& className) {
-        const xcb_window_t window = active.get();
+        const xcb_window_t window = session.probe.activeWindow();
         for (const Client& client : session.probe.clients())
             if (client.window == window) return client.className == className;
         return false;
     }
 
     std::string log(const std::string& name) const { return session.home.read(name); }
-
-    ActiveWindow active;
 };
 
 TEST_F(KitEndToEnd, TheFocusLockPushesOtherApplicationsBackButNotAllowedOnes) {
@@ -121,7 +90,7 @@ TEST_F(KitEndToEnd, TheFocusLockPushesOtherApplicationsBackButNotAllowedOnes) {
     // The lock pauses instead of pushing back: xcalc keeps the focus.
     ASSERT_TRUE(waitUntil(kDeadline, [&] { return log("driver.log").find("paused=1") != std::string::npos; }))
         << log("driver.log");
-    EXPECT_FALSE(waitUntil(1.0, [&] { return active.get() != xcalc; })) << log("driver.log");
+    EXPECT_FALSE(waitUntil(1.0, [&] { return session.probe.activeWindow() != xcalc; })) << log("driver.log");
 }
 
 }  // namespace
@@ -162,7 +131,8 @@ TEST_F(KitEndToEnd, SuperAltFLocksTheFocusInArveloAndSuperAltRReleasesIt) {
     })) << log("arvelo.log");
     activate(xlogo);
     ASSERT_TRUE(becomesActive(xlogo));
-    EXPECT_FALSE(waitUntil(1.0, [&] { return active.get() != xlogo; })) << "released: xlogo keeps the focus";
+    EXPECT_FALSE(waitUntil(1.0, [&] { return session.probe.activeWindow() != xlogo; }))
+        << "released: xlogo keeps the focus";
 }
 
 namespace {
@@ -204,35 +174,11 @@ struct Field {
 constexpr int kFieldWidth = 170;
 constexpr int kFieldHeight = 28;
 
-void collectFields(xcb_connection_t* connection, xcb_window_t root, xcb_window_t parent, std::vector<Field>& fields) {
-    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
-    if (!tree) return;
-    const std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                             xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-    std::free(tree);
-    for (xcb_window_t child : children) {
-        auto* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, child), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        if (!viewable) continue;
-        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr);
-        auto* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, child, root, 0, 0), nullptr);
-        if (geometry && origin && geometry->width == kFieldWidth && geometry->height == kFieldHeight)
-            fields.push_back({child, origin->dst_x + kFieldWidth / 2, origin->dst_y + kFieldHeight / 2});
-        std::free(geometry);
-        std::free(origin);
-        collectFields(connection, root, child, fields);
-    }
-}
-
 // The window's shortcut fields from the top down (Toggle Pin, Toggle Focus, Release All).
-std::vector<Field> shortcutFields(xcb_window_t window) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+std::vector<Field> shortcutFields(XProbe& probe, xcb_window_t window) {
     std::vector<Field> fields;
-    collectFields(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root, window, fields);
-    xcb_disconnect(connection);
+    for (const auto& [field, frame] : probe.viewableDescendants(window, kFieldWidth, kFieldHeight))
+        fields.push_back({field, frame.x + kFieldWidth / 2, frame.y + kFieldHeight / 2});
     std::sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.centreY < b.centreY; });
     return fields;
 }
@@ -299,7 +245,7 @@ TEST_F(KitEndToEnd, RecordingTakesAKitShortcutInsteadOfRunningIt) {
     // anew); Super+Alt+F, the kit's own focus shortcut, is then recorded for pinning (read
     // through the X keyboard mapping).
     std::vector<Field> fields;
-    ASSERT_TRUE(waitUntil(kDeadline, [&] { return (fields = shortcutFields(window)).size() == 3; }))
+    ASSERT_TRUE(waitUntil(kDeadline, [&] { return (fields = shortcutFields(session.probe, window)).size() == 3; }))
         << fields.size() << " shortcut fields\n"
         << log("arvelo.log");
     const Field togglePin = fields.front();

@@ -8,6 +8,7 @@
 // map. After every test the pointer is free.
 // Screenshots of the open map go to the build folder.
 #include "ArveloTest.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -36,62 +37,6 @@ const std::string kMapTitle = "Windows";
 constexpr double kPaneLeft = 18, kPaneTop = 52, kPaneInset = 3, kSideRoom = 36;
 constexpr double kRowTop = 6, kRowBottomRoom = 12, kRowGap = 3, kLeastPitch = 22, kMostPitch = 34;
 
-// Whether `w` is one of arvelo's panels on screen: a viewable override-redirect window with its
-// process id.
-bool isPanelOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t pidAtom, pid_t pid) {
-    auto* attributes = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-    const bool shown = attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    std::free(attributes);
-    if (!shown) return false;
-    auto* property = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-    const bool ours = property && xcb_get_property_value_length(property) >= 4 &&
-                      *static_cast<const std::uint32_t*>(xcb_get_property_value(property)) ==
-                          static_cast<std::uint32_t>(pid);
-    std::free(property);
-    return ours;
-}
-
-// A connection of the test's own with the root's children, bottom to top.
-struct RootChildren {
-    RootChildren() : c(xcb_connect(nullptr, nullptr)) {
-        if (xcb_connection_has_error(c)) return;
-        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const char name[] = "_NET_WM_PID";
-        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-        pidAtom = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(atom);
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-        if (tree)
-            children.assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + tree->children_len);
-        std::free(tree);
-    }
-    ~RootChildren() { xcb_disconnect(c); }
-    RootChildren(const RootChildren&) = delete;
-    RootChildren& operator=(const RootChildren&) = delete;
-
-    // The root's child that holds `w` (its window manager frame); none when it is gone.
-    xcb_window_t topOf(xcb_window_t w) { return topLevelOf(c, w).value_or(XCB_WINDOW_NONE); }
-
-    xcb_connection_t* c;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    xcb_atom_t pidAtom = XCB_ATOM_NONE;
-    std::vector<xcb_window_t> children;
-};
-
-// arvelo's panels: its viewable override-redirect windows (the tab bars among them).
-std::vector<Frame> panelsOf(pid_t pid) {
-    std::vector<Frame> panels;
-    RootChildren root;
-    for (const xcb_window_t w : root.children) {
-        if (!isPanelOf(root.c, w, root.pidAtom, pid)) continue;
-        if (auto* g = xcb_get_geometry_reply(root.c, xcb_get_geometry(root.c, w), nullptr)) {
-            panels.push_back({g->x, g->y, g->width, g->height});
-            std::free(g);
-        }
-    }
-    return panels;
-}
-
 // How many of arvelo's panels lie below and above the open map's frame in the root's stacking
 // order; none of either when the map has no frame on screen.
 struct MapStacking {
@@ -101,26 +46,19 @@ struct MapStacking {
 };
 MapStacking stackingAround(xcb_window_t map, pid_t pid) {
     MapStacking counts;
-    RootChildren root;
-    const xcb_window_t frame = root.topOf(map);
-    const auto at = std::find(root.children.begin(), root.children.end(), frame);
-    if (frame == XCB_WINDOW_NONE || at == root.children.end()) return counts;
-    for (auto it = root.children.begin(); it != root.children.end(); ++it)
-        if (it != at && isPanelOf(root.c, *it, root.pidAtom, pid)) ++(it < at ? counts.below : counts.above);
+    Stacking stacking;
+    const auto frame = stacking.frameOf(map);
+    const auto order = stacking.order();
+    if (!frame || std::find(order.begin(), order.end(), frame->first) == order.end()) return counts;
+    for (const Panel& panel : stacking.panelsOf(pid))
+        if (panel.window != frame->first) ++(panel.position < frame->second ? counts.below : counts.above);
     return counts;
 }
 
 class MapEndToEnd : public ArveloTest {
 protected:
-    MapEndToEnd() : ArveloTest("arvelo-map-e2e", ARVELO_PATH) {}
+    MapEndToEnd() : ArveloTest("arvelo-map-e2e", ARVELO_PATH, kWindowMapOn) {}
 
-    void SetUp() override {
-        ArveloTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // The map's switch in the menu, turned on.
-        std::ofstream(session.home.path("config/Arvelo/defaults.json"))
-            << R"({"shownPermissions": true, "settings.hasCompletedOnboarding": true, "windowMapEnabled": true})";
-    }
     void TearDown() override {
         if (!session.probe.connected()) return;
         EXPECT_TRUE(waitUntil(1.0, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
@@ -128,30 +66,14 @@ protected:
 
     void screenshot(const std::string& name) { saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
 
-    // Waits until the frames hold still with `count` windows side by side, none where it was.
-    Frames arrangedOnce(const std::vector<std::string>& classes, std::size_t count, const Frames& original) {
-        session.probe.settledFrames(
-            classes,
-            [&](const Frames& frames) {
-                if (frames.size() != count || anyOverlap(frames)) return false;
-                for (const auto& [window, frame] : frames)
-                    if (original.count(window) && frame == original.at(window)) return false;
-                return true;
-            },
-            kFewBeats);
-        return session.probe.settledFrames(
-            classes, [&](const Frames& frames) { return frames.size() == count; }, kFewBeats);
-    }
-
     // Two xlogo windows and an xterm, tiled by arvelo.
     Frames arrangePrograms() {
         session.start("/usr/bin/xlogo", {"-geometry", "300x200+40+40", "-title", "logo one"});
         session.start("/usr/bin/xlogo", {"-geometry", "300x200+380+40", "-title", "logo two"});
         session.start("/usr/bin/xterm", {"-geometry", "60x15+40+300", "-title", "terminal"});
-        const Frames original = session.probe.settledFrames(
-            kPrograms, [](const Frames& frames) { return frames.size() == 3; }, kFewBeats);
-        arvelo = &session.runArvelo();
-        return arrangedOnce(kPrograms, 3, original);
+        const Frames tiles = session.arrange(kPrograms, 3, kFewBeats);
+        arvelo = session.arvelo();
+        return tiles;
     }
 
     std::optional<Client> map() {
@@ -317,7 +239,7 @@ TEST_F(MapEndToEnd, AHiddenTabChosenFromTheMapComesForward) {
     std::optional<xcb_window_t> shown;
     const auto findTabs = [&] {
         const Frames frames = session.probe.framesOf(kFixture);
-        for (const Frame& p : panelsOf(arvelo->pid()))
+        for (const Frame& p : panelFramesOf(arvelo->pid()))
             for (const auto& [window, frame] : frames)
                 if (p.width == frame.width && p.height >= 10 && p.height <= 60 && p.x == frame.x &&
                     std::abs(p.y + p.height - frame.y) <= 2) {

@@ -10,6 +10,7 @@
 // tap works again. The press-grab helper that holds the grab runs in a session of its own and
 // never outlives arvelo.
 #include "ArveloTest.h"
+#include "PressCatcher.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -57,55 +58,6 @@ protected:
     }
 
     Frame area;
-};
-
-// A window of the test's own, above everything (override-redirect: no manager decorates or
-// moves it), that counts the button presses it receives; and the pointer as the server sees it.
-class PressCatcher {
-public:
-    PressCatcher(int x, int y, int side) {
-        c_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c_)) return;
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        root_ = screen->root;
-        window_ = xcb_generate_id(c_);
-        const std::uint32_t values[] = {screen->white_pixel, 1,
-                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, std::int16_t(x), std::int16_t(y),
-                          std::uint16_t(side), std::uint16_t(side), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
-                          values);
-        xcb_map_window(c_, window_);
-        free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    }
-    ~PressCatcher() {
-        if (c_) xcb_disconnect(c_);
-    }
-    bool ready() const { return c_ && !xcb_connection_has_error(c_); }
-    // Presses (with Shift held) received so far.
-    int shiftPresses() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) {
-                const auto* press = reinterpret_cast<xcb_button_press_event_t*>(event);
-                if (press->event == window_ && (press->state & XCB_MOD_MASK_SHIFT)) ++shiftPresses_;
-            }
-            free(event);
-        }
-        return shiftPresses_;
-    }
-    std::pair<int, int> pointer() {
-        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
-        if (!reply) return {-1, -1};
-        const std::pair<int, int> at{reply->root_x, reply->root_y};
-        free(reply);
-        return at;
-    }
-
-private:
-    xcb_connection_t* c_ = nullptr;
-    xcb_window_t root_ = 0;
-    xcb_window_t window_ = 0;
-    int shiftPresses_ = 0;
 };
 
 // A running process's parent, session and name, read from /proc (none once it has ended or is
@@ -258,7 +210,7 @@ TEST_F(TapEndToEnd, AStoppedArveloNeverFreezesThePointerAndTheTapWorksOnceItCont
         }
         // The pointer moves, and nobody holds it.
         xdotool({"mousemove", std::to_string(x + 90), std::to_string(y + 90)});
-        EXPECT_TRUE(waitUntil(3, [&] { return catcher.pointer() == std::pair(x + 90, y + 90); }))
+        EXPECT_TRUE(waitUntil(3, [&] { return session.probe.pointer() == std::pair(x + 90, y + 90); }))
             << "the pointer does not move";
         EXPECT_TRUE(waitUntil(3, [&] { return session.probe.pointerFree(); })) << "the pointer stays grabbed";
     }
