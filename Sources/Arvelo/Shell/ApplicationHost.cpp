@@ -183,7 +183,8 @@ InstanceClaim claimInstance(const platform::Environment& environment, const std:
 
 // The X server can go away at any moment of the start (after the first check, inside Qt's own
 // connection): Qt then stops with a fatal message, which would abort with a core dump. It ends
-// the program with status 1 and the message instead. Qt's own handler of a broken Xlib
+// the program with status 1 instead, saying the server cannot be reached when that is so, and
+// Qt's message otherwise. Qt's own handler of a broken Xlib
 // connection says so in a warning and then leaves the program to Xlib's "XIO: fatal IO
 // error": it ends with the program's own line instead.
 std::string gDisplay;
@@ -199,7 +200,13 @@ void endOnFatalQtMessages() {
             if (previousHandler) previousHandler(type, context, text);
             return;
         }
-        std::fprintf(stderr, "arvelo: %s\n", text.toLocal8Bit().constData());
+        // Qt's own words name its plugin; a server that went away meanwhile is what the user
+        // needs to hear.
+        if (!platform::x11::Connection::open(gDisplay.c_str(), kConnectTimeout)) {
+            std::fprintf(stderr, "arvelo: cannot reach the X server of display %s.\n", gDisplay.c_str());
+        } else {
+            std::fprintf(stderr, "arvelo: %s\n", text.toLocal8Bit().constData());
+        }
         std::fflush(stderr);
         std::_Exit(1);
     });
