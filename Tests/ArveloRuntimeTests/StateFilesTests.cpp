@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +152,65 @@ TEST_F(StateFilesTest, InvalidTextFromOtherProgramsIsWrittenSafely) {
     const auto back = files->readLastView();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->identities.at("1:2:3").substr(0, 22), "org.example.Editor|caf");
+}
+
+// Every apply writes the recovery and last-layout files: one whose text did not change is not
+// written again, while a file someone else replaced or removed is.
+TEST_F(StateFilesTest, AnUnchangedStateFileIsNotRewrittenButAReplacedOrRemovedOneIs) {
+    struct Case {
+        const char* name;
+        std::function<bool(StateFiles&, int)> write;  // a different text for each number
+    };
+    const std::vector<Case> cases{
+        {StateFiles::kRestore,
+         [](StateFiles& f, int n) { return f.writeRestore({{"a|b", 1, Rect(0, 0, 100 + n, 1)}}); }},
+        {StateFiles::kLastView,
+         [](StateFiles& f, int n) {
+             SavedView view;
+             view.id = n;
+             view.name = "Last layout";
+             return f.writeLastView(view);
+         }},
+        {StateFiles::kSavedViews,
+         [](StateFiles& f, int n) {
+             SavedView view;
+             view.id = n;
+             view.name = "Layout";
+             return f.writeSavedViews({view});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = directory / c.name;
+        const auto inode = [&] {
+            struct stat info {};
+            return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+        };
+        ASSERT_TRUE(c.write(*files, 1));
+        const std::string first = get(file);
+        const auto written = inode();
+        ASSERT_TRUE(c.write(*files, 1));
+        EXPECT_EQ(inode(), written) << "the same text is not written again";
+
+        ASSERT_TRUE(c.write(*files, 2));
+        const std::string second = get(file);
+        EXPECT_NE(second, first) << "a change is written";
+
+        // Replaced the way an editor saves: another file of the same size renamed over it.
+        put("replacement", std::string(second.size(), ' '));
+        fs::rename(directory / "replacement", file);
+        ASSERT_TRUE(c.write(*files, 2));
+        EXPECT_EQ(get(file), second) << "a file someone else replaced is written again";
+        put(c.name, "{}");
+        ASSERT_TRUE(c.write(*files, 2));
+        EXPECT_EQ(get(file), second) << "a file someone else wrote into is written again";
+        fs::remove(file);
+        ASSERT_TRUE(c.write(*files, 2));
+        EXPECT_EQ(get(file), second) << "a removed file is written again";
+        ASSERT_TRUE(files->remove(c.name));
+        ASSERT_TRUE(c.write(*files, 2));
+        EXPECT_EQ(get(file), second) << "a file this store removed is written again";
+    }
 }
 
 TEST_F(StateFilesTest, UnchangedDiagnosticsAreNotRewrittenButAReplacedFileIs) {

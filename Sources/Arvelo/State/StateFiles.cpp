@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Arvelo/State/StateCoding.h"
@@ -223,13 +224,29 @@ void StateFiles::keepAsideIfUnreadable(const std::string& name, const Decoder& v
 
 bool StateFiles::write(const std::string& name, const std::string& text, const Decoder& validate) {
     if (!hasDirectory_) return false;
+    // The same text again, while the file is still the one written last (a replaced or
+    // removed file has another time or size): nothing to write.
+    const auto last = lastWritten_.find(name);
+    if (last != lastWritten_.end() && last->second.text == text && stillWritten(name, last->second)) return true;
+    lastWritten_.erase(name);
     if (validate) keepAsideIfUnreadable(name, validate);
     if (!platform::writeFileAtomically(path(name), text)) {
         logger_.error("State file " + name + " could not be written", path(name).string());
         return false;
     }
     if (validate) known_[name] = true;
+    if (const auto stamp = fileStamp(name)) lastWritten_[name] = {text, *stamp};
     return true;
+}
+
+std::optional<StateFiles::FileStamp> StateFiles::fileStamp(const std::string& name) const {
+    struct stat info {};
+    if (::stat(path(name).c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+bool StateFiles::stillWritten(const std::string& name, const WrittenText& written) const {
+    return fileStamp(name) == written.stamp;
 }
 
 bool StateFiles::writeSavedViews(const std::vector<SavedView>& views) {
@@ -284,6 +301,7 @@ bool StateFiles::holds(const std::string& name, std::uintmax_t bytes) const {
 
 bool StateFiles::remove(const std::string& name) {
     known_.erase(name);
+    lastWritten_.erase(name);
     if (!hasDirectory_) return false;
     std::error_code error;
     return fs::remove(path(name), error) && !error;

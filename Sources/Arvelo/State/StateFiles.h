@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // StateFiles.h: the state files: "saved-views.json" in the state directory, and the files of
 // one X display's instance, "last-view.json", "restore.json" and "layout-diagnostics.json", in
-// that display's folder (the state directory itself where no display is named). Reads decode the whole file or give nothing
-// and log which file could not be read and why; writes are atomic and report success. A file
-// that exists but cannot be read is kept aside under a new name before it is replaced, so a
-// damaged file never silently takes the user's saved layouts or recovery frames with it.
+// that display's folder (the state directory itself where no display is named). Reads decode
+// the whole file or give nothing and log which file could not be read and why; writes are
+// atomic and report success, and a text a file still holds from the last write is not written
+// again. A file that exists but cannot be read is kept aside under a new name before it is
+// replaced, so a damaged file never silently takes the user's saved layouts or recovery frames
+// with it.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +90,7 @@ private:
     // Decodes with `decode`; a StateDecodeError or JSON error becomes "unreadable".
     template <class T>
     std::optional<T> read(const std::string& name, const std::function<T(const nlohmann::json&)>& decode);
+    // Writes the text, unless the file still holds the same text from this object's last write.
     bool write(const std::string& name, const std::string& text, const Decoder& validate);
     // Whether the file exists with this many bytes.
     bool holds(const std::string& name, std::uintmax_t bytes) const;
@@ -101,6 +104,24 @@ private:
     std::function<double()> now_;
     // Files known to hold a readable document (read or written by us); not checked again.
     std::map<std::string, bool> known_;
+    // A file as it stands on disk: which file (a replacement is another), its size and the
+    // time it was last changed.
+    struct FileStamp {
+        std::uint64_t inode = 0;
+        std::int64_t bytes = 0;
+        std::int64_t seconds = 0;
+        std::int64_t nanoseconds = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    std::optional<FileStamp> fileStamp(const std::string& name) const;
+    // The last text written to each file and the file as that write left it.
+    struct WrittenText {
+        std::string text;
+        FileStamp stamp;
+    };
+    std::map<std::string, WrittenText> lastWritten_;
+    // Whether the file is still the one that write left.
+    bool stillWritten(const std::string& name, const WrittenText& written) const;
     // What the last diagnostics write that succeeded said (its time stamp aside), and the
     // size of the text it wrote.
     nlohmann::json lastDiagnostics_;  // what the file says, its time stamp aside
