@@ -99,4 +99,14 @@ std::vector<std::vector<AccessResult>> Accessibility::copyAttributeValues(const 
     return results;
 }
 
+std::vector<AccessError> Accessibility::setAttributeValues(const std::vector<AccessElement>& elements,
+                                                           std::string_view attribute,
+                                                           const std::vector<AccessValue>& values, double timeout) {
+    std::vector<AccessError> errors;
+    errors.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        errors.push_back(setAttributeValue(elements[i], attribute, values[i], timeout));
+    return errors;
+}
+
 }  // namespace platform

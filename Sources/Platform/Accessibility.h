@@ -249,6 +249,13 @@ public:
     virtual std::vector<std::vector<AccessResult>> copyAttributeValues(const std::vector<AccessElement>& elements,
                                                                    const std::vector<std::string>& attributes,
                                                                    double timeout);
+    // Batched writes of one attribute: values[i] to elements[i], one error per element.
+    // Backends that can send every request before waiting for any answer override this, so the
+    // waits for the answers run together within the one time-out; the plain form writes one by
+    // one.
+    virtual std::vector<AccessError> setAttributeValues(const std::vector<AccessElement>& elements,
+                                                        std::string_view attribute,
+                                                        const std::vector<AccessValue>& values, double timeout);
 };
 
 }  // namespace platform

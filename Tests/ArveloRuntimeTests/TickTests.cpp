@@ -220,6 +220,51 @@ TEST_F(TickMinimisingParked, WindowsComingBackFromBehindAZoomStayThroughTheNextS
     EXPECT_FALSE(windows[1].state().minimized);
 }
 
+// The windows one step hides are parked together: every move to a spot is sent before anything
+// that waits for the window manager's answers (a read of a window, a minimise), and the
+// minimises follow the moves. Putting every window back shows each minimised one before any
+// frame is written. On X11 those reads and minimises wait for the answers to every request
+// sent before them, so a step costs one wait, not one per window.
+TEST_F(TickMinimisingParked, TheWindowsOfOneStepAreParkedAndPutBackTogether) {
+    using platform::sim::Call;
+    using platform::sim::Request;
+    const std::vector<Rect> opened{{40, 40, 500, 350}, {100, 90, 500, 350}, {160, 140, 500, 350}};
+    const auto hidden = [&](const Call& call) {
+        return call.element == windows[1].element() || call.element == windows[2].element();
+    };
+    const auto isWrite = [](const Call& call, std::string_view name) {
+        return call.request == Request::set && call.name == name;
+    };
+    desktop.calls().clear();
+    coordinator->focus(keyOf(windows[0]));
+    ASSERT_TRUE(recordOf(windows[1]).parked && recordOf(windows[2]).parked);
+    {
+        const std::vector<Call> calls = desktop.calls().all();
+        std::vector<std::size_t> moves;
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (hidden(calls[i]) && isWrite(calls[i], "AXPosition")) moves.push_back(i);
+        ASSERT_EQ(moves.size(), 2u);
+        EXPECT_EQ(moves.back() - moves.front(), moves.size() - 1) << "the moves to the spots follow one another";
+        for (std::size_t i = 0; i < moves.front(); ++i)
+            EXPECT_FALSE(hidden(calls[i]) && isWrite(calls[i], "AXMinimized")) << calls[i].description();
+    }
+    expectMinimisedExactlyWhileParked();
+
+    desktop.calls().clear();
+    coordinator->freeAllWindows();
+    const std::vector<Call> calls = desktop.calls().all();
+    std::size_t lastShown = 0, firstFrameWrite = calls.size();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (isWrite(calls[i], "AXMinimized") && calls[i].value == platform::AccessValue(false)) lastShown = i;
+        if ((isWrite(calls[i], "AXPosition") || isWrite(calls[i], "AXSize")) && firstFrameWrite == calls.size())
+            firstFrameWrite = i;
+    }
+    EXPECT_LT(lastShown, firstFrameWrite);
+    wait(1);
+    EXPECT_EQ(framesOf(windows), opened);
+    for (const auto& window : windows) EXPECT_FALSE(window.state().minimized) << window.state().title;
+}
+
 TEST_F(TickMinimisingParked, AHiddenTabDroppedElsewhereStaysThroughTheNextStep) {
     // Into the middle of the second window's tile: tabs, the second one shown.
     coordinator->dropWindow(keyOf(windows[0]), middleOf(windows[1]), false);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorApply.cpp: apply(), the one place where the arranger turns the arrangement held
 // in `states` into window frames: each display is solved, every shown window is placed in its
-// tile, then every window it does not show is parked beside it; then overflow tabbing may
-// change a tree and start the pass again, the chrome is rebuilt, the state files and the
-// diagnostics are written and the status line tells the outcome.
+// tile, then every window no display shows is parked beside its display, all in one batch;
+// then overflow tabbing may change a tree and start the pass again, the chrome is rebuilt, the
+// state files and the diagnostics are written and the status line tells the outcome.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -101,6 +101,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // Place what each display shows, then park what it does not show.
     std::set<std::string> refused;
     placements_ = {};
+    std::vector<WindowAccess::Parking> parking;
     for (const auto& display : displays.get()) {
         const auto stateIt = states->find(display.id);
         if (stateIt == states->end()) continue;
@@ -134,9 +135,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             if (!written) refused.insert(refusedName(record));
             notePlacement(record, before, target, written);
         }
-        // Then park what the display does not show: the shown windows take their tiles without
-        // waiting for each hidden one's move and minimising (and the window manager's
-        // animation of it).
+        // What the display does not show is parked once every display's windows are placed.
         std::vector<Rect> avoided;
         for (const auto& other : displays.get())
             if (other.id != display.id) avoided.push_back(other.screenFrame);
@@ -144,12 +143,19 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             if (shownKeys.contains(key)) continue;
             const auto recordIt = access->records.find(key);
             if (recordIt == access->records.end()) continue;
-            WindowRecord& record = *recordIt->second;
-            if (record.fullScreen) continue;
-            if (managerChanged()) break;
-            if (!access->dryRun) noteOriginalFrame(record);
-            if (!access->park(recordIt->second, display.screenFrame, avoided)) refused.insert(refusedName(record));
+            if (recordIt->second->fullScreen) continue;
+            parking.push_back({recordIt->second, display.screenFrame, avoided});
         }
+    }
+    // Then park what no display shows, all together: the shown windows take their tiles without
+    // waiting for the hidden ones' moves and minimising (and the window manager's animation of
+    // it), and the hidden ones' answers are waited for once, not one window after another.
+    if (!parking.empty() && !managerChanged()) {
+        if (!access->dryRun)
+            for (const auto& entry : parking) noteOriginalFrame(*entry.record);
+        const std::vector<bool> parked = access->parkAll(parking);
+        for (std::size_t i = 0; i < parking.size(); ++i)
+            if (!parked[i]) refused.insert(refusedName(*parking[i].record));
     }
     lastApply = now();
     applying = false;

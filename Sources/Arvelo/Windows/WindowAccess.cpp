@@ -189,6 +189,17 @@ void WindowAccess::setMinimized(WindowRecord& record, bool minimized, double tim
         record.minimized = minimized;
 }
 
+void WindowAccess::setMinimized(const std::vector<WindowRecord*>& records, bool minimized, double timeout) {
+    if (records.empty()) return;
+    std::vector<platform::AccessElement> elements;
+    elements.reserve(records.size());
+    for (const WindowRecord* record : records) elements.push_back(record->element);
+    const std::vector<platform::AccessValue> values(records.size(), platform::AccessValue(minimized));
+    const auto errors = ax_.setAttributeValues(elements, platform::ax::kMinimized, values, timeout);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (errors[i] == platform::AccessError::success) records[i]->minimized = minimized;
+}
+
 void WindowAccess::startTask(const RecordPtr& record, const Rect& target, std::span<const double> delays, Pass run,
                              std::size_t pass) {
     std::weak_ptr<WindowAccess> weakSelf = weak_from_this();

@@ -113,6 +113,16 @@ public:
     bool place(const RecordPtr& record, const Rect& frame);
     // Moves the window just outside the area, away from the avoided rectangles.
     bool park(const RecordPtr& record, const Rect& area, const std::vector<Rect>& avoiding);
+    // A window to park, the area it goes beside and the rectangles its spot keeps clear of.
+    struct Parking {
+        RecordPtr record;
+        Rect area;
+        std::vector<Rect> avoiding;
+    };
+    // Parks each window as park() does, all of them together: every move is sent before any
+    // answer is waited for and every minimise after the moves, so many windows cost one
+    // bounded wait instead of one each. One result per window, in order.
+    std::vector<bool> parkAll(const std::vector<Parking>& parkings);
     // Brings the window and its application to the front.
     void raise(const RecordPtr& record);
     // Presses the window's close button.
@@ -136,6 +146,14 @@ private:
     // request went through, so a step right after does not take the window for minimised (or
     // shown) by someone else before a scan has read it again.
     void setMinimized(WindowRecord& record, bool minimized, double timeout = kNormalTimeout);
+    // The same for several windows, every request sent before any answer is waited for.
+    void setMinimized(const std::vector<WindowRecord*>& records, bool minimized, double timeout = kNormalTimeout);
+    // Puts the window back as restore() does, except that a window minimised before it was
+    // arranged is added to `minimizing` instead of minimised again at once.
+    void putBack(const RecordPtr& record, std::vector<WindowRecord*>& minimizing);
+    // restoreAll's first step: every window being put back that is minimised is shown again,
+    // all in one request batch, so the frames sent ahead reach them too.
+    void showAll(const std::vector<RecordPtr>& restoring);
     // The staged write; a coordinate or size off by more than `tolerance` is written.
     bool writeFrame(WindowRecord& record, const Rect& target, double tolerance = kWriteTolerance);
     void learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// WindowAccessParking.cpp: hiding a window by parking it just outside an area, bringing a
+// WindowAccessParking.cpp: hiding windows by parking them just outside an area (all of one
+// apply together, so their window manager's answers are waited for once), bringing a
 // window and its application to the front, pressing a window's close button, and finding a
 // sheet attached to a window.
 #include "Arvelo/Windows/WindowAccess.h"
@@ -13,47 +14,101 @@ namespace ax = platform::ax;
 }
 
 bool WindowAccess::park(const RecordPtr& record, const Rect& area, const std::vector<Rect>& avoiding) {
-    WindowRecord& r = *record;
+    return parkAll({{record, area, avoiding}}).front();
+}
+
+std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
+    std::vector<bool> results(parkings.size(), false);
     if (dryRun) {
-        if (!r.originalFrame) r.originalFrame = r.frame;
-        r.parked = true;
+        for (std::size_t i = 0; i < parkings.size(); ++i) {
+            WindowRecord& r = *parkings[i].record;
+            if (!r.originalFrame) r.originalFrame = r.frame;
+            r.parked = true;
+            r.expectedFrame.reset();
+            results[i] = true;
+        }
+        return results;
+    }
+    std::vector<platform::AccessElement> elements;
+    elements.reserve(parkings.size());
+    for (const Parking& parking : parkings) {
+        WindowRecord& r = *parking.record;
+        noteOriginal(r);
+        // Ends the checks of the last placement, and a restore still running.
         r.expectedFrame.reset();
-        return true;
+        r.restoreTarget.reset();
+        elements.push_back(r.element);
     }
-    noteOriginal(r);
-    // Ends the checks of the last placement, and a restore still running.
-    r.expectedFrame.reset();
-    r.restoreTarget.reset();
+    // Where every window stands and whether it is minimised, in one batch.
+    const std::vector<std::string> attributes{std::string(ax::kPosition), std::string(ax::kSize),
+                                              std::string(ax::kMinimized)};
+    const auto values = ax_.copyAttributeValues(elements, attributes, kNormalTimeout);
 
-    const auto current = rect(r.element);
-    const Size size = current ? current->size() : r.frame.size();
-    // Beyond the area's bottom-right corner with a sliver inside, or else beyond its bottom-left.
-    Point spot{area.maxX() - kParkedSliver, area.maxY() - kParkedSliver};
-    const Rect there(spot, size);
-    if (std::any_of(avoiding.begin(), avoiding.end(), [&](const Rect& avoided) { return there.intersects(avoided); }))
-        spot = {area.minX() - size.width + kParkedSliver, area.maxY() - kParkedSliver};
+    std::vector<WindowRecord*> showing;   // minimised, shown again to be moved
+    std::vector<std::size_t> moving;      // sent to their spots
+    std::vector<platform::AccessElement> movingElements;
+    std::vector<platform::AccessValue> spots;
+    std::vector<std::size_t> minimizing;  // minimised once at their spots
+    for (std::size_t i = 0; i < parkings.size(); ++i) {
+        const Parking& parking = parkings[i];
+        WindowRecord& r = *parking.record;
+        const auto& read = values[i];
+        const auto position = read[0].ok() ? read[0].value.point() : std::nullopt;
+        const auto extent = read[1].ok() ? read[1].value.size() : std::nullopt;
+        const std::optional<Rect> current =
+            position && extent ? std::optional<Rect>(Rect(*position, *extent)) : std::nullopt;
+        const bool minimized = read[2].ok() && read[2].value.boolean().value_or(false);
+        const Size size = current ? current->size() : r.frame.size();
+        // Beyond the area's bottom-right corner with a sliver inside, or else beyond its bottom-left.
+        const Rect& area = parking.area;
+        Point spot{area.maxX() - kParkedSliver, area.maxY() - kParkedSliver};
+        const Rect there(spot, size);
+        if (std::any_of(parking.avoiding.begin(), parking.avoiding.end(),
+                        [&](const Rect& avoided) { return there.intersects(avoided); }))
+            spot = {area.minX() - size.width + kParkedSliver, area.maxY() - kParkedSliver};
 
-    const bool atSpot = current && r.parked && std::abs(current->x - spot.x) < kParkTolerance &&
-                        std::abs(current->y - spot.y) < kParkTolerance;
-    const bool minimized = boolValue(r.element, ax::kMinimized);
-    // A minimised window is out of sight wherever it is: it is left as it is (un-minimising it
-    // to move it would show it, and under mutter activate it).
-    if (minimizeParked && minimized) {
-        r.parked = true;
-        return true;
+        const bool atSpot = current && r.parked && std::abs(current->x - spot.x) < kParkTolerance &&
+                            std::abs(current->y - spot.y) < kParkTolerance;
+        // A minimised window is out of sight wherever it is: it is left as it is (un-minimising
+        // it to move it would show it, and under mutter activate it).
+        if (minimizeParked && minimized) {
+            r.parked = true;
+            results[i] = true;
+            continue;
+        }
+        if (atSpot && !minimizeParked) {
+            results[i] = true;
+            continue;
+        }
+        if (atSpot) {
+            minimizing.push_back(i);
+            continue;
+        }
+        if (minimized) showing.push_back(&r);
+        moving.push_back(i);
+        movingElements.push_back(r.element);
+        spots.emplace_back(spot);
     }
-    if (atSpot && !minimizeParked) return true;
-    if (!atSpot) {
-        if (minimized) setMinimized(r, false);
-        r.parked =
-            ax_.setAttributeValue(r.element, ax::kPosition, spot, kParkTimeout) == platform::AccessError::success;
-    }
+    setMinimized(showing, false);
+    const auto moved = ax_.setAttributeValues(movingElements, ax::kPosition, spots, kParkTimeout);
+    for (std::size_t m = 0; m < moving.size(); ++m)
+        parkings[moving[m]].record->parked = moved[m] == platform::AccessError::success;
     // Out of sight under every manager; the minimised window keeps its place beside the area.
-    // The minimise is read and sent once the manager answered the move (or the move's settle
-    // bound passed): a manager that keeps the window on screen (mutter, metacity) may answer
-    // the move late or not at all, so the minimise has the park's time, not a read's.
-    if (r.parked && minimizeParked) setMinimized(r, true, kParkTimeout);
-    return r.parked;
+    // The minimise is read and sent once the manager answered the moves (or their settle bound
+    // passed): a manager that keeps the window on screen (mutter, metacity) may answer a move
+    // late or not at all, so the minimise has the park's time, not a read's.
+    if (minimizeParked) {
+        minimizing.insert(minimizing.end(), moving.begin(), moving.end());
+        std::sort(minimizing.begin(), minimizing.end());
+        std::vector<WindowRecord*> hiding;
+        for (std::size_t i : minimizing)
+            if (parkings[i].record->parked) hiding.push_back(parkings[i].record.get());
+        setMinimized(hiding, true, kParkTimeout);
+    }
+    for (std::size_t i : moving) results[i] = parkings[i].record->parked;
+    if (minimizeParked)
+        for (std::size_t i : minimizing) results[i] = parkings[i].record->parked;
+    return results;
 }
 
 void WindowAccess::raise(const RecordPtr& record) {

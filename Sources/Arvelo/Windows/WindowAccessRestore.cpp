@@ -2,11 +2,11 @@
 // WindowAccessRestore.cpp: putting windows back at their original frames. A window keeps its
 // original frame until a read-back shows it there, so a restore that fails can be tried again
 // (and the original still reaches the recovery file) instead of being lost.
-// Restoring every window sends each its frame ahead, stage by stage across all of them, before
-// the one-by-one restores: a window manager answers each request in its own time, and each
-// staged write waits for its window's answer, so one after another twenty windows would cost
-// twenty waits. Sent ahead, the answers come in while the other windows are written, and the
-// restores find the windows in place.
+// Restoring every window shows the minimised ones again together, then sends each its frame
+// ahead, stage by stage across all of them, before the one-by-one restores: a window manager
+// answers each request in its own time, and each staged write waits for its window's answer,
+// so one after another twenty windows would cost twenty waits. Sent ahead, the answers come in
+// while the other windows are written, and the restores find the windows in place.
 #include "Arvelo/Windows/WindowAccess.h"
 
 #include <algorithm>
@@ -18,6 +18,12 @@ namespace ax = platform::ax;
 }
 
 void WindowAccess::restore(const RecordPtr& record) {
+    std::vector<WindowRecord*> minimizing;
+    putBack(record, minimizing);
+    setMinimized(minimizing, true);
+}
+
+void WindowAccess::putBack(const RecordPtr& record, std::vector<WindowRecord*>& minimizing) {
     WindowRecord& r = *record;
     if (!r.originalFrame) return;
     const Rect target = *r.originalFrame;
@@ -37,7 +43,7 @@ void WindowAccess::restore(const RecordPtr& record) {
     r.expectedFrame.reset();
     r.parked = false;
     writeFrame(r, target, kRestoreWriteTolerance);
-    if (r.originalMinimized) setMinimized(r, true);
+    if (r.originalMinimized) minimizing.push_back(&r);
     r.restoreTarget = target;
     startTask(record, target, kRestoreDelays, &WindowAccess::restorePass);
 }
@@ -58,8 +64,27 @@ void WindowAccess::restoreAll() {
         }
         restoring.push_back(record);
     }
-    if (!dryRun) sendAhead(restoring);
-    for (const RecordPtr& record : restoring) restore(record);
+    if (!dryRun) {
+        showAll(restoring);
+        sendAhead(restoring);
+    }
+    // The windows that were minimised before they were arranged are minimised again together,
+    // once every window is back.
+    std::vector<WindowRecord*> minimizing;
+    for (const RecordPtr& record : restoring) putBack(record, minimizing);
+    setMinimized(minimizing, true);
+}
+
+void WindowAccess::showAll(const std::vector<RecordPtr>& restoring) {
+    if (restoring.size() < 2) return;
+    std::vector<platform::AccessElement> elements;
+    elements.reserve(restoring.size());
+    for (const RecordPtr& record : restoring) elements.push_back(record->element);
+    const auto values = ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
+    std::vector<WindowRecord*> showing;
+    for (std::size_t i = 0; i < restoring.size() && i < values.size(); ++i)
+        if (values[i][0].ok() && values[i][0].value.boolean().value_or(false)) showing.push_back(restoring[i].get());
+    setMinimized(showing, false);
 }
 
 void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {

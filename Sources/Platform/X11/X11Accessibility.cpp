@@ -129,17 +129,49 @@ AccessSettable X11Accessibility::isAttributeSettable(const AccessElement& elemen
 
 AccessError X11Accessibility::setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
                                             double timeout) {
+    return setAttributeValues({element}, attribute, {value}, timeout).front();
+}
+
+std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<AccessElement>& elements,
+                                                              std::string_view attribute,
+                                                              const std::vector<AccessValue>& values, double timeout) {
     const Deadline deadline = Deadline::in(timeout);
+    std::vector<AccessError> errors(elements.size(), AccessError::success);
+    if (elements.empty()) return errors;
     connection_->cache().touch();
+    // One read of every window; each first waits for the answer to its last frame request.
     const ClientTable table =
-        read({element}, {fact::kState | fact::kGeometry | fact::kHints | fact::kAttributes, rootfact::kActive, false},
+        read(elements, {fact::kState | fact::kGeometry | fact::kHints | fact::kAttributes, rootfact::kActive, false},
              deadline, true);
+    std::vector<std::unique_ptr<WindowManagerTransaction>> transactions(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        errors[i] = prepareWrite(table, elements[i], attribute, values[i], deadline, transactions[i]);
+    // Every request goes out before any answer is waited for, and the answers are waited for
+    // within one settle bound: many windows cost one wait, not one each.
+    connection_->flush();
+    const Deadline bound = deadline.earlier(Deadline::in(WindowManagerTransaction::kSettleBound));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        if (!transactions[i]) continue;
+        const bool confirmed = transactions[i]->commit(bound);
+        if (auto pending = transactions[i]->takePendingFrame()) writes_.add(elements[i].window, std::move(*pending));
+        if (!confirmed && attribute == ax::kMinimized && values[i].boolean() == false)
+            restoreAgainIfLost(elements[i], deadline);
+    }
+    if (connection_->broken())
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (transactions[i]) errors[i] = AccessError::cannotComplete;
+    return errors;
+}
+
+AccessError X11Accessibility::prepareWrite(const ClientTable& table, const AccessElement& element,
+                                           std::string_view attribute, const AccessValue& value, Deadline deadline,
+                                           std::unique_ptr<WindowManagerTransaction>& prepared) {
     if (const AccessError error = validate(table, element, context()); error != AccessError::success) return error;
     if (element.kind != AccessElementKind::window) return AccessError::attributeUnsupported;
     const WindowFacts& facts = *table.find(element.window);
     const xcb_ewmh_connection_t& e = *connection_->ewmh();
 
-    WindowManagerTransaction transaction(*connection_, facts);
+    auto transaction = std::make_unique<WindowManagerTransaction>(*connection_, facts);
     if (attribute == ax::kPosition || attribute == ax::kSize) {
         const bool position = attribute == ax::kPosition;
         const auto point = value.point();
@@ -156,25 +188,23 @@ AccessError X11Accessibility::setAttributeValue(const AccessElement& element, st
         // A manager that lists nothing (or does not answer) is asked the EWMH way.
         const bool moveResize =
             !manager.answered || manager.supported.empty() || manager.supports(e._NET_MOVERESIZE_WINDOW);
-        transaction.unmaximise();
-        transaction.setFrame(target, moveResize);
+        transaction->unmaximise();
+        transaction->setFrame(target, moveResize);
     } else {
         const auto flag = value.boolean();
         if (attribute == ax::kMinimized && flag) {
-            transaction.setMinimised(*flag);
+            transaction->setMinimised(*flag);
         } else if (attribute == ax::kFullScreen && flag) {
-            transaction.setFullScreen(*flag);
+            transaction->setFullScreen(*flag);
         } else if ((attribute == ax::kMain || attribute == ax::kFocused) && flag) {
-            if (*flag) transaction.activate(table.root.active == element.window);
+            if (*flag) transaction->activate(table.root.active == element.window);
         } else {
             const bool known = settable(table, element, attribute, context()).error != AccessError::attributeUnsupported;
             return known ? AccessError::illegalArgument : AccessError::attributeUnsupported;
         }
     }
-    const bool confirmed = transaction.commit(deadline);
-    if (auto pending = transaction.takePendingFrame()) writes_.add(element.window, std::move(*pending));
-    if (!confirmed && attribute == ax::kMinimized && value.boolean() == false) restoreAgainIfLost(element, deadline);
-    return connection_->broken() ? AccessError::cannotComplete : AccessError::success;
+    prepared = std::move(transaction);
+    return AccessError::success;
 }
 
 // A restore is a map request, and one that reaches the window manager while it is still

@@ -13,9 +13,11 @@
 #include "Platform/X11/EventHub.h"
 #include "Platform/X11/ManagerTurnover.h"
 #include "Platform/X11/WindowManagerInfo.h"
+#include "Platform/X11/WindowManagerRequests.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -58,12 +60,20 @@ public:
     std::vector<std::vector<AccessResult>> copyAttributeValues(const std::vector<AccessElement>& elements,
                                                            const std::vector<std::string>& attributes,
                                                            double timeout) override;
+    // Every window's request is sent before any answer is waited for.
+    std::vector<AccessError> setAttributeValues(const std::vector<AccessElement>& elements, std::string_view attribute,
+                                                const std::vector<AccessValue>& values, double timeout) override;
 
 private:
     DesktopContext context() const;
     // Reads what `needs` asks for about the given elements' windows.
     // `fresh`: the windows' facts come from the server, not from the cache (a write's check).
     ClientTable read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline, bool fresh = false);
+    // The requests of one write to one window of `table`, not sent yet; `prepared` is left
+    // empty when there is nothing to send (the error says why).
+    AccessError prepareWrite(const ClientTable& table, const AccessElement& element, std::string_view attribute,
+                             const AccessValue& value, Deadline deadline,
+                             std::unique_ptr<WindowManagerTransaction>& prepared);
     // Asks again for a restore the window manager did not apply, once it has unmapped the window.
     void restoreAgainIfLost(const AccessElement& element, Deadline deadline);
 
