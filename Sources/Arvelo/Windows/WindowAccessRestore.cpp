@@ -110,23 +110,42 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
         ahead.push_back(
             {elements[i], Rect(position->x, position->y, size->width, size->height), *restoring[i]->originalFrame});
     }
-    // The stages of the staged write, each across every window.
-    for (Ahead& a : ahead) {
-        if (a.current.width <= a.target.width + kRestoreWriteTolerance &&
-            a.current.height <= a.target.height + kRestoreWriteTolerance)
-            continue;
-        const Size smaller{std::min(a.current.width, a.target.width), std::min(a.current.height, a.target.height)};
-        ax_.setAttributeValue(a.element, ax::kSize, smaller, kWriteTimeout);
-        a.current = Rect(a.current.x, a.current.y, smaller.width, smaller.height);
-    }
-    for (const Ahead& a : ahead)
-        if (std::abs(a.current.x - a.target.x) > kRestoreWriteTolerance ||
-            std::abs(a.current.y - a.target.y) > kRestoreWriteTolerance)
-            ax_.setAttributeValue(a.element, ax::kPosition, a.target.origin(), kWriteTimeout);
-    for (const Ahead& a : ahead)
-        if (std::abs(a.current.width - a.target.width) > kRestoreWriteTolerance ||
-            std::abs(a.current.height - a.target.height) > kRestoreWriteTolerance)
-            ax_.setAttributeValue(a.element, ax::kSize, a.target.size(), kWriteTimeout);
+    // The stages of the staged write, each across every window in one batch.
+    const auto send = [&](std::string_view attribute, const auto& needed, const auto& value) {
+        std::vector<platform::AccessElement> written;
+        std::vector<platform::AccessValue> values;
+        for (Ahead& a : ahead) {
+            if (!needed(a)) continue;
+            written.push_back(a.element);
+            values.push_back(value(a));
+        }
+        if (!written.empty()) ax_.setAttributeValues(written, attribute, values, kWriteTimeout);
+    };
+    const auto smaller = [](const Ahead& a) {
+        return Size{std::min(a.current.width, a.target.width), std::min(a.current.height, a.target.height)};
+    };
+    send(
+        ax::kSize,
+        [](const Ahead& a) {
+            return a.current.width > a.target.width + kRestoreWriteTolerance ||
+                   a.current.height > a.target.height + kRestoreWriteTolerance;
+        },
+        [&](const Ahead& a) { return platform::AccessValue(smaller(a)); });
+    for (Ahead& a : ahead) a.current = Rect(a.current.x, a.current.y, smaller(a).width, smaller(a).height);
+    send(
+        ax::kPosition,
+        [](const Ahead& a) {
+            return std::abs(a.current.x - a.target.x) > kRestoreWriteTolerance ||
+                   std::abs(a.current.y - a.target.y) > kRestoreWriteTolerance;
+        },
+        [](const Ahead& a) { return platform::AccessValue(a.target.origin()); });
+    send(
+        ax::kSize,
+        [](const Ahead& a) {
+            return std::abs(a.current.width - a.target.width) > kRestoreWriteTolerance ||
+                   std::abs(a.current.height - a.target.height) > kRestoreWriteTolerance;
+        },
+        [](const Ahead& a) { return platform::AccessValue(a.target.size()); });
 }
 
 void WindowAccess::confirmRestored() {
