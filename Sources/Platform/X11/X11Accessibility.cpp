@@ -150,13 +150,15 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
     // within one settle bound: many windows cost one wait, not one each.
     connection_->flush();
     const Deadline bound = deadline.earlier(Deadline::in(WindowManagerTransaction::kSettleBound));
+    std::vector<AccessElement> unconfirmedRestores;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (!transactions[i]) continue;
         const bool confirmed = transactions[i]->commit(bound);
         if (auto pending = transactions[i]->takePendingFrame()) writes_.add(elements[i].window, std::move(*pending));
         if (!confirmed && attribute == ax::kMinimized && values[i].boolean() == false)
-            restoreAgainIfLost(elements[i], deadline);
+            unconfirmedRestores.push_back(elements[i]);
     }
+    restoreAgainIfLost(unconfirmedRestores, deadline);
     if (connection_->broken())
         for (std::size_t i = 0; i < elements.size(); ++i)
             if (transactions[i]) errors[i] = AccessError::cannotComplete;
@@ -210,15 +212,22 @@ AccessError X11Accessibility::prepareWrite(const ClientTable& table, const Acces
 // A restore is a map request, and one that reaches the window manager while it is still
 // iconifying the window (the window still mapped) changes nothing: the manager then unmaps it
 // and it stays minimised. Once the window is unmapped, the same request restores it.
-void X11Accessibility::restoreAgainIfLost(const AccessElement& element, Deadline deadline) {
-    const ClientTable table = read({element}, {fact::kState | fact::kAttributes, 0, false}, deadline, true);
-    const WindowFacts* facts = table.find(element.window);
-    if (!facts || !facts->hasState(connection_->ewmh()->_NET_WM_STATE_HIDDEN) ||
-        facts->mapState != XCB_MAP_STATE_UNMAPPED)
-        return;
-    WindowManagerTransaction transaction(*connection_, *facts);
-    transaction.setMinimised(false);
-    transaction.commit(deadline);
+void X11Accessibility::restoreAgainIfLost(const std::vector<AccessElement>& elements, Deadline deadline) {
+    if (elements.empty()) return;
+    const ClientTable table = read(elements, {fact::kState | fact::kAttributes, 0, false}, deadline, true);
+    std::vector<std::unique_ptr<WindowManagerTransaction>> transactions;
+    for (const AccessElement& element : elements) {
+        const WindowFacts* facts = table.find(element.window);
+        if (!facts || !facts->hasState(connection_->ewmh()->_NET_WM_STATE_HIDDEN) ||
+            facts->mapState != XCB_MAP_STATE_UNMAPPED)
+            continue;
+        transactions.push_back(std::make_unique<WindowManagerTransaction>(*connection_, *facts));
+        transactions.back()->setMinimised(false);
+    }
+    if (transactions.empty()) return;
+    connection_->flush();
+    const Deadline bound = deadline.earlier(Deadline::in(WindowManagerTransaction::kSettleBound));
+    for (const auto& transaction : transactions) transaction->commit(bound);
 }
 
 AccessError X11Accessibility::performAction(const AccessElement& element, std::string_view action, double timeout) {

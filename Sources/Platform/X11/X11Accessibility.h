@@ -74,8 +74,9 @@ private:
     AccessError prepareWrite(const ClientTable& table, const AccessElement& element, std::string_view attribute,
                              const AccessValue& value, Deadline deadline,
                              std::unique_ptr<WindowManagerTransaction>& prepared);
-    // Asks again for a restore the window manager did not apply, once it has unmapped the window.
-    void restoreAgainIfLost(const AccessElement& element, Deadline deadline);
+    // Asks again for the restores the window manager did not apply, of the windows it has
+    // unmapped since, all together.
+    void restoreAgainIfLost(const std::vector<AccessElement>& elements, Deadline deadline);
 
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<EventHub> events_;
