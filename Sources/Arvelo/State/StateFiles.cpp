@@ -225,7 +225,7 @@ void StateFiles::keepAsideIfUnreadable(const std::string& name, const Decoder& v
 bool StateFiles::write(const std::string& name, const std::string& text, const Decoder& validate) {
     if (!hasDirectory_) return false;
     // The same text again, while the file is still the one written last (a replaced or
-    // removed file has another time or size): nothing to write.
+    // removed file has another inode, size or time): nothing to write.
     const auto last = lastWritten_.find(name);
     if (last != lastWritten_.end() && last->second.text == text && stillWritten(name, last->second)) return true;
     lastWritten_.erase(name);
