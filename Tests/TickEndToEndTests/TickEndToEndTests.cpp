@@ -90,9 +90,10 @@ TEST_F(TickEndToEnd, ATiledWindowDroppedOnItsOwnTileLeavesTheLayoutWhole) {
     ASSERT_TRUE(moved) << describe(logos());
 
     // Released over its own tile, away from the screen's edge band, it has no drop destination:
-    // either it goes back to its tile, or (when the drag was seen to move it more than 6 px) it
-    // keeps its new origin and the seams follow it. Either way the layout is whole again: every
-    // window fits on the screen and no two overlap.
+    // either it goes back to its tile, or (when the drag was seen to move it more than 6 px) the
+    // seams beside it move right by the drag: its left edge, or, in the leftmost tile, whose left
+    // edge is the screen's, its right edge. Either way the layout is whole again: every window
+    // fits on the screen and no two overlap.
     Frames frames;
     const auto screen = session.probe.screen();
     const bool followed = waitUntil(kFewBeats, [&, window = window, tile = tile] {
@@ -103,7 +104,8 @@ TEST_F(TickEndToEnd, ATiledWindowDroppedOnItsOwnTileLeavesTheLayoutWhole) {
                 frame.y + frame.height > screen.y + screen.height + kTolerance)
                 return false;
         const auto& dropped = frames.at(window);
-        return dropped.near(tile, kTolerance) || dropped.x >= tile.x + 30;
+        return dropped.near(tile, kTolerance) || dropped.x >= tile.x + 30 ||
+               dropped.x + dropped.width >= tile.x + tile.width + 30;
     });
     EXPECT_TRUE(followed) << "tile " << tile.text() << "\n" << describe(frames);
 }

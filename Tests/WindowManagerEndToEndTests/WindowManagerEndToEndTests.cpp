@@ -738,11 +738,12 @@ TEST_F(WindowManagerEndToEnd, TitleBarDoubleClicksNeverLeaveAWindowMaximisedBehi
             return frames.count(clock) && !frames.at(clock).near(before, kTolerance);
         })) << "the double click at the title bar of " << before.text() << " did nothing\n"
             << describe(frames);
-        // Readable once the windows hold still (for two seconds: a few beats of the arranger).
+        // Readable once the arranger has settled and, since it judges a manager's maximise at its
+        // next beat (which a sync answer does not wait for), within a few beats after that.
         frames = session.probe.settledFrames(
             kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
-        EXPECT_TRUE(visibleApart()) << "maximised axes " << maximizedAxes(clock) << "\n"
-                                    << describe(frames) << session.home.read("arvelo.log");
+        EXPECT_TRUE(waitUntil(kFewBeats, visibleApart))
+            << "maximised axes " << maximizedAxes(clock) << "\n" << describe(frames) << session.home.read("arvelo.log");
         std::cout << "double click " << round << " under " << manager << ": maximised axes "
                   << maximizedAxes(clock) << std::endl;
         if (HasFailure()) break;
