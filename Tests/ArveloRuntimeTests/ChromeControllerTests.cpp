@@ -53,7 +53,7 @@ protected:
     }
     std::vector<std::shared_ptr<ChromePanel>> panelsOf(ChromePanelKind kind) {
         std::vector<std::shared_ptr<ChromePanel>> found;
-        for (const auto& p : chrome().panels)
+        for (const auto& p : chrome().panels())
             if (p->kind == kind) found.push_back(p);
         return found;
     }
@@ -131,8 +131,8 @@ TEST_F(Chrome, AClickOnTheOtherTabShowsItsWindowAndItsGlyphsMinimiseAndClose) {
     EXPECT_FALSE(coordinator->activity().chromeDragging);
     EXPECT_EQ(tree().leaf(key(b))->selected, key(b));
     wait(1.0);
-    ASSERT_EQ(chrome().tabBars.size(), 1u);
-    EXPECT_EQ(chrome().tabBars.front()->windowNumber, b) << "the bar follows the shown window";
+    ASSERT_EQ(chrome().tabBars().size(), 1u);
+    EXPECT_EQ(chrome().tabBars().front()->windowNumber, b) << "the bar follows the shown window";
 
     tabs = panelsOf(ChromePanelKind::tabBar).front()->tabBar->tabs;
     tabs[1].minimize();
@@ -147,10 +147,10 @@ TEST_F(Chrome, EscapeDuringATabDragStopsThenCancels) {
     press.down({100, 800}, 1, tabs[0].press);
     press.dragged({400, 500}, tabs[0].press);
     ASSERT_TRUE(coordinator->activity().chromeDragging);
-    const auto panelsDuringDrag = chrome().panels;
+    const auto panelsDuringDrag = chrome().panels();
     const int revision = coordinator->activity().layoutRevision;
     coordinator->apply();
-    EXPECT_EQ(chrome().panels, panelsDuringDrag) << "the panel under the pointer survives applies";
+    EXPECT_EQ(chrome().panels(), panelsDuringDrag) << "the panel under the pointer survives applies";
     EXPECT_TRUE(press.escape(tabs[0].press));
     EXPECT_FALSE(coordinator->activity().chromeDragging);
     EXPECT_GT(coordinator->activity().layoutRevision, revision + 1) << "the cancel applied, which rebuilt the chrome";
@@ -175,7 +175,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
         seam.callback(chrome::seamFraction(seam.seam, seam.primaryHeight, {s.x, 500}));
         EXPECT_NEAR(tree().ratio, s.ratio, 1e-9);
         EXPECT_FALSE(tree().children.empty());
-        EXPECT_EQ(chrome().panels.front()->closed, false) << "the handle stays under the pointer";
+        EXPECT_EQ(chrome().panels().front()->closed, false) << "the handle stays under the pointer";
     }
     EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
     seam.end();
@@ -210,21 +210,21 @@ TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
 
     CoordinatorSceneAccess::setManaging(*coordinator, false);
     coordinator->restoreChrome();
-    EXPECT_TRUE(chrome().panels.empty());
+    EXPECT_TRUE(chrome().panels().empty());
     CoordinatorSceneAccess::setManaging(*coordinator, true);
 
     const LayoutNode kept = tree();
     CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"].root = LayoutNode("empty"); });
     coordinator->restoreChrome();
-    EXPECT_TRUE(chrome().panels.empty()) << "not even seam handles";
+    EXPECT_TRUE(chrome().panels().empty()) << "not even seam handles";
     CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = kept; });
 
-    chrome().presentsPanels = false;
+    chrome().setPresentsPanels(false);
     chrome().show(result, display, scene());
-    EXPECT_EQ(chrome().panels.size(), 2u);
-    EXPECT_EQ(chrome().tabBars.size(), 1u);
+    EXPECT_EQ(chrome().panels().size(), 2u);
+    EXPECT_EQ(chrome().tabBars().size(), 1u);
     EXPECT_TRUE(desktop.panels().open().empty()) << "models only";
-    for (const auto& panel : chrome().panels) EXPECT_FALSE(panel->visible);
+    for (const auto& panel : chrome().panels()) EXPECT_FALSE(panel->visible);
 }
 
 TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
@@ -239,15 +239,15 @@ TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     ASSERT_EQ(bars.size(), 1u);
     ASSERT_EQ(bars.front()->tabBar->tabs.size(), 1u);
     EXPECT_DOUBLE_EQ(bars.front()->tabBar->metrics.tabWidth, chrome::tabWidth(bars.front()->frame.width, 2));
-    EXPECT_TRUE(chrome().tabBars.empty()) << "the shown window has no record: nothing to stack above";
+    EXPECT_TRUE(chrome().tabBars().empty()) << "the shown window has no record: nothing to stack above";
     EXPECT_EQ(bars.front()->level, PanelLevel::floating);
 }
 
 TEST_F(Chrome, TheDropPreviewIsOnePopUpPanelThatLetsTheMouseThrough) {
     arrangeTabs();
     chrome().showDropPreview({0, 24, 720, 876}, "Split left");
-    ASSERT_TRUE(chrome().dropPanel);
-    const auto preview = chrome().dropPanel;
+    ASSERT_TRUE(chrome().dropPanel());
+    const auto preview = chrome().dropPanel();
     EXPECT_EQ(preview->level, PanelLevel::popUp);
     EXPECT_TRUE(preview->ignoresMouse);
     const platform::sim::SimPanel* simulated = desktop.panels().panel(preview->id);
@@ -255,9 +255,9 @@ TEST_F(Chrome, TheDropPreviewIsOnePopUpPanelThatLetsTheMouseThrough) {
     EXPECT_TRUE(simulated->ignoresMouse);
     EXPECT_EQ(position(simulated->number), 0);
     chrome().showDropPreview({720, 24, 720, 876}, "Make tabs");
-    EXPECT_EQ(chrome().dropPanel, preview) << "reused";
+    EXPECT_EQ(chrome().dropPanel(), preview) << "reused";
     EXPECT_EQ(desktop.panels().frame(preview->id), Rect(720, 24, 720, 876));
-    EXPECT_EQ(std::find(chrome().panels.begin(), chrome().panels.end(), preview), chrome().panels.end());
+    EXPECT_EQ(std::find(chrome().panels().begin(), chrome().panels().end(), preview), chrome().panels().end());
     chrome().clear();
     EXPECT_EQ(position(simulated->number), -1) << "ordered out";
     EXPECT_FALSE(desktop.panels().panel(preview->id)->closed) << "kept for later";
@@ -268,9 +268,9 @@ TEST_F(Chrome, ACompositorStartingOrStoppingRedrawsEveryPanelAtOnce) {
     chrome().showDropPreview({0, 24, 720, 876}, "Split left");
     chrome().hideDropPreview();
     std::vector<std::pair<ChromePanelKind, bool>> drawn;
-    chrome().host.present = [&](ChromePanel& panel) {
+    chrome().setHost({.present = [&](ChromePanel& panel) {
         drawn.emplace_back(panel.kind, desktop.panels().translucent());
-    };
+    }});
     const auto bar = panelsOf(ChromePanelKind::tabBar).front();
     desktop.window(c).raise();
     desktop.window(a).raise();  // the bar's window came forward without it
@@ -292,7 +292,7 @@ TEST_F(Chrome, ACompositorStartingOrStoppingRedrawsEveryPanelAtOnce) {
                                                        ChromePanelKind::dropPreview}))
             << "the drop preview too, though hidden";
         EXPECT_EQ(position(windowOf(*bar)) + 1, position(a)) << "the bar back above its window";
-        EXPECT_EQ(position(desktop.panels().panel(chrome().dropPanel->id)->number), -1) << "still hidden";
+        EXPECT_EQ(position(desktop.panels().panel(chrome().dropPanel()->id)->number), -1) << "still hidden";
     }
 }
 
@@ -307,7 +307,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     chrome().clear();
     chrome().show(result, display, scene());
     EXPECT_TRUE(panelsOf(ChromePanelKind::miniature).empty()) << "its window is not parked";
-    EXPECT_TRUE(chrome().representedMinis.empty());
+    EXPECT_TRUE(chrome().representedMinis().empty());
 
     chrome().clear();
     coordinator->records().at(key(c))->parked = true;
@@ -322,7 +322,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     EXPECT_EQ(mini.miniature->identifier, key(c));
     EXPECT_EQ(mini.miniature->title, "c");
     EXPECT_FALSE(mini.miniature->image.has_value()) << "no picture yet: the placeholder";
-    EXPECT_EQ(chrome().representedMinis, std::set<std::string>{key(c)});
+    EXPECT_EQ(chrome().representedMinis(), std::set<std::string>{key(c)});
     EXPECT_NE(position(windowOf(mini)), -1);
 
     WindowPicture picture;
@@ -377,7 +377,7 @@ TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
     ASSERT_EQ(panelsOf(ChromePanelKind::miniature).size(), 2u);
 
     std::map<std::string, int> redrawn;
-    chrome().host.redraw = [&](ChromePanel& panel) { ++redrawn[panel.miniature->identifier]; };
+    chrome().setHost({.redraw = [&](ChromePanel& panel) { ++redrawn[panel.miniature->identifier]; }});
     const WindowPicture first = pictures.at(key(a));
     struct Case {
         const char* what;

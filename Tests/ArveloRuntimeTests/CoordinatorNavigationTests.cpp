@@ -269,10 +269,10 @@ TEST_F(CoordinatorNavigation, LeavingTheOverviewRestoresTheChromeOnlyWhenItWasVi
 
 TEST_F(CoordinatorNavigation, ShowOverviewMakesTheWindowOnceAndClearsTheChrome) {
     // Until the view layer can make the window, the chrome stays.
-    const auto panels = coordinator->chromeController().panels.size();
+    const auto panels = coordinator->chromeController().panels().size();
     ASSERT_GT(panels, 0u);
     coordinator->showOverview();
-    EXPECT_EQ(coordinator->chromeController().panels.size(), panels);
+    EXPECT_EQ(coordinator->chromeController().panels().size(), panels);
 
     int made = 0, fronted = 0, dashboards = 0;
     std::shared_ptr<HostedWindow> overview;
@@ -291,7 +291,7 @@ TEST_F(CoordinatorNavigation, ShowOverviewMakesTheWindowOnceAndClearsTheChrome) 
     EXPECT_EQ(made, 1);
     EXPECT_EQ(fronted, 2);
     EXPECT_EQ(dashboards, 0);
-    EXPECT_TRUE(coordinator->chromeController().panels.empty());
+    EXPECT_TRUE(coordinator->chromeController().panels().empty());
     ASSERT_TRUE(overview->onClose);
     overview->onClose();  // closing it brings the chrome back; it must not crash
 

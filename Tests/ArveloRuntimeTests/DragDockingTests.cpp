@@ -75,7 +75,7 @@ public:
     }
 
     const WindowDragController& drag() const { return coordinator->windowDragController(); }
-    const ChromePanel* preview() const { return coordinator->chromeController().dropPanel.get(); }
+    const ChromePanel* preview() const { return coordinator->chromeController().dropPanel().get(); }
     bool previewShown() const { return preview() && preview()->visible; }
 
     // A copy: two tiles asked for in one expression are both read from a layout of their own.
@@ -316,7 +316,7 @@ TEST_F(DragDocking, DroppingOntoTheMiddleOfAnotherTileMakesTabs) {
     ASSERT_TRUE(tree().isLeaf());
     EXPECT_EQ(tree().windows, keys({b, a}));
     EXPECT_EQ(coordinator->traces().lastDrop.at("edge"), "tab");
-    ASSERT_EQ(coordinator->chromeController().tabBars.size(), 1u);
+    ASSERT_EQ(coordinator->chromeController().tabBars().size(), 1u);
 }
 
 TEST_F(DragDocking, AMoveCountsOnlyBeyondSixPointsAndOnlyWithoutASizeChange) {

@@ -76,7 +76,7 @@ protected:
         return decide(event(TapEventType::leftMouseDown, at, 0, 0, 2));
     }
     bool previewShown() const {
-        const auto& panel = coordinator->chromeController().dropPanel;
+        const auto& panel = coordinator->chromeController().dropPanel();
         return panel && panel->visible;
     }
 
@@ -160,7 +160,7 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
         EXPECT_EQ(decide(event(TapEventType::leftMouseDragged, row.to, row.flags)), expected);
         EXPECT_EQ(previewShown(), row.swallowed);
         if (row.swallowed) {
-            EXPECT_EQ(coordinator->chromeController().dropPanel->label, "Frame this area");
+            EXPECT_EQ(coordinator->chromeController().dropPanel()->label, "Frame this area");
         }
         EXPECT_EQ(decide(event(TapEventType::leftMouseUp, row.to, row.flags)), expected);
         EXPECT_FALSE(previewShown());

@@ -48,7 +48,7 @@ protected:
         return result.value_or(std::set<std::string>{});
     }
 
-    int chromeRefreshes() const { return coordinator->chromeController().pictureRefreshes; }
+    int chromeRefreshes() const { return coordinator->chromeController().pictureRefreshes(); }
 
     std::unique_ptr<platform::sim::AppHandle> app;
     std::vector<platform::sim::WindowHandle> windows;
@@ -256,7 +256,7 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
     chrome.show(result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
-    ASSERT_EQ(chrome.representedMinis, std::set<std::string>{shown});
+    ASSERT_EQ(chrome.representedMinis(), std::set<std::string>{shown});
 
     std::size_t index = 0;
     while (index < windows.size() && key(index) != shown) ++index;

@@ -165,7 +165,7 @@ TEST_F(ApplicationScene, AnActivationRestacksTheTabBarsAtOnceAndAgainAShortWhile
     ASSERT_TRUE(leaf);
     coordinator().dock(todoKey, leaf->id, display, DockEdge::tab);
     settle();
-    ASSERT_EQ(coordinator().chromeController().tabBars.size(), 1u);
+    ASSERT_EQ(coordinator().chromeController().tabBars().size(), 1u);
     restacks = 0;
 
     editor.activate();

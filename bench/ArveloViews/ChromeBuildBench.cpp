@@ -74,8 +74,8 @@ void build(benchmark::State& state, bool views, bool reuse = true) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
-    state.counters["tabBars"] = double(chrome.tabBars.size());
-    state.counters["panels"] = double(chrome.panels.size());
+    state.counters["tabBars"] = double(chrome.tabBars().size());
+    state.counters["panels"] = double(chrome.panels().size());
 }
 
 void BM_ChromeForTwelveTilesModelsOnly(benchmark::State& state) { build(state, false); }

@@ -28,17 +28,17 @@ constexpr double kEstimatedZoomButtonWidth = 150;
 }  // namespace
 
 ChromeController::ChromeController(std::weak_ptr<ChromeIntents> intents, platform::Services services,
-                                   bool presentsPanels_)
-    : presentsPanels(presentsPanels_), intents_(std::move(intents)), services_(std::move(services)) {
-    if (presentsPanels && services_.panels)
+                                   bool presentsPanels)
+    : presentsPanels_(presentsPanels), intents_(std::move(intents)), services_(std::move(services)) {
+    if (presentsPanels_ && services_.panels)
         translucency_ = services_.panels->translucencyChanged.connect([this](bool) { presentAgain(); });
 }
 
 void ChromeController::presentAgain() {
-    if (host.present) {
-        for (const auto& panel : panels)
-            if (!panel->closed) host.present(*panel);
-        if (dropPanel) host.present(*dropPanel);
+    if (host_.present) {
+        for (const auto& panel : panels_)
+            if (!panel->closed) host_.present(*panel);
+        if (dropPanel_) host_.present(*dropPanel_);
     }
     restackTabBars();
 }
@@ -58,18 +58,18 @@ void ChromeController::clear() {
 }
 
 void ChromeController::clearForRebuild() {
-    tabBars.clear();
-    if (dropPanel) dropPanel->hide();
+    tabBars_.clear();
+    if (dropPanel_) dropPanel_->hide();
     // Spares the last build did not take are closed; this build's panels become the spares.
     for (auto& [kind, spares] : spare_)
         for (const auto& panel : spares) panel->close();
     spare_.clear();
-    for (const auto& panel : panels) {
+    for (const auto& panel : panels_) {
         panel->hide();
         spare_[panel->kind].push_back(panel);
     }
-    panels.clear();
-    representedMinis.clear();
+    panels_.clear();
+    representedMinis_.clear();
 }
 
 std::shared_ptr<ChromePanel> ChromeController::makePanel(ChromePanelKind kind, const DisplayInfo& display,
@@ -97,7 +97,7 @@ std::shared_ptr<ChromePanel> ChromeController::makePanel(ChromePanelKind kind, c
     panel->kind = kind;
     panel->displayID = display.id;
     panel->frame = frame;
-    if (presentsPanels && services_.panels) {
+    if (presentsPanels_ && services_.panels) {
         panel->platformPanels = services_.panels;
         panel->id = panel->platformPanels->create(frame);
     }
@@ -105,9 +105,9 @@ std::shared_ptr<ChromePanel> ChromeController::makePanel(ChromePanelKind kind, c
 }
 
 void ChromeController::finish(const std::shared_ptr<ChromePanel>& panel) {
-    if (host.present) host.present(*panel);
-    if (presentsPanels) panel->show();
-    panels.push_back(panel);
+    if (host_.present) host_.present(*panel);
+    if (presentsPanels_) panel->show();
+    panels_.push_back(panel);
 }
 
 void ChromeController::show(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene) {
@@ -125,7 +125,7 @@ void ChromeController::show(const LayoutResult& result, const DisplayInfo& displ
 }
 
 void ChromeController::addZoomBar(const DisplayInfo& display) {
-    const double fitting = host.zoomButtonWidth ? host.zoomButtonWidth() : kEstimatedZoomButtonWidth;
+    const double fitting = host_.zoomButtonWidth ? host_.zoomButtonWidth() : kEstimatedZoomButtonWidth;
     auto panel = makePanel(ChromePanelKind::zoomBar, display, chrome::zoomBarRect(fitting, display.frame));
     std::weak_ptr<ChromeIntents> weak = intents_;
     panel->zoomBar = ZoomBarContent{[weak] {
@@ -170,7 +170,7 @@ PressCallbacks ChromeController::windowPress(const std::string& key, const Tile&
 void ChromeController::addMiniature(const Tile& tile, const WindowRecord& record, const DisplayInfo& display,
                                     const ChromeScene& scene) {
     const std::string key = tile.selected;
-    representedMinis.insert(key);
+    representedMinis_.insert(key);
     auto panel = makePanel(ChromePanelKind::miniature, display, tile.windowFrame());
     panel->nodeID = tile.nodeID;
     panel->windows = tile.windows;
@@ -281,8 +281,8 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
     // A bar whose window has a number sits just above it; one without stays floating.
     if (!selectedRecord || selectedRecord->windowNumber == 0) return;
     panel->windowNumber = selectedRecord->windowNumber;
-    tabBars.push_back(panel);
-    if (!presentsPanels) return;
+    tabBars_.push_back(panel);
+    if (!presentsPanels_) return;
     panel->setLevel(PanelLevel::normal);
     panel->markOrderedAbove(panel->windowNumber);
     if (panel->platformPanels) panel->platformPanels->orderAbove({{panel->id, panel->windowNumber}});
@@ -310,11 +310,11 @@ void ChromeController::addSeamHandle(const Seam& seam, const DisplayInfo& displa
 
 void ChromeController::restackTabBars() {
     // Nothing to restack asks nothing of the pointer.
-    if (!presentsPanels || tabBars.empty()) return;
+    if (!presentsPanels_ || tabBars_.empty()) return;
     if (services_.pointer->leftButtonDown()) return;
     std::vector<std::pair<platform::PanelID, std::uint32_t>> batch;
     std::shared_ptr<platform::Panels> platformPanels;
-    for (const auto& bar : tabBars) {
+    for (const auto& bar : tabBars_) {
         bar->level = PanelLevel::normal;
         bar->markOrderedAbove(bar->windowNumber);
         if (bar->platformPanels) {
@@ -326,32 +326,32 @@ void ChromeController::restackTabBars() {
 }
 
 void ChromeController::showDropPreview(const Rect& rect, const std::string& label) {
-    if (!dropPanel) {
+    if (!dropPanel_) {
         DisplayInfo none;
-        dropPanel = makePanel(ChromePanelKind::dropPreview, none, rect);
-        dropPanel->setIgnoresMouse(true);
-        dropPanel->setLevel(PanelLevel::popUp);
+        dropPanel_ = makePanel(ChromePanelKind::dropPreview, none, rect);
+        dropPanel_->setIgnoresMouse(true);
+        dropPanel_->setLevel(PanelLevel::popUp);
     }
-    dropPanel->setFrame(rect);
-    dropPanel->label = label;
-    if (host.present) host.present(*dropPanel);
-    if (presentsPanels) dropPanel->show();
+    dropPanel_->setFrame(rect);
+    dropPanel_->label = label;
+    if (host_.present) host_.present(*dropPanel_);
+    if (presentsPanels_) dropPanel_->show();
 }
 
 void ChromeController::hideDropPreview() {
-    if (dropPanel) dropPanel->hide();
+    if (dropPanel_) dropPanel_->hide();
 }
 
 void ChromeController::refreshPreviewImages(const std::map<std::string, WindowPicture>& pictures) {
-    ++pictureRefreshes;
-    for (const auto& panel : panels) {
+    ++pictureRefreshes_;
+    for (const auto& panel : panels_) {
         if (!panel->miniature || panel->miniature->identifier.empty()) continue;
         const auto picture = pictures.find(panel->miniature->identifier);
         // A tile whose picture is the one it shows already is not drawn again.
         if (picture == pictures.end() || panel->miniature->image == picture->second) continue;
         panel->miniature->image = picture->second;
         panel->redraw();
-        if (host.redraw) host.redraw(*panel);
+        if (host_.redraw) host_.redraw(*panel);
     }
 }
 

@@ -85,15 +85,23 @@ public:
     // A bottom-left point to the top-left space, with the primary height now.
     Point toTopLeft(Point bottomLeft) const;
 
-    bool presentsPanels;
-    std::vector<std::shared_ptr<ChromePanel>> panels;
-    std::set<std::string> representedMinis;
-    std::shared_ptr<ChromePanel> dropPanel;
-    std::vector<std::shared_ptr<ChromePanel>> tabBars;
-    // The view layer's hooks (set by the shell; absent in logic tests).
-    ChromeHost host;
+    // The view layer's hooks (set by the shell; absent in logic tests). Panels made after
+    // this call are filled through them.
+    void setHost(ChromeHost host) { host_ = std::move(host); }
+    // Whether panels are shown on screen; otherwise they are models only.
+    bool presentsPanels() const { return presentsPanels_; }
+    void setPresentsPanels(bool presents) { presentsPanels_ = presents; }
+
+    // The panels of the current build, in the order they were made (the drop preview apart).
+    const std::vector<std::shared_ptr<ChromePanel>>& panels() const { return panels_; }
+    // The tab bars of the current build that stand above a window, for restacking.
+    const std::vector<std::shared_ptr<ChromePanel>>& tabBars() const { return tabBars_; }
+    // The drop-preview panel; null until a preview was first shown.
+    const std::shared_ptr<ChromePanel>& dropPanel() const { return dropPanel_; }
+    // The keys of the windows shown as miniature tiles in the current build.
+    const std::set<std::string>& representedMinis() const { return representedMinis_; }
     // How many times the miniature tiles were told of new pictures.
-    int pictureRefreshes = 0;
+    int pictureRefreshes() const { return pictureRefreshes_; }
 
 private:
     std::shared_ptr<ChromePanel> makePanel(ChromePanelKind kind, const DisplayInfo& display, const Rect& frame);
@@ -107,6 +115,13 @@ private:
     PressCallbacks windowPress(const std::string& key, const Tile& tile, const DisplayInfo& display) const;
     void traceProxyInput(const std::string& source, const std::string& phase, const std::optional<TraceEvent>& event);
 
+    bool presentsPanels_;
+    std::vector<std::shared_ptr<ChromePanel>> panels_;
+    std::set<std::string> representedMinis_;
+    std::shared_ptr<ChromePanel> dropPanel_;
+    std::vector<std::shared_ptr<ChromePanel>> tabBars_;
+    ChromeHost host_;
+    int pictureRefreshes_ = 0;
     // Hidden panels of the last build, by kind, for the next one to take.
     std::map<ChromePanelKind, std::vector<std::shared_ptr<ChromePanel>>> spare_;
     std::weak_ptr<ChromeIntents> intents_;

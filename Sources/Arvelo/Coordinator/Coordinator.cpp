@@ -222,7 +222,7 @@ WindowPictures::Host Coordinator::pictureHost() {
         // A window shown by a miniature tile is pictured at the size the tile draws it, not at
         // its own: at a few hundred parked windows full-size pictures are most of the memory.
         std::map<std::string, Size> miniatures;
-        for (const auto& panel : self->chrome->panels)
+        for (const auto& panel : self->chrome->panels())
             if (panel->miniature && !panel->closed)
                 miniatures[panel->miniature->identifier] = chrome::pictureArea(panel->frame.size());
         for (const auto& record : self->windows.get()) {

@@ -17,7 +17,7 @@ void Coordinator::showChrome(const DisplayInfo& display) {
     chrome->show(layout(display.id), display, scene);
 }
 
-const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome->panels; }
+const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome->panels(); }
 
 void Coordinator::showDropPreview(const Rect& rect, const std::string& label) {
     if (chrome) chrome->showDropPreview(rect, label);
@@ -29,7 +29,7 @@ void Coordinator::hideDropPreview() {
 
 void Coordinator::restackTabBars() { chrome->restackTabBars(); }
 
-void Coordinator::setChromeViews(ChromeHost views) { chrome->host = std::move(views); }
+void Coordinator::setChromeViews(ChromeHost views) { chrome->setHost(std::move(views)); }
 
 void Coordinator::zoomOutOf(const std::string& displayID) {
     selectedDisplay = displayID;

@@ -120,8 +120,8 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
     take(inputs.chromeDragging, chromeDragging, changed);
     take(inputs.managing, managing.get(), changed);
     take(inputs.pinned, pinned, changed);
-    take(inputs.overlayPanelCount, chrome->panels.size(), changed);
-    take(inputs.representedMinis, chrome->representedMinis, changed);
+    take(inputs.overlayPanelCount, chrome->panels().size(), changed);
+    take(inputs.representedMinis, chrome->representedMinis(), changed);
     take(inputs.inputTapInstalled, spatialInput->tap != nullptr, changed);
     return changed;
 }

@@ -289,7 +289,7 @@ bool Coordinator::followFocus(const std::set<std::string>& managed, bool busy) {
 void Coordinator::keepMiniaturesInStep() {
     // Whether the chrome shows a miniature for exactly the parked windows that miniature tiles
     // select (each window is selected by one tile at most).
-    const std::set<std::string>& shown = chrome->representedMinis;
+    const std::set<std::string>& shown = chrome->representedMinis();
     std::size_t wanted = 0;
     bool inStep = true;
     // Only a parked window is shown by a miniature tile: without one, no layout is solved.
