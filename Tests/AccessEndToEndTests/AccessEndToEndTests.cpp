@@ -43,7 +43,7 @@ protected:
 
     std::shared_ptr<WindowAccess> makeAccess(bool fixture) {
         auto access = WindowAccess::make(services);
-        access->includeFixture = fixture;
+        access->setIncludeFixture(fixture);
         return access;
     }
 
@@ -51,7 +51,7 @@ protected:
     std::vector<RecordPtr> scan(WindowAccess& access) {
         auto result = std::make_shared<std::optional<ScanSnapshot>>();
         scanQueue->async([this, result, applications = access.applications(), retained = access.retainedWindows(),
-                          diagnostic = access.includeFixture] {
+                          diagnostic = access.includeFixture()] {
             auto snapshot =
                 WindowScan::capture(*services.accessibility, *services.windowList, applications, retained, diagnostic);
             dispatch->async([result, snapshot = std::move(snapshot)]() mutable { *result = std::move(snapshot); });
@@ -88,7 +88,7 @@ TEST_F(AccessEndToEnd, ScansPlacesLearnsAndRestoresRealWindows) {
         return false;
     }));
     RecordPtr logo;
-    for (const auto& [key, record] : otherAccess->records) {
+    for (const auto& [key, record] : otherAccess->records()) {
         EXPECT_NE(record->applicationID(), std::string(kFixtureApplicationID));
         if (record->applicationID() == "XLogo") logo = record;
     }
@@ -97,12 +97,12 @@ TEST_F(AccessEndToEnd, ScansPlacesLearnsAndRestoresRealWindows) {
     // Keys stay the same from one scan to the next.
     const std::string firstKey = fixtureWindows[0]->id;
     ASSERT_EQ(scan(*fixtureAccess).size(), 3u);
-    EXPECT_TRUE(fixtureAccess->records.contains(firstKey));
+    EXPECT_TRUE(fixtureAccess->records().contains(firstKey));
 
     // Place: three windows that fit their tiles, and the fixture's third, whose minimum size
     // is larger than its tile.
     int minimumChanges = 0;
-    fixtureAccess->onMinimumChange = [&] { ++minimumChanges; };
+    fixtureAccess->setOnMinimumChange([&] { ++minimumChanges; });
     const std::vector<std::pair<RecordPtr, Rect>> placements{
         {fixtureWindows[0], {0, 0, 960, 540}},
         {fixtureWindows[1], {960, 0, 960, 540}},

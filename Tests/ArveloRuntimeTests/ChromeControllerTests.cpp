@@ -49,7 +49,7 @@ protected:
     ChromeScene scene(const std::map<std::string, std::shared_ptr<WindowRecord>>& records) const {
         const WorkspaceState& state = coordinator->model().states->at("1");
         return {records, coordinator->model().previewImages.get(), state.focus || state.camera,
-                coordinator->windowAccess().includeFixture};
+                coordinator->windowAccess().includeFixture()};
     }
     std::vector<std::shared_ptr<ChromePanel>> panelsOf(ChromePanelKind kind) {
         std::vector<std::shared_ptr<ChromePanel>> found;

@@ -150,7 +150,7 @@ TEST_F(CoordinatorRefresh, WithoutAutomaticUpdatesNothingIsScannedAndCompletions
     coordinator->refresh([&] { ++runs; });
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(coordinator->model().windows->empty());
-    EXPECT_TRUE(coordinator->windowAccess().dryRun);
+    EXPECT_TRUE(coordinator->windowAccess().dryRun());
     EXPECT_EQ(desktop.clock().pendingBackground(), 0u);
     EXPECT_FALSE(coordinator->activity().beating);
 }

@@ -147,7 +147,7 @@ TEST_F(FixtureRuns, AWholeVerificationRunsInVirtualTimeReportsEveryStageAndPutsE
     EXPECT_FALSE(report.contains("miniatureUIActionInvoked"));
     EXPECT_EQ(outcome.verdict, "failed");
     EXPECT_EQ(coordinator->model().status.get(), "Fixture verification failed. Original positions restored.");
-    EXPECT_FALSE(coordinator->windowAccess().includeFixture);  // no --fixture-only: every application again
+    EXPECT_FALSE(coordinator->windowAccess().includeFixture());  // no --fixture-only: every application again
     wait(2);
     EXPECT_EQ(framesOf(fixture), originals);
 }

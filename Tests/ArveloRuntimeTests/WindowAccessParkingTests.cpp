@@ -99,7 +99,7 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
                          Case{"one shown again at its spot", false, true, spot, 1}}) {
         SCOPED_TRACE(c.scene);
         AccessScene scene;
-        scene.access->minimizeParked = true;
+        scene.access->setMinimizeParked(true);
         auto window = scene.openScanned({100, 100, 600, 400});
         if (c.minimizedBefore) window.minimize();
         const auto record = scene.recordOf(window);
@@ -124,7 +124,7 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
 // move to the spot) is still minimised: the minimise has the park's time, not a read's.
 TEST(WindowAccessParking, WithMinimizingASlowlyAnsweringWindowIsStillMinimised) {
     AccessScene scene;
-    scene.access->minimizeParked = true;
+    scene.access->setMinimizeParked(true);
     auto window = scene.openScanned({100, 100, 600, 400});
     const auto record = scene.recordOf(window);
     // Reads give up after 0.25 s; the park write waits 1.0 s.
@@ -140,7 +140,7 @@ TEST(WindowAccessParking, DryRunParksOnlyTheRecord) {
     AccessScene scene;
     auto window = scene.openScanned({100, 100, 600, 400});
     const auto record = scene.recordOf(window);
-    scene.access->dryRun = true;
+    scene.access->setDryRun(true);
     scene.desktop.calls().clear();
     EXPECT_TRUE(scene.access->park(record, kArea, {}));
     EXPECT_TRUE(record->parked);
@@ -226,7 +226,7 @@ TEST(WindowAccessRaise, FixtureModeTracesThePointerAtEachStep) {
     scene.access->raise(record);
     EXPECT_TRUE(record->lastActivationTrace.empty());
 
-    scene.access->includeFixture = true;
+    scene.access->setIncludeFixture(true);
     scene.desktop.movePointer({300, 200});
     scene.access->raise(record);
     const std::map<std::string, std::string> expected{
@@ -241,10 +241,10 @@ TEST(WindowAccessClose, PressesTheCloseButtonOutsideDryRun) {
     AccessScene scene;
     auto window = scene.openScanned({100, 100, 600, 400});
     const auto record = scene.recordOf(window);
-    scene.access->dryRun = true;
+    scene.access->setDryRun(true);
     scene.access->close(record);
     EXPECT_TRUE(window.alive());
-    scene.access->dryRun = false;
+    scene.access->setDryRun(false);
     scene.access->close(record);
     EXPECT_FALSE(window.alive());
     scene.access->close(record);  // gone: nothing happens
@@ -258,7 +258,7 @@ TEST(WindowAccessSheet, FindsTheFrameOfAnAttachedSheet) {
     window.openDialog("Not a sheet", {150, 150, 300, 200});
     window.openSheet("Save", {200, 120, 400, 250});
     EXPECT_EQ(scene.access->sheetFrame(record), Rect(200, 120, 400, 250));
-    scene.access->dryRun = true;
+    scene.access->setDryRun(true);
     EXPECT_EQ(scene.access->sheetFrame(record), std::nullopt);
 }
 

@@ -219,7 +219,7 @@ TEST(WindowAccessPlacement, ChecksStopForANewerTargetAParkOrAPressedButton) {
 class MinimumLearning : public ::testing::Test {
 protected:
     MinimumLearning() {
-        scene.access->onMinimumChange = [this] { ++changes; };
+        scene.access->setOnMinimumChange([this] { ++changes; });
     }
     WindowAccess::RecordPtr placed(Size windowMinimum, const Rect& target) {
         auto window = scene.openScanned({100, 100, 800, 600});
@@ -288,7 +288,7 @@ TEST(WindowAccessPlacement, DryRunMakesNoRequest) {
     auto window = scene.openScanned({100, 100, 800, 600});
     const auto record = scene.recordOf(window);
     record->parked = true;
-    scene.access->dryRun = true;
+    scene.access->setDryRun(true);
     scene.desktop.calls().clear();
     EXPECT_TRUE(scene.access->place(record, {0, 0, 700, 500}));
     scene.desktop.advance(5);

@@ -24,13 +24,13 @@ struct AccessScene {
     // One scan of the applications window access chooses, with the table's retained windows.
     ScanSnapshot capture() {
         return WindowScan::capture(*services.accessibility, *services.windowList, access->applications(),
-                                   access->retainedWindows(), access->includeFixture);
+                                   access->retainedWindows(), access->includeFixture());
     }
     std::vector<WindowAccess::RecordPtr> scan() { return access->merge(capture()); }
 
     // The record whose window number is the scripted window's; null when there is none.
     WindowAccess::RecordPtr recordOf(const platform::sim::WindowHandle& window) const {
-        for (const auto& [key, record] : access->records)
+        for (const auto& [key, record] : access->records())
             if (record->windowNumber == window.number()) return record;
         return nullptr;
     }

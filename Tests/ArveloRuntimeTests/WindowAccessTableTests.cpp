@@ -35,14 +35,14 @@ TEST(WindowAccessTable, ScansOrdinaryApplicationsOtherThanItselfAndTheExcluded) 
     const auto anonymous = desktop.launch(App{});  // no identifier and no name
     desktop.launch(std::string(kFixtureApplicationID), "ArveloFixture");
 
-    scene.access->excluded = {"org.example.Excluded", "pid." + std::to_string(anonymous.pid())};
+    scene.access->setExcluded({"org.example.Excluded", "pid." + std::to_string(anonymous.pid())});
     const auto applications = scene.access->applications();
     // An application without an identifier compares as "", not as its "pid." identity.
     EXPECT_EQ(bundles(applications), (std::vector<std::string>{"org.example.Editor", ""}));
     EXPECT_EQ(applications[1].name, "Window");
     EXPECT_EQ(applications[1].pid, anonymous.pid());
 
-    scene.access->includeFixture = true;
+    scene.access->setIncludeFixture(true);
     EXPECT_EQ(bundles(scene.access->applications()), std::vector<std::string>{std::string(kFixtureApplicationID)});
 }
 
@@ -75,7 +75,7 @@ TEST(WindowAccessTable, MergeDropsWhatWasNotSeenUnlessItsProcessFailed) {
     auto viewer = scene.desktop.launch("org.example.Viewer", "Viewer");
     auto shown = viewer.openWindow("Shown", {0, 100, 800, 600});
     scene.scan();
-    ASSERT_EQ(scene.access->records.size(), 3u);
+    ASSERT_EQ(scene.access->records().size(), 3u);
 
     // The editor stops answering: its records stay, even that of a window closed meanwhile.
     closed.vanish();
@@ -91,7 +91,7 @@ TEST(WindowAccessTable, MergeDropsWhatWasNotSeenUnlessItsProcessFailed) {
 
     // A snapshot with nothing in it empties the table.
     scene.access->merge({});
-    EXPECT_TRUE(scene.access->records.empty());
+    EXPECT_TRUE(scene.access->records().empty());
 }
 
 TEST(WindowAccessTable, MergeSkipsWindowsOfApplicationsThatQuitSinceTheScan) {
@@ -101,7 +101,7 @@ TEST(WindowAccessTable, MergeSkipsWindowsOfApplicationsThatQuitSinceTheScan) {
     const ScanSnapshot snapshot = scene.capture();
     app.quit();
     EXPECT_TRUE(scene.access->merge(snapshot).empty());
-    EXPECT_TRUE(scene.access->records.empty());
+    EXPECT_TRUE(scene.access->records().empty());
 }
 
 TEST(WindowAccessTable, AKnownWindowWhoseApplicationLeftTheListSinceTheScanKeepsItsRecord) {
@@ -161,7 +161,7 @@ TEST(WindowAccessTable, OnScreenFollowsTheWindowNumberOnTheList) {
     // A window without a number is never on screen.
     scene.access->merge(
         {{{"nameless", window.pid(), window.element(), "Window", {0, 0, 800, 600}, 0, false}}, {}, {}, {0}});
-    EXPECT_FALSE(scene.access->records.at("nameless")->onScreen);
+    EXPECT_FALSE(scene.access->records().at("nameless")->onScreen);
 }
 
 TEST(WindowAccessTable, IdentityAndIcon) {
@@ -190,16 +190,16 @@ TEST(WindowAccessTable, FixtureModeWritesScannerDiagnostics) {
     const auto file = support / "Arvelo" / "scanner-diagnostics.json";
 
     // The folder is not made here: without it nothing is written.
-    scene.access->includeFixture = true;
+    scene.access->setIncludeFixture(true);
     scene.scan();
     EXPECT_FALSE(std::filesystem::exists(file));
 
     std::filesystem::create_directories(file.parent_path());
-    scene.access->includeFixture = false;
+    scene.access->setIncludeFixture(false);
     scene.scan();
     EXPECT_FALSE(std::filesystem::exists(file));
 
-    scene.access->includeFixture = true;
+    scene.access->setIncludeFixture(true);
     scene.scan();
     const auto text = platform::readFile(file);
     ASSERT_TRUE(text);
@@ -228,7 +228,7 @@ TEST(WindowAccessTable, ADestroyedWindowIsForgottenAndItsKeyNeverNamesAnotherWin
     EXPECT_TRUE(scene.access->forgetWindow(0).empty());
     first.quit();
     EXPECT_EQ(scene.access->forgetWindow(500), std::vector<std::string>{oldKey});
-    EXPECT_TRUE(scene.access->records.empty());
+    EXPECT_TRUE(scene.access->records().empty());
 
     // The next client gets the same stand-in id, and its window the same number.
     auto second = scene.desktop.launch(App{.pid = 4200, .applicationID = "XClock", .name = "xclock"});

@@ -138,7 +138,7 @@ TEST(WindowScan, KnownWindowsKeepTheirRecordsOrMarkTheirProcess) {
         const ScanSnapshot snapshot = scene.capture();
         EXPECT_EQ(snapshot.failedPIDs.contains(app.pid()), c.failed);
         scene.access->merge(snapshot);
-        EXPECT_EQ(scene.access->records.contains(record->id), c.keptInTable);
+        EXPECT_EQ(scene.access->records().contains(record->id), c.keptInTable);
     }
 }
 
@@ -226,7 +226,7 @@ TEST(WindowScan, AKnownWindowFoundByItsNumberUnderANewElementKeepsItsKey) {
 
     // The record takes the element that answers, so writes reach the window again.
     scene.access->merge(snapshot);
-    const auto record = scene.access->records.at("known");
+    const auto record = scene.access->records().at("known");
     EXPECT_EQ(record->element, window.element());
     EXPECT_TRUE(scene.access->place(record, {0, 0, 700, 500}));
     EXPECT_EQ(window.frame(), Rect(0, 0, 700, 500));

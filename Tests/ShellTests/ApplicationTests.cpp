@@ -76,7 +76,7 @@ TEST_F(ApplicationScene, LaunchBuildsTheSystemInItsOrder) {
     ASSERT_TRUE(app->coordinator());
     ASSERT_TRUE(app->tenvik());
     EXPECT_TRUE(coordinator().activity().automaticUpdates);
-    EXPECT_FALSE(coordinator().windowAccess().includeFixture);
+    EXPECT_FALSE(coordinator().windowAccess().includeFixture());
     EXPECT_TRUE(coordinator().activity().beating) << "the beat runs";
     EXPECT_NE(notes.frame(), kNotes) << "the first scan arranges";
     EXPECT_EQ(terminations, 0);
@@ -123,7 +123,7 @@ TEST_F(ApplicationScene, AStartShowsOneWindowAndThePermissionsWindowNotAgainOnce
 
 TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter180Seconds) {
     launch({"--dock-scenario"});
-    EXPECT_TRUE(coordinator().windowAccess().includeFixture);
+    EXPECT_TRUE(coordinator().windowAccess().includeFixture());
     desktop.advance(200);
     // Without the fixture's three windows the scenario cannot run: the program ends, with status 1.
     EXPECT_EQ(terminations, 1);
@@ -135,7 +135,7 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
     Application timed(other.services(), platform::LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
     timed.onTerminate = [&] { ++ended; };
     timed.didFinishLaunching();
-    EXPECT_TRUE(timed.coordinator()->windowAccess().includeFixture);
+    EXPECT_TRUE(timed.coordinator()->windowAccess().includeFixture());
     other.advance(179.9);
     EXPECT_EQ(ended, 0);
     other.advance(0.1);

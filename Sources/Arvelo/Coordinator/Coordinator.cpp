@@ -53,8 +53,8 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
 
     // Automatic updates switch the real writes on.
     automaticUpdates = automaticUpdates_;
-    access->includeFixture = includeFixture;
-    access->dryRun = !automaticUpdates;
+    access->setIncludeFixture(includeFixture);
+    access->setDryRun(!automaticUpdates);
 
     // The state directory: the argument, else ARVELO_STATE_DIR (even when empty), else
     // "Arvelo" in Application Support, else in the user's private runtime folder. There is no
@@ -161,21 +161,21 @@ void Coordinator::start() {
     const std::weak_ptr<Coordinator> weak = weak_from_this();
 
     // A newly learnt minimum size re-applies the layout on the main queue.
-    access->onMinimumChange = [weak, dispatch = services_.dispatch] {
+    access->setOnMinimumChange([weak, dispatch = services_.dispatch] {
         dispatch->async([weak] {
             auto self = weak.lock();
             if (!self || !self->managing.get()) return;
             self->apply();
         });
-    };
+    });
     // A window confirmed back leaves the recovery file.
-    access->onRestoreConfirmed = [weak] {
+    access->setOnRestoreConfirmed([weak] {
         if (auto self = weak.lock()) self->settleRecovery();
-    };
+    });
     // Where the arranger left a window is part of its recovery entry.
-    access->onSettledFrameChange = [weak] {
+    access->setOnSettledFrameChange([weak] {
         if (auto self = weak.lock()) self->followSettledFrames();
-    };
+    });
 
     // The controllers, each holding the coordinator weakly.
     // A drag and its preview stay between the input controllers and the chrome: the drop
@@ -235,7 +235,7 @@ WindowPictures::Host Coordinator::pictureHost() {
     };
     host.knownWindow = [weak](const std::string& key) {
         auto self = weak.lock();
-        return self && self->access->records.contains(key);
+        return self && self->access->records().contains(key);
     };
     host.store = [weak](const std::string& key, WindowPicture picture) {
         auto self = weak.lock();

@@ -139,7 +139,7 @@ public:
     WindowPictures& windowPictures() { return *pictures; }
     // Parked windows are minimised too (window managers that keep a parked window's corner in
     // sight, or put it back on screen).
-    void minimizeParkedWindows(bool on) { access->minimizeParked = on; }
+    void minimizeParkedWindows(bool on) { access->setMinimizeParked(on); }
     // Scans the windows here and now and takes the scan in as the window table: the one scan
     // of a dry run, which scans nothing by itself.
     void scanNow();
@@ -212,7 +212,7 @@ public:
     // Asks the platform for the arranger's permission, with its prompt; a later refresh reads
     // the answer.
     void askForAccessibility() override;
-    void scanFixtureOnly(bool on) override { access->includeFixture = on; }
+    void scanFixtureOnly(bool on) override { access->setIncludeFixture(on); }
     // Writes the status line with its severity (the severity first, so an observer of the
     // text reads the severity that goes with it).
     void setStatus(std::string text, StatusSeverity severity) override {
@@ -248,7 +248,7 @@ public:
     std::shared_ptr<WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     bool minimizedNow(const WindowRecord& record) const override;
-    const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access->records; }
+    const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access->records(); }
     const std::vector<std::shared_ptr<ChromePanel>>& chromePanels() const override;
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.

@@ -74,11 +74,11 @@ bool Coordinator::beginPass() {
 void Coordinator::saveOriginalsBeforeMoving() {
     // The arrangement is live again: its own writes keep the recovery file from now on.
     settlingRecovery_ = false;
-    if (access->dryRun) return;
+    if (access->dryRun()) return;
     for (const auto& [displayID, state] : states.get()) {
         for (const auto& key : state.root.allWindows()) {
-            const auto recordIt = access->records.find(key);
-            if (recordIt != access->records.end()) noteOriginalFrame(*recordIt->second);
+            const auto recordIt = access->records().find(key);
+            if (recordIt != access->records().end()) noteOriginalFrame(*recordIt->second);
         }
     }
     // Docking and recalling note originals before they call apply: whatever the file does not
@@ -118,8 +118,8 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
         // without waiting for the checks of every other window.
         std::vector<std::pair<std::shared_ptr<WindowRecord>, Rect>> placing;
         for (const Tile* tile : shownTiles) {
-            const auto recordIt = access->records.find(tile->selected);
-            if (recordIt == access->records.end()) continue;
+            const auto recordIt = access->records().find(tile->selected);
+            if (recordIt == access->records().end()) continue;
             placing.emplace_back(recordIt->second, targetFrame(*tile, *recordIt->second, display));
         }
         std::stable_partition(placing.begin(), placing.end(), [](const auto& entry) {
@@ -129,7 +129,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             WindowRecord& record = *shared;
             if (frameHeldByManager(record)) continue;
             if (managerChanged()) break;
-            if (!access->dryRun) noteOriginalFrame(record);
+            if (!access->dryRun()) noteOriginalFrame(record);
             const Rect before = record.frame;
             const bool written = access->place(shared, target);
             if (!written) refused.insert(refusedName(record));
@@ -141,8 +141,8 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             if (other.id != display.id) avoided.push_back(other.screenFrame);
         for (const auto& key : stateIt->second.root.allWindows()) {
             if (shownKeys.contains(key)) continue;
-            const auto recordIt = access->records.find(key);
-            if (recordIt == access->records.end()) continue;
+            const auto recordIt = access->records().find(key);
+            if (recordIt == access->records().end()) continue;
             if (recordIt->second->fullScreen) continue;
             parking.push_back({recordIt->second, display.screenFrame, avoided});
         }
@@ -151,7 +151,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // waiting for the hidden ones' moves and minimising (and the window manager's animation of
     // it), and the hidden ones' answers are waited for once, not one window after another.
     if (!parking.empty() && !managerChanged()) {
-        if (!access->dryRun)
+        if (!access->dryRun())
             for (const auto& entry : parking) noteOriginalFrame(*entry.record);
         const std::vector<bool> parked = access->parkAll(parking);
         for (std::size_t i = 0; i < parking.size(); ++i)
@@ -193,7 +193,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
         managerTilesSaid_ = true;
         managerGeneration_ = services_.accessibility->windowManagerGeneration();
         // The placement's own checks would write again: they stop at their next look.
-        for (const auto& [key, record] : access->records) record->expectedFrame.reset();
+        for (const auto& [key, record] : access->records()) record->expectedFrame.reset();
     } else if (refused.empty()) {
         setStatus(count != 0 ? std::to_string(count) +
                                    " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
@@ -212,7 +212,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
 
 void Coordinator::notePlacement(const WindowRecord& record, const Rect& before, const Rect& target, bool written) {
     // A refusal is told as such; a dry run moves nothing.
-    if (access->dryRun || !written) return;
+    if (access->dryRun() || !written) return;
     ++placements_.written;
     const Rect after = record.settledFrame.value_or(before);
     const auto near = [](double a, double b) { return std::abs(a - b) <= WindowAccess::kCheckTolerance; };

@@ -12,8 +12,8 @@ namespace arvelo {
 void Coordinator::showChrome(const DisplayInfo& display) {
     const auto state = states->find(display.id);
     if (!managing.get() || state == states->end() || state->second.root.allWindows().empty()) return;
-    const ChromeScene scene{access->records, previewImages.get(), state->second.focus || state->second.camera,
-                            access->includeFixture};
+    const ChromeScene scene{access->records(), previewImages.get(), state->second.focus || state->second.camera,
+                            access->includeFixture()};
     chrome->show(layout(display.id), display, scene);
 }
 

@@ -110,7 +110,7 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
     take(inputs.displays, displays.get(), changed);
     take(inputs.states, states.get(), changed);
     take(inputs.gap, gap.get(), changed);
-    take(inputs.fixtureOnly, access->includeFixture, changed);
+    take(inputs.fixtureOnly, access->includeFixture(), changed);
     take(inputs.trusted, trusted.get(), changed);
     take(inputs.lastDrop, lastDrop, changed);
     take(inputs.proxyInputTrace, proxyInputTrace, changed);

@@ -136,7 +136,7 @@ void Coordinator::floatWindow(const std::string& key) {
             state.focus.reset();
         }
     });
-    if (const auto recordIt = access->records.find(key); recordIt != access->records.end()) {
+    if (const auto recordIt = access->records().find(key); recordIt != access->records().end()) {
         const auto record = recordIt->second;
         access->restore(record);
         access->raise(record);

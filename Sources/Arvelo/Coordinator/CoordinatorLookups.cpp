@@ -7,8 +7,8 @@
 namespace arvelo {
 
 std::shared_ptr<WindowRecord> Coordinator::record(const std::string& key) const {
-    const auto recordIt = access->records.find(key);
-    return recordIt == access->records.end() ? nullptr : recordIt->second;
+    const auto recordIt = access->records().find(key);
+    return recordIt == access->records().end() ? nullptr : recordIt->second;
 }
 
 std::optional<Rect> Coordinator::currentFrame(const WindowRecord& record) const { return access->rect(record.element); }

@@ -27,8 +27,8 @@ constexpr double kMostlyCovered = 0.8;
 bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
     std::set<std::string> waiting;
     for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt != access->records.end() && recordIt->second->fullScreen) waiting.insert(key);
+        const auto recordIt = access->records().find(key);
+        if (recordIt != access->records().end() && recordIt->second->fullScreen) waiting.insert(key);
     }
     const bool left = waiting.empty() && !fullScreenWaits.empty();
     if (waiting != fullScreenWaits) {
@@ -46,8 +46,8 @@ bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
 
 bool Coordinator::followMaximize(const std::set<std::string>& managed) {
     if (maximizeZoom) {
-        const auto recordIt = access->records.find(*maximizeZoom);
-        if (recordIt != access->records.end() && recordIt->second->maximizedAxes == kBothAxes &&
+        const auto recordIt = access->records().find(*maximizeZoom);
+        if (recordIt != access->records().end() && recordIt->second->maximizedAxes == kBothAxes &&
             managed.contains(*maximizeZoom))
             return false;
         maximizeZoom.reset();
@@ -55,8 +55,8 @@ bool Coordinator::followMaximize(const std::set<std::string>& managed) {
         return true;
     }
     for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end() || recordIt->second->maximizedAxes != kBothAxes) continue;
+        const auto recordIt = access->records().find(key);
+        if (recordIt == access->records().end() || recordIt->second->maximizedAxes != kBothAxes) continue;
         logger.info("\"" + recordIt->second->title + "\" was maximised; zooming onto its tile");
         maximizeZoom = key;
         focus(key);
@@ -71,8 +71,8 @@ void Coordinator::endMaximizeZoomSteppedOutOf() {
         const auto leaf = state.root.leaf(*maximizeZoom);
         if (!leaf) continue;
         if (state.focus == leaf->id) return;
-        const auto recordIt = access->records.find(*maximizeZoom);
-        const std::string title = recordIt != access->records.end() ? recordIt->second->title : *maximizeZoom;
+        const auto recordIt = access->records().find(*maximizeZoom);
+        const std::string title = recordIt != access->records().end() ? recordIt->second->title : *maximizeZoom;
         logger.info("Stepped out of the maximised \"" + title + "\"; un-maximising it into its tile");
         maximizeZoom.reset();
         return;
@@ -80,15 +80,15 @@ void Coordinator::endMaximizeZoomSteppedOutOf() {
 }
 
 bool Coordinator::tabKeptWindows(const std::string& key) {
-    const auto keptIt = access->records.find(key);
-    if (keptIt == access->records.end()) return false;
+    const auto keptIt = access->records().find(key);
+    if (keptIt == access->records().end()) return false;
     const WindowRecord& kept = *keptIt->second;
     for (const auto& [displayID, state] : states.get()) {
         if (!state.root.leaf(key)) continue;
         for (const auto& other : state.root.allWindows()) {
             if (other == key) continue;
-            const auto otherIt = access->records.find(other);
-            if (otherIt == access->records.end()) continue;
+            const auto otherIt = access->records().find(other);
+            if (otherIt == access->records().end()) continue;
             const WindowRecord& record = *otherIt->second;
             // Kept there too, or on its way to be (the same one-axis tile, tries still left).
             if (!(record.keptByManager || record.maximizedAxes == 1) || record.parked) continue;

@@ -29,8 +29,8 @@ std::size_t Coordinator::arrangedUnmanagedCount(std::size_t& arranged) const {
     for (const auto& [displayID, state] : states.get()) {
         for (const auto& key : state.root.allWindows()) {
             ++arranged;
-            const auto record = access->records.find(key);
-            if (record != access->records.end() && record->second->unmanaged) ++unmanaged;
+            const auto record = access->records().find(key);
+            if (record != access->records().end() && record->second->unmanaged) ++unmanaged;
         }
     }
     return unmanaged;
@@ -44,8 +44,8 @@ void Coordinator::noteUnmanagedArranged() {
     std::set<std::string> unmanaged;
     for (const auto& [displayID, state] : states.get())
         for (const auto& key : state.root.allWindows())
-            if (const auto record = access->records.find(key);
-                record != access->records.end() && record->second->unmanaged)
+            if (const auto record = access->records().find(key);
+                record != access->records().end() && record->second->unmanaged)
                 unmanaged.insert(key);
     freshlyUnmanaged_ = std::any_of(unmanaged.begin(), unmanaged.end(),
                                     [&](const std::string& key) { return !unmanagedArranged_.contains(key); });

@@ -97,7 +97,7 @@ void Coordinator::focus(const std::string& key) {
         state.camera = std::nullopt;
     });
     apply();
-    if (const auto it = access->records.find(key); it != access->records.end()) access->raise(it->second);
+    if (const auto it = access->records().find(key); it != access->records().end()) access->raise(it->second);
 }
 
 void Coordinator::focusDesktop() {
@@ -172,16 +172,16 @@ void Coordinator::selectTab(const std::string& key, const std::string& displayID
         });
     }
     apply();
-    if (const auto it = access->records.find(key); it != access->records.end()) access->raise(it->second);
+    if (const auto it = access->records().find(key); it != access->records().end()) access->raise(it->second);
 }
 
 void Coordinator::minimizeWindow(const std::string& key) {
-    const auto it = access->records.find(key);
-    if (it == access->records.end()) return;
+    const auto it = access->records().find(key);
+    if (it == access->records().end()) return;
     const auto record = it->second;
     record->parked = false;
     record->minimized = true;
-    if (!access->dryRun) {
+    if (!access->dryRun()) {
         // A request like any other, not a frame write: a hung application costs 0.25 s at most.
         services_.accessibility->setAttributeValue(record->element, platform::ax::kMinimized, true,
                                                    WindowAccess::kNormalTimeout);
@@ -193,8 +193,8 @@ void Coordinator::minimizeWindow(const std::string& key) {
 }
 
 void Coordinator::closeWindow(const std::string& key) {
-    const auto it = access->records.find(key);
-    if (it == access->records.end()) return;
+    const auto it = access->records().find(key);
+    if (it == access->records().end()) return;
     const auto record = it->second;
     const std::weak_ptr<Coordinator> weak = weak_from_this();
     const auto refreshAndApply = [weak] {
@@ -263,8 +263,8 @@ void Coordinator::setDashboardWindowMaker(std::function<std::shared_ptr<HostedWi
 void Coordinator::selectWindow(const std::optional<std::string>& key) { selectedWindow = key; }
 
 void Coordinator::bringForward(const std::string& key) {
-    const auto found = access->records.find(key);
-    if (found == access->records.end()) return;
+    const auto found = access->records().find(key);
+    if (found == access->records().end()) return;
     selectedWindow = key;
     access->raise(found->second);
 }

@@ -32,8 +32,8 @@ bool Coordinator::removeUnavailableWindows() {
         if (found->second->minimized == true && !found->second->parked) return false;
         const auto space = currentSpaces.find(displayID);
         if (space == currentSpaces.end()) return true;
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end()) return true;
+        const auto recordIt = access->records().find(key);
+        if (recordIt == access->records().end()) return true;
         const auto spaces = spacesOfWindow(recordIt->second->windowNumber);
         return spaces.empty() || spaces.contains(space->second);
     };

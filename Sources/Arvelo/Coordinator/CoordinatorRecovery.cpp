@@ -55,7 +55,7 @@ std::vector<RestoreEntry> Coordinator::recoveryEntries() const {
     for (const auto& record : windows.get())
         if (record->originalFrame)
             entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
-    for (const auto& [key, record] : access->records)
+    for (const auto& [key, record] : access->records())
         if (record->unmanaged && record->originalFrame)
             entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
     return entries;
@@ -173,7 +173,7 @@ bool Coordinator::resumeLastLayout() {
 }
 
 void Coordinator::persistCurrent() {
-    if (!managing.get() || states->empty() || access->includeFixture) return;
+    if (!managing.get() || states->empty() || access->includeFixture()) return;
     SavedView last;
     last.id = 0;
     last.name = kLastLayoutName;

@@ -14,7 +14,7 @@ void Coordinator::askForAccessibility() { services_.accessibility->isProcessTrus
 
 void Coordinator::scanNow() {
     windows = access->merge(WindowScan::capture(*services_.accessibility, *services_.windowList, access->applications(),
-                                                {}, access->includeFixture));
+                                                {}, access->includeFixture()));
 }
 
 void Coordinator::refresh(std::function<void()> completion) {
@@ -23,7 +23,7 @@ void Coordinator::refresh(std::function<void()> completion) {
         return;
     }
     trusted = services_.accessibility->isProcessTrusted();
-    access->excluded = excluded.get();
+    access->setExcluded(excluded.get());
 
     const auto screens = services_.screens->screens();
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height;
@@ -71,7 +71,7 @@ void Coordinator::refresh(std::function<void()> completion) {
 
     scanInFlight = true;
     closuresAtScanStart_ = windowClosures_;
-    const bool diagnostic = access->includeFixture;
+    const bool diagnostic = access->includeFixture();
     const int revision = layoutRevision;
     const auto turnover = services_.accessibility->windowManagerTurnover();
 
@@ -116,7 +116,7 @@ void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnos
     // A scan that overlapped an apply describes frames that are no longer asked for.
     // So does one that began before a known window was destroyed: it may hold the window that
     // is gone under a number that now names another.
-    if (revision != layoutRevision || applying || diagnostic != access->includeFixture ||
+    if (revision != layoutRevision || applying || diagnostic != access->includeFixture() ||
         closuresAtScanStart_ != windowClosures_) {
         refresh();
         return;
@@ -164,7 +164,7 @@ void Coordinator::startArrivalsPass() {
 }
 
 void Coordinator::finishRefresh() {
-    if (selectedWindow.get() && access->records.contains(*selectedWindow.get())) {
+    if (selectedWindow.get() && access->records().contains(*selectedWindow.get())) {
         // The selected window is still there.
     } else if (!windows->empty()) {
         selectedWindow = windows->front()->id;

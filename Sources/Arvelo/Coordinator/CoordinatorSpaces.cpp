@@ -73,11 +73,11 @@ void Coordinator::switchSpaces() {
 
 void Coordinator::returnToDragSpace(const std::string& key) {
     if (!managing.get() || !services_.spaces) return;
-    const auto recordIt = access->records.find(key);
+    const auto recordIt = access->records().find(key);
     for (const auto& display : displays.get()) {
         const auto started = currentSpaces.find(display.id);
         if (started == currentSpaces.end() || started->second == 0 || spaceOf(display) == started->second) continue;
-        if (recordIt != access->records.end()) {
+        if (recordIt != access->records().end()) {
             const auto spaces = spacesOfWindow(recordIt->second->windowNumber);
             const auto home = displayOf(recordIt->second->frame);
             // The dragged window on this display, carried to the other Space by the switch.

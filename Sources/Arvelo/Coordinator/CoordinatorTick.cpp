@@ -126,7 +126,7 @@ void Coordinator::processArrivals() {
 bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) {
     // The layout waits while an arranged window is full screen.
     for (const auto& key : managed)
-        if (const auto it = access->records.find(key); it != access->records.end() && it->second->fullScreen)
+        if (const auto it = access->records().find(key); it != access->records().end() && it->second->fullScreen)
             return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
     for (const auto& record : windows.get()) {
@@ -145,10 +145,10 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
 bool Coordinator::followDrift(const std::set<std::string>& managed) {
     if (resizingSeam || !(now() - lastApply > kDriftQuietTime)) return false;
     for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end()) continue;
+        const auto recordIt = access->records().find(key);
+        if (recordIt == access->records().end()) continue;
         WindowRecord& record = *recordIt->second;
-        if (record.parked && access->minimizeParked && record.minimized == false &&
+        if (record.parked && access->minimizeParked() && record.minimized == false &&
             record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
             // A parked window shown again by someone else (or whose minimising the manager
             // dropped) is parked again, a few times at most; one the user brought forward is
@@ -231,8 +231,8 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
 
 bool Coordinator::followSheets(const std::set<std::string>& managed) {
     if (sheetZoom) {
-        const auto recordIt = access->records.find(*sheetZoom);
-        if (recordIt != access->records.end() && access->sheetFrame(recordIt->second)) return false;
+        const auto recordIt = access->records().find(*sheetZoom);
+        if (recordIt != access->records().end() && access->sheetFrame(recordIt->second)) return false;
         sheetZoom.reset();
         back();
         return true;
@@ -240,8 +240,8 @@ bool Coordinator::followSheets(const std::set<std::string>& managed) {
     // Every shown window's sheet is looked for in one read.
     std::vector<std::shared_ptr<WindowRecord>> shown;
     for (const auto& key : managed) {
-        const auto recordIt = access->records.find(key);
-        if (recordIt == access->records.end()) continue;
+        const auto recordIt = access->records().find(key);
+        if (recordIt == access->records().end()) continue;
         if (recordIt->second->parked || !recordIt->second->onScreen) continue;
         shown.push_back(recordIt->second);
     }
@@ -263,15 +263,15 @@ bool Coordinator::followFocus(const std::set<std::string>& managed, bool busy) {
     const auto key = focusedWindowKey();
     // Where parked windows are minimised, a focused parked window that shows is brought forward
     // even when the focus reached it during an apply (which notes the focus it leaves).
-    const auto focusedIt = key ? access->records.find(*key) : access->records.end();
-    const bool shownWhileParked = access->minimizeParked && focusedIt != access->records.end() &&
+    const auto focusedIt = key ? access->records().find(*key) : access->records().end();
+    const bool shownWhileParked = access->minimizeParked() && focusedIt != access->records().end() &&
                                   focusedIt->second->parked && focusedIt->second->minimized == false;
     if (key == lastFocusedKey && !shownWhileParked) return false;
     // Recorded even while busy, so a focus change made with the button down is not acted on later.
     lastFocusedKey = key;
     if (busy || resizingSeam || !key || !managed.contains(*key)) return false;
-    const auto recordIt = access->records.find(*key);
-    if (recordIt == access->records.end() || !recordIt->second->parked) return false;
+    const auto recordIt = access->records().find(*key);
+    if (recordIt == access->records().end() || !recordIt->second->parked) return false;
     for (const auto& display : displays.get()) {
         const auto stateIt = states->find(display.id);
         if (stateIt == states->end() || !holds(stateIt->second.root.allWindows(), *key)) continue;
@@ -298,8 +298,8 @@ void Coordinator::keepMiniaturesInStep() {
     for (const auto& display : anyParked ? displays.get() : std::vector<DisplayInfo>{}) {
         for (const auto& tile : solvedLayout(display.id).tiles) {
             if (!tile.miniature || tile.windows.empty()) continue;
-            const auto recordIt = access->records.find(tile.selected);
-            if (recordIt == access->records.end() || !recordIt->second->parked) continue;
+            const auto recordIt = access->records().find(tile.selected);
+            if (recordIt == access->records().end() || !recordIt->second->parked) continue;
             ++wanted;
             inStep = inStep && shown.contains(tile.selected);
         }

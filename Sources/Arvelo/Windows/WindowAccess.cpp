@@ -23,8 +23,8 @@ WindowAccess::WindowAccess(Passkey, platform::Services services)
 
 const std::vector<ScanApplication>& WindowAccess::applications() const {
     auto running = services_.workspace->sharedApplications();
-    if (chosenApplications_ && chosenApplications_->running == running && chosenApplications_->excluded == excluded &&
-        chosenApplications_->includeFixture == includeFixture)
+    if (chosenApplications_ && chosenApplications_->running == running && chosenApplications_->excluded == excluded_ &&
+        chosenApplications_->includeFixture == includeFixture_)
         return chosenApplications_->chosen;
     const std::int32_t ownPid = services_.workspace->ownPid();
     std::vector<ScanApplication> result;
@@ -35,26 +35,26 @@ const std::vector<ScanApplication>& WindowAccess::applications() const {
         if (app.activationPolicy != platform::ActivationPolicy::regular) continue;
         if (app.pid == ownPid) continue;
         if (bundle == kZendraApplicationID) continue;
-        if (excluded.contains(bundle)) continue;
-        if ((bundle == kFixtureApplicationID) != includeFixture) continue;
+        if (excluded_.contains(bundle)) continue;
+        if ((bundle == kFixtureApplicationID) != includeFixture_) continue;
         result.push_back({app.pid, bundle, app.localizedName.value_or("Window")});
     }
-    chosenApplications_ = ChosenApplications{std::move(running), excluded, includeFixture, std::move(result)};
+    chosenApplications_ = ChosenApplications{std::move(running), excluded_, includeFixture_, std::move(result)};
     return chosenApplications_->chosen;
 }
 
 std::vector<RetainedWindow> WindowAccess::retainedWindows() const {
     std::vector<RetainedWindow> result;
-    result.reserve(records.size());
-    for (const auto& [key, record] : records)
+    result.reserve(records_.size());
+    for (const auto& [key, record] : records_)
         result.push_back({record->id, record->app.pid, record->element, record->windowNumber});
     return result;
 }
 
 bool WindowAccess::retains(const std::vector<RetainedWindow>& retained) const {
-    if (retained.size() != records.size()) return false;
+    if (retained.size() != records_.size()) return false;
     auto it = retained.begin();
-    for (const auto& [key, record] : records) {
+    for (const auto& [key, record] : records_) {
         if (it->id != record->id || it->pid != record->app.pid || it->element != record->element ||
             it->windowNumber != record->windowNumber)
             return false;
@@ -67,14 +67,14 @@ std::string WindowAccess::unusedKey(const ScannedWindow& window) const {
     if (!retiredKeys_.contains(window.id)) return window.id;
     for (std::uint32_t incarnation = 1;; ++incarnation) {
         std::string key = WindowScan::windowKey(window.pid, window.windowNumber, window.element, incarnation);
-        if (!retiredKeys_.contains(key) && !records.contains(key)) return key;
+        if (!retiredKeys_.contains(key) && !records_.contains(key)) return key;
     }
 }
 
 std::vector<std::string> WindowAccess::forgetWindow(std::uint32_t number) {
     std::vector<std::string> forgotten;
     if (number == 0) return forgotten;
-    std::erase_if(records, [&](const auto& entry) {
+    std::erase_if(records_, [&](const auto& entry) {
         const WindowRecord& record = *entry.second;
         if (record.windowNumber != number && record.element.window != number) return false;
         forgotten.push_back(entry.first);
@@ -100,13 +100,13 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
     std::unordered_set<std::string> seen;
     for (const ScannedWindow& window : snapshot.windows) {
         const platform::RunningApplication* app = applicationOf(window.pid);
-        const bool known = records.contains(window.id);
+        const bool known = records_.contains(window.id);
         // Off the list of running applications since the scan: it quit, or a window manager
         // changing hands lists its windows again one by one. A new window waits for the next
         // scan; a known one was found and keeps its record (its original frame with it).
         if (!app && !known) continue;
         const std::string key = known ? window.id : unusedKey(window);
-        RecordPtr& record = records[key];
+        RecordPtr& record = records_[key];
         if (!record) {
             record = std::make_shared<WindowRecord>(key, window.element, *app, window.title, window.frame, window.windowNumber,
                                                     services_.clock->now());
@@ -127,7 +127,7 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
 
     // A window that still exists keeps its record (and its original frame) while no manager
     // manages it; only one that is gone is forgotten.
-    std::erase_if(records, [&](auto& entry) {
+    std::erase_if(records_, [&](auto& entry) {
         if (seen.contains(entry.first) || snapshot.failedPIDs.contains(entry.second->app.pid)) return false;
         // While a window manager is being waited for, a window it lists but that cannot be read
         // yet (being taken) is kept as well.
@@ -143,8 +143,8 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
         RecordPtr record;
     };
     std::vector<Entry> entries;
-    entries.reserve(records.size());
-    for (const auto& [key, record] : records) {
+    entries.reserve(records_.size());
+    for (const auto& [key, record] : records_) {
         if (record->unmanaged) continue;
         // A window missing from a list the server did not answer in full keeps what was known.
         const bool listed = record->windowNumber != 0 && snapshot.onScreenIDs.contains(record->windowNumber);
@@ -152,7 +152,7 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
         entries.push_back({record->app.localizedName.value_or(record->applicationID()), record});
     }
 
-    if (includeFixture) writeScannerDiagnostics(snapshot);
+    if (includeFixture_) writeScannerDiagnostics(snapshot);
 
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.name, a.record->title, a.record->id) < std::tie(b.name, b.record->title, b.record->id);

@@ -61,26 +61,30 @@ public:
     static std::shared_ptr<WindowAccess> make(platform::Services services);
     WindowAccess(Passkey, platform::Services services);
 
-    // The window table, by window key.
-    std::map<std::string, RecordPtr> records;
+    // The window table, by window key. Only merge() and forgetWindow() change which windows it
+    // holds.
+    const std::map<std::string, RecordPtr>& records() const { return records_; }
     // Bundle identifiers of applications never scanned.
-    std::set<std::string> excluded;
+    void setExcluded(std::set<std::string> excluded) { excluded_ = std::move(excluded); }
     // Placing, parking, closing, restoring and the sheet lookup only update the record: a dry
     // run never writes to a window.
-    bool dryRun = false;
-    // Called whenever a learnt minimum size changes.
-    std::function<void()> onMinimumChange;
-    // Called on the main thread when a restored window is confirmed back at its original frame
-    // (and its original forgotten).
-    std::function<void()> onRestoreConfirmed;
-    // Called on the main thread when a placement's later checks find the window at another
-    // frame than the one read back when it was placed (where the arranger left it changed).
-    std::function<void()> onSettledFrameChange;
+    bool dryRun() const { return dryRun_; }
+    void setDryRun(bool on) { dryRun_ = on; }
     // Fixture mode: only the fixture application is scanned, and scans leave diagnostics.
-    bool includeFixture = false;
+    bool includeFixture() const { return includeFixture_; }
+    void setIncludeFixture(bool on) { includeFixture_ = on; }
     // A parked window is also minimised, so that a window manager that keeps every window (or a
     // corner of it) on screen shows none of it; placing or restoring it un-minimises it.
-    bool minimizeParked = false;
+    bool minimizeParked() const { return minimizeParked_; }
+    void setMinimizeParked(bool on) { minimizeParked_ = on; }
+    // Called whenever a learnt minimum size changes.
+    void setOnMinimumChange(std::function<void()> call) { onMinimumChange_ = std::move(call); }
+    // Called on the main thread when a restored window is confirmed back at its original frame
+    // (and its original forgotten).
+    void setOnRestoreConfirmed(std::function<void()> call) { onRestoreConfirmed_ = std::move(call); }
+    // Called on the main thread when a placement's later checks find the window at another
+    // frame than the one read back when it was placed (where the arranger left it changed).
+    void setOnSettledFrameChange(std::function<void()> call) { onSettledFrameChange_ = std::move(call); }
 
     // The table: what to scan, and folding a scan in. The applications are built again only
     // when the platform's list of running applications or the choice of them changed.
@@ -190,6 +194,15 @@ private:
     // Less than half of `frame` (top-left space) lies on the screens.
     bool mostlyOffScreen(const Rect& frame) const;
     std::string pointerText() const;
+
+    std::map<std::string, RecordPtr> records_;
+    std::set<std::string> excluded_;
+    bool dryRun_ = false;
+    bool includeFixture_ = false;
+    bool minimizeParked_ = false;
+    std::function<void()> onMinimumChange_;
+    std::function<void()> onRestoreConfirmed_;
+    std::function<void()> onSettledFrameChange_;
 
     platform::Services services_;
     platform::Accessibility& ax_;

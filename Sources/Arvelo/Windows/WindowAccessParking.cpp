@@ -19,7 +19,7 @@ bool WindowAccess::park(const RecordPtr& record, const Rect& area, const std::ve
 
 std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
     std::vector<bool> results(parkings.size(), false);
-    if (dryRun) {
+    if (dryRun_) {
         for (std::size_t i = 0; i < parkings.size(); ++i) {
             WindowRecord& r = *parkings[i].record;
             if (!r.originalFrame) r.originalFrame = r.frame;
@@ -71,12 +71,12 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
                             std::abs(current->y - spot.y) < kParkTolerance;
         // A minimised window is out of sight wherever it is: it is left as it is (un-minimising
         // it to move it would show it, and under mutter activate it).
-        if (minimizeParked && minimized) {
+        if (minimizeParked_ && minimized) {
             r.parked = true;
             results[i] = true;
             continue;
         }
-        if (atSpot && !minimizeParked) {
+        if (atSpot && !minimizeParked_) {
             results[i] = true;
             continue;
         }
@@ -97,7 +97,7 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
     // The minimise is read and sent once the manager answered the moves (or their settle bound
     // passed): a manager that keeps the window on screen (mutter, metacity) may answer a move
     // late or not at all, so the minimise has the park's time, not a read's.
-    if (minimizeParked) {
+    if (minimizeParked_) {
         minimizing.insert(minimizing.end(), moving.begin(), moving.end());
         std::sort(minimizing.begin(), minimizing.end());
         std::vector<WindowRecord*> hiding;
@@ -106,7 +106,7 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
         setMinimized(hiding, true, kParkTimeout);
     }
     for (std::size_t i : moving) results[i] = parkings[i].record->parked;
-    if (minimizeParked)
+    if (minimizeParked_)
         for (std::size_t i : minimizing) results[i] = parkings[i].record->parked;
     return results;
 }
@@ -116,7 +116,7 @@ void WindowAccess::raise(const RecordPtr& record) {
     const std::int32_t pid = r.app.pid;
     std::map<std::string, std::string> trace;
     const auto note = [&](const char* step) {
-        if (includeFixture) trace[step] = pointerText();
+        if (includeFixture_) trace[step] = pointerText();
     };
 
     note("before");
@@ -148,7 +148,7 @@ std::string WindowAccess::pointerText() const {
 }
 
 void WindowAccess::close(const RecordPtr& record) {
-    if (dryRun) return;
+    if (dryRun_) return;
     const auto button = ax_.copyAttributeValue(record->element, ax::kCloseButton, kNormalTimeout);
     if (const auto element = button.ok() ? button.value.element() : std::nullopt)
         ax_.performAction(*element, ax::kPressAction, kNormalTimeout);
@@ -158,7 +158,7 @@ std::optional<Rect> WindowAccess::sheetFrame(const RecordPtr& record) { return s
 
 std::vector<std::optional<Rect>> WindowAccess::sheetFrames(const std::vector<RecordPtr>& records) {
     std::vector<std::optional<Rect>> frames(records.size());
-    if (dryRun || records.empty()) return frames;
+    if (dryRun_ || records.empty()) return frames;
     std::vector<std::optional<std::uint64_t>> stamps(records.size());
     std::vector<RecordPtr> unread;
     std::vector<std::size_t> unreadAt;
@@ -184,7 +184,7 @@ std::vector<std::optional<Rect>> WindowAccess::sheetFrames(const std::vector<Rec
     }
     // Looks at windows no longer in the table are of no use.
     std::erase_if(sheetLooks_, [&](const auto& entry) {
-        return std::none_of(this->records.begin(), this->records.end(),
+        return std::none_of(records_.begin(), records_.end(),
                             [&](const auto& record) { return record.second->element == entry.first; });
     });
     return frames;

@@ -21,7 +21,7 @@ constexpr std::array<double, 1> kLateCheck{WindowAccess::kLateCheckDelay};
 
 bool WindowAccess::place(const RecordPtr& record, const Rect& frame) {
     WindowRecord& r = *record;
-    if (dryRun) {
+    if (dryRun_) {
         r.parked = false;
         r.expectedFrame = frame;
         r.settledFrame = frame;
@@ -46,7 +46,7 @@ void WindowAccess::noteOriginal(WindowRecord& record) {
 }
 
 Size WindowAccess::fittedSize(const WindowRecord& record, Size size) const {
-    if (dryRun) return size;
+    if (dryRun_) return size;
     return ax_.fittedSize(record.element, size, kNormalTimeout).value_or(size);
 }
 
@@ -128,7 +128,7 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
     if (maximizedNow(r)) return false;
     const auto settled = r.settledFrame;
     writeFrame(r, target);
-    if (r.settledFrame != settled && onSettledFrameChange) onSettledFrameChange();
+    if (r.settledFrame != settled && onSettledFrameChange_) onSettledFrameChange_();
     return true;
 }
 
@@ -146,7 +146,7 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     const bool changed = r.settledFrame != current;
     r.settledFrame = current;
     learnMinimum(r, target.size(), current->size(), untouched);
-    if (changed && onSettledFrameChange) onSettledFrameChange();
+    if (changed && onSettledFrameChange_) onSettledFrameChange_();
     return false;
 }
 
@@ -178,7 +178,7 @@ void WindowAccess::storeMinimum(WindowRecord& record, Size minimum) {
         std::abs(minimum.height - record.minimum.height) <= kMinimumChange)
         return;
     record.minimum = minimum;
-    if (onMinimumChange) onMinimumChange();
+    if (onMinimumChange_) onMinimumChange_();
 }
 
 }  // namespace arvelo

@@ -27,7 +27,7 @@ void WindowAccess::putBack(const RecordPtr& record, std::vector<WindowRecord*>& 
     WindowRecord& r = *record;
     if (!r.originalFrame) return;
     const Rect target = *r.originalFrame;
-    if (dryRun) {
+    if (dryRun_) {
         // Nothing is written: the record says the window is back.
         r.frame = target;
         r.expectedFrame.reset();
@@ -50,12 +50,12 @@ void WindowAccess::putBack(const RecordPtr& record, std::vector<WindowRecord*>& 
 
 void WindowAccess::restoreAll() {
     std::vector<RecordPtr> restoring;
-    for (const auto& [key, record] : records) {
+    for (const auto& [key, record] : records_) {
         if (!record->originalFrame) continue;
         // No write moves it while the manager keeps it in its edge tile: each would only wait
         // out the manager's answer. A hidden tab is shown again; its original frame is kept for
         // a later restore.
-        if (record->keptByManager && !dryRun) {
+        if (record->keptByManager && !dryRun_) {
             log_.info("The window manager keeps a window in its own edge tile; it cannot be put back",
                       record->title + " " + toString(*record->originalFrame));
             record->parked = false;
@@ -64,7 +64,7 @@ void WindowAccess::restoreAll() {
         }
         restoring.push_back(record);
     }
-    if (!dryRun) {
+    if (!dryRun_) {
         showAll(restoring);
         sendAhead(restoring);
     }
@@ -150,7 +150,7 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
 
 void WindowAccess::confirmRestored() {
     bool confirmed = false;
-    for (const auto& [key, record] : records) {
+    for (const auto& [key, record] : records_) {
         WindowRecord& r = *record;
         if (!r.originalFrame || r.restoreTarget != r.originalFrame) continue;
         const auto current = rect(r.element);
@@ -159,7 +159,7 @@ void WindowAccess::confirmRestored() {
         r.originalFrame.reset();
         confirmed = true;
     }
-    if (confirmed && onRestoreConfirmed) onRestoreConfirmed();
+    if (confirmed && onRestoreConfirmed_) onRestoreConfirmed_();
 }
 
 bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std::size_t pass) {
@@ -169,7 +169,7 @@ bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std:
     const auto confirm = [&] {
         r.restoreTarget.reset();
         r.originalFrame.reset();
-        if (onRestoreConfirmed) onRestoreConfirmed();
+        if (onRestoreConfirmed_) onRestoreConfirmed_();
         return false;
     };
     const bool last = pass + 1 == kRestoreDelays.size();
