@@ -242,10 +242,10 @@ public:
     // The dashboard's gap slider: the gap becomes `value` (kept in the user default "gap")
     // and the whole layout is applied again at once.
     void setGap(double value) override;
-    std::shared_ptr<WindowRecord> selectedRecord() const override;
+    std::shared_ptr<const WindowRecord> selectedRecord() const override;
 
     // ---- Lookups for the coordinator's clients (CoordinatorLookups.cpp)
-    std::shared_ptr<WindowRecord> record(const std::string& key) const override;
+    std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     bool minimizedNow(const WindowRecord& record) const override;
     const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access->records(); }

@@ -29,7 +29,7 @@ Point CoordinatorDragHost::pointerAX() const {
     return c ? c->pointerLocation() : Point{0, 0};
 }
 
-std::shared_ptr<WindowRecord> CoordinatorDragHost::recordWithNumber(std::uint32_t number) const {
+std::shared_ptr<const WindowRecord> CoordinatorDragHost::recordWithNumber(std::uint32_t number) const {
     const auto c = coordinator_.lock();
     if (!c) return nullptr;
     for (const auto& record : c->windows.get())
@@ -37,7 +37,7 @@ std::shared_ptr<WindowRecord> CoordinatorDragHost::recordWithNumber(std::uint32_
     return nullptr;
 }
 
-std::shared_ptr<WindowRecord> CoordinatorDragHost::record(const std::string& key) const {
+std::shared_ptr<const WindowRecord> CoordinatorDragHost::record(const std::string& key) const {
     const auto c = coordinator_.lock();
     if (!c) return nullptr;
     return c->record(key);

@@ -21,8 +21,8 @@ public:
     bool chromeSuspended() const override;
     bool dragDocking() const override;
     Point pointerAX() const override;
-    std::shared_ptr<WindowRecord> recordWithNumber(std::uint32_t number) const override;
-    std::shared_ptr<WindowRecord> record(const std::string& key) const override;
+    std::shared_ptr<const WindowRecord> recordWithNumber(std::uint32_t number) const override;
+    std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     void note(std::string line) override;
     void returnToDragSpace(const std::string& key) override;

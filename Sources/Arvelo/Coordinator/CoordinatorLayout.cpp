@@ -161,7 +161,7 @@ std::optional<WorkspaceState> Coordinator::current() const {
     return stateIt->second;
 }
 
-std::shared_ptr<WindowRecord> Coordinator::selectedRecord() const {
+std::shared_ptr<const WindowRecord> Coordinator::selectedRecord() const {
     if (!selectedWindow.get()) return nullptr;
     return record(*selectedWindow.get());
 }

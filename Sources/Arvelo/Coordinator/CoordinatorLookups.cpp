@@ -6,7 +6,7 @@
 
 namespace arvelo {
 
-std::shared_ptr<WindowRecord> Coordinator::record(const std::string& key) const {
+std::shared_ptr<const WindowRecord> Coordinator::record(const std::string& key) const {
     const auto recordIt = access->records().find(key);
     return recordIt == access->records().end() ? nullptr : recordIt->second;
 }

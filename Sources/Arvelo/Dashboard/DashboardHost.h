@@ -25,9 +25,9 @@ public:
     // ---- Reads
     virtual const ArrangementModel& model() const = 0;
     // The window table's record of this key; null when it has none.
-    virtual std::shared_ptr<WindowRecord> record(const std::string& key) const = 0;
+    virtual std::shared_ptr<const WindowRecord> record(const std::string& key) const = 0;
     // The selected window's record, while the table holds it.
-    virtual std::shared_ptr<WindowRecord> selectedRecord() const = 0;
+    virtual std::shared_ptr<const WindowRecord> selectedRecord() const = 0;
     // The selected display's state.
     virtual std::optional<WorkspaceState> current() const = 0;
     // The display's layout solved into its area, or into `rect` (the whole tree for the

@@ -33,8 +33,8 @@ public:
 
     // The arranger's record of a window with this window number, or of this key; null when
     // it has none.
-    virtual std::shared_ptr<WindowRecord> recordWithNumber(std::uint32_t number) const = 0;
-    virtual std::shared_ptr<WindowRecord> record(const std::string& key) const = 0;
+    virtual std::shared_ptr<const WindowRecord> recordWithNumber(std::uint32_t number) const = 0;
+    virtual std::shared_ptr<const WindowRecord> record(const std::string& key) const = 0;
     // The window's frame read from it now; absent when it cannot be read.
     virtual std::optional<Rect> currentFrame(const WindowRecord& record) const = 0;
 

@@ -32,7 +32,7 @@ public:
     virtual const platform::Services& services() const = 0;
     // Where the state files go (the default folder of the runs' outputs).
     virtual std::filesystem::path stateDirectory() const = 0;
-    virtual std::shared_ptr<WindowRecord> record(const std::string& key) const = 0;
+    virtual std::shared_ptr<const WindowRecord> record(const std::string& key) const = 0;
     // The window's frame and minimised state read from it now; absent or false when they
     // cannot be read.
     virtual std::optional<Rect> currentFrame(const WindowRecord& record) const = 0;
