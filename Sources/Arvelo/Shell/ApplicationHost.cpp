@@ -274,8 +274,10 @@ void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger&
     } else {
         logger.info("No XInput2 on this X server: the canvas's event tap is off");
     }
-    backend.onConnectionLost = [logger, &deadline] {
-        logger.error("The connection to the X server was lost; Vomira ends");
+    // The same one line as when Qt's or Xlib's connection finds the server gone first.
+    backend.onConnectionLost = [&deadline] {
+        std::fprintf(stderr, "arvelo: %s\n", lostServerMessage(gDisplay).c_str());
+        std::fflush(stderr);
         deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
     };
