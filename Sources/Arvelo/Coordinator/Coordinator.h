@@ -202,7 +202,6 @@ public:
     const platform::Services& services() const override { return services_; }
     std::filesystem::path stateDirectory() const override { return storage; }
     StateFiles& files() { return *files_; }
-    RecoveryLedger& recoveryLedger() { return *recovery_; }
     Date now() const override { return services_.clock->now(); }
 
     // ---- Refresh and workspaces (CoordinatorRefresh.cpp)
@@ -219,8 +218,6 @@ public:
         if (statusSeverity.get() != severity) statusSeverity = severity;
         status = std::move(text);
     }
-    // Another window manager that moves the same windows is running.
-    bool zendraRunning() const;
     std::optional<DisplayInfo> displayUnderPointer() const override;
 
     // ---- Arranging (CoordinatorArrange.cpp)
@@ -230,10 +227,7 @@ public:
     // ---- Layout queries (CoordinatorLayout.cpp)
     LayoutResult layout(const std::string& displayID, bool forOverview = false, std::optional<Rect> rect = std::nullopt,
                         const std::optional<LayoutNode>& root = std::nullopt) const override;
-    // layout(displayID) without the copy: valid until the next change of what it is solved from.
-    const LayoutResult& solvedLayout(const std::string& displayID) const;
     Rect camera(const std::string& displayID) const;
-    SpatialLayout::SizeTable minimums() const;
     // The display's visible frame inset by half the gap, where its tiles lie.
     LayoutArea layoutArea(const DisplayInfo& display) const;
     bool misfit(const Tile& tile) const;
@@ -253,10 +247,6 @@ public:
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.
     std::set<std::string> managedHere() const;
-    // The display whose full frame overlaps the frame most (ties keep the earlier display).
-    std::optional<DisplayInfo> displayOf(const Rect& frame) const;
-    // The Spaces that hold a window; empty when the platform cannot tell.
-    std::set<platform::SpaceID> spacesOfWindow(std::uint32_t windowNumber) const;
 
     // ---- Applying (CoordinatorApply.cpp)
     // Each overflow move starts another placing pass; at most this many passes per apply().
@@ -266,7 +256,6 @@ public:
 
     // ---- Pruning and stopping (CoordinatorPruning.cpp)
     bool removeUnavailableWindows();
-    void stopEmptyWorkspace();
     // Windows are arranged, or some window still remembers the frame it had before it was moved.
     bool hasWindowsToRestore() const override;
     // The quit that waits: every window goes back and nothing is arranged again from now on.
@@ -289,20 +278,11 @@ public:
     bool resumeLastLayout() override;
     static constexpr const char* kLastLayoutUnreadableStatus =
         "The last layout could not be read, so nothing was resumed.";
-    void persistCurrent();
-    // Remembers the frame a window has before it is first moved: taken from a matching entry
-    // of a recovery file left by an earlier run when there is one, else read from the window.
-    void noteOriginalFrame(WindowRecord& record);
-    // The window's identity across runs: application identity, "|", title.
-    static std::string identity(const WindowRecord& record);
 
     // ---- Diagnostics (CoordinatorDiagnostics.cpp)
     // `onScreen`: the on-screen window list when the caller holds a current one; read afresh
     // otherwise. Writes the file now (when what it says changed).
     void writeLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
-    // The same, paced: the file is written at most once per beat; asked for again within a
-    // beat, it is written once when the beat has passed (read afresh then).
-    void requestLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
 
     // ---- The tick (CoordinatorTick.cpp)
     // One beat's pass after the refresh that the beat started.
@@ -310,10 +290,6 @@ public:
     // The window table's records, in address order: the same list while no window came or went
     // (held, so no address is reused meanwhile).
     std::vector<std::shared_ptr<const WindowRecord>> tableRecords() const;
-    // The pass a shown window asks for, after its own refresh: pruning and docking arrivals,
-    // as the tick makes them; drift, retries, sheets, focus, pictures and diagnostics are left
-    // to the beat, so their rules count beats.
-    void processArrivals();
     // Closes every chrome panel and rebuilds them from the current layouts.
     void restoreChrome() override;
     void restackTabBars() override;
@@ -334,35 +310,16 @@ public:
     // now (by "display#Space").
     const std::map<std::string, platform::SpaceID>& shownSpaces() const { return currentSpaces; }
     const std::map<std::string, WorkspaceState>& keptSpaces() const { return otherSpaces; }
-    // Some display now shows another Space than the one last seen on it.
-    bool desktopSwitched() const;
-    // Stores the arrangements of the Spaces left and brings back (or starts) those shown. Waits
-    // while a window is held by a title-bar drag: its drop lands on the Space it started on.
-    void switchSpaces();
-    // Before a dragged window is dropped: where a display switched Space during the drag (a
-    // window manager's edge warp), the window goes back to the Space the drag started on and
-    // the display shows that Space again.
-    void returnToDragSpace(const std::string& key);
-    // Whether the window lies on a Space that is shown now.
-    bool onShownDesktop(const WindowRecord& record) const;
     // The shell's answer to a change of the active Space: refresh, then switch.
     void desktopChanged() override;
     // Runs `done` once the next refresh has merged a fresh scan.
     void refreshNow(std::function<void()> done) override;
 
     // ---- Docking, floating and exclusion (CoordinatorDocking.cpp)
-    // Places a newly seen window: back at its pinned home, else beside the largest tile.
-    // Changes only the tree; the caller applies.
-    void dockArrival(WindowRecord& window);
     // Docks a window where the user dropped it (beside a node, at a display edge, or as a tab).
     void dock(const std::string& key, const std::string& target, const std::string& displayID, DockEdge edge) override;
     std::optional<Rect> dockedFrame(const std::string& key, const std::string& target, const std::string& displayID,
                                     DockEdge edge) const override;
-    // The tree `current` with the window docked at the edge of the node `target`: the one edit
-    // of a drop, for the drop itself and for the frame its preview shows.
-    static LayoutNode dockedRoot(const LayoutNode& current, const std::string& key, const std::string& target,
-                                 DockEdge edge);
-    static int paneCount(const LayoutNode& node);
     // Takes a window out of every layout and puts it back at its own frame ("float").
     void floatWindow(const std::string& key) override;
     // Excludes an application's windows from arranging, or admits them again; kept in the
@@ -381,12 +338,8 @@ public:
 
     // ---- Resizing docked windows and making room (CoordinatorResize.cpp, moves and searches in
     // HandResize.h)
-    // Turns a docked window's new frame into seam moves, tabs away windows it squeezes, applies.
-    void resizeDocked(const std::string& key, const Rect& frame);
     // Moves a docked window's seams as if the window were dragged by (dx, dy).
     void nudgeDocked(const std::string& key, Point vector) override;
-    // Tabs away windows that no longer fit after a resize of `key` (except those in `except`).
-    void makeRoom(const std::string& key, const std::string& displayID, const std::set<std::string>& except);
 
     // ---- Pinned windows (CoordinatorPins.cpp)
     // The window numbers of every pinned window, each time the pins change.
@@ -395,8 +348,6 @@ public:
     // ---- Overflow tabs (CoordinatorOverflow.cpp, searches in OverflowTabs.h)
     // At most one tab move per display; true when a tree changed.
     bool tabOverflow();
-    // Takes at most one window out of its tab group; true when it did.
-    bool untabOverflow();
 
     // ---- Pictures (taken by `pictures`, Pictures/WindowPictures.h)
     // Takes pictures of the windows with these keys (every window when absent) into
@@ -426,7 +377,6 @@ public:
     void selectWindow(const std::optional<std::string>& key) override;
     void bringForward(const std::string& key) override;
     void selectDisplay(const std::string& displayID) override;
-    NavigationStep navigationSnapshot() const;
     // The steps behind back() and forward() (NavigationHistory.h).
     const NavigationHistory& navigation() const { return navigation_; }
     void recordNavigation();
@@ -455,8 +405,6 @@ public:
     void recallView(int slot) override;
     // Refreshes, then installs the layout on the windows of the fresh scan.
     void recall(const SavedView& view);
-    // Writes "saved-views.json"; false when the file could not be written.
-    bool persistSaved();
 
 private:
     // The window drag's view of the coordinator is part of it (CoordinatorDragHost.h).
@@ -464,6 +412,83 @@ private:
     // Builds test scenes (Tests/Support/CoordinatorSceneAccess.h): hand-laid layouts and switches
     // no short user action sets. Nothing in Sources uses it.
     friend struct CoordinatorSceneAccess;
+
+    // ---- Refresh and workspaces (CoordinatorRefresh.cpp)
+    // Another window manager that moves the same windows is running.
+    bool zendraRunning() const;
+
+    // ---- Layout queries (CoordinatorLayout.cpp)
+    // layout(displayID) without the copy: valid until the next change of what it is solved from.
+    const LayoutResult& solvedLayout(const std::string& displayID) const;
+    SpatialLayout::SizeTable minimums() const;
+
+    // ---- Lookups (CoordinatorLookups.cpp)
+    // The display whose full frame overlaps the frame most (ties keep the earlier display).
+    std::optional<DisplayInfo> displayOf(const Rect& frame) const;
+    // The Spaces that hold a window; empty when the platform cannot tell.
+    std::set<platform::SpaceID> spacesOfWindow(std::uint32_t windowNumber) const;
+
+    // ---- Pruning and stopping (CoordinatorPruning.cpp)
+    void stopEmptyWorkspace();
+
+    // ---- Recovery and last layout (CoordinatorRecovery.cpp)
+    void persistCurrent();
+    // Remembers the frame a window has before it is first moved: taken from a matching entry
+    // of a recovery file left by an earlier run when there is one, else read from the window.
+    void noteOriginalFrame(WindowRecord& record);
+    // The window's identity across runs: application identity, "|", title.
+    static std::string identity(const WindowRecord& record);
+
+    // ---- Diagnostics (CoordinatorDiagnostics.cpp)
+    // writeLayoutDiagnostics(), paced: the file is written at most once per beat; asked for
+    // again within a beat, it is written once when the beat has passed (read afresh then).
+    void requestLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
+
+    // ---- The tick (CoordinatorTick.cpp)
+    // The pass a shown window asks for, after its own refresh: pruning and docking arrivals,
+    // as the tick makes them; drift, retries, sheets, focus, pictures and diagnostics are left
+    // to the beat, so their rules count beats.
+    void processArrivals();
+
+    // ---- Spaces (CoordinatorSpaces.cpp)
+    // Some display now shows another Space than the one last seen on it.
+    bool desktopSwitched() const;
+    // Stores the arrangements of the Spaces left and brings back (or starts) those shown. Waits
+    // while a window is held by a title-bar drag: its drop lands on the Space it started on.
+    void switchSpaces();
+    // Before a dragged window is dropped: where a display switched Space during the drag (a
+    // window manager's edge warp), the window goes back to the Space the drag started on and
+    // the display shows that Space again.
+    void returnToDragSpace(const std::string& key);
+    // Whether the window lies on a Space that is shown now.
+    bool onShownDesktop(const WindowRecord& record) const;
+
+    // ---- Docking (CoordinatorDocking.cpp)
+    // The tree `current` with the window docked at the edge of the node `target`: the one edit
+    // of a drop, for the drop itself and for the frame its preview shows.
+    static LayoutNode dockedRoot(const LayoutNode& current, const std::string& key, const std::string& target,
+                                 DockEdge edge);
+    // Places a newly seen window: back at its pinned home, else beside the largest tile.
+    // Changes only the tree; the caller applies.
+    void dockArrival(WindowRecord& window);
+    static int paneCount(const LayoutNode& node);
+
+    // ---- Resizing docked windows and making room (CoordinatorResize.cpp)
+    // Turns a docked window's new frame into seam moves, tabs away windows it squeezes, applies.
+    void resizeDocked(const std::string& key, const Rect& frame);
+    // Tabs away windows that no longer fit after a resize of `key` (except those in `except`).
+    void makeRoom(const std::string& key, const std::string& displayID, const std::set<std::string>& except);
+
+    // ---- Overflow tabs (CoordinatorOverflow.cpp)
+    // Takes at most one window out of its tab group; true when it did.
+    bool untabOverflow();
+
+    // ---- Navigation (CoordinatorNavigation.cpp)
+    NavigationStep navigationSnapshot() const;
+
+    // ---- Saved layouts (CoordinatorSavedLayouts.cpp)
+    // Writes "saved-views.json"; false when the file could not be written.
+    bool persistSaved();
 
     // Before a pass moves anything: notes the originals of the windows it may move and writes
     // the recovery file when one is new (or the last write failed).
