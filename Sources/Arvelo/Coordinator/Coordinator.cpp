@@ -37,24 +37,24 @@ std::shared_ptr<Coordinator> Coordinator::make(platform::Services services, bool
     return coordinator;
 }
 
-Coordinator::Coordinator(platform::Services services, bool includeFixture, bool automaticUpdates_,
+Coordinator::Coordinator(platform::Services services, bool includeFixture, bool automaticUpdates,
                          std::optional<std::filesystem::path> storageURL)
     : ArrangementModel(kInitialStatus, kDefaultGap), services_(std::move(services)) {
     // The window table and the log channel.
-    access = WindowAccess::make(services_);
-    logger = services_.logger("windows");
+    access_ = WindowAccess::make(services_);
+    logger_ = services_.logger("windows");
 
     // Published and plain fields start at their declared values; trust is read now.
     trusted = services_.accessibility->isProcessTrusted();
-    scanQueue = services_.dispatch->makeSerialQueue(kScanQueueLabel);
-    spaceOf = [spaces = services_.spaces](const DisplayInfo& display) -> platform::SpaceID {
+    scanQueue_ = services_.dispatch->makeSerialQueue(kScanQueueLabel);
+    spaceOf_ = [spaces = services_.spaces](const DisplayInfo& display) -> platform::SpaceID {
         return SpaceQueries::current(spaces.get(), display.screen);
     };
 
     // Automatic updates switch the real writes on.
-    automaticUpdates = automaticUpdates_;
-    access->setIncludeFixture(includeFixture);
-    access->setDryRun(!automaticUpdates);
+    automaticUpdates_ = automaticUpdates;
+    access_->setIncludeFixture(includeFixture);
+    access_->setDryRun(!automaticUpdates_);
 
     // The state directory: the argument, else ARVELO_STATE_DIR (even when empty), else
     // "Arvelo" in Application Support, else in the user's private runtime folder. There is no
@@ -81,18 +81,18 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
         if (services_.folders.logs) displayRoot = *services_.folders.logs / kStateFolderName;
     }
     if (directory) {
-        storage = *directory;
-        std::filesystem::path displayFolder = displayRoot.value_or(storage);
+        storage_ = *directory;
+        std::filesystem::path displayFolder = displayRoot.value_or(storage_);
         if (const auto display = services_.environment.variable("DISPLAY"); display && !display->empty())
             displayFolder /= kDisplayFolderPrefix + platform::displayKey(*display);
-        files_ = std::make_unique<StateFiles>(storage, displayFolder, logger,
+        files_ = std::make_unique<StateFiles>(storage_, displayFolder, logger_,
                                               [clock = services_.clock] { return clock->now(); });
     } else {
-        files_ = StateFiles::withoutDirectory(logger);
+        files_ = StateFiles::withoutDirectory(logger_);
     }
     checkStateDirectory(ownFolder);
     // Where the files of every display were kept before they had folders of their own.
-    if (!stateFolderProblem_) files_->adoptEarlierFiles(storage);
+    if (!stateFolderProblem_) files_->adoptEarlierFiles(storage_);
     recovery_ = std::make_unique<RecoveryLedger>(*files_);
     diagnosticsPacing_ =
         std::make_unique<WritePacing>(services_.dispatch, services_.clock, kBeatInterval, kDiagnosticsSlack);
@@ -115,11 +115,11 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
 void Coordinator::checkStateDirectory(bool ownFolder) {
     if (!files_->hasDirectory()) {
         stateFolderProblem_ = kNoStateFolderStatus;
-        logger.error(std::string(kNoStateFolderStatus) +
+        logger_.error(std::string(kNoStateFolderStatus) +
                      " (neither ARVELO_STATE_DIR, XDG_DATA_HOME, HOME nor XDG_RUNTIME_DIR names a folder)");
     } else if (!files_->createDirectory(ownFolder) || !files_->writable()) {
         stateFolderProblem_ = kStateFolderUnwritableStatus;
-        logger.error(std::string(kStateFolderUnwritableStatus) + " (" + storage.string() + ")", storage.string());
+        logger_.error(std::string(kStateFolderUnwritableStatus) + " (" + storage_.string() + ")", storage_.string());
     }
     if (stateFolderProblem_) setStatus(*stateFolderProblem_, StatusSeverity::trouble);
     // Temporary files of writes cut short by an earlier run that was killed.
@@ -130,12 +130,12 @@ double Coordinator::storedGap(double value) const {
     // Not a number: the fallback. Beyond what the dashboard's slider offers: its nearest end.
     // A gap of 0 (tiles that touch) is kept; a negative one would make windows overlap.
     if (!std::isfinite(value)) {
-        logger.error("User default \"gap\" is not a finite number; using 8");
+        logger_.error("User default \"gap\" is not a finite number; using 8");
         return kDefaultGap;
     }
     if (value >= 0 && value <= kMaxGap) return value;
     const double clamped = value < 0 ? kMinSliderGap : kMaxGap;
-    logger.error("User default \"gap\" of " + std::to_string(value) + " is outside 0 to " +
+    logger_.error("User default \"gap\" of " + std::to_string(value) + " is outside 0 to " +
                  std::to_string(static_cast<int>(kMaxGap)) + " points; using " +
                  std::to_string(static_cast<int>(clamped)));
     return clamped;
@@ -149,19 +149,19 @@ void Coordinator::setGap(double value) {
 }
 
 Coordinator::~Coordinator() {
-    if (timer) timer->invalidate();
+    if (timer_) timer_->invalidate();
 }
 
 bool Coordinator::settled() const {
-    return !scanInFlight && !arrivalsPassWanted_ && !applying && refreshCompletions.empty() &&
-           access->tasksUnderway() == 0 && !diagnosticsPacing_->waiting();
+    return !scanInFlight_ && !arrivalsPassWanted_ && !applying_ && refreshCompletions_.empty() &&
+           access_->tasksUnderway() == 0 && !diagnosticsPacing_->waiting();
 }
 
 void Coordinator::start() {
     const std::weak_ptr<Coordinator> weak = weak_from_this();
 
     // A newly learnt minimum size re-applies the layout on the main queue.
-    access->setOnMinimumChange([weak, dispatch = services_.dispatch] {
+    access_->setOnMinimumChange([weak, dispatch = services_.dispatch] {
         dispatch->async([weak] {
             auto self = weak.lock();
             if (!self || !self->managing.get()) return;
@@ -169,24 +169,24 @@ void Coordinator::start() {
         });
     });
     // A window confirmed back leaves the recovery file.
-    access->setOnRestoreConfirmed([weak] {
+    access_->setOnRestoreConfirmed([weak] {
         if (auto self = weak.lock()) self->settleRecovery();
     });
     // Where the arranger left a window is part of its recovery entry.
-    access->setOnSettledFrameChange([weak] {
+    access_->setOnSettledFrameChange([weak] {
         if (auto self = weak.lock()) self->followSettledFrames();
     });
 
     // The controllers, each holding the coordinator weakly.
     // A drag and its preview stay between the input controllers and the chrome: the drop
     // handling shows the chrome's preview, and the chrome hands it the drags of its panels.
-    chrome = std::make_shared<ChromeController>(weak, services_, automaticUpdates);
-    drops = std::make_shared<DropHandling>(weak, chrome);
-    chrome->setDrops(drops);
-    windowDrag =
-        WindowDragController::make(std::make_shared<CoordinatorDragHost>(weak), drops, services_, automaticUpdates);
-    spatialInput = std::make_shared<SpatialInputController>(weak, automaticUpdates);
-    pictures = WindowPictures::make(services_, pictureHost());
+    chrome_ = std::make_shared<ChromeController>(weak, services_, automaticUpdates_);
+    drops_ = std::make_shared<DropHandling>(weak, chrome_);
+    chrome_->setDrops(drops_);
+    windowDrag_ =
+        WindowDragController::make(std::make_shared<CoordinatorDragHost>(weak), drops_, services_, automaticUpdates_);
+    spatialInput_ = std::make_shared<SpatialInputController>(weak, automaticUpdates_);
+    pictures_ = WindowPictures::make(services_, pictureHost());
 
     // A destroyed window is forgotten at once: its number may name a new window next.
     windowClosure_ = services_.windowList->windowDidClose.connect([weak](std::uint32_t number) {
@@ -195,12 +195,12 @@ void Coordinator::start() {
 
     // With automatic updates, one refresh now and the beat from now on; a window shown
     // between beats is docked without waiting for the next one.
-    if (!automaticUpdates) return;
+    if (!automaticUpdates_) return;
     windowAppearance_ = services_.windowList->windowDidAppear.connect([weak] {
         if (auto self = weak.lock()) self->windowAppeared();
     });
     refresh();
-    timer = services_.dispatch->scheduleTimer(kBeatInterval, true, platform::RunLoopMode::defaultMode, [weak] {
+    timer_ = services_.dispatch->scheduleTimer(kBeatInterval, true, platform::RunLoopMode::defaultMode, [weak] {
         if (auto self = weak.lock()) self->beat();
     });
 }
@@ -222,7 +222,7 @@ WindowPictures::Host Coordinator::pictureHost() {
         // A window shown by a miniature tile is pictured at the size the tile draws it, not at
         // its own: at a few hundred parked windows full-size pictures are most of the memory.
         std::map<std::string, Size> miniatures;
-        for (const auto& panel : self->chrome->panels())
+        for (const auto& panel : self->chrome_->panels())
             if (panel->miniature && !panel->closed)
                 miniatures[panel->miniature->identifier] = chrome::pictureArea(panel->frame.size());
         for (const auto& record : self->windows.get()) {
@@ -235,7 +235,7 @@ WindowPictures::Host Coordinator::pictureHost() {
     };
     host.knownWindow = [weak](const std::string& key) {
         auto self = weak.lock();
-        return self && self->access->records().contains(key);
+        return self && self->access_->records().contains(key);
     };
     host.store = [weak](const std::string& key, WindowPicture picture) {
         auto self = weak.lock();
@@ -259,7 +259,7 @@ WindowPictures::Host Coordinator::pictureHost() {
     };
     host.refreshChrome = [weak] {
         auto self = weak.lock();
-        if (self && self->chrome) self->chrome->refreshPreviewImages(self->previewImages.get());
+        if (self && self->chrome_) self->chrome_->refreshPreviewImages(self->previewImages.get());
     };
     host.setStatus = [weak](std::string text, StatusSeverity severity) {
         if (auto self = weak.lock()) self->setStatus(std::move(text), severity);
@@ -269,10 +269,10 @@ WindowPictures::Host Coordinator::pictureHost() {
 
 void Coordinator::capturePreviews(const std::optional<std::set<std::string>>& keys,
                                   std::function<void(std::set<std::string>)> done) {
-    pictures->capture(keys, std::move(done));
+    pictures_->capture(keys, std::move(done));
 }
 
-void Coordinator::enablePreviews() { pictures->enable(); }
+void Coordinator::enablePreviews() { pictures_->enable(); }
 
 bool Coordinator::screenCaptureAllowed() const {
     return services_.screenCapture && services_.screenCapture->preflightAccess();
@@ -280,7 +280,7 @@ bool Coordinator::screenCaptureAllowed() const {
 
 void Coordinator::beat() {
     // A beat never stacks a second scan on one in flight, nor scans while frames are written.
-    if (applying || scanInFlight) return;
+    if (applying_ || scanInFlight_) return;
     tick();
 }
 

@@ -131,15 +131,15 @@ public:
     // and the views reach them through their own hooks; the shell, tests and benchmarks through
     // these (tests drive the chrome, the input controllers and the pictures as the platform
     // and the views do).
-    const WindowAccess& windowAccess() const { return *access; }
-    ChromeController& chromeController() { return *chrome; }
-    WindowDragController& windowDragController() { return *windowDrag; }
-    DropHandling& dropHandling() { return *drops; }
-    SpatialInputController& spatialInputController() { return *spatialInput; }
-    WindowPictures& windowPictures() { return *pictures; }
+    const WindowAccess& windowAccess() const { return *access_; }
+    ChromeController& chromeController() { return *chrome_; }
+    WindowDragController& windowDragController() { return *windowDrag_; }
+    DropHandling& dropHandling() { return *drops_; }
+    SpatialInputController& spatialInputController() { return *spatialInput_; }
+    WindowPictures& windowPictures() { return *pictures_; }
     // Parked windows are minimised too (window managers that keep a parked window's corner in
     // sight, or put it back on screen).
-    void minimizeParkedWindows(bool on) { access->setMinimizeParked(on); }
+    void minimizeParkedWindows(bool on) { access_->setMinimizeParked(on); }
     // Scans the windows here and now and takes the scan in as the window table: the one scan
     // of a dry run, which scans nothing by itself.
     void scanNow();
@@ -161,8 +161,8 @@ public:
         int layoutRevision = 0;
     };
     Activity activity() const {
-        return {automaticUpdates, timer && timer->isValid(), scanInFlight, chromeDragging, resizingSeam, stopping,
-                layoutRevision};
+        return {automaticUpdates_, timer_ && timer_->isValid(), scanInFlight_, chromeDragging_, resizingSeam_, stopping_,
+                layoutRevision_};
     }
     // Nothing it set going is still to come: no scan out, no pass over new windows waiting, no
     // written frame still to be checked, no layout diagnostics waiting for their beat. What a
@@ -170,7 +170,7 @@ public:
     bool settled() const;
     // Pauses the chrome's input, or lets it go on: while paused the window drag and the tap let
     // every event through. The layout diagnostics report it.
-    void suspendChrome(bool suspended) { chromeSuspended = suspended; }
+    void suspendChrome(bool suspended) { chromeSuspended_ = suspended; }
 
     // ---- Its bookkeeping of windows (the layout diagnostics report the same), read as one
     // value: windows freed or floated (not docked again as arrivals), placed by the user (never
@@ -187,7 +187,7 @@ public:
         const std::optional<std::string>& maximizeZoom;
     };
     Bookkeeping bookkeeping() const {
-        return {floatedWindows, userPlaced, autoTabbed, pinned, pinHomes, sheetZoom, maximizeZoom};
+        return {floatedWindows_, userPlaced_, autoTabbed_, pinned_, pinHomes_, sheetZoom_, maximizeZoom_};
     }
     // What the layout diagnostics report of the user's input: the last drop, the window drag's
     // lines and the miniature tiles' input.
@@ -196,11 +196,11 @@ public:
         const std::vector<std::string>& drag;
         const std::vector<std::map<std::string, std::string>>& proxyInput;
     };
-    Traces traces() const { return {lastDrop, dragTrace, proxyInputTrace}; }
+    Traces traces() const { return {lastDrop_, dragTrace_, proxyInputTrace_}; }
 
     // ---- The platform this coordinator runs on, and its state files.
     const platform::Services& services() const override { return services_; }
-    std::filesystem::path stateDirectory() const override { return storage; }
+    std::filesystem::path stateDirectory() const override { return storage_; }
     StateFiles& files() { return *files_; }
     Date now() const override { return services_.clock->now(); }
 
@@ -211,7 +211,7 @@ public:
     // Asks the platform for the arranger's permission, with its prompt; a later refresh reads
     // the answer.
     void askForAccessibility() override;
-    void scanFixtureOnly(bool on) override { access->setIncludeFixture(on); }
+    void scanFixtureOnly(bool on) override { access_->setIncludeFixture(on); }
     // Writes the status line with its severity (the severity first, so an observer of the
     // text reads the severity that goes with it).
     void setStatus(std::string text, StatusSeverity severity) override {
@@ -242,7 +242,7 @@ public:
     std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     bool minimizedNow(const WindowRecord& record) const override;
-    const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access->records(); }
+    const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access_->records(); }
     const std::vector<std::shared_ptr<ChromePanel>>& chromePanels() const override;
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.
@@ -308,8 +308,8 @@ public:
     // ---- Spaces (CoordinatorSpaces.cpp)
     // The Space last seen on each display, and the arrangements kept for the Spaces not shown
     // now (by "display#Space").
-    const std::map<std::string, platform::SpaceID>& shownSpaces() const { return currentSpaces; }
-    const std::map<std::string, WorkspaceState>& keptSpaces() const { return otherSpaces; }
+    const std::map<std::string, platform::SpaceID>& shownSpaces() const { return currentSpaces_; }
+    const std::map<std::string, WorkspaceState>& keptSpaces() const { return otherSpaces_; }
     // The shell's answer to a change of the active Space: refresh, then switch.
     void desktopChanged() override;
     // Runs `done` once the next refresh has merged a fresh scan.
@@ -330,8 +330,8 @@ public:
     void dropWindow(const std::string& key, Point point, bool native) override;
     bool dockGroup(const std::string& nodeID, const std::string& fromDisplay, const std::string& target,
                    const std::string& toDisplay, DockEdge edge) override;
-    bool isPinned(const std::string& key) const override { return pinned.contains(key); }
-    void noteDrop(std::map<std::string, std::string> drop) override { lastDrop = std::move(drop); }
+    bool isPinned(const std::string& key) const override { return pinned_.contains(key); }
+    void noteDrop(std::map<std::string, std::string> drop) override { lastDrop_ = std::move(drop); }
     // Sets the ratio of the split behind a dragged seam handle; every call applies, whatever
     // `commit` says.
     void resizeSeam(const Seam& seam, double fraction, const std::string& displayID, bool commit) override;
@@ -349,7 +349,7 @@ public:
     // At most one tab move per display; true when a tree changed.
     bool tabOverflow();
 
-    // ---- Pictures (taken by `pictures`, Pictures/WindowPictures.h)
+    // ---- Pictures (taken by `pictures_`, Pictures/WindowPictures.h)
     // Takes pictures of the windows with these keys (every window when absent) into
     // previewImages and hands the captured keys to `done` on the main thread.
     void capturePreviews(const std::optional<std::set<std::string>>& keys,
@@ -388,8 +388,8 @@ public:
     void showOverview() override;
     void showDashboard() override;
     void holdClicks(double seconds);
-    double clicksHeldUntil() const override { return clickHoldUntil; }
-    bool tapActive() const override { return managing.get() && !chromeSuspended; }
+    double clicksHeldUntil() const override { return clickHoldUntil_; }
+    bool tapActive() const override { return managing.get() && !chromeSuspended_; }
     // The labelled drop preview over a rectangle (top-left space), drawn by the chrome.
     void showDropPreview(const Rect& rect, const std::string& label) override;
     void hideDropPreview() override;
@@ -634,54 +634,54 @@ private:
     nlohmann::json diagnosticsSnapshot(const DiagnosticsInputs& inputs) const;
 
     // ---- Its parts.
-    std::shared_ptr<WindowAccess> access;
-    platform::Logger logger;
-    std::shared_ptr<ChromeController> chrome;
-    std::shared_ptr<WindowDragController> windowDrag;
+    std::shared_ptr<WindowAccess> access_;
+    platform::Logger logger_;
+    std::shared_ptr<ChromeController> chrome_;
+    std::shared_ptr<WindowDragController> windowDrag_;
     // Docking what is dragged: native windows, tabs, tab-bar headers and miniature tiles.
-    std::shared_ptr<DropHandling> drops;
-    std::shared_ptr<SpatialInputController> spatialInput;
-    std::shared_ptr<WindowPictures> pictures;
-    std::shared_ptr<HostedWindow> overview;
-    std::shared_ptr<HostedWindow> dashboard;
+    std::shared_ptr<DropHandling> drops_;
+    std::shared_ptr<SpatialInputController> spatialInput_;
+    std::shared_ptr<WindowPictures> pictures_;
+    std::shared_ptr<HostedWindow> overview_;
+    std::shared_ptr<HostedWindow> dashboard_;
 
     // ---- What it is doing (activity()), and when.
-    std::optional<platform::TimerHandle> timer;
-    bool applying = false;
-    bool resizingSeam = false;
-    bool chromeDragging = false;
-    std::shared_ptr<platform::SerialQueue> scanQueue;
-    bool scanInFlight = false;
-    std::vector<std::function<void()>> refreshCompletions;
-    int layoutRevision = 0;
-    bool chromeSuspended = false;
-    Date lastApply = kDistantPast;
-    bool didInitialArrange = false;
-    std::optional<std::string> lastFocusedKey;
-    bool stopping = false;
-    std::filesystem::path storage;
-    bool automaticUpdates = false;
-    Date clickHoldUntil = kDistantPast;
-    Date lastPictureRefresh = kDistantPast;
+    std::optional<platform::TimerHandle> timer_;
+    bool applying_ = false;
+    bool resizingSeam_ = false;
+    bool chromeDragging_ = false;
+    std::shared_ptr<platform::SerialQueue> scanQueue_;
+    bool scanInFlight_ = false;
+    std::vector<std::function<void()>> refreshCompletions_;
+    int layoutRevision_ = 0;
+    bool chromeSuspended_ = false;
+    Date lastApply_ = kDistantPast;
+    bool didInitialArrange_ = false;
+    std::optional<std::string> lastFocusedKey_;
+    bool stopping_ = false;
+    std::filesystem::path storage_;
+    bool automaticUpdates_ = false;
+    Date clickHoldUntil_ = kDistantPast;
+    Date lastPictureRefresh_ = kDistantPast;
 
     // ---- Spaces, the traces of the user's input and the bookkeeping of windows.
-    std::map<std::string, platform::SpaceID> currentSpaces;
-    std::map<std::string, WorkspaceState> otherSpaces;
-    std::function<platform::SpaceID(const DisplayInfo&)> spaceOf;
-    std::map<std::string, std::string> lastDrop;
-    std::vector<std::map<std::string, std::string>> proxyInputTrace;
-    std::vector<std::string> dragTrace;
-    std::set<std::string> floatedWindows;
-    std::set<std::string> userPlaced;
-    std::set<std::string> autoTabbed;
-    std::set<std::string> pinned;
-    std::map<std::string, PinHome> pinHomes;
+    std::map<std::string, platform::SpaceID> currentSpaces_;
+    std::map<std::string, WorkspaceState> otherSpaces_;
+    std::function<platform::SpaceID(const DisplayInfo&)> spaceOf_;
+    std::map<std::string, std::string> lastDrop_;
+    std::vector<std::map<std::string, std::string>> proxyInputTrace_;
+    std::vector<std::string> dragTrace_;
+    std::set<std::string> floatedWindows_;
+    std::set<std::string> userPlaced_;
+    std::set<std::string> autoTabbed_;
+    std::set<std::string> pinned_;
+    std::map<std::string, PinHome> pinHomes_;
     // The window whose sheet reaches beyond the display zoomed its display onto it.
-    std::optional<std::string> sheetZoom;
+    std::optional<std::string> sheetZoom_;
     // The window whose maximise zoomed its display onto it; un-maximising it steps back out.
-    std::optional<std::string> maximizeZoom;
+    std::optional<std::string> maximizeZoom_;
     // Arranged windows that are full screen: the layout waits until they leave it.
-    std::set<std::string> fullScreenWaits;
+    std::set<std::string> fullScreenWaits_;
 
     platform::Services services_;
     std::function<std::shared_ptr<HostedWindow>()> makeOverviewWindow_;

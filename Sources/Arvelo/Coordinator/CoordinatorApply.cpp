@@ -37,13 +37,13 @@ void Coordinator::apply() {
     bool chromeInUse = false;
     for (int pass = 1;; ++pass) {
         if (!beginPass() || writesHeld()) return;
-        chromeInUse = resizingSeam || chromeDragging;
+        chromeInUse = resizingSeam_ || chromeDragging_;
         refused = placeWindows(chromeInUse);
         // The window manager began to change hands during the pass: the rest waits for it
         // (the tick lays everything out again once it is back).
         if (managerChanged()) return;
         if (pass == kMostApplyPasses) {
-            logger.error("Overflow tabbing still changed the layout after " + std::to_string(pass) +
+            logger_.error("Overflow tabbing still changed the layout after " + std::to_string(pass) +
                          " passes; leaving it as placed");
             break;
         }
@@ -54,7 +54,7 @@ void Coordinator::apply() {
 
 bool Coordinator::beginPass() {
     // Nothing to do, nothing left, or no permission to write.
-    if (!managing.get() || applying) return false;
+    if (!managing.get() || applying_) return false;
     // A window manager that is away is waited for (CoordinatorManagerWait.cpp): nothing is
     // taken out of the layouts or written meanwhile.
     if (managerAway()) return false;
@@ -64,8 +64,8 @@ bool Coordinator::beginPass() {
         return false;
     }
     if (!trusted.get()) {
-        chrome->clear();
-        spatialInput->stop();
+        chrome_->clear();
+        spatialInput_->stop();
         return false;
     }
     return true;
@@ -74,11 +74,11 @@ bool Coordinator::beginPass() {
 void Coordinator::saveOriginalsBeforeMoving() {
     // The arrangement is live again: its own writes keep the recovery file from now on.
     settlingRecovery_ = false;
-    if (access->dryRun()) return;
+    if (access_->dryRun()) return;
     for (const auto& [displayID, state] : states.get()) {
         for (const auto& key : state.root.allWindows()) {
-            const auto recordIt = access->records().find(key);
-            if (recordIt != access->records().end()) noteOriginalFrame(*recordIt->second);
+            const auto recordIt = access_->records().find(key);
+            if (recordIt != access_->records().end()) noteOriginalFrame(*recordIt->second);
         }
     }
     // Docking and recalling note originals before they call apply: whatever the file does not
@@ -88,10 +88,10 @@ void Coordinator::saveOriginalsBeforeMoving() {
 
 std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // One pass at a time; a scan taken before it is stale.
-    spatialInput->install();
-    applying = true;
-    layoutRevision += 1;
-    if (!chromeInUse) chrome->clearForRebuild();
+    spatialInput_->install();
+    applying_ = true;
+    layoutRevision_ += 1;
+    if (!chromeInUse) chrome_->clearForRebuild();
 
     // Every window this pass may move has its original frame remembered and saved before the
     // first one moves; a window new to the arrangement would otherwise lose it in a crash.
@@ -118,8 +118,8 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
         // without waiting for the checks of every other window.
         std::vector<std::pair<std::shared_ptr<WindowRecord>, Rect>> placing;
         for (const Tile* tile : shownTiles) {
-            const auto recordIt = access->records().find(tile->selected);
-            if (recordIt == access->records().end()) continue;
+            const auto recordIt = access_->records().find(tile->selected);
+            if (recordIt == access_->records().end()) continue;
             placing.emplace_back(recordIt->second, targetFrame(*tile, *recordIt->second, display));
         }
         std::stable_partition(placing.begin(), placing.end(), [](const auto& entry) {
@@ -129,9 +129,9 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             WindowRecord& record = *shared;
             if (frameHeldByManager(record)) continue;
             if (managerChanged()) break;
-            if (!access->dryRun()) noteOriginalFrame(record);
+            if (!access_->dryRun()) noteOriginalFrame(record);
             const Rect before = record.frame;
-            const bool written = access->place(shared, target);
+            const bool written = access_->place(shared, target);
             if (!written) refused.insert(refusedName(record));
             notePlacement(record, before, target, written);
         }
@@ -141,8 +141,8 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             if (other.id != display.id) avoided.push_back(other.screenFrame);
         for (const auto& key : stateIt->second.root.allWindows()) {
             if (shownKeys.contains(key)) continue;
-            const auto recordIt = access->records().find(key);
-            if (recordIt == access->records().end()) continue;
+            const auto recordIt = access_->records().find(key);
+            if (recordIt == access_->records().end()) continue;
             if (recordIt->second->fullScreen) continue;
             parking.push_back({recordIt->second, display.screenFrame, avoided});
         }
@@ -151,20 +151,20 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // waiting for the hidden ones' moves and minimising (and the window manager's animation of
     // it), and the hidden ones' answers are waited for once, not one window after another.
     if (!parking.empty() && !managerChanged()) {
-        if (!access->dryRun())
+        if (!access_->dryRun())
             for (const auto& entry : parking) noteOriginalFrame(*entry.record);
-        const std::vector<bool> parked = access->parkAll(parking);
+        const std::vector<bool> parked = access_->parkAll(parking);
         for (std::size_t i = 0; i < parking.size(); ++i)
             if (!parked[i]) refused.insert(refusedName(*parking[i].record));
     }
-    lastApply = now();
-    applying = false;
+    lastApply_ = now();
+    applying_ = false;
     return refused;
 }
 
 void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& refused) {
     // The focused window, the chrome and the state files follow the placed layout.
-    if (automaticUpdates) lastFocusedKey = focusedWindowKey();
+    if (automaticUpdates_) lastFocusedKey_ = focusedWindowKey();
     if (!chromeInUse) {
         for (const auto& display : displays.get())
             if (states->contains(display.id)) showChrome(display);
@@ -180,7 +180,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
             if (tile.miniature && !tile.windows.empty() && !previewImages->contains(tile.selected))
                 missingPictures.insert(tile.selected);
     }
-    if (!missingPictures.empty()) pictures->request(missingPictures, false);
+    if (!missingPictures.empty()) pictures_->request(missingPictures, false);
 
     // The status line and the log count the windows that took their places.
     std::size_t count = 0;
@@ -189,11 +189,11 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
     const bool managerTiles = !managerHonoured_ && placements_.written > 0 && placements_.held == placements_.written;
     if (managerTiles) {
         setStatus(kManagerTilesStatus, StatusSeverity::trouble);
-        if (!managerTilesSaid_) logger.error(std::string(kManagerTilesStatus) + " (no window moved to its tile)");
+        if (!managerTilesSaid_) logger_.error(std::string(kManagerTilesStatus) + " (no window moved to its tile)");
         managerTilesSaid_ = true;
         managerGeneration_ = services_.accessibility->windowManagerGeneration();
         // The placement's own checks would write again: they stop at their next look.
-        for (const auto& [key, record] : access->records()) record->expectedFrame.reset();
+        for (const auto& [key, record] : access_->records()) record->expectedFrame.reset();
     } else if (refused.empty()) {
         setStatus(count != 0 ? std::to_string(count) +
                                    " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
@@ -206,13 +206,13 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
     }
     // Windows were moved without their originals saved: the user must know.
     if (recoveryUnwritten_) setStatus(kRecoveryUnwrittenStatus, StatusSeverity::trouble);
-    logger.debug("Applied " + std::to_string(count) + " windows; refused: " + std::to_string(refused.size()));
+    logger_.debug("Applied " + std::to_string(count) + " windows; refused: " + std::to_string(refused.size()));
     onChange.send();
 }
 
 void Coordinator::notePlacement(const WindowRecord& record, const Rect& before, const Rect& target, bool written) {
     // A refusal is told as such; a dry run moves nothing.
-    if (access->dryRun() || !written) return;
+    if (access_->dryRun() || !written) return;
     ++placements_.written;
     const Rect after = record.settledFrame.value_or(before);
     const auto near = [](double a, double b) { return std::abs(a - b) <= WindowAccess::kCheckTolerance; };
@@ -229,7 +229,7 @@ bool Coordinator::writesHeld() {
     if (!managerTilesSaid_) return false;
     if (services_.accessibility->windowManagerGeneration() == managerGeneration_) return true;
     // Another window manager took over: it is given its own chance.
-    logger.info("Another window manager took over; arranging windows again");
+    logger_.info("Another window manager took over; arranging windows again");
     managerTilesSaid_ = false;
     managerHonoured_ = false;
     return false;
@@ -252,7 +252,7 @@ Rect Coordinator::targetFrame(const Tile& tile, WindowRecord& record, const Disp
     // is laid out at the rounded size, which it then takes exactly. One that would come out
     // larger (its own minimum) is still asked for the tile's size, so the refusal teaches its
     // minimum to the layout.
-    const Size fitted = access->fittedSize(record, {width, height});
+    const Size fitted = access_->fittedSize(record, {width, height});
     width = std::min(width, fitted.width);
     height = std::min(height, fitted.height);
     const Rect& visible = display.frame;

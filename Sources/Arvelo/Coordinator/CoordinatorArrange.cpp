@@ -52,11 +52,11 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
         const auto spaces = spacesOfWindow(record->windowNumber);
         if (!spaces.empty()) {
             if (const auto display = displayOf(record->frame)) {
-                const auto current = currentSpaces.find(display->id);
-                if (current != currentSpaces.end() && !spaces.contains(current->second)) continue;
+                const auto current = currentSpaces_.find(display->id);
+                if (current != currentSpaces_.end() && !spaces.contains(current->second)) continue;
             }
         }
-        if (pinned.contains(record->id)) continue;
+        if (pinned_.contains(record->id)) continue;
         candidates.push_back(record);
     }
     if (candidates.empty()) {
@@ -68,13 +68,13 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     std::set<std::string> missingPictures;
     for (const auto& record : candidates)
         if (!previewImages->contains(record->id)) missingPictures.insert(record->id);
-    if (!missingPictures.empty()) pictures->request(missingPictures, true);
+    if (!missingPictures.empty()) pictures_->request(missingPictures, true);
 
     // A whole arrangement forgets the marks; originals are remembered and saved before
     // any window moves.
-    floatedWindows.clear();
-    userPlaced.clear();
-    autoTabbed.clear();
+    floatedWindows_.clear();
+    userPlaced_.clear();
+    autoTabbed_.clear();
     for (const auto& record : candidates) noteOriginalFrame(*record);
     writeRecovery();
 
@@ -111,9 +111,9 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
 
     // Arranging is on; the dashboard steps aside.
     managing = true;
-    spatialInput->install();
+    spatialInput_->install();
     apply();
-    if (dashboard) dashboard->hide();
+    if (dashboard_) dashboard_->hide();
 }
 
 }  // namespace arvelo

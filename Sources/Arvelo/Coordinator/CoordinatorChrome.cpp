@@ -12,48 +12,48 @@ namespace arvelo {
 void Coordinator::showChrome(const DisplayInfo& display) {
     const auto state = states->find(display.id);
     if (!managing.get() || state == states->end() || state->second.root.allWindows().empty()) return;
-    const ChromeScene scene{access->records(), previewImages.get(), state->second.focus || state->second.camera,
-                            access->includeFixture()};
-    chrome->show(layout(display.id), display, scene);
+    const ChromeScene scene{access_->records(), previewImages.get(), state->second.focus || state->second.camera,
+                            access_->includeFixture()};
+    chrome_->show(layout(display.id), display, scene);
 }
 
-const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome->panels(); }
+const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome_->panels(); }
 
 void Coordinator::showDropPreview(const Rect& rect, const std::string& label) {
-    if (chrome) chrome->showDropPreview(rect, label);
+    if (chrome_) chrome_->showDropPreview(rect, label);
 }
 
 void Coordinator::hideDropPreview() {
-    if (chrome) chrome->hideDropPreview();
+    if (chrome_) chrome_->hideDropPreview();
 }
 
-void Coordinator::restackTabBars() { chrome->restackTabBars(); }
+void Coordinator::restackTabBars() { chrome_->restackTabBars(); }
 
-void Coordinator::setChromeViews(ChromeHost views) { chrome->setHost(std::move(views)); }
+void Coordinator::setChromeViews(ChromeHost views) { chrome_->setHost(std::move(views)); }
 
 void Coordinator::zoomOutOf(const std::string& displayID) {
     selectedDisplay = displayID;
     zoomOut();
 }
 
-void Coordinator::chromeDragBegan() { chromeDragging = true; }
+void Coordinator::chromeDragBegan() { chromeDragging_ = true; }
 
-void Coordinator::chromeDragEnded() { chromeDragging = false; }
+void Coordinator::chromeDragEnded() { chromeDragging_ = false; }
 
 void Coordinator::chromeDragCancelled() { apply(); }
 
-void Coordinator::seamDragBegan() { resizingSeam = true; }
+void Coordinator::seamDragBegan() { resizingSeam_ = true; }
 
 void Coordinator::seamDragEnded() {
-    resizingSeam = false;
+    resizingSeam_ = false;
     apply();
 }
 
 void Coordinator::traceProxyInput(std::map<std::string, std::string> entry) {
     // The trace keeps the newest entries only.
-    const bool full = proxyInputTrace.size() >= ChromeController::kProxyTraceLimit;
-    proxyInputTrace.push_back(std::move(entry));
-    if (full) proxyInputTrace.erase(proxyInputTrace.begin());
+    const bool full = proxyInputTrace_.size() >= ChromeController::kProxyTraceLimit;
+    proxyInputTrace_.push_back(std::move(entry));
+    if (full) proxyInputTrace_.erase(proxyInputTrace_.begin());
 }
 
 }  // namespace arvelo

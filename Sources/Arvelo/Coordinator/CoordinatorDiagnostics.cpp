@@ -110,19 +110,19 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
     take(inputs.displays, displays.get(), changed);
     take(inputs.states, states.get(), changed);
     take(inputs.gap, gap.get(), changed);
-    take(inputs.fixtureOnly, access->includeFixture(), changed);
+    take(inputs.fixtureOnly, access_->includeFixture(), changed);
     take(inputs.trusted, trusted.get(), changed);
-    take(inputs.lastDrop, lastDrop, changed);
-    take(inputs.proxyInputTrace, proxyInputTrace, changed);
-    take(inputs.dragTrace, dragTrace, changed);
+    take(inputs.lastDrop, lastDrop_, changed);
+    take(inputs.proxyInputTrace, proxyInputTrace_, changed);
+    take(inputs.dragTrace, dragTrace_, changed);
     take(inputs.screenRecording, services_.screenCapture->preflightAccess(), changed);
-    take(inputs.chromeSuspended, chromeSuspended, changed);
-    take(inputs.chromeDragging, chromeDragging, changed);
+    take(inputs.chromeSuspended, chromeSuspended_, changed);
+    take(inputs.chromeDragging, chromeDragging_, changed);
     take(inputs.managing, managing.get(), changed);
-    take(inputs.pinned, pinned, changed);
-    take(inputs.overlayPanelCount, chrome->panels().size(), changed);
-    take(inputs.representedMinis, chrome->representedMinis(), changed);
-    take(inputs.inputTapInstalled, spatialInput->tap != nullptr, changed);
+    take(inputs.pinned, pinned_, changed);
+    take(inputs.overlayPanelCount, chrome_->panels().size(), changed);
+    take(inputs.representedMinis, chrome_->representedMinis(), changed);
+    take(inputs.inputTapInstalled, spatialInput_->tap != nullptr, changed);
     return changed;
 }
 

@@ -25,13 +25,13 @@ void Coordinator::dockArrival(WindowRecord& window) {
     WorkspaceState copy = stateIt->second;
 
     noteOriginalFrame(window);
-    for (auto& [key, other] : otherSpaces) other.root.remove(window.id);
+    for (auto& [key, other] : otherSpaces_) other.root.remove(window.id);
 
     // A pinned home is used up by this arrival, whether or not it still fits.
     std::optional<PinHome> home;
-    if (const auto homeIt = pinHomes.find(window.id); homeIt != pinHomes.end()) {
+    if (const auto homeIt = pinHomes_.find(window.id); homeIt != pinHomes_.end()) {
         home = homeIt->second;
-        pinHomes.erase(homeIt);
+        pinHomes_.erase(homeIt);
     }
     if (!(home && home->display == display->id && arvelo::restore(window.id, *home, copy.root))) {
         if (copy.root.allWindows().empty()) {
@@ -89,7 +89,7 @@ std::optional<Rect> Coordinator::dockedFrame(const std::string& key, const std::
                                              const std::string& displayID, DockEdge edge) const {
     // A zoomed display is shown whole again by the drop: its tiles there are not on screen now.
     const auto stateIt = states->find(displayID);
-    if (pinned.contains(key) || stateIt == states->end() || stateIt->second.focus || stateIt->second.camera)
+    if (pinned_.contains(key) || stateIt == states->end() || stateIt->second.focus || stateIt->second.camera)
         return std::nullopt;
     const LayoutNode root = dockedRoot(stateIt->second.root, key, target, edge);
     for (const auto& tile : layout(displayID, false, std::nullopt, root).tiles)
@@ -98,10 +98,10 @@ std::optional<Rect> Coordinator::dockedFrame(const std::string& key, const std::
 }
 
 void Coordinator::dock(const std::string& key, const std::string& target, const std::string& displayID, DockEdge edge) {
-    if (pinned.contains(key)) return;
-    floatedWindows.erase(key);
-    userPlaced.insert(key);
-    autoTabbed.erase(key);
+    if (pinned_.contains(key)) return;
+    floatedWindows_.erase(key);
+    userPlaced_.insert(key);
+    autoTabbed_.erase(key);
 
     auto all = states.get();
     for (auto& [id, state] : all)
@@ -129,17 +129,17 @@ void Coordinator::dock(const std::string& key, const std::string& target, const 
 }
 
 void Coordinator::floatWindow(const std::string& key) {
-    floatedWindows.insert(key);
+    floatedWindows_.insert(key);
     states.modify([&](auto& all) {
         for (auto& [id, state] : all) {
             state.root.remove(key);
             state.focus.reset();
         }
     });
-    if (const auto recordIt = access->records().find(key); recordIt != access->records().end()) {
+    if (const auto recordIt = access_->records().find(key); recordIt != access_->records().end()) {
         const auto record = recordIt->second;
-        access->restore(record);
-        access->raise(record);
+        access_->restore(record);
+        access_->raise(record);
     }
     apply();
 }
@@ -147,7 +147,7 @@ void Coordinator::floatWindow(const std::string& key) {
 void Coordinator::setDragDocking(bool on) { dragDocking = on; }
 
 void Coordinator::dropWindow(const std::string& key, Point point, bool native) {
-    drops->finishWindowDrop(key, point, native, std::nullopt);
+    drops_->finishWindowDrop(key, point, native, std::nullopt);
 }
 
 bool Coordinator::dockGroup(const std::string& nodeID, const std::string& fromDisplay, const std::string& target,

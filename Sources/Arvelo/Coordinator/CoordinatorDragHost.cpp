@@ -16,7 +16,7 @@ bool CoordinatorDragHost::managing() const {
 
 bool CoordinatorDragHost::chromeSuspended() const {
     const auto c = coordinator_.lock();
-    return c && c->chromeSuspended;
+    return c && c->chromeSuspended_;
 }
 
 bool CoordinatorDragHost::dragDocking() const {
@@ -52,7 +52,7 @@ std::optional<Rect> CoordinatorDragHost::currentFrame(const WindowRecord& record
 void CoordinatorDragHost::note(std::string line) {
     const auto c = coordinator_.lock();
     if (!c) return;
-    auto& trace = c->dragTrace;
+    auto& trace = c->dragTrace_;
     const bool full = trace.size() >= WindowDragController::kTraceLimit;
     trace.push_back(std::move(line));
     if (full) trace.erase(trace.begin(), trace.end() - WindowDragController::kTraceLimit);
@@ -68,7 +68,7 @@ void CoordinatorDragHost::resizeDocked(const std::string& key, const Rect& frame
 
 void CoordinatorDragHost::restackTabBars() {
     const auto c = coordinator_.lock();
-    if (c && c->chrome) c->chrome->restackTabBars();
+    if (c && c->chrome_) c->chrome_->restackTabBars();
 }
 
 void CoordinatorDragHost::writeDiagnostics() {

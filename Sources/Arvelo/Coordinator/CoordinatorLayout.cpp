@@ -141,8 +141,8 @@ SpatialLayout::SizeTable Coordinator::minimums() const {
 
 bool Coordinator::misfit(const Tile& tile) const {
     if (tile.windows.empty()) return false;
-    const auto recordIt = access->records().find(tile.selected);
-    if (recordIt == access->records().end()) return false;
+    const auto recordIt = access_->records().find(tile.selected);
+    if (recordIt == access_->records().end()) return false;
     const Rect frame = tile.windowFrame();
     const Size minimum = recordIt->second->minimum;
     return frame.width + kMisfitTolerance < minimum.width || frame.height + kMisfitTolerance < minimum.height;

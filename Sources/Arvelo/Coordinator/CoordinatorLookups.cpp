@@ -7,14 +7,14 @@
 namespace arvelo {
 
 std::shared_ptr<const WindowRecord> Coordinator::record(const std::string& key) const {
-    const auto recordIt = access->records().find(key);
-    return recordIt == access->records().end() ? nullptr : recordIt->second;
+    const auto recordIt = access_->records().find(key);
+    return recordIt == access_->records().end() ? nullptr : recordIt->second;
 }
 
-std::optional<Rect> Coordinator::currentFrame(const WindowRecord& record) const { return access->rect(record.element); }
+std::optional<Rect> Coordinator::currentFrame(const WindowRecord& record) const { return access_->rect(record.element); }
 
 bool Coordinator::minimizedNow(const WindowRecord& record) const {
-    return access->boolValue(record.element, platform::ax::kMinimized);
+    return access_->boolValue(record.element, platform::ax::kMinimized);
 }
 
 Point Coordinator::pointerLocation() const {

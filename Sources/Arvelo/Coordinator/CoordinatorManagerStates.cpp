@@ -27,17 +27,17 @@ constexpr double kMostlyCovered = 0.8;
 bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
     std::set<std::string> waiting;
     for (const auto& key : managed) {
-        const auto recordIt = access->records().find(key);
-        if (recordIt != access->records().end() && recordIt->second->fullScreen) waiting.insert(key);
+        const auto recordIt = access_->records().find(key);
+        if (recordIt != access_->records().end() && recordIt->second->fullScreen) waiting.insert(key);
     }
-    const bool left = waiting.empty() && !fullScreenWaits.empty();
-    if (waiting != fullScreenWaits) {
+    const bool left = waiting.empty() && !fullScreenWaits_.empty();
+    if (waiting != fullScreenWaits_) {
         for (const auto& key : waiting)
-            if (!fullScreenWaits.contains(key)) logger.info("A window went full screen; the layout waits for it");
-        fullScreenWaits = waiting;
+            if (!fullScreenWaits_.contains(key)) logger_.info("A window went full screen; the layout waits for it");
+        fullScreenWaits_ = waiting;
     }
     if (left) {
-        logger.info("No arranged window is full screen any more; the layout is applied again");
+        logger_.info("No arranged window is full screen any more; the layout is applied again");
         apply();
         return true;
     }
@@ -45,20 +45,20 @@ bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
 }
 
 bool Coordinator::followMaximize(const std::set<std::string>& managed) {
-    if (maximizeZoom) {
-        const auto recordIt = access->records().find(*maximizeZoom);
-        if (recordIt != access->records().end() && recordIt->second->maximizedAxes == kBothAxes &&
-            managed.contains(*maximizeZoom))
+    if (maximizeZoom_) {
+        const auto recordIt = access_->records().find(*maximizeZoom_);
+        if (recordIt != access_->records().end() && recordIt->second->maximizedAxes == kBothAxes &&
+            managed.contains(*maximizeZoom_))
             return false;
-        maximizeZoom.reset();
+        maximizeZoom_.reset();
         back();
         return true;
     }
     for (const auto& key : managed) {
-        const auto recordIt = access->records().find(key);
-        if (recordIt == access->records().end() || recordIt->second->maximizedAxes != kBothAxes) continue;
-        logger.info("\"" + recordIt->second->title + "\" was maximised; zooming onto its tile");
-        maximizeZoom = key;
+        const auto recordIt = access_->records().find(key);
+        if (recordIt == access_->records().end() || recordIt->second->maximizedAxes != kBothAxes) continue;
+        logger_.info("\"" + recordIt->second->title + "\" was maximised; zooming onto its tile");
+        maximizeZoom_ = key;
         focus(key);
         return true;
     }
@@ -66,29 +66,29 @@ bool Coordinator::followMaximize(const std::set<std::string>& managed) {
 }
 
 void Coordinator::endMaximizeZoomSteppedOutOf() {
-    if (!maximizeZoom) return;
+    if (!maximizeZoom_) return;
     for (const auto& [displayID, state] : states.get()) {
-        const auto leaf = state.root.leaf(*maximizeZoom);
+        const auto leaf = state.root.leaf(*maximizeZoom_);
         if (!leaf) continue;
         if (state.focus == leaf->id) return;
-        const auto recordIt = access->records().find(*maximizeZoom);
-        const std::string title = recordIt != access->records().end() ? recordIt->second->title : *maximizeZoom;
-        logger.info("Stepped out of the maximised \"" + title + "\"; un-maximising it into its tile");
-        maximizeZoom.reset();
+        const auto recordIt = access_->records().find(*maximizeZoom_);
+        const std::string title = recordIt != access_->records().end() ? recordIt->second->title : *maximizeZoom_;
+        logger_.info("Stepped out of the maximised \"" + title + "\"; un-maximising it into its tile");
+        maximizeZoom_.reset();
         return;
     }
 }
 
 bool Coordinator::tabKeptWindows(const std::string& key) {
-    const auto keptIt = access->records().find(key);
-    if (keptIt == access->records().end()) return false;
+    const auto keptIt = access_->records().find(key);
+    if (keptIt == access_->records().end()) return false;
     const WindowRecord& kept = *keptIt->second;
     for (const auto& [displayID, state] : states.get()) {
         if (!state.root.leaf(key)) continue;
         for (const auto& other : state.root.allWindows()) {
             if (other == key) continue;
-            const auto otherIt = access->records().find(other);
-            if (otherIt == access->records().end()) continue;
+            const auto otherIt = access_->records().find(other);
+            if (otherIt == access_->records().end()) continue;
             const WindowRecord& record = *otherIt->second;
             // Kept there too, or on its way to be (the same one-axis tile, tries still left).
             if (!(record.keptByManager || record.maximizedAxes == 1) || record.parked) continue;
@@ -106,7 +106,7 @@ bool Coordinator::tabKeptWindows(const std::string& key) {
             }
             const std::string display = displayID;
             otherIt->second->keptByManager = true;
-            logger.info("The window manager keeps two windows in the same edge tile; the one behind is now a tab of "
+            logger_.info("The window manager keeps two windows in the same edge tile; the one behind is now a tab of "
                         "the one in front");
             // The group takes the side of the layout where the manager keeps the two (its edge
             // tiles are halves of the screen), so the other tiles keep clear of them.
@@ -133,7 +133,7 @@ bool Coordinator::tabKeptWindows(const std::string& key) {
 
 bool Coordinator::frameHeldByManager(const WindowRecord& record) const {
     return record.fullScreen || record.keptByManager ||
-           (maximizeZoom == record.id && record.maximizedAxes == kBothAxes);
+           (maximizeZoom_ == record.id && record.maximizedAxes == kBothAxes);
 }
 
 }  // namespace arvelo

@@ -29,8 +29,8 @@ std::size_t Coordinator::arrangedUnmanagedCount(std::size_t& arranged) const {
     for (const auto& [displayID, state] : states.get()) {
         for (const auto& key : state.root.allWindows()) {
             ++arranged;
-            const auto record = access->records().find(key);
-            if (record != access->records().end() && record->second->unmanaged) ++unmanaged;
+            const auto record = access_->records().find(key);
+            if (record != access_->records().end() && record->second->unmanaged) ++unmanaged;
         }
     }
     return unmanaged;
@@ -44,8 +44,8 @@ void Coordinator::noteUnmanagedArranged() {
     std::set<std::string> unmanaged;
     for (const auto& [displayID, state] : states.get())
         for (const auto& key : state.root.allWindows())
-            if (const auto record = access->records().find(key);
-                record != access->records().end() && record->second->unmanaged)
+            if (const auto record = access_->records().find(key);
+                record != access_->records().end() && record->second->unmanaged)
                 unmanaged.insert(key);
     freshlyUnmanaged_ = std::any_of(unmanaged.begin(), unmanaged.end(),
                                     [&](const std::string& key) { return !unmanagedArranged_.contains(key); });
@@ -80,7 +80,7 @@ bool Coordinator::waitingForManager() {
     if (changed && !managerAwaySince_) {
         managerAwaySince_ = now();
         managerWaitSpent_ = false;
-        logger.info("The window manager is changing hands: waiting for it to take the arranged windows again");
+        logger_.info("The window manager is changing hands: waiting for it to take the arranged windows again");
     }
     std::size_t arranged = 0;
     const std::size_t unmanaged = arrangedUnmanagedCount(arranged);
@@ -92,7 +92,7 @@ bool Coordinator::waitingForManager() {
         managerChangesSeen_ = turnover.changes;
         if (!managerAwaySince_) return false;
         managerAwaySince_.reset();
-        logger.info("The window manager manages the arranged windows again: laying them out again");
+        logger_.info("The window manager manages the arranged windows again: laying them out again");
         apply();
         return true;
     }
@@ -101,7 +101,7 @@ bool Coordinator::waitingForManager() {
         managerAwaySince_.reset();
         managerWaitSpent_ = true;
         managerChangesSeen_ = turnover.changes;
-        logger.info("The window manager did not take the arranged windows again within " +
+        logger_.info("The window manager did not take the arranged windows again within " +
                     std::to_string(static_cast<int>(kManagerWait)) + " s");
         if (!trusted.get()) windows = WindowList{};
         return false;
@@ -111,7 +111,7 @@ bool Coordinator::waitingForManager() {
         return freshlyUnmanaged_;
     }
     managerAwaySince_ = now();
-    logger.info("The window manager let the arranged windows go: waiting for it to take them again");
+    logger_.info("The window manager let the arranged windows go: waiting for it to take them again");
     return true;
 }
 

@@ -13,9 +13,9 @@
 namespace arvelo {
 
 void Coordinator::leaveOverview() {
-    if (!overview) return;
-    const bool wasVisible = overview->visible();
-    overview->hide();
+    if (!overview_) return;
+    const bool wasVisible = overview_->visible();
+    overview_->hide();
     if (wasVisible) restoreChrome();
 }
 
@@ -88,7 +88,7 @@ void Coordinator::focus(const std::string& key) {
     recordNavigation();
     selectedDisplay = displayID;
     selectedWindow = key;
-    lastFocusedKey = key;
+    lastFocusedKey_ = key;
     states.modify([&](std::map<std::string, WorkspaceState>& all) {
         WorkspaceState& state = all.at(displayID);
         state.root.select(key);
@@ -97,7 +97,7 @@ void Coordinator::focus(const std::string& key) {
         state.camera = std::nullopt;
     });
     apply();
-    if (const auto it = access->records().find(key); it != access->records().end()) access->raise(it->second);
+    if (const auto it = access_->records().find(key); it != access_->records().end()) access_->raise(it->second);
 }
 
 void Coordinator::focusDesktop() {
@@ -172,16 +172,16 @@ void Coordinator::selectTab(const std::string& key, const std::string& displayID
         });
     }
     apply();
-    if (const auto it = access->records().find(key); it != access->records().end()) access->raise(it->second);
+    if (const auto it = access_->records().find(key); it != access_->records().end()) access_->raise(it->second);
 }
 
 void Coordinator::minimizeWindow(const std::string& key) {
-    const auto it = access->records().find(key);
-    if (it == access->records().end()) return;
+    const auto it = access_->records().find(key);
+    if (it == access_->records().end()) return;
     const auto record = it->second;
     record->parked = false;
     record->minimized = true;
-    if (!access->dryRun()) {
+    if (!access_->dryRun()) {
         // A request like any other, not a frame write: a hung application costs 0.25 s at most.
         services_.accessibility->setAttributeValue(record->element, platform::ax::kMinimized, true,
                                                    WindowAccess::kNormalTimeout);
@@ -193,8 +193,8 @@ void Coordinator::minimizeWindow(const std::string& key) {
 }
 
 void Coordinator::closeWindow(const std::string& key) {
-    const auto it = access->records().find(key);
-    if (it == access->records().end()) return;
+    const auto it = access_->records().find(key);
+    if (it == access_->records().end()) return;
     const auto record = it->second;
     const std::weak_ptr<Coordinator> weak = weak_from_this();
     const auto refreshAndApply = [weak] {
@@ -215,13 +215,13 @@ void Coordinator::closeWindow(const std::string& key) {
             services_.dispatch->after(kParkedCloseDelay, [weak, record, refreshAndApply] {
                 auto self = weak.lock();
                 if (!self) return;
-                self->access->close(record);
+                self->access_->close(record);
                 refreshAndApply();
             });
             return;
         }
     }
-    access->close(record);
+    access_->close(record);
     refreshAndApply();
 }
 
@@ -231,25 +231,25 @@ void Coordinator::showOverview() {
         showDashboard();
         return;
     }
-    if (!overview && makeOverviewWindow_) {
-        overview = makeOverviewWindow_();
-        if (overview) {
+    if (!overview_ && makeOverviewWindow_) {
+        overview_ = makeOverviewWindow_();
+        if (overview_) {
             const std::weak_ptr<Coordinator> weak = weak_from_this();
-            overview->onClose = [weak] {
+            overview_->onClose = [weak] {
                 if (auto self = weak.lock()) self->restoreChrome();
             };
         }
     }
     // Without a window to show, the chrome stays where it is.
-    if (!overview) return;
-    if (chrome) chrome->clear();
-    if (overview->present) overview->present();
+    if (!overview_) return;
+    if (chrome_) chrome_->clear();
+    if (overview_->present) overview_->present();
     if (previewsEnabled.get()) capturePreviews(std::nullopt, [](std::set<std::string>) {});
 }
 
 void Coordinator::showDashboard() {
-    if (!dashboard && makeDashboardWindow_) dashboard = makeDashboardWindow_();
-    if (dashboard && dashboard->present) dashboard->present();
+    if (!dashboard_ && makeDashboardWindow_) dashboard_ = makeDashboardWindow_();
+    if (dashboard_ && dashboard_->present) dashboard_->present();
 }
 
 void Coordinator::setOverviewWindowMaker(std::function<std::shared_ptr<HostedWindow>()> maker) {
@@ -263,18 +263,18 @@ void Coordinator::setDashboardWindowMaker(std::function<std::shared_ptr<HostedWi
 void Coordinator::selectWindow(const std::optional<std::string>& key) { selectedWindow = key; }
 
 void Coordinator::bringForward(const std::string& key) {
-    const auto found = access->records().find(key);
-    if (found == access->records().end()) return;
+    const auto found = access_->records().find(key);
+    if (found == access_->records().end()) return;
     selectedWindow = key;
-    access->raise(found->second);
+    access_->raise(found->second);
 }
 
 void Coordinator::selectDisplay(const std::string& displayID) { selectedDisplay = displayID; }
 
 void Coordinator::holdClicks(double seconds) {
-    clickHoldUntil = std::max(clickHoldUntil, now() + seconds);
+    clickHoldUntil_ = std::max(clickHoldUntil_, now() + seconds);
     // The event tap can only swallow presses it is told of beforehand.
-    if (spatialInput) spatialInput->refreshGate();
+    if (spatialInput_) spatialInput_->refreshGate();
 }
 
 void Coordinator::frameArea(const Rect& rect, const std::string& displayID) {

@@ -8,7 +8,7 @@
 
 namespace arvelo {
 
-bool Coordinator::overflowAllowed() const { return autoTile.get() && !resizingSeam && !chromeDragging; }
+bool Coordinator::overflowAllowed() const { return autoTile.get() && !resizingSeam_ && !chromeDragging_; }
 
 bool Coordinator::tabOverflow() {
     if (!overflowAllowed() || displays->empty()) return false;
@@ -19,10 +19,10 @@ bool Coordinator::tabOverflow() {
         // A focused or zoomed view is left alone.
         if (stateIt == states->end() || stateIt->second.focus || stateIt->second.camera) continue;
         const auto solve = [&](const LayoutNode& root) { return layout(display.id, false, std::nullopt, root); };
-        auto move = OverflowTabs::tabMove(stateIt->second.root, solve, misfits, userPlaced);
+        auto move = OverflowTabs::tabMove(stateIt->second.root, solve, misfits, userPlaced_);
         if (!move) continue;
         states.modify([&](auto& all) { all[display.id].root = std::move(move->root); });
-        autoTabbed.insert(move->key);
+        autoTabbed_.insert(move->key);
         changed = true;
     }
     return changed;
@@ -35,11 +35,11 @@ bool Coordinator::untabOverflow() {
         const auto stateIt = states->find(display.id);
         if (stateIt == states->end() || stateIt->second.focus || stateIt->second.camera) continue;
         const auto solve = [&](const LayoutNode& root) { return layout(display.id, false, std::nullopt, root); };
-        auto found = OverflowTabs::untabMove(stateIt->second.root, solve, misfits, autoTabbed);
-        for (const auto& key : found.dissolved) autoTabbed.erase(key);
+        auto found = OverflowTabs::untabMove(stateIt->second.root, solve, misfits, autoTabbed_);
+        for (const auto& key : found.dissolved) autoTabbed_.erase(key);
         if (!found.move) continue;
         states.modify([&](auto& all) { all[display.id].root = std::move(found.move->root); });
-        autoTabbed.erase(found.move->key);
+        autoTabbed_.erase(found.move->key);
         return true;
     }
     return false;

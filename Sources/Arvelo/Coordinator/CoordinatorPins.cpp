@@ -15,13 +15,13 @@ void Coordinator::setPinned(const std::vector<std::uint32_t>& windowIDs) {
         const auto record = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->windowNumber == number; });
         if (record != list.end()) pinnedNow.insert((*record)->id);
     }
-    if (pinnedNow == pinned) return;
+    if (pinnedNow == pinned_) return;
     std::vector<std::string> leaving;
     const std::set<std::string> managed = managedHere();
     for (const auto& key : pinnedNow)
-        if (!pinned.contains(key) && managed.contains(key)) leaving.push_back(key);
+        if (!pinned_.contains(key) && managed.contains(key)) leaving.push_back(key);
     // Windows that are no longer pinned are simply no longer kept out; the tick docks them.
-    pinned = std::move(pinnedNow);
+    pinned_ = std::move(pinnedNow);
     if (leaving.empty()) return;
 
     auto all = states.get();
@@ -30,9 +30,9 @@ void Coordinator::setPinned(const std::vector<std::uint32_t>& windowIDs) {
             const auto held = state.root.allWindows();
             if (std::find(held.begin(), held.end(), key) == held.end()) continue;
             if (auto home = pinHome(key, state.root, id))
-                pinHomes[key] = std::move(*home);
+                pinHomes_[key] = std::move(*home);
             else
-                pinHomes.erase(key);
+                pinHomes_.erase(key);
             break;
         }
         for (auto& [id, state] : all) {

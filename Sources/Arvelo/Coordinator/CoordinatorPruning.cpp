@@ -30,10 +30,10 @@ bool Coordinator::removeUnavailableWindows() {
                                             [](const auto& item, std::string_view k) { return item.first < k; });
         if (found == listed.end() || found->first != key) return false;
         if (found->second->minimized == true && !found->second->parked) return false;
-        const auto space = currentSpaces.find(displayID);
-        if (space == currentSpaces.end()) return true;
-        const auto recordIt = access->records().find(key);
-        if (recordIt == access->records().end()) return true;
+        const auto space = currentSpaces_.find(displayID);
+        if (space == currentSpaces_.end()) return true;
+        const auto recordIt = access_->records().find(key);
+        if (recordIt == access_->records().end()) return true;
         const auto spaces = spacesOfWindow(recordIt->second->windowNumber);
         return spaces.empty() || spaces.contains(space->second);
     };
@@ -83,15 +83,15 @@ bool Coordinator::removeUnavailableWindows() {
 }
 
 void Coordinator::stopEmptyWorkspace() {
-    pictures->cancelPreparation();
+    pictures_->cancelPreparation();
     managing = false;
-    chromeDragging = false;
-    resizingSeam = false;
-    windowDrag->cancel();
-    spatialInput->stop();
-    if (overview) overview->hide();
-    chrome->clear();
-    access->restoreAll();
+    chromeDragging_ = false;
+    resizingSeam_ = false;
+    windowDrag_->cancel();
+    spatialInput_->stop();
+    if (overview_) overview_->hide();
+    chrome_->clear();
+    access_->restoreAll();
     states = std::map<std::string, WorkspaceState>{};
     // The windows are going back: each keeps its entry until it is confirmed back; entries of
     // an earlier run that matched no window here stay.
@@ -110,19 +110,19 @@ bool Coordinator::hasWindowsToRestore() const {
 }
 
 void Coordinator::restoreForQuit() {
-    stopping = true;
+    stopping_ = true;
     restore();
 }
 
 void Coordinator::shutDown() {
-    if (windowDrag) windowDrag->stop();
-    if (spatialInput) spatialInput->stop();
+    if (windowDrag_) windowDrag_->stop();
+    if (spatialInput_) spatialInput_->stop();
     if (!hasWindowsToRestore()) return;
     restore();
     // The program ends before the restore's own checks run: a window that stands at its
     // original frame already is confirmed now, so its entry leaves the recovery file and the
     // next start does not take a frame it left long ago for its original.
-    access->confirmRestored();
+    access_->confirmRestored();
 }
 
 }  // namespace arvelo

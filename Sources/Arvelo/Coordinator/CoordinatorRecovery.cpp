@@ -32,15 +32,15 @@ std::string Coordinator::identity(const WindowRecord& record) {
 
 void Coordinator::noteOriginalFrame(WindowRecord& record) {
     if (record.originalFrame) return;
-    const auto current = access->rect(record.element);
+    const auto current = access_->rect(record.element);
     const auto earlier = recovery_->claimEarlier(identity(record), record.app.pid, record.id, current);
     if (earlier.kind == RecoveryLedger::Claim::Kind::moved)
-        logger.info("\"" + record.title + "\" (" + record.applicationID() + ") was moved after an earlier run left it at " +
+        logger_.info("\"" + record.title + "\" (" + record.applicationID() + ") was moved after an earlier run left it at " +
                     toString(*earlier.placed) + ": it stays at " + toString(*current) +
                     ", and that run's original frame " + toString(earlier.original) + " is forgotten");
     record.originalFrame =
         earlier.kind == RecoveryLedger::Claim::Kind::claimed ? earlier.original : current.value_or(record.frame);
-    record.originalMinimized = access->boolValue(record.element, platform::ax::kMinimized);
+    record.originalMinimized = access_->boolValue(record.element, platform::ax::kMinimized);
 }
 
 // Where the arranger left a window it placed: the frame read back after its last write, else
@@ -55,7 +55,7 @@ std::vector<RestoreEntry> Coordinator::recoveryEntries() const {
     for (const auto& record : windows.get())
         if (record->originalFrame)
             entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
-    for (const auto& [key, record] : access->records())
+    for (const auto& [key, record] : access_->records())
         if (record->unmanaged && record->originalFrame)
             entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
     return entries;
@@ -66,7 +66,7 @@ bool Coordinator::writeRecovery() {
     const auto result = recovery_->write(entries);
     if (result == RecoveryLedger::WriteResult::failed) {
         // Said once per spell of failures; the status line says it after every apply.
-        if (!recoveryUnwritten_) logger.error(kRecoveryUnwrittenStatus, files_->path(StateFiles::kRestore).string());
+        if (!recoveryUnwritten_) logger_.error(kRecoveryUnwrittenStatus, files_->path(StateFiles::kRestore).string());
         recoveryUnwritten_ = true;
         return false;
     }
@@ -101,19 +101,19 @@ void Coordinator::freeAllWindows() {
 }
 
 void Coordinator::restore() {
-    pictures->cancelPreparation();
-    chromeDragging = false;
-    resizingSeam = false;
-    windowDrag->cancel();
-    spatialInput->stop();
+    pictures_->cancelPreparation();
+    chromeDragging_ = false;
+    resizingSeam_ = false;
+    windowDrag_->cancel();
+    spatialInput_->stop();
     managing = false;
-    if (overview) {
-        const bool wasVisible = overview->visible();
-        overview->hide();
+    if (overview_) {
+        const bool wasVisible = overview_->visible();
+        overview_->hide();
         if (wasVisible) restoreChrome();
     }
-    chrome->clear();
-    access->restoreAll();
+    chrome_->clear();
+    access_->restoreAll();
     // Each entry leaves the recovery file once its window is confirmed back or gone; the
     // earlier run's entries that no window here claimed name windows that are gone.
     recovery_->forgetUnclaimed();
@@ -122,8 +122,8 @@ void Coordinator::restore() {
     navigation_.clear();
     // Every window is free now: none is docked again as an arrival until the user arranges
     // (which empties this set) or drops it somewhere. Windows opened later still dock.
-    floatedWindows.clear();
-    for (const auto& record : windows.get()) floatedWindows.insert(record->id);
+    floatedWindows_.clear();
+    for (const auto& record : windows.get()) floatedWindows_.insert(record->id);
     recoveryAvailable = false;
     setStatus(kRestoredStatus, StatusSeverity::ok);
     requestLayoutDiagnostics();
@@ -147,7 +147,7 @@ void Coordinator::recoverCurrentSnapshot() {
         });
         if (match == list.end()) continue;
         (*match)->originalFrame = entry.frame;
-        access->restore(*match);
+        access_->restore(*match);
     }
     // The matched windows carry their entries until they are confirmed back; the others name
     // windows that are gone.
@@ -160,7 +160,7 @@ void Coordinator::recoverCurrentSnapshot() {
 
 bool Coordinator::resumeLastLayout() {
     if (!files_->exists(StateFiles::kLastView))
-        logger.error("Cannot resume the last layout: last-view.json is missing");
+        logger_.error("Cannot resume the last layout: last-view.json is missing");
     // An unreadable file has its reason logged by the read.
     const auto last = files_->readLastView();
     if (!last) {
@@ -168,12 +168,12 @@ bool Coordinator::resumeLastLayout() {
         return false;
     }
     recall(*last);
-    if (dashboard) dashboard->hide();
+    if (dashboard_) dashboard_->hide();
     return true;
 }
 
 void Coordinator::persistCurrent() {
-    if (!managing.get() || states->empty() || access->includeFixture()) return;
+    if (!managing.get() || states->empty() || access_->includeFixture()) return;
     SavedView last;
     last.id = 0;
     last.name = kLastLayoutName;

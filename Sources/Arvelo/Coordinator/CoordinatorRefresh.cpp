@@ -13,17 +13,17 @@ namespace arvelo {
 void Coordinator::askForAccessibility() { services_.accessibility->isProcessTrustedWithOptions(true); }
 
 void Coordinator::scanNow() {
-    windows = access->merge(WindowScan::capture(*services_.accessibility, *services_.windowList, access->applications(),
-                                                {}, access->includeFixture()));
+    windows = access_->merge(WindowScan::capture(*services_.accessibility, *services_.windowList, access_->applications(),
+                                                {}, access_->includeFixture()));
 }
 
 void Coordinator::refresh(std::function<void()> completion) {
-    if (!automaticUpdates) {
+    if (!automaticUpdates_) {
         if (completion) completion();
         return;
     }
     trusted = services_.accessibility->isProcessTrusted();
-    access->setExcluded(excluded.get());
+    access_->setExcluded(excluded.get());
 
     const auto screens = services_.screens->screens();
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height;
@@ -42,7 +42,7 @@ void Coordinator::refresh(std::function<void()> completion) {
                 roomChanged = roomChanged || (before.id == now.id && before.frame != now.frame && states->contains(now.id));
         displays = std::move(found);
         if (roomChanged && managing.get())
-            refreshCompletions.push_back([weak = weak_from_this()] {
+            refreshCompletions_.push_back([weak = weak_from_this()] {
                 if (auto self = weak.lock(); self && self->managing.get()) self->apply();
             });
     }
@@ -56,31 +56,31 @@ void Coordinator::refresh(std::function<void()> completion) {
             selectedDisplay = displays->empty() ? std::string() : displays->front().id;
     }
 
-    if (completion) refreshCompletions.push_back(std::move(completion));
+    if (completion) refreshCompletions_.push_back(std::move(completion));
 
     if (!trusted.get()) {
         // Arranged windows outlive a window manager that goes and comes back (the tick waits
         // for it); otherwise there is nothing to manage without one.
         if (!managing.get()) windows = WindowList{};
-        auto queued = std::move(refreshCompletions);
-        refreshCompletions.clear();
+        auto queued = std::move(refreshCompletions_);
+        refreshCompletions_.clear();
         for (auto& queuedCompletion : queued) queuedCompletion();
         return;
     }
-    if (scanInFlight) return;
+    if (scanInFlight_) return;
 
-    scanInFlight = true;
+    scanInFlight_ = true;
     closuresAtScanStart_ = windowClosures_;
-    const bool diagnostic = access->includeFixture();
-    const int revision = layoutRevision;
+    const bool diagnostic = access_->includeFixture();
+    const int revision = layoutRevision_;
     const auto turnover = services_.accessibility->windowManagerTurnover();
 
     // Nothing the last scan read has changed since it began, and it was asked of the same
     // applications and windows: it is taken again without reading anything (or building
     // what a scan is asked with).
-    if (lastScan_ && !applying && lastScan_->snapshot.managerTurnover == turnover &&
-        lastScan_->inputs.diagnostic == diagnostic && lastScan_->inputs.applications == access->applications() &&
-        access->retains(lastScan_->inputs.retained)) {
+    if (lastScan_ && !applying_ && lastScan_->snapshot.managerTurnover == turnover &&
+        lastScan_->inputs.diagnostic == diagnostic && lastScan_->inputs.applications == access_->applications() &&
+        access_->retains(lastScan_->inputs.retained)) {
         const auto stamp = services_.windowList->changeStamp();
         if (stamp && stamp == lastScan_->snapshot.stamp) {
             services_.dispatch->async([weak = weak_from_this(), last = lastScan_, revision, diagnostic] {
@@ -89,8 +89,8 @@ void Coordinator::refresh(std::function<void()> completion) {
             return;
         }
     }
-    ScanInputs inputs{access->applications(), access->retainedWindows(), diagnostic};
-    scanQueue->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
+    ScanInputs inputs{access_->applications(), access_->retainedWindows(), diagnostic};
+    scanQueue_->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
                       accessibility = services_.accessibility, windowList = services_.windowList,
                       dispatch = services_.dispatch]() mutable {
         auto snapshot = WindowScan::capture(*accessibility, *windowList, inputs.applications, inputs.retained,
@@ -110,33 +110,33 @@ void Coordinator::refresh(std::function<void()> completion) {
 }
 
 void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnostic) {
-    scanInFlight = false;
+    scanInFlight_ = false;
     // What it read stays good under its change stamps, even when the scan itself is retaken.
     scanMemo_ = snapshot.memo;
     // A scan that overlapped an apply describes frames that are no longer asked for.
     // So does one that began before a known window was destroyed: it may hold the window that
     // is gone under a number that now names another.
-    if (revision != layoutRevision || applying || diagnostic != access->includeFixture() ||
+    if (revision != layoutRevision_ || applying_ || diagnostic != access_->includeFixture() ||
         closuresAtScanStart_ != windowClosures_) {
         refresh();
         return;
     }
     scanTurnover_ = snapshot.managerTurnover;
-    windows = access->merge(snapshot, managerAway() || managerLeft(snapshot));
+    windows = access_->merge(snapshot, managerAway() || managerLeft(snapshot));
     noteUnmanagedArranged();
     // Windows that closed no longer hold entries of a restore that is settling.
     settleRecovery();
     scannedOnScreen_ = std::move(snapshot.onScreen);
-    scannedRevision_ = layoutRevision;
+    scannedRevision_ = layoutRevision_;
     finishRefresh();
-    auto queued = std::move(refreshCompletions);
-    refreshCompletions.clear();
+    auto queued = std::move(refreshCompletions_);
+    refreshCompletions_.clear();
     for (auto& completion : queued) completion();
-    if (arrivalsPassWanted_ && !scanInFlight) startArrivalsPass();
+    if (arrivalsPassWanted_ && !scanInFlight_) startArrivalsPass();
 }
 
 void Coordinator::windowClosed(std::uint32_t number) {
-    const auto forgotten = access->forgetWindow(number);
+    const auto forgotten = access_->forgetWindow(number);
     if (forgotten.empty()) return;
     ++windowClosures_;
     const std::set<std::string> gone(forgotten.begin(), forgotten.end());
@@ -147,9 +147,9 @@ void Coordinator::windowClosed(std::uint32_t number) {
 }
 
 void Coordinator::windowAppeared() {
-    if (!managing.get() || stopping) return;
+    if (!managing.get() || stopping_) return;
     // The scan in flight may have missed the window: one more pass once it is in.
-    if (scanInFlight) {
+    if (scanInFlight_) {
         arrivalsPassWanted_ = true;
         return;
     }
@@ -164,7 +164,7 @@ void Coordinator::startArrivalsPass() {
 }
 
 void Coordinator::finishRefresh() {
-    if (selectedWindow.get() && access->records().contains(*selectedWindow.get())) {
+    if (selectedWindow.get() && access_->records().contains(*selectedWindow.get())) {
         // The selected window is still there.
     } else if (!windows->empty()) {
         selectedWindow = windows->front()->id;
@@ -175,7 +175,7 @@ void Coordinator::finishRefresh() {
 }
 
 void Coordinator::ensureWorkspaces() {
-    if (!automaticUpdates || !trusted.get() || stopping) return;
+    if (!automaticUpdates_ || !trusted.get() || stopping_) return;
     if (zendraRunning()) {
         if (managing.get()) restore();
         setStatus(kOtherWindowManagerStatus, StatusSeverity::trouble);
@@ -185,14 +185,14 @@ void Coordinator::ensureWorkspaces() {
         if (!states->contains(display.id)) states.modify([&](auto& map) { map.emplace(display.id, WorkspaceState{}); });
     }
     for (const auto& display : displays.get()) {
-        if (!currentSpaces.contains(display.id)) currentSpaces[display.id] = spaceOf(display);
+        if (!currentSpaces_.contains(display.id)) currentSpaces_[display.id] = spaceOf_(display);
     }
     if (!managing.get()) {
         managing = true;
-        spatialInput->install();
+        spatialInput_->install();
     }
-    if (autoTile.get() && !didInitialArrange) {
-        didInitialArrange = true;
+    if (autoTile.get() && !didInitialArrange_) {
+        didInitialArrange_ = true;
         arrangeCurrentSnapshot(std::nullopt);
     }
 }

@@ -84,7 +84,7 @@ void Coordinator::makeRoom(const std::string& key, const std::string& displayID,
     if (!display) return;
     const Rect screen = layoutArea(*display).screen;
     std::set<std::string> keep = except;
-    keep.insert(pinned.begin(), pinned.end());
+    keep.insert(pinned_.begin(), pinned_.end());
     const auto solve = [&](const LayoutNode& root) { return layout(displayID, false, std::nullopt, root); };
     const auto misfits = [this](const Tile& tile) { return misfit(tile); };
     for (int pass = 0; pass < kMakeRoomPasses; ++pass) {

@@ -67,14 +67,14 @@ void Coordinator::recall(const SavedView& view) {
 }
 
 bool Coordinator::candidateForSavedLayout(const WindowRecord& record) const {
-    if (pinned.contains(record.id)) return false;
+    if (pinned_.contains(record.id)) return false;
     // Minimised by the user, not by the arranger: the arranger minimises the windows it parks
     // (hidden tabs, windows outside a zoom), and those are the recalled layout's to show.
     if (record.minimized.value_or(false) && !record.parked) return false;
     const std::set<platform::SpaceID> spaces = spacesOfWindow(record.windowNumber);
     if (!spaces.empty()) {
         if (const auto display = displayOf(record.frame)) {
-            if (const auto current = currentSpaces.find(display->id); current != currentSpaces.end())
+            if (const auto current = currentSpaces_.find(display->id); current != currentSpaces_.end())
                 return spaces.contains(current->second);
         }
     }
@@ -132,10 +132,10 @@ void Coordinator::applySaved(const SavedView& view) {
     });
 
     autoTile = true;
-    floatedWindows.clear();
-    autoTabbed.clear();
-    userPlaced.clear();
-    for (const auto& [savedKey, liveKey] : mapping) userPlaced.insert(liveKey);
+    floatedWindows_.clear();
+    autoTabbed_.clear();
+    userPlaced_.clear();
+    for (const auto& [savedKey, liveKey] : mapping) userPlaced_.insert(liveKey);
 
     const std::set<std::string> installed = managedHere();
     // Windows the arranger had hidden (hidden tabs, windows outside a zoom): placing them
@@ -152,7 +152,7 @@ void Coordinator::applySaved(const SavedView& view) {
     apply();
     for (const auto& record : hidden) count.shownAgain += record->parked ? 0 : 1;
     const std::string said = recallStatus(view.name, count);
-    logger.info(said);
+    logger_.info(said);
     setStatus(said, StatusSeverity::ok);
 }
 

@@ -65,7 +65,7 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords) {
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scannedOnScreen_, std::nullopt);
-    const bool scanCurrent = scanned && scannedRevision_ == layoutRevision;
+    const bool scanCurrent = scanned && scannedRevision_ == layoutRevision_;
     if (!managing.get()) {
         // Nothing is arranged: a manager's change of hands is nothing to wait out.
         managerChangesSeen_ = services_.accessibility->windowManagerTurnover().changes;
@@ -89,19 +89,19 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
     }
 
     // The busy rule: while the user holds the button or drags a tab, nothing is corrected.
-    const bool busy = services().pointer->leftButtonDown() || chromeDragging;
+    const bool busy = services().pointer->leftButtonDown() || chromeDragging_;
     if (waitForFullScreen(managed)) return;
     if (!busy && followMaximize(managed)) return;
     if (dockArrivals(managed, busy)) return;
     if (!busy && (followDrift(managed) || followSheets(managed))) return;
     if (followFocus(managed, busy)) return;
-    if (!busy && !resizingSeam) keepMiniaturesInStep();
-    if (previewsEnabled.get() && now() - lastPictureRefresh > kPictureInterval &&
+    if (!busy && !resizingSeam_) keepMiniaturesInStep();
+    if (previewsEnabled.get() && now() - lastPictureRefresh_ > kPictureInterval &&
         services().screenCapture->preflightAccess() && !busy) {
-        lastPictureRefresh = now();
-        pictures->request(managed, false);
+        lastPictureRefresh_ = now();
+        pictures_->request(managed, false);
     }
-    if (!busy) chrome->restackTabBars();
+    if (!busy) chrome_->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
     if (previousRecords != tableRecords()) onChange.send();
     requestLayoutDiagnostics(scanCurrent ? &*scanned : nullptr);
@@ -120,22 +120,22 @@ void Coordinator::processArrivals() {
         apply();
         return;
     }
-    dockArrivals(managedHere(), services().pointer->leftButtonDown() || chromeDragging);
+    dockArrivals(managedHere(), services().pointer->leftButtonDown() || chromeDragging_);
 }
 
 bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) {
     // The layout waits while an arranged window is full screen.
     for (const auto& key : managed)
-        if (const auto it = access->records().find(key); it != access->records().end() && it->second->fullScreen)
+        if (const auto it = access_->records().find(key); it != access_->records().end() && it->second->fullScreen)
             return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
     for (const auto& record : windows.get()) {
         if (!record->onScreen || record->parked || record->minimized == true) continue;
-        if (managed.contains(record->id) || floatedWindows.contains(record->id) || pinned.contains(record->id))
+        if (managed.contains(record->id) || floatedWindows_.contains(record->id) || pinned_.contains(record->id))
             continue;
         if (onShownDesktop(*record)) arrivals.push_back(record);
     }
-    if (!autoTile.get() || busy || resizingSeam || arrivals.empty()) return false;
+    if (!autoTile.get() || busy || resizingSeam_ || arrivals.empty()) return false;
     for (const auto& record : arrivals) dockArrival(*record);
     holdClicks(kClickHold);
     apply();
@@ -143,12 +143,12 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
 }
 
 bool Coordinator::followDrift(const std::set<std::string>& managed) {
-    if (resizingSeam || !(now() - lastApply > kDriftQuietTime)) return false;
+    if (resizingSeam_ || !(now() - lastApply_ > kDriftQuietTime)) return false;
     for (const auto& key : managed) {
-        const auto recordIt = access->records().find(key);
-        if (recordIt == access->records().end()) continue;
+        const auto recordIt = access_->records().find(key);
+        if (recordIt == access_->records().end()) continue;
         WindowRecord& record = *recordIt->second;
-        if (record.parked && access->minimizeParked() && record.minimized == false &&
+        if (record.parked && access_->minimizeParked() && record.minimized == false &&
             record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
             // A parked window shown again by someone else (or whose minimising the manager
             // dropped) is parked again, a few times at most; one the user brought forward is
@@ -223,36 +223,36 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
         return;
     record.refusedFrame = record.frame;
     record.refusals = kRefusedCorrections + 1;
-    logger.info(record.app.localizedName.value_or(record.applicationID()) + " keeps a window at " +
+    logger_.info(record.app.localizedName.value_or(record.applicationID()) + " keeps a window at " +
                     toString(record.frame) +
                     " instead of its tile; it is left there until it moves or the layout changes",
                 record.title);
 }
 
 bool Coordinator::followSheets(const std::set<std::string>& managed) {
-    if (sheetZoom) {
-        const auto recordIt = access->records().find(*sheetZoom);
-        if (recordIt != access->records().end() && access->sheetFrame(recordIt->second)) return false;
-        sheetZoom.reset();
+    if (sheetZoom_) {
+        const auto recordIt = access_->records().find(*sheetZoom_);
+        if (recordIt != access_->records().end() && access_->sheetFrame(recordIt->second)) return false;
+        sheetZoom_.reset();
         back();
         return true;
     }
     // Every shown window's sheet is looked for in one read.
     std::vector<std::shared_ptr<WindowRecord>> shown;
     for (const auto& key : managed) {
-        const auto recordIt = access->records().find(key);
-        if (recordIt == access->records().end()) continue;
+        const auto recordIt = access_->records().find(key);
+        if (recordIt == access_->records().end()) continue;
         if (recordIt->second->parked || !recordIt->second->onScreen) continue;
         shown.push_back(recordIt->second);
     }
-    const auto sheets = access->sheetFrames(shown);
+    const auto sheets = access_->sheetFrames(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto& sheet = sheets[i];
         if (!sheet) continue;
         const auto display = displayOf(shown[i]->frame);
         if (!display) continue;
         if (display->frame.insetBy(-kSheetSlack, -kSheetSlack).contains(*sheet)) continue;
-        sheetZoom = shown[i]->id;
+        sheetZoom_ = shown[i]->id;
         focus(shown[i]->id);
         return true;
     }
@@ -263,15 +263,15 @@ bool Coordinator::followFocus(const std::set<std::string>& managed, bool busy) {
     const auto key = focusedWindowKey();
     // Where parked windows are minimised, a focused parked window that shows is brought forward
     // even when the focus reached it during an apply (which notes the focus it leaves).
-    const auto focusedIt = key ? access->records().find(*key) : access->records().end();
-    const bool shownWhileParked = access->minimizeParked() && focusedIt != access->records().end() &&
+    const auto focusedIt = key ? access_->records().find(*key) : access_->records().end();
+    const bool shownWhileParked = access_->minimizeParked() && focusedIt != access_->records().end() &&
                                   focusedIt->second->parked && focusedIt->second->minimized == false;
-    if (key == lastFocusedKey && !shownWhileParked) return false;
+    if (key == lastFocusedKey_ && !shownWhileParked) return false;
     // Recorded even while busy, so a focus change made with the button down is not acted on later.
-    lastFocusedKey = key;
-    if (busy || resizingSeam || !key || !managed.contains(*key)) return false;
-    const auto recordIt = access->records().find(*key);
-    if (recordIt == access->records().end() || !recordIt->second->parked) return false;
+    lastFocusedKey_ = key;
+    if (busy || resizingSeam_ || !key || !managed.contains(*key)) return false;
+    const auto recordIt = access_->records().find(*key);
+    if (recordIt == access_->records().end() || !recordIt->second->parked) return false;
     for (const auto& display : displays.get()) {
         const auto stateIt = states->find(display.id);
         if (stateIt == states->end() || !holds(stateIt->second.root.allWindows(), *key)) continue;
@@ -289,7 +289,7 @@ bool Coordinator::followFocus(const std::set<std::string>& managed, bool busy) {
 void Coordinator::keepMiniaturesInStep() {
     // Whether the chrome shows a miniature for exactly the parked windows that miniature tiles
     // select (each window is selected by one tile at most).
-    const std::set<std::string>& shown = chrome->representedMinis();
+    const std::set<std::string>& shown = chrome_->representedMinis();
     std::size_t wanted = 0;
     bool inStep = true;
     // Only a parked window is shown by a miniature tile: without one, no layout is solved.
@@ -298,8 +298,8 @@ void Coordinator::keepMiniaturesInStep() {
     for (const auto& display : anyParked ? displays.get() : std::vector<DisplayInfo>{}) {
         for (const auto& tile : solvedLayout(display.id).tiles) {
             if (!tile.miniature || tile.windows.empty()) continue;
-            const auto recordIt = access->records().find(tile.selected);
-            if (recordIt == access->records().end() || !recordIt->second->parked) continue;
+            const auto recordIt = access_->records().find(tile.selected);
+            if (recordIt == access_->records().end() || !recordIt->second->parked) continue;
             ++wanted;
             inStep = inStep && shown.contains(tile.selected);
         }
@@ -309,10 +309,10 @@ void Coordinator::keepMiniaturesInStep() {
 
 void Coordinator::restoreChrome() {
     if (!managing.get()) {
-        chrome->clear();
+        chrome_->clear();
         return;
     }
-    chrome->clearForRebuild();
+    chrome_->clearForRebuild();
     for (const auto& display : displays.get())
         if (states->contains(display.id)) showChrome(display);
 }
