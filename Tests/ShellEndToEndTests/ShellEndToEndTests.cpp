@@ -62,6 +62,27 @@ protected:
         return !anyOverlap(onScreen);
     }
 
+    // The next start (logging to next.log) arranges the fixture's windows from the recovery
+    // file, and its quit puts every one back where it was in `original`.
+    void nextRunPutsEveryWindowBack(const Frames& original) {
+    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
+    Frames frames;
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        frames = session.probe.framesOf(kFixture);
+        return tiled(frames, original, 3);
+    })) << session.describe(frames) << log("next.log");
+    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
+    const Frames back = session.probe.framesOf(kFixture);
+    for (const auto& [window, frame] : original) {
+        ASSERT_TRUE(back.count(window)) << window;
+        EXPECT_TRUE(back.at(window).near(frame, kTolerance))
+            << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
+            << log("next.log");
+    }
+    }
+
     // The running instance is up once its lock is taken and it listens.
     bool listening() {
         return waitUntil(10, [&] {
@@ -144,22 +165,7 @@ TEST_F(ShellEndToEnd, AQuitWhileTheXServerIsStoppedEndsWithinABoundAndKeepsTheRe
     EXPECT_EQ(readFile(recovery), recorded);
 
     // The next start puts the windows back from it, and its quit leaves them where they were.
-    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
-    Frames frames;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        frames = session.probe.framesOf(kFixture);
-        return tiled(frames, original, 3);
-    })) << session.describe(frames) << log("next.log");
-    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
-    next.signal(SIGTERM);
-    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
-    const Frames back = session.probe.framesOf(kFixture);
-    for (const auto& [window, frame] : original) {
-        ASSERT_TRUE(back.count(window)) << window;
-        EXPECT_TRUE(back.at(window).near(frame, kTolerance))
-            << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
-            << log("next.log");
-    }
+    nextRunPutsEveryWindowBack(original);
 }
 
 TEST_F(ShellEndToEnd, TwoDisplaysOfOneUserEachKeepTheirOwnRecovery) {
@@ -204,22 +210,7 @@ TEST_F(ShellEndToEnd, TwoDisplaysOfOneUserEachKeepTheirOwnRecovery) {
     // This display's arvelo is killed; the next start and its quit put every window back.
     first.signal(SIGKILL);
     ASSERT_TRUE(first.waitForExit(10));
-    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
-    Frames frames;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        frames = session.probe.framesOf(kFixture);
-        return tiled(frames, original, 3);
-    })) << session.describe(frames) << log("next.log");
-    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
-    next.signal(SIGTERM);
-    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
-    const Frames back = session.probe.framesOf(kFixture);
-    for (const auto& [window, frame] : original) {
-        ASSERT_TRUE(back.count(window)) << window;
-        EXPECT_TRUE(back.at(window).near(frame, kTolerance))
-            << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
-            << log("next.log");
-    }
+    nextRunPutsEveryWindowBack(original);
 }
 
 TEST_F(ShellEndToEnd, AnXServerThatEndsWhileTheLaunchStartsEndsItWithItsOwnLine) {
