@@ -3,6 +3,8 @@
 // manager's selection owner, asked on a private connection.
 #include "ServerStacking.h"
 
+#include <xcb/shape.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +54,18 @@ std::vector<Panel> Stacking::panelsOf(pid_t pid) {
         std::free(g);
     }
     return panels;
+}
+
+std::vector<Frame> Stacking::shapeOf(const Panel& panel, bool input) {
+    std::vector<Frame> rectangles;
+    auto* reply = xcb_shape_get_rectangles_reply(
+        c_, xcb_shape_get_rectangles(c_, panel.window, input ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING), nullptr);
+    if (!reply) return {panel.frame};
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        rectangles.push_back({panel.frame.x + r[i].x, panel.frame.y + r[i].y, r[i].width, r[i].height});
+    std::free(reply);
+    return rectangles;
 }
 
 std::optional<std::pair<xcb_window_t, int>> Stacking::frameOf(xcb_window_t client) {

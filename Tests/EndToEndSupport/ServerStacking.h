@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ServerStacking.h: the root's children as the X server stacks them, and a program's panels
-// among them (its viewable override-redirect windows), read straight from the server on a
-// connection of their own; and whether a compositing manager runs.
+// among them (its viewable override-redirect windows) with their shapes, read straight from the
+// server on a connection of their own; and whether a compositing manager runs.
 #pragma once
 
 #include "XProbe.h"
@@ -34,6 +34,9 @@ public:
     std::vector<xcb_window_t> order();
     // Viewable override-redirect windows of the process, bottom to top.
     std::vector<Panel> panelsOf(pid_t pid);
+    // A window's bounding shape (what it shows) or input shape (where it takes presses) as
+    // rectangles on the screen; the whole window when it has no shape of that kind.
+    std::vector<Frame> shapeOf(const Panel& panel, bool input);
     // The root's child that holds a client (its frame) and its position among the root's children.
     std::optional<std::pair<xcb_window_t, int>> frameOf(xcb_window_t client);
     // A compositing manager owns the screen's selection (_NET_WM_CM_S0).

@@ -86,6 +86,19 @@ void PanelStacking::setInputEmpty(xcb_window_t panel, bool empty) {
     connection_->flush();
 }
 
+void PanelStacking::setShape(xcb_window_t panel, bool input,
+                             const std::optional<std::vector<xcb_rectangle_t>>& rectangles) {
+    if (!hasShape_) return;
+    xcb_connection_t* c = connection_->xcb();
+    const xcb_shape_kind_t kind = input ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING;
+    if (rectangles)
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, panel, 0, 0,
+                             static_cast<std::uint32_t>(rectangles->size()), rectangles->data());
+    else
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, panel, 0, 0, XCB_PIXMAP_NONE);
+    connection_->flush();
+}
+
 std::map<xcb_window_t, xcb_window_t> PanelStacking::framesOf(const std::vector<xcb_window_t>& clients,
                                                              const std::vector<xcb_window_t>& rootChildren,
                                                              Deadline deadline) {

@@ -9,6 +9,9 @@
 // and sends only the requests that change something, all pipelined. Also: the empty input
 // shape of a panel that lets the mouse through (Shape), and whether a compositing manager
 // owns _NET_WM_CM_S<screen>. An X error on a window that just closed is ignored.
+// mutter and metacity raise every override-redirect window that lies below the topmost window
+// they manage back above it, so there a panel cannot stay below one of our windows; QtPanels
+// cuts our windows out of the panels' shapes instead.
 #pragma once
 
 #include "Platform/Panels.h"
@@ -52,6 +55,9 @@ public:
 
     // An empty input shape (every press goes to the window under the panel) or the default one.
     void setInputEmpty(xcb_window_t panel, bool empty);
+    // The panel's input shape (which presses it takes) or its bounding shape (what it shows) as
+    // these rectangles in the panel's own pixels; none: the default, the whole window.
+    void setShape(xcb_window_t panel, bool input, const std::optional<std::vector<xcb_rectangle_t>>& rectangles);
 
     // Whether a compositing manager owns _NET_WM_CM_S<screen> now.
     bool compositing();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// QtPanels.cpp: panels as override-redirect Qt windows.
+// QtPanels.cpp: panels as override-redirect Qt windows, with our own windows cut out of them.
 #include "Platform/X11/Qt/QtPanels.h"
 
 #include <QEvent>
@@ -31,8 +31,11 @@ void syncQtConnection() {
 // or gone, they are free to go back on top.
 class PopUpWatch final : public QObject {
 public:
-    PopUpWatch(QWindow* window, std::shared_ptr<PanelStacking> stacking)
-        : QObject(window), client_(static_cast<xcb_window_t>(window->winId())), stacking_(std::move(stacking)) {}
+    PopUpWatch(QWindow* window, std::shared_ptr<PanelStacking> stacking, std::weak_ptr<std::function<void()>> recut)
+        : QObject(window),
+          client_(static_cast<xcb_window_t>(window->winId())),
+          stacking_(std::move(stacking)),
+          recut_(std::move(recut)) {}
     ~PopUpWatch() override { stacking_->setPopUpWindow(client_, false); }
 
 protected:
@@ -49,9 +52,16 @@ protected:
                     // Minimised or unmapped by the window manager: no longer above the panels.
                     stacking_->setPopUpWindow(client_, false);
                 }
+                recut();
                 break;
             case QEvent::Hide:
                 stacking_->setPopUpWindow(client_, false);
+                recut();
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowStateChange:
+                recut();
                 break;
             default:
                 break;
@@ -60,12 +70,20 @@ protected:
     }
 
 private:
+    void recut() const {
+        if (auto f = recut_.lock()) (*f)();
+    }
+
     xcb_window_t client_;
     std::shared_ptr<PanelStacking> stacking_;
+    std::weak_ptr<std::function<void()>> recut_;
 };
 }  // namespace
 
-QtPanels::QtPanels(std::shared_ptr<PanelStacking> stacking) : stacking_(std::move(stacking)) { recheckCompositor(); }
+QtPanels::QtPanels(std::shared_ptr<PanelStacking> stacking)
+    : stacking_(std::move(stacking)), recut_(std::make_shared<std::function<void()>>([this] { cutOwnWindows(); })) {
+    recheckCompositor();
+}
 
 QtPanels::~QtPanels() {
     for (auto& [id, entry] : entries_) delete entry.window.data();
@@ -139,6 +157,8 @@ void QtPanels::setCompositing(bool running) {
         syncQt();
         stacking_->restack({});
     }
+    for (auto& [id, entry] : entries_) entry.cut = QRegion();
+    cutOwnWindows();
     translucencyChanged.notify(running);
 }
 
@@ -180,13 +200,85 @@ void QtPanels::addPopUpWindow(QWidget* window) {
     window->winId();  // the native window and its QWindow exist from now on
     QWindow* handle = window->windowHandle();
     if (!handle) return;
-    handle->installEventFilter(new PopUpWatch(handle, stacking_));
+    handle->installEventFilter(new PopUpWatch(handle, stacking_, recut_));
+    ownWindows_.emplace_back(handle);
+}
+
+QRegion QtPanels::ownWindowsRegion() const {
+    QRegion covered;
+    for (const QPointer<QWindow>& window : ownWindows_)
+        if (window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized))
+            covered += window->frameGeometry();
+    return covered;
+}
+
+void QtPanels::cutOwnWindows() {
+    if (!stacking_) return;
+    std::erase_if(ownWindows_, [](const QPointer<QWindow>& window) { return window.isNull(); });
+    const QRegion covered = ownWindowsRegion();
+    bool synced = false;
+    for (auto& [id, entry] : entries_) {
+        if (!entry.window || !entry.window->isVisible()) continue;
+        const QRect g = entry.window->geometry();
+        if ((covered & g).translated(-g.topLeft()) == entry.cut) continue;
+        if (!synced) {
+            // Qt's mask of the panel is set before its shapes are set here.
+            syncQt();
+            synced = true;
+        }
+        cut(entry, covered, true);
+    }
+}
+
+namespace {
+std::vector<xcb_rectangle_t> rectanglesOf(const QRegion& region, qreal scale) {
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& r : region) {
+        const QRect n(qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale),
+                      qRound(r.height() * scale));
+        rectangles.push_back({static_cast<std::int16_t>(n.x()), static_cast<std::int16_t>(n.y()),
+                              static_cast<std::uint16_t>(n.width()), static_cast<std::uint16_t>(n.height())});
+    }
+    return rectangles;
+}
+}  // namespace
+
+void QtPanels::cut(Entry& entry, const QRegion& covered, bool force) {
+    if (!stacking_ || !entry.window) return;
+    const QRect g = entry.window->geometry();
+    // The drop preview stays above everything and takes no press anyway.
+    const QRegion part = entry.level == PanelLevel::popUp || entry.ignoresMouse
+                             ? QRegion()
+                             : (covered & g).translated(-g.topLeft());
+    if (!force && part == entry.cut) return;
+    const auto window = static_cast<xcb_window_t>(entry.window->winId());
+    const qreal scale = entry.window->devicePixelRatioF();
+    const QRegion whole(0, 0, g.width(), g.height());
+    const QRegion mask = entry.window->mask().isEmpty() ? whole : entry.window->mask();
+    if (part.isEmpty()) {
+        // Back to what the panel has without our windows: its mask (or all of it), every press.
+        if (!entry.cut.isEmpty()) {
+            stacking_->setShape(window, false,
+                                entry.window->mask().isEmpty() ? std::nullopt
+                                                               : std::optional(rectanglesOf(mask, scale)));
+            if (!entry.ignoresMouse) stacking_->setShape(window, true, std::nullopt);
+        }
+    } else {
+        stacking_->setShape(window, false, rectanglesOf(mask - part, scale));
+        stacking_->setShape(window, true, rectanglesOf(whole - part, scale));
+    }
+    entry.cut = part;
 }
 
 void QtPanels::setFrame(PanelID panel, const arvelo::Rect& frame) {
-    if (Entry* e = find(panel))
-        e->window->setGeometry(qRound(frame.x), qRound(frame.y), std::max(1, qRound(frame.width)),
-                               std::max(1, qRound(frame.height)));
+    Entry* e = find(panel);
+    if (!e) return;
+    e->window->setGeometry(qRound(frame.x), qRound(frame.y), std::max(1, qRound(frame.width)),
+                           std::max(1, qRound(frame.height)));
+    if (e->window->isVisible() && stacking_) {
+        // A cut's rectangles do not grow with the window: a moved or resized panel that has one gets it anew.
+        cut(*e, ownWindowsRegion(), !e->cut.isEmpty());
+    }
 }
 
 std::optional<arvelo::Rect> QtPanels::frame(PanelID panel) {
@@ -217,6 +309,7 @@ void QtPanels::setIgnoresMouse(PanelID panel, bool ignores) {
     if (stacking_) {
         flushQt();
         stacking_->setInputEmpty(static_cast<xcb_window_t>(e->window->winId()), ignores);
+        if (!ignores && !e->cut.isEmpty()) cut(*e, ownWindowsRegion(), true);
     }
 }
 
@@ -234,6 +327,7 @@ void QtPanels::show(PanelID panel) {
     // Pop-up panels stay in front of a floating or normal panel raised here.
     syncQt();
     stacking_->restack({});
+    cut(*e, ownWindowsRegion(), true);
 }
 
 void QtPanels::hide(PanelID panel) {

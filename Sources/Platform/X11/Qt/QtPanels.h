@@ -4,17 +4,24 @@
 // desktop), never accepts the keyboard focus and is shown without activating. The view layer
 // puts its content into host(); stacking, input shape and the compositor question go to
 // PanelStacking on X11. Without an X11 stacking (offscreen Qt in tests) the windows are plain
-// Qt windows and the ordering calls only show them. Main thread only.
+// Qt windows and the ordering calls only show them. Our own managed windows (dashboard, map,
+// settings) are kept above the floating panels where the window manager lets them, and cut out
+// of every panel's shapes besides, so that under any manager no panel shows or takes a press
+// inside one of our windows. Main thread only.
 #pragma once
 
 #include "Platform/Qt/PanelWindows.h"
 #include "Platform/X11/PanelStacking.h"
 
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -51,12 +58,20 @@ public:
     // floating panels are kept below it, every restack and at once when it shows or gets the
     // focus. Nothing without an X11 stacking.
     void addPopUpWindow(QWidget* window);
+    // Cuts the frames of our managed windows that show (exposed, not minimised) out of the input
+    // and bounding shapes of every shown panel that takes the mouse, below the pop-up level, and
+    // gives a panel its whole shape back once none covers it. mutter and metacity keep every
+    // override-redirect window above the windows they manage, so the stacking alone cannot put
+    // our windows above the panels there. Called whenever one of our windows shows, hides, moves
+    // or is resized and whenever a panel shows or moves; sends nothing when nothing changed.
+    void cutOwnWindows();
 
 private:
     struct Entry {
         QPointer<QWidget> window;
         PanelLevel level = PanelLevel::floating;
         bool ignoresMouse = false;
+        QRegion cut;  // the part cut out for our windows, in the panel's own coordinates, as last sent
     };
     Entry* find(PanelID panel);
     QWidget* makeWindow(const QRect& geometry) const;
@@ -65,11 +80,18 @@ private:
     void syncQt() const;
     // Asks the X server whether a compositing manager runs (new panels follow).
     void recheckCompositor();
+    // The shapes of one panel with `covered` (global coordinates) cut out; `force`: sent even
+    // when the cut is the one sent last (Qt may have set the panel's mask since).
+    void cut(Entry& entry, const QRegion& covered, bool force);
+    QRegion ownWindowsRegion() const;
 
     std::shared_ptr<PanelStacking> stacking_;
     std::map<PanelID, Entry> entries_;
     PanelID next_ = 1;
     bool translucent_ = false;
+    std::vector<QPointer<QWindow>> ownWindows_;
+    // What the watches of our windows call; they hold it weakly, as windows may outlive the panels.
+    std::shared_ptr<std::function<void()>> recut_;
 };
 
 }  // namespace platform::x11
