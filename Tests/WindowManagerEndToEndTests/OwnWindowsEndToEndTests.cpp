@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // OwnWindowsEndToEndTests.cpp: the program's own windows over an arranged layout, under the
 // window manager that scripts/with-xvfb --wm started: xterm, xclock and xlogo tiled (seam
-// handles between them), the dashboard opened by an `arvelo://` URL and the window map by
-// Ctrl+Alt+W. No panel of ours shows or takes presses inside one of our windows while it shows:
+// handles between them), the window map opened by Ctrl+Alt+W and, once Escape closed it (every
+// panel takes presses all over again), the dashboard opened by an `arvelo://` URL. No panel of
+// ours shows or takes presses inside one of our windows while it shows:
 // each panel that overlaps it lies below its frame in the X server's stacking order or has the
 // window cut out of its bounding and input shapes (mutter and metacity keep override-redirect
 // windows above the windows they manage); a press dragged 120 pixels inside the dashboard,
@@ -106,6 +107,29 @@ TEST_F(OwnWindowsEndToEnd, TheDashboardAndTheMapStayAboveEveryPanelAndKeepTheirP
     const Frames arranged =
         session.probe.settledFrames(kPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.0);
 
+    // The window map, opened by its key.
+    xdotool({"key", "ctrl+alt+w"});
+    std::optional<Client> map;
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (map = windowTitled("Windows")).has_value(); }))
+        << "Ctrl+Alt+W opens the map\n" << session.home.read("arvelo.log");
+    {
+        SCOPED_TRACE("the window map");
+        expectAboveEveryPanel(*map);
+    }
+
+    // Escape closes the map: every panel takes presses all over again.
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return !windowTitled("Windows"); })) << "Escape closes the map";
+    std::vector<Panel> cut;
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        cut.clear();
+        for (const Panel& panel : stacking.panelsOf(arvelo->pid())) {
+            const auto input = stacking.shapeOf(panel, true);
+            if (input.size() != 1 || input.front() != panel.frame) cut.push_back(panel);
+        }
+        return cut.empty();
+    })) << cut.size() << " panels still take no press somewhere, the first at " << cut.front().frame.text();
+
     // The dashboard, opened as a launcher opens it.
     ChildProcess& second = session.runArvelo({"arvelo://"}, "second.log");
     EXPECT_EQ(second.waitForExit(10), 0) << session.home.read("second.log");
@@ -144,12 +168,4 @@ TEST_F(OwnWindowsEndToEnd, TheDashboardAndTheMapStayAboveEveryPanelAndKeepTheirP
             << "a press at " << x << ", " << y << " inside the dashboard " << d.text() << " moved " << window
             << " from " << frame.text() << "\n"
             << session.describe(after);
-
-    // The window map, opened by its key.
-    xdotool({"key", "ctrl+alt+w"});
-    std::optional<Client> map;
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (map = windowTitled("Windows")).has_value(); }))
-        << "Ctrl+Alt+W opens the map\n" << session.home.read("arvelo.log");
-    SCOPED_TRACE("the window map");
-    expectAboveEveryPanel(*map);
 }

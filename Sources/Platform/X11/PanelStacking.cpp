@@ -136,6 +136,21 @@ bool PanelStacking::placeBelow(xcb_window_t panel, xcb_window_t client) {
     return true;
 }
 
+std::map<xcb_window_t, int> PanelStacking::positionsOf(const std::vector<xcb_window_t>& clients) {
+    const Deadline deadline = Deadline::in(kReplyTimeout);
+    auto tree =
+        connection_->await<xcb_query_tree_reply_t>(xcb_query_tree(connection_->xcb(), connection_->root()), deadline);
+    std::map<xcb_window_t, int> positions;
+    if (!tree) return positions;
+    const xcb_window_t* first = xcb_query_tree_children(tree.value.get());
+    const std::vector<xcb_window_t> children(first, first + xcb_query_tree_children_length(tree.value.get()));
+    for (const auto& [client, frame] : framesOf(clients, children, deadline)) {
+        const auto at = std::find(children.begin(), children.end(), frame);
+        if (at != children.end()) positions[client] = static_cast<int>(at - children.begin());
+    }
+    return positions;
+}
+
 std::optional<xcb_window_t> PanelStacking::frameOf(xcb_window_t client, Deadline deadline) {
     auto tree =
         connection_->await<xcb_query_tree_reply_t>(xcb_query_tree(connection_->xcb(), connection_->root()), deadline);

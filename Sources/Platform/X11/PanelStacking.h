@@ -62,6 +62,10 @@ public:
     // Whether a compositing manager owns _NET_WM_CM_S<screen> now.
     bool compositing();
 
+    // Where the frames of these clients lie among the root's children (0 at the bottom), read
+    // with one round trip; a client whose frame is not found is left out.
+    std::map<xcb_window_t, int> positionsOf(const std::vector<xcb_window_t>& clients);
+
     // The frame (child of the root) that holds a client; none when it is gone.
     std::optional<xcb_window_t> frameOf(xcb_window_t client, Deadline deadline);
 

@@ -58,6 +58,7 @@ protected:
                 stacking_->setPopUpWindow(client_, false);
                 recut();
                 break;
+            case QEvent::FocusOut:
             case QEvent::Move:
             case QEvent::Resize:
             case QEvent::WindowStateChange:
@@ -204,22 +205,44 @@ void QtPanels::addPopUpWindow(QWidget* window) {
     ownWindows_.emplace_back(handle);
 }
 
-QRegion QtPanels::ownWindowsRegion() const {
-    QRegion covered;
+QtPanels::OwnWindows QtPanels::ownWindows() {
+    OwnWindows own;
+    std::erase_if(ownWindows_, [](const QPointer<QWindow>& window) { return window.isNull(); });
     for (const QPointer<QWindow>& window : ownWindows_)
-        if (window && window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized))
-            covered += window->frameGeometry();
+        if (window->isVisible() && window->isExposed() && !(window->windowStates() & Qt::WindowMinimized))
+            own.frames.emplace_back(static_cast<xcb_window_t>(window->winId()), window->frameGeometry());
+    if (own.frames.empty() || !stacking_) return own;
+    std::vector<xcb_window_t> clients;
+    for (const auto& [client, frame] : own.frames) clients.push_back(client);
+    for (const auto& [id, entry] : entries_)
+        if (entry.anchor != XCB_WINDOW_NONE && entry.window && entry.window->isVisible()) clients.push_back(entry.anchor);
+    if (clients.size() > own.frames.size()) own.positions = stacking_->positionsOf(clients);
+    return own;
+}
+
+QRegion QtPanels::coveredFor(const Entry& entry, const OwnWindows& own) {
+    QRegion covered;
+    const auto anchor = own.positions.find(entry.anchor);
+    for (const auto& [client, frame] : own.frames) {
+        // Against another program's window, only our windows above that window's frame count
+        // (one whose frame is not found counts; so does every one when the window is gone).
+        const auto at = own.positions.find(client);
+        if (entry.anchor != XCB_WINDOW_NONE && anchor != own.positions.end() && at != own.positions.end() &&
+            at->second < anchor->second)
+            continue;
+        covered += frame;
+    }
     return covered;
 }
 
 void QtPanels::cutOwnWindows() {
     if (!stacking_) return;
-    std::erase_if(ownWindows_, [](const QPointer<QWindow>& window) { return window.isNull(); });
-    const QRegion covered = ownWindowsRegion();
+    const OwnWindows own = ownWindows();
     bool synced = false;
     for (auto& [id, entry] : entries_) {
         if (!entry.window || !entry.window->isVisible()) continue;
         const QRect g = entry.window->geometry();
+        const QRegion covered = coveredFor(entry, own);
         if ((covered & g).translated(-g.topLeft()) == entry.cut) continue;
         if (!synced) {
             // Qt's mask of the panel is set before its shapes are set here.
@@ -228,6 +251,11 @@ void QtPanels::cutOwnWindows() {
         }
         cut(entry, covered, true);
     }
+}
+
+void QtPanels::cut(Entry& entry, bool force) {
+    if (!stacking_) return;
+    cut(entry, coveredFor(entry, ownWindows()), force);
 }
 
 namespace {
@@ -277,7 +305,7 @@ void QtPanels::setFrame(PanelID panel, const arvelo::Rect& frame) {
                            std::max(1, qRound(frame.height)));
     if (e->window->isVisible() && stacking_) {
         // A cut's rectangles do not grow with the window: a moved or resized panel that has one gets it anew.
-        cut(*e, ownWindowsRegion(), !e->cut.isEmpty());
+        cut(*e, !e->cut.isEmpty());
     }
 }
 
@@ -292,6 +320,7 @@ void QtPanels::setLevel(PanelID panel, PanelLevel level) {
     Entry* e = find(panel);
     if (!e) return;
     e->level = level;
+    if (level != PanelLevel::normal) e->anchor = XCB_WINDOW_NONE;
     if (e->window->isVisible() && stacking_) {
         stacking_->setShown(static_cast<xcb_window_t>(e->window->winId()), level);
         if (level != PanelLevel::normal) {
@@ -309,7 +338,7 @@ void QtPanels::setIgnoresMouse(PanelID panel, bool ignores) {
     if (stacking_) {
         flushQt();
         stacking_->setInputEmpty(static_cast<xcb_window_t>(e->window->winId()), ignores);
-        if (!ignores && !e->cut.isEmpty()) cut(*e, ownWindowsRegion(), true);
+        if (!ignores && !e->cut.isEmpty()) cut(*e, true);
     }
 }
 
@@ -327,7 +356,7 @@ void QtPanels::show(PanelID panel) {
     // Pop-up panels stay in front of a floating or normal panel raised here.
     syncQt();
     stacking_->restack({});
-    cut(*e, ownWindowsRegion(), true);
+    cut(*e, true);
 }
 
 void QtPanels::hide(PanelID panel) {
@@ -354,23 +383,27 @@ void QtPanels::orderAbove(const std::vector<std::pair<PanelID, std::uint32_t>>& 
         Entry* e = find(panel);
         if (!e) continue;
         show(*e);
+        e->anchor = number;
         batch.push_back({static_cast<xcb_window_t>(e->window->winId()), number});
     }
     if (!stacking_) return;
     syncQt();
     stacking_->restack(batch);
+    cutOwnWindows();
 }
 
 void QtPanels::orderBelow(PanelID panel, std::uint32_t windowNumber) {
     Entry* e = find(panel);
     if (!e) return;
     show(*e);
+    e->anchor = windowNumber;
     if (!stacking_) {
         e->window->lower();
         return;
     }
     syncQt();
     stacking_->placeBelow(static_cast<xcb_window_t>(e->window->winId()), windowNumber);
+    cut(*e, !e->cut.isEmpty());
 }
 
 std::uint32_t QtPanels::windowNumber(PanelID panel) {

@@ -60,10 +60,13 @@ public:
     void addPopUpWindow(QWidget* window);
     // Cuts the frames of our managed windows that show (exposed, not minimised) out of the input
     // and bounding shapes of every shown panel that takes the mouse, below the pop-up level, and
-    // gives a panel its whole shape back once none covers it. mutter and metacity keep every
-    // override-redirect window above the windows they manage, so the stacking alone cannot put
-    // our windows above the panels there. Called whenever one of our windows shows, hides, moves
-    // or is resized and whenever a panel shows or moves; sends nothing when nothing changed.
+    // gives a panel its whole shape back once none covers it. A panel ordered above or below
+    // another program's window (a tab bar) is cut only by our windows stacked above that
+    // window's frame: one the user raised above our window keeps its bar whole. mutter and
+    // metacity keep every override-redirect window above the windows they manage, so the
+    // stacking alone cannot put our windows above the panels there. Called whenever one of our
+    // windows shows, hides, moves, is resized or gains or loses the focus, and whenever a panel
+    // shows, moves or is ordered; sends nothing when nothing changed.
     void cutOwnWindows();
 
 private:
@@ -72,7 +75,16 @@ private:
         PanelLevel level = PanelLevel::floating;
         bool ignoresMouse = false;
         QRegion cut;  // the part cut out for our windows, in the panel's own coordinates, as last sent
+        xcb_window_t anchor = XCB_WINDOW_NONE;  // the other program's window it is ordered against
     };
+    // Our windows that show, each with its frame on screen and its place in the stacking.
+    struct OwnWindows {
+        std::vector<std::pair<xcb_window_t, QRect>> frames;
+        std::map<xcb_window_t, int> positions;  // of our windows and the panels' anchors
+    };
+    OwnWindows ownWindows();
+    // What of the screen our windows cover for this panel (global coordinates).
+    static QRegion coveredFor(const Entry& entry, const OwnWindows& own);
     Entry* find(PanelID panel);
     QWidget* makeWindow(const QRect& geometry) const;
     void show(Entry& entry);
@@ -83,7 +95,7 @@ private:
     // The shapes of one panel with `covered` (global coordinates) cut out; `force`: sent even
     // when the cut is the one sent last (Qt may have set the panel's mask since).
     void cut(Entry& entry, const QRegion& covered, bool force);
-    QRegion ownWindowsRegion() const;
+    void cut(Entry& entry, bool force);
 
     std::shared_ptr<PanelStacking> stacking_;
     std::map<PanelID, Entry> entries_;
