@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -283,8 +284,12 @@ TEST_F(ChromeEndToEnd, UnderACompositingManagerThePanelsAreTranslucent) {
 }
 
 // The dashboard and the settings window, opened while the chrome shows (no compositing
-// manager, openbox): each comes above every floating panel, and the panels stay above the
-// arranged windows.
+// manager; openbox, and the other managers of the matrix): no panel shows or takes a press
+// inside either (each panel that overlaps it lies below its frame, as under openbox, or has it
+// cut out of its shapes, as under mutter and metacity, which keep override-redirect windows
+// above the windows they manage), and the seam handle stays above the arranged windows. Then
+// a click raises the window under the tab bar above our windows: its tab bar is whole again,
+// above it.
 TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWindows) {
     arranged();
     ASSERT_EQ(seamHandles().size(), 1u) << describe();
@@ -292,25 +297,44 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
         std::string argument;
         std::string title;
     };
+    std::vector<Client> own;
     for (const Case& c : {Case{"arvelo://no-such-command", "Vomira"},
                           Case{"--open-settings=general", "Vomira \u2014 Rev & Uzidu Settings"}}) {
         SCOPED_TRACE(c.title);
         ChildProcess& second = session.runArvelo({c.argument}, "second.log");
         EXPECT_EQ(second.waitForExit(10), 0) << session.home.read("second.log");
-        std::optional<xcb_window_t> own;
+        std::optional<Client> window;
         ASSERT_TRUE(waitUntil(kFewBeats, [&] {
             for (const Client& client : session.probe.clients())
-                if (client.title == c.title) own = client.window;
-            return own.has_value();
+                if (client.title == c.title) window = client;
+            return window.has_value();
         })) << describe();
+        // Where the manager placed it by now.
+        session.probe.settledFrames(kFixture, [](const Frames&) { return true; }, kFewBeats, 1.0);
+        for (const Client& client : session.probe.clients())
+            if (client.title == c.title) window = client;
+        own.push_back(*window);
+        std::vector<Panel> showing;
         const auto ownAbovePanels = [&] {
-            const auto frame = stacking.frameOf(*own);
-            const auto handles = seamHandles();
-            return frame && !handles.empty() && std::all_of(handles.begin(), handles.end(), [&](const Panel& p) {
-                       return p.position < frame->second;
-                   });
+            showing.clear();
+            const auto frame = stacking.frameOf(window->window);
+            if (!frame) return false;
+            const auto reaches = [&](const std::vector<Frame>& shape) {
+                return std::any_of(shape.begin(), shape.end(),
+                                   [&](const Frame& f) { return f.intersects(window->frame); });
+            };
+            int overlapping = 0;
+            for (const Panel& p : panels()) {
+                if (!p.frame.intersects(window->frame)) continue;
+                ++overlapping;
+                if (p.position > frame->second && (reaches(stacking.shapeOf(p, false)) || reaches(stacking.shapeOf(p, true))))
+                    showing.push_back(p);
+            }
+            return overlapping > 0 && showing.empty();
         };
-        EXPECT_TRUE(waitUntil(5, ownAbovePanels)) << describe();
+        EXPECT_TRUE(waitUntil(5, ownAbovePanels))
+            << (showing.empty() ? std::string("no panel overlaps it") : "a panel shows inside it at " + showing.front().frame.text())
+            << "\n" << describe();
         for (const auto& [window, frame] : session.probe.framesOf(kFixture)) {
             const auto arranged = stacking.frameOf(window);
             ASSERT_TRUE(arranged);
@@ -318,6 +342,54 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
                 EXPECT_GT(handle.position, arranged->second) << "the seam handle above an arranged window";
         }
         screenshot(std::string("chrome-above-panels-") + (c.title == "Vomira" ? "dashboard" : "settings") + ".png");
+    }
+
+    // A click on the tab bar's window, beside our windows, raises it above them.
+    const auto bar = tabBar();
+    ASSERT_TRUE(bar) << describe();
+    const auto under = windowBelow(*bar);
+    ASSERT_TRUE(under) << describe();
+    const Frame shown = session.probe.framesOf(kFixture).at(*under);
+    std::optional<std::pair<int, int>> beside;
+    for (int y = shown.y + 20; y < shown.y + shown.height - 20 && !beside; y += 20)
+        for (int x = shown.x + 20; x < shown.x + shown.width - 20 && !beside; x += 20)
+            if (std::none_of(own.begin(), own.end(),
+                             [&](const Client& c) { return c.frame.intersects({x - 10, y - 10, 20, 20}); }))
+                beside = std::pair(x, y);
+    if (!beside) {
+        // mutter places the dashboard over the whole of this small screen.
+        std::cout << "the raise is not played: our windows cover the whole of " << shown.text() << " ("
+                  << own.front().frame.text() << ", " << own.back().frame.text() << ")" << std::endl;
+        return;
+    }
+    click(beside->first, beside->second);
+    std::optional<Panel> whole;
+    const auto barWholeAboveItsWindow = [&] {
+        const auto frame = stacking.frameOf(*under);
+        whole = tabBar();
+        if (!frame || !whole || whole->position <= frame->second) return false;
+        const auto input = stacking.shapeOf(*whole, true);
+        const auto bounding = stacking.shapeOf(*whole, false);
+        // It shows where our windows lie under it, too (its outline only rounds its corners).
+        const auto shows = [&](int x, int y) {
+            return std::any_of(bounding.begin(), bounding.end(), [&](const Frame& f) {
+                return x >= f.x && x < f.x + f.width && y >= f.y && y < f.y + f.height;
+            });
+        };
+        const int middle = whole->frame.y + whole->frame.height / 2;
+        for (const Client& c : own)
+            if (c.frame.intersects(whole->frame) &&
+                !shows(std::clamp(c.frame.x + 20, whole->frame.x + 20, whole->frame.x + whole->frame.width - 20), middle))
+                return false;
+        return input.size() == 1 && input.front() == whole->frame;
+    };
+    EXPECT_TRUE(waitUntil(kFewBeats, barWholeAboveItsWindow))
+        << "the tab bar of the raised window is whole, above it\n" << describe();
+    for (const Client& c : own) {
+        const auto frame = stacking.frameOf(c.window);
+        const auto raised = stacking.frameOf(*under);
+        ASSERT_TRUE(frame && raised);
+        EXPECT_GT(raised->second, frame->second) << "the click raised " << *under << " above " << c.title;
     }
 }
 

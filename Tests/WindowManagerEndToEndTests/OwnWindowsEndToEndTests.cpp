@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 using namespace e2e;
 
@@ -48,6 +49,7 @@ protected:
     struct Overlap {
         std::vector<Panel> above;
         int overlapping = 0;
+        int stackedAbove = 0;  // above its frame, whatever their shapes
     };
     Overlap panelsOver(const Client& own) {
         Overlap result;
@@ -59,6 +61,7 @@ protected:
         for (const Panel& panel : stacking.panelsOf(arvelo->pid())) {
             if (panel.window == frame->first || !panel.frame.intersects(own.frame)) continue;
             ++result.overlapping;
+            if (panel.position > frame->second) ++result.stackedAbove;
             if (panel.position > frame->second &&
                 (reaches(stacking.shapeOf(panel, false)) || reaches(stacking.shapeOf(panel, true))))
                 result.above.push_back(panel);
@@ -77,6 +80,9 @@ protected:
         if (HasFailure()) return;
         waitUntil(kWatch, [&] { return !right(); });
         EXPECT_TRUE(last.overlapping > 0 && last.above.empty()) << "a while later\n" << describe(own, last);
+        // What the manager let the stacking do: the panels kept below, or cut out of, our window.
+        std::cout << own.title << " under " << manager << ": " << last.stackedAbove << " of " << last.overlapping
+                  << " overlapping panels lie above its frame" << std::endl;
     }
     std::string describe(const Client& own, const Overlap& overlap) {
         std::string text = "under " + manager + ": " + own.title + " " + own.frame.text() + ", " +
