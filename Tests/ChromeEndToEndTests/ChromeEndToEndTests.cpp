@@ -310,7 +310,8 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
             return window.has_value();
         })) << describe();
         // Where the manager placed it by now.
-        session.probe.settledFrames(kFixture, [](const Frames&) { return true; }, kFewBeats, 1.0);
+        session.probe.settledFrames(
+            kFixture, [](const Frames&) { return true; }, kFewBeats, 1.0);
         for (const Client& client : session.probe.clients())
             if (client.title == c.title) window = client;
         own.push_back(*window);
@@ -327,14 +328,17 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
             for (const Panel& p : panels()) {
                 if (!p.frame.intersects(window->frame)) continue;
                 ++overlapping;
-                if (p.position > frame->second && (reaches(stacking.shapeOf(p, false)) || reaches(stacking.shapeOf(p, true))))
+                if (p.position > frame->second &&
+                    (reaches(stacking.shapeOf(p, false)) || reaches(stacking.shapeOf(p, true))))
                     showing.push_back(p);
             }
             return overlapping > 0 && showing.empty();
         };
         EXPECT_TRUE(waitUntil(5, ownAbovePanels))
-            << (showing.empty() ? std::string("no panel overlaps it") : "a panel shows inside it at " + showing.front().frame.text())
-            << "\n" << describe();
+            << (showing.empty() ? std::string("no panel overlaps it")
+                                : "a panel shows inside it at " + showing.front().frame.text())
+            << "\n"
+            << describe();
         for (const auto& [window, frame] : session.probe.framesOf(kFixture)) {
             const auto arranged = stacking.frameOf(window);
             ASSERT_TRUE(arranged);
@@ -353,8 +357,9 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
     std::optional<std::pair<int, int>> beside;
     for (int y = shown.y + 20; y < shown.y + shown.height - 20 && !beside; y += 20)
         for (int x = shown.x + 20; x < shown.x + shown.width - 20 && !beside; x += 20)
-            if (std::none_of(own.begin(), own.end(),
-                             [&](const Client& c) { return c.frame.intersects({x - 10, y - 10, 20, 20}); }))
+            if (std::none_of(own.begin(), own.end(), [&](const Client& c) {
+                    return c.frame.intersects({x - 10, y - 10, 20, 20});
+                }))
                 beside = std::pair(x, y);
     if (!beside) {
         // mutter places the dashboard over the whole of this small screen.
@@ -379,12 +384,13 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
         const int middle = whole->frame.y + whole->frame.height / 2;
         for (const Client& c : own)
             if (c.frame.intersects(whole->frame) &&
-                !shows(std::clamp(c.frame.x + 20, whole->frame.x + 20, whole->frame.x + whole->frame.width - 20), middle))
+                !shows(std::clamp(c.frame.x + 20, whole->frame.x + 20, whole->frame.x + whole->frame.width - 20),
+                       middle))
                 return false;
         return input.size() == 1 && input.front() == whole->frame;
     };
-    EXPECT_TRUE(waitUntil(kFewBeats, barWholeAboveItsWindow))
-        << "the tab bar of the raised window is whole, above it\n" << describe();
+    EXPECT_TRUE(waitUntil(kFewBeats, barWholeAboveItsWindow)) << "the tab bar of the raised window is whole, above it\n"
+                                                              << describe();
     for (const Client& c : own) {
         const auto frame = stacking.frameOf(c.window);
         const auto raised = stacking.frameOf(*under);

@@ -110,14 +110,15 @@ TEST_F(OwnWindowsEndToEnd, TheDashboardAndTheMapStayAboveEveryPanelAndKeepTheirP
     arvelo = session.arvelo();
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return stacking.panelsOf(arvelo->pid()).size() >= 2; }))
         << "the seam handles show";
-    const Frames arranged =
-        session.probe.settledFrames(kPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.0);
+    const Frames arranged = session.probe.settledFrames(
+        kPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.0);
 
     // The window map, opened by its key.
     xdotool({"key", "ctrl+alt+w"});
     std::optional<Client> map;
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (map = windowTitled("Windows")).has_value(); }))
-        << "Ctrl+Alt+W opens the map\n" << session.home.read("arvelo.log");
+        << "Ctrl+Alt+W opens the map\n"
+        << session.home.read("arvelo.log");
     {
         SCOPED_TRACE("the window map");
         expectAboveEveryPanel(*map);
@@ -127,14 +128,16 @@ TEST_F(OwnWindowsEndToEnd, TheDashboardAndTheMapStayAboveEveryPanelAndKeepTheirP
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return !windowTitled("Windows"); })) << "Escape closes the map";
     std::vector<Panel> cut;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        cut.clear();
-        for (const Panel& panel : stacking.panelsOf(arvelo->pid())) {
-            const auto input = stacking.shapeOf(panel, true);
-            if (input.size() != 1 || input.front() != panel.frame) cut.push_back(panel);
-        }
-        return cut.empty();
-    })) << cut.size() << " panels still take no press somewhere, the first at " << cut.front().frame.text();
+    EXPECT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              cut.clear();
+                              for (const Panel& panel : stacking.panelsOf(arvelo->pid())) {
+                                  const auto input = stacking.shapeOf(panel, true);
+                                  if (input.size() != 1 || input.front() != panel.frame) cut.push_back(panel);
+                              }
+                              return cut.empty();
+                          }))
+        << cut.size() << " panels still take no press somewhere, the first at " << cut.front().frame.text();
 
     // The dashboard, opened as a launcher opens it.
     ChildProcess& second = session.runArvelo({"arvelo://"}, "second.log");
@@ -167,8 +170,8 @@ TEST_F(OwnWindowsEndToEnd, TheDashboardAndTheMapStayAboveEveryPanelAndKeepTheirP
         xdotool({"sleep", "0.05", "mousemove", std::to_string(across ? x + kDrag * step / 6 : x),
                  std::to_string(across ? y : y + kDrag * step / 6)});
     xdotool({"sleep", "0.2", "mouseup", "1"});
-    const Frames after =
-        session.probe.settledFrames(kPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.5);
+    const Frames after = session.probe.settledFrames(
+        kPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.5);
     for (const auto& [window, frame] : arranged)
         EXPECT_TRUE(after.count(window) && after.at(window).near(frame, kTolerance))
             << "a press at " << x << ", " << y << " inside the dashboard " << d.text() << " moved " << window

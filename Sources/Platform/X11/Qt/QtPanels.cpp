@@ -158,9 +158,10 @@ void QtPanels::setCompositing(bool running) {
         syncQt();
         stacking_->restack({});
     }
+    translucencyChanged.notify(running);
+    // The new windows, drawn again with their masks: our windows are cut out of them afresh.
     for (auto& [id, entry] : entries_) entry.cut = QRegion();
     cutOwnWindows();
-    translucencyChanged.notify(running);
 }
 
 namespace {
@@ -215,7 +216,8 @@ QtPanels::OwnWindows QtPanels::ownWindows() {
     std::vector<xcb_window_t> clients;
     for (const auto& [client, frame] : own.frames) clients.push_back(client);
     for (const auto& [id, entry] : entries_)
-        if (entry.anchor != XCB_WINDOW_NONE && entry.window && entry.window->isVisible()) clients.push_back(entry.anchor);
+        if (entry.anchor != XCB_WINDOW_NONE && entry.window && entry.window->isVisible())
+            clients.push_back(entry.anchor);
     if (clients.size() > own.frames.size()) own.positions = stacking_->positionsOf(clients);
     return own;
 }
@@ -275,9 +277,8 @@ void QtPanels::cut(Entry& entry, const QRegion& covered, bool force) {
     if (!stacking_ || !entry.window) return;
     const QRect g = entry.window->geometry();
     // The drop preview stays above everything and takes no press anyway.
-    const QRegion part = entry.level == PanelLevel::popUp || entry.ignoresMouse
-                             ? QRegion()
-                             : (covered & g).translated(-g.topLeft());
+    const QRegion part =
+        entry.level == PanelLevel::popUp || entry.ignoresMouse ? QRegion() : (covered & g).translated(-g.topLeft());
     if (!force && part == entry.cut) return;
     const auto window = static_cast<xcb_window_t>(entry.window->winId());
     const qreal scale = entry.window->devicePixelRatioF();
@@ -286,9 +287,9 @@ void QtPanels::cut(Entry& entry, const QRegion& covered, bool force) {
     if (part.isEmpty()) {
         // Back to what the panel has without our windows: its mask (or all of it), every press.
         if (!entry.cut.isEmpty()) {
-            stacking_->setShape(window, false,
-                                entry.window->mask().isEmpty() ? std::nullopt
-                                                               : std::optional(rectanglesOf(mask, scale)));
+            stacking_->setShape(
+                window, false,
+                entry.window->mask().isEmpty() ? std::nullopt : std::optional(rectanglesOf(mask, scale)));
             if (!entry.ignoresMouse) stacking_->setShape(window, true, std::nullopt);
         }
     } else {
