@@ -249,7 +249,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     for (const auto& id : {"1", "2"}) {
         ASSERT_TRUE(coordinator->model().states->contains(id));
         EXPECT_EQ(coordinator->model().states->at(id), WorkspaceState{}) << "only the desktop leaf";
-        EXPECT_TRUE(coordinator->shownSpaces().contains(id));
+        EXPECT_TRUE(coordinator->spaces().shown().contains(id));
     }
     EXPECT_TRUE(coordinator->model().windows->size() == 1 &&
                 coordinator->model().states->at("1").root.allWindows().empty())

@@ -184,7 +184,7 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     EXPECT_EQ(tree().children[0].windows, std::vector<std::string>{keyOf(c)});
     EXPECT_EQ(c.frame(), tileOf(c).windowFrame());
     EXPECT_EQ(coordinator->traces().lastDrop.at("edge"), "left");
-    EXPECT_FALSE(coordinator->keptSpaces().contains("1#1"));
+    EXPECT_FALSE(coordinator->spaces().kept().contains("1#1"));
     EXPECT_EQ(other.frame(), Rect(200, 200, 500, 350));
     expectEachArrangedWindowInExactlyOneTree(arranged);
 
@@ -192,7 +192,7 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     desktop.switchSpace(0, 2);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({other}));
-    EXPECT_EQ(coordinator->keptSpaces().at("1#1").root.allWindows().size(), 3u);
+    EXPECT_EQ(coordinator->spaces().kept().at("1#1").root.allWindows().size(), 3u);
 }
 
 TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {

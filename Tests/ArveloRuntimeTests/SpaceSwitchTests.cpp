@@ -26,8 +26,8 @@ TEST_F(SpaceSwitch, TwoSpacesKeepTheirArrangementsApart) {
     auto d = app.openWindow("d", {160, 160, 500, 350});
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({c, d}));
-    ASSERT_TRUE(coordinator->keptSpaces().contains("1#1"));
-    EXPECT_EQ(coordinator->keptSpaces().at("1#1").root, first);
+    ASSERT_TRUE(coordinator->spaces().kept().contains("1#1"));
+    EXPECT_EQ(coordinator->spaces().kept().at("1#1").root, first);
     EXPECT_EQ(c.frame(), Rect(8, 8, 708, 884));
     EXPECT_EQ(d.frame(), Rect(724, 8, 708, 884));
 
@@ -37,9 +37,9 @@ TEST_F(SpaceSwitch, TwoSpacesKeepTheirArrangementsApart) {
     desktop.switchSpace(0, 1);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a}));
-    EXPECT_FALSE(coordinator->keptSpaces().contains("1#1"));
-    ASSERT_TRUE(coordinator->keptSpaces().contains("1#2"));
-    EXPECT_EQ(coordinator->keptSpaces().at("1#2").root.allWindows(), keys({c, d}));
+    EXPECT_FALSE(coordinator->spaces().kept().contains("1#1"));
+    ASSERT_TRUE(coordinator->spaces().kept().contains("1#2"));
+    EXPECT_EQ(coordinator->spaces().kept().at("1#2").root.allWindows(), keys({c, d}));
     EXPECT_EQ(a.frame(), Rect(8, 8, 1424, 884));
     EXPECT_EQ(c.frame(), Rect(8, 8, 708, 884)) << "windows of the Space not shown are left alone";
 }
@@ -56,7 +56,7 @@ TEST_F(SpaceSwitch, WithTilingOffANewSpaceStartsEmpty) {
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree(), WorkspaceState{}.root);
     EXPECT_EQ(c.frame(), Rect(120, 120, 500, 350));
-    EXPECT_EQ(coordinator->keptSpaces().at("1#1").root.allWindows(), keys({a}));
+    EXPECT_EQ(coordinator->spaces().kept().at("1#1").root.allWindows(), keys({a}));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "Arvelo/Input/SpatialInputController.h"
 #include "Arvelo/Input/WindowDragController.h"
 #include "Arvelo/Pictures/WindowPictures.h"
-#include "Arvelo/Windows/SpaceQueries.h"
 
 namespace arvelo {
 
@@ -47,9 +46,8 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
     // Published and plain fields start at their declared values; trust is read now.
     trusted = services_.accessibility->isProcessTrusted();
     scanQueue_ = services_.dispatch->makeSerialQueue(kScanQueueLabel);
-    spaceOf_ = [spaces = services_.spaces](const DisplayInfo& display) -> platform::SpaceID {
-        return SpaceQueries::current(spaces.get(), display.screen);
-    };
+    const SpaceArrangements::Host& spacesHost = *this;
+    spaces_ = std::make_unique<SpaceArrangements>(services_.spaces, spacesHost, logger_);
 
     // Automatic updates switch the real writes on.
     automaticUpdates_ = automaticUpdates;

@@ -6,7 +6,8 @@
 // arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), applying
 // (CoordinatorApply.cpp), pruning and stopping (CoordinatorPruning.cpp), recovery and the last
 // layout (CoordinatorRecovery.cpp, with the recovery file kept by RecoveryLedger), diagnostics (CoordinatorDiagnostics.cpp), the tick
-// (CoordinatorTick.cpp), Space switches (CoordinatorSpaces.cpp), docking, floating and
+// (CoordinatorTick.cpp), Space switches (CoordinatorSpaces.cpp, the Spaces kept by
+// SpaceArrangements), docking, floating and
 // exclusion (CoordinatorDocking.cpp), hand resizes and making room (CoordinatorResize.cpp),
 // overflow tabs (CoordinatorOverflow.cpp), pinned windows (CoordinatorPins.cpp), focus and
 // navigation (CoordinatorNavigation.cpp) and saved layouts (CoordinatorSavedLayouts.cpp).
@@ -36,6 +37,7 @@
 #include "Arvelo/Coordinator/LayoutArea.h"
 #include "Arvelo/Coordinator/NavigationHistory.h"
 #include "Arvelo/Coordinator/PinHome.h"
+#include "Arvelo/Coordinator/SpaceArrangements.h"
 #include "Arvelo/Coordinator/ViewPosition.h"
 #include "Arvelo/Dashboard/DashboardHost.h"
 #include "Arvelo/Input/DropHost.h"
@@ -82,6 +84,7 @@ class Coordinator final : public std::enable_shared_from_this<Coordinator>,
                           public CommandHost,
                           public WindowMapHost,
                           public ShellHost,
+                          private SpaceArrangements::Host,
                           private ArrangementModel {
 public:
     // Where a pinned window came from, so that it can go back there when unpinned (PinHome.h).
@@ -137,6 +140,8 @@ public:
     DropHandling& dropHandling() { return *drops_; }
     SpatialInputController& spatialInputController() { return *spatialInput_; }
     WindowPictures& windowPictures() { return *pictures_; }
+    // The Space last seen on each display and the arrangements kept for the Spaces not shown.
+    const SpaceArrangements& spaces() const { return *spaces_; }
     // Parked windows are minimised too (window managers that keep a parked window's corner in
     // sight, or put it back on screen).
     void minimizeParkedWindows(bool on) { access_->setMinimizeParked(on); }
@@ -305,11 +310,7 @@ public:
     void seamDragEnded() override;
     void traceProxyInput(std::map<std::string, std::string> entry) override;
 
-    // ---- Spaces (CoordinatorSpaces.cpp)
-    // The Space last seen on each display, and the arrangements kept for the Spaces not shown
-    // now (by "display#Space").
-    const std::map<std::string, platform::SpaceID>& shownSpaces() const { return currentSpaces_; }
-    const std::map<std::string, WorkspaceState>& keptSpaces() const { return otherSpaces_; }
+    // ---- Spaces (CoordinatorSpaces.cpp, kept by SpaceArrangements)
     // The shell's answer to a change of the active Space: refresh, then switch.
     void desktopChanged() override;
     // Runs `done` once the next refresh has merged a fresh scan.
@@ -424,9 +425,7 @@ private:
 
     // ---- Lookups (CoordinatorLookups.cpp)
     // The display whose full frame overlaps the frame most (ties keep the earlier display).
-    std::optional<DisplayInfo> displayOf(const Rect& frame) const;
-    // The Spaces that hold a window; empty when the platform cannot tell.
-    std::set<platform::SpaceID> spacesOfWindow(std::uint32_t windowNumber) const;
+    std::optional<DisplayInfo> displayOf(const Rect& frame) const override;
 
     // ---- Pruning and stopping (CoordinatorPruning.cpp)
     void stopEmptyWorkspace();
@@ -451,16 +450,12 @@ private:
     void processArrivals();
 
     // ---- Spaces (CoordinatorSpaces.cpp)
-    // Some display now shows another Space than the one last seen on it.
-    bool desktopSwitched() const;
-    // Stores the arrangements of the Spaces left and brings back (or starts) those shown. Waits
-    // while a window is held by a title-bar drag: its drop lands on the Space it started on.
+    // Stores the arrangements of the Spaces left and brings back (or starts) those shown, then
+    // arranges or applies. Waits while a window is held by a title-bar drag: its drop lands on
+    // the Space it started on.
     void switchSpaces();
-    // Before a dragged window is dropped: where a display switched Space during the drag (a
-    // window manager's edge warp), the window goes back to the Space the drag started on and
-    // the display shows that Space again.
-    void returnToDragSpace(const std::string& key);
-    // Whether the window lies on a Space that is shown now.
+    // Whether the window lies on a Space that is shown now (when that cannot be told: whether
+    // it is on screen or parked).
     bool onShownDesktop(const WindowRecord& record) const;
 
     // ---- Docking (CoordinatorDocking.cpp)
@@ -665,9 +660,7 @@ private:
     Date lastPictureRefresh_ = kDistantPast;
 
     // ---- Spaces, the traces of the user's input and the bookkeeping of windows.
-    std::map<std::string, platform::SpaceID> currentSpaces_;
-    std::map<std::string, WorkspaceState> otherSpaces_;
-    std::function<platform::SpaceID(const DisplayInfo&)> spaceOf_;
+    std::unique_ptr<SpaceArrangements> spaces_;
     std::map<std::string, std::string> lastDrop_;
     std::vector<std::map<std::string, std::string>> proxyInputTrace_;
     std::vector<std::string> dragTrace_;

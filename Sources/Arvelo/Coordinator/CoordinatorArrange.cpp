@@ -49,13 +49,7 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     std::vector<std::shared_ptr<WindowRecord>> candidates;
     for (const auto& record : windows.get()) {
         if (!record->onScreen && !(record->parked && managed.contains(record->id))) continue;
-        const auto spaces = spacesOfWindow(record->windowNumber);
-        if (!spaces.empty()) {
-            if (const auto display = displayOf(record->frame)) {
-                const auto current = currentSpaces_.find(display->id);
-                if (current != currentSpaces_.end() && !spaces.contains(current->second)) continue;
-            }
-        }
+        if (spaces_->onShownSpace(*record) == false) continue;
         if (pinned_.contains(record->id)) continue;
         candidates.push_back(record);
     }

@@ -25,7 +25,7 @@ void Coordinator::dockArrival(WindowRecord& window) {
     WorkspaceState copy = stateIt->second;
 
     noteOriginalFrame(window);
-    for (auto& [key, other] : otherSpaces_) other.root.remove(window.id);
+    spaces_->forget(window.id);
 
     // A pinned home is used up by this arrival, whether or not it still fits.
     std::optional<PinHome> home;

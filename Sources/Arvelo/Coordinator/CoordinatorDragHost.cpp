@@ -59,7 +59,10 @@ void CoordinatorDragHost::note(std::string line) {
 }
 
 void CoordinatorDragHost::returnToDragSpace(const std::string& key) {
-    if (const auto c = coordinator_.lock()) c->returnToDragSpace(key);
+    const auto c = coordinator_.lock();
+    if (!c || !c->managing.get()) return;
+    const auto dragged = c->record(key);
+    c->spaces_->returnToDragSpace(dragged.get(), c->displays.get());
 }
 
 void CoordinatorDragHost::resizeDocked(const std::string& key, const Rect& frame) {

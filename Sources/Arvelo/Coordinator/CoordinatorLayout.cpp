@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "Arvelo/Windows/SpaceQueries.h"
 
 namespace arvelo {
 
@@ -186,10 +185,6 @@ std::optional<DisplayInfo> Coordinator::displayOf(const Rect& frame) const {
         }
     }
     return *best;
-}
-
-std::set<platform::SpaceID> Coordinator::spacesOfWindow(std::uint32_t windowNumber) const {
-    return SpaceQueries::of(services_.spaces.get(), windowNumber);
 }
 
 }  // namespace arvelo

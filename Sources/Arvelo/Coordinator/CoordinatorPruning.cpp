@@ -30,12 +30,8 @@ bool Coordinator::removeUnavailableWindows() {
                                             [](const auto& item, std::string_view k) { return item.first < k; });
         if (found == listed.end() || found->first != key) return false;
         if (found->second->minimized == true && !found->second->parked) return false;
-        const auto space = currentSpaces_.find(displayID);
-        if (space == currentSpaces_.end()) return true;
         const auto recordIt = access_->records().find(key);
-        if (recordIt == access_->records().end()) return true;
-        const auto spaces = spacesOfWindow(recordIt->second->windowNumber);
-        return spaces.empty() || spaces.contains(space->second);
+        return recordIt == access_->records().end() || spaces_->mayHold(displayID, recordIt->second->windowNumber);
     };
     bool anyToPrune = false;
     for (const auto& [displayID, state] : states.get()) {

@@ -184,9 +184,7 @@ void Coordinator::ensureWorkspaces() {
     for (const auto& display : displays.get()) {
         if (!states->contains(display.id)) states.modify([&](auto& map) { map.emplace(display.id, WorkspaceState{}); });
     }
-    for (const auto& display : displays.get()) {
-        if (!currentSpaces_.contains(display.id)) currentSpaces_[display.id] = spaceOf_(display);
-    }
+    spaces_->noteDisplays(displays.get());
     if (!managing.get()) {
         managing = true;
         spatialInput_->install();

@@ -71,14 +71,7 @@ bool Coordinator::candidateForSavedLayout(const WindowRecord& record) const {
     // Minimised by the user, not by the arranger: the arranger minimises the windows it parks
     // (hidden tabs, windows outside a zoom), and those are the recalled layout's to show.
     if (record.minimized.value_or(false) && !record.parked) return false;
-    const std::set<platform::SpaceID> spaces = spacesOfWindow(record.windowNumber);
-    if (!spaces.empty()) {
-        if (const auto display = displayOf(record.frame)) {
-            if (const auto current = currentSpaces_.find(display->id); current != currentSpaces_.end())
-                return spaces.contains(current->second);
-        }
-    }
-    return record.onScreen || record.parked;
+    return onShownDesktop(record);
 }
 
 void Coordinator::applySaved(const SavedView& view) {

@@ -72,7 +72,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
         return;
     }
     if (waitingForManager()) return;
-    if (desktopSwitched()) {
+    if (spaces_->switched(displays.get())) {
         switchSpaces();
         return;
     }
@@ -109,7 +109,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
 
 void Coordinator::processArrivals() {
     // A Space switch is the beat's to follow; so is a window manager that lets windows go.
-    if (!managing.get() || managerAway() || desktopSwitched()) return;
+    if (!managing.get() || managerAway() || spaces_->switched(displays.get())) return;
     const bool pruned = removeUnavailableWindows();
     if (states->empty()) {
         stopEmptyWorkspace();
