@@ -471,7 +471,7 @@ TEST_F(CoordinatorRecovery, AFailedWriteIsNotReportedAsWritten) {
 TEST_F(CoordinatorRecovery, NothingToRecordLeavesAnEarlierFileAlone) {
     writeState("restore.json", R"([{"identity":"a|b","pid":12,"frame":[[0,0],[1,1]]}])");
     coordinator = Coordinator::make(desktop.services(), false, false, stateDirectory());
-    coordinator->writeRecovery();
+    coordinator->recoveryKeeper().write();
     EXPECT_EQ(readState("restore.json"), R"([{"identity":"a|b","pid":12,"frame":[[0,0],[1,1]]}])");
 }
 

@@ -91,7 +91,8 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
     checkStateDirectory(ownFolder);
     // Where the files of every display were kept before they had folders of their own.
     if (!stateFolderProblem_) files_->adoptEarlierFiles(storage_);
-    recovery_ = std::make_unique<RecoveryLedger>(*files_);
+    const ArrangementModel& published = *this;
+    recovery_ = std::make_unique<RecoveryKeeper>(*files_, published, *access_, logger_);
     diagnosticsPacing_ =
         std::make_unique<WritePacing>(services_.dispatch, services_.clock, kBeatInterval, kDiagnosticsSlack);
 
@@ -168,11 +169,11 @@ void Coordinator::start() {
     });
     // A window confirmed back leaves the recovery file.
     access_->setOnRestoreConfirmed([weak] {
-        if (auto self = weak.lock()) self->settleRecovery();
+        if (auto self = weak.lock()) self->recovery_->settle();
     });
     // Where the arranger left a window is part of its recovery entry.
     access_->setOnSettledFrameChange([weak] {
-        if (auto self = weak.lock()) self->followSettledFrames();
+        if (auto self = weak.lock()) self->recovery_->followSettledFrames();
     });
 
     // The controllers, each holding the coordinator weakly.

@@ -5,9 +5,9 @@
 // area: construction and the beat (Coordinator.cpp), refresh (CoordinatorRefresh.cpp),
 // arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), applying
 // (CoordinatorApply.cpp), pruning and stopping (CoordinatorPruning.cpp), recovery and the last
-// layout (CoordinatorRecovery.cpp, with the recovery file kept by RecoveryLedger), diagnostics (CoordinatorDiagnostics.cpp), the tick
-// (CoordinatorTick.cpp), Space switches (CoordinatorSpaces.cpp, the Spaces kept by
-// SpaceArrangements), docking, floating and
+// layout (CoordinatorRecovery.cpp, with the recovery file kept by RecoveryKeeper), diagnostics
+// (CoordinatorDiagnostics.cpp), the tick (CoordinatorTick.cpp), Space switches
+// (CoordinatorSpaces.cpp, the Spaces kept by SpaceArrangements), docking, floating and
 // exclusion (CoordinatorDocking.cpp), hand resizes and making room (CoordinatorResize.cpp),
 // overflow tabs (CoordinatorOverflow.cpp), pinned windows (CoordinatorPins.cpp), focus and
 // navigation (CoordinatorNavigation.cpp) and saved layouts (CoordinatorSavedLayouts.cpp).
@@ -37,6 +37,7 @@
 #include "Arvelo/Coordinator/LayoutArea.h"
 #include "Arvelo/Coordinator/NavigationHistory.h"
 #include "Arvelo/Coordinator/PinHome.h"
+#include "Arvelo/Coordinator/RecoveryKeeper.h"
 #include "Arvelo/Coordinator/SpaceArrangements.h"
 #include "Arvelo/Coordinator/ViewPosition.h"
 #include "Arvelo/Dashboard/DashboardHost.h"
@@ -46,7 +47,6 @@
 #include "Arvelo/Pictures/WindowPictures.h"
 #include "Arvelo/State/ArrangementModel.h"
 #include "Arvelo/State/DisplayInfo.h"
-#include "Arvelo/State/RecoveryLedger.h"
 #include "Arvelo/State/RestoreEntry.h"
 #include "Arvelo/State/SavedView.h"
 #include "Arvelo/State/StateFiles.h"
@@ -110,8 +110,7 @@ public:
         "No folder for state files: if Vomira stops unexpectedly, windows cannot be put back.";
     static constexpr const char* kStateFolderUnwritableStatus =
         "The state folder cannot be written: if Vomira stops unexpectedly, windows cannot be put back.";
-    static constexpr const char* kRecoveryUnwrittenStatus =
-        "Could not write restore.json: if Vomira stops unexpectedly, windows cannot be put back.";
+    static constexpr const char* kRecoveryUnwrittenStatus = RecoveryKeeper::kUnwrittenStatus;
     // The user default that keeps the excluded application identities.
     static constexpr const char* kExcludedAppsKey = "excludedApps";
     // A time before anything the clocks can give ("the distant past").
@@ -142,6 +141,8 @@ public:
     WindowPictures& windowPictures() { return *pictures_; }
     // The Space last seen on each display and the arrangements kept for the Spaces not shown.
     const SpaceArrangements& spaces() const { return *spaces_; }
+    // What keeps "restore.json" true to the windows (tests write it as an apply would).
+    RecoveryKeeper& recoveryKeeper() { return *recovery_; }
     // Parked windows are minimised too (window managers that keep a parked window's corner in
     // sight, or put it back on screen).
     void minimizeParkedWindows(bool on) { access_->setMinimizeParked(on); }
@@ -268,10 +269,8 @@ public:
     // The last step of quitting: the input controllers stop and windows still out of place go back.
     void shutDown() override;
 
-    // ---- Recovery, restore and last layout (CoordinatorRecovery.cpp)
-    // Writes "restore.json"; false when it could not be written (then said in the log, and in
-    // the status line after the apply).
-    bool writeRecovery();
+    // ---- Restore, recovery and last layout (CoordinatorRecovery.cpp, "restore.json" kept by
+    // RecoveryKeeper)
     void restore() override;
     // Stops arranging for good (until Set Windows) and puts every window back, then says so.
     void freeAllWindows() override;
@@ -432,11 +431,6 @@ private:
 
     // ---- Recovery and last layout (CoordinatorRecovery.cpp)
     void persistCurrent();
-    // Remembers the frame a window has before it is first moved: taken from a matching entry
-    // of a recovery file left by an earlier run when there is one, else read from the window.
-    void noteOriginalFrame(WindowRecord& record);
-    // The window's identity across runs: application identity, "|", title.
-    static std::string identity(const WindowRecord& record);
 
     // ---- Diagnostics (CoordinatorDiagnostics.cpp)
     // writeLayoutDiagnostics(), paced: the file is written at most once per beat; asked for
@@ -488,16 +482,6 @@ private:
     // Before a pass moves anything: notes the originals of the windows it may move and writes
     // the recovery file when one is new (or the last write failed).
     void saveOriginalsBeforeMoving();
-    // The recovery entries of the windows that remember an original frame, in `windows` order,
-    // then those of windows no window manager manages right now.
-    std::vector<RestoreEntry> recoveryEntries() const;
-    static std::optional<Rect> placedFrame(const WindowRecord& record);
-    // After a restore, recovery or stop: the recovery file follows the windows as each is
-    // confirmed back or goes away, until none is left to wait for.
-    void beginSettlingRecovery();
-    // A placed window settled elsewhere: the recovery file follows where it stands.
-    void followSettledFrames();
-    void settleRecovery();
 
     // At construction: says at once, in the status line and the log, when the state folder
     // cannot keep the recovery file.
@@ -522,12 +506,6 @@ private:
     bool writesHeld();
     // Why the state folder cannot keep state files, when it cannot (found at construction).
     std::optional<std::string> stateFolderProblem_;
-    // The last write of "restore.json" failed; what the last write that did not fail held of
-    // this run's windows.
-    bool recoveryUnwritten_ = false;
-    std::vector<RestoreEntry> recoveryWritten_;
-    // Windows are going back and the recovery file follows them (settleRecovery).
-    bool settlingRecovery_ = false;
     // Since when the window manager has let the arranged windows go (CoordinatorManagerWait).
     std::optional<Date> managerAwaySince_;
     // The last wait ran out: no new one until the manager has every arranged window again.
@@ -710,7 +688,7 @@ private:
     // the tick's diagnostics use it once instead of reading the list again.
     std::optional<std::vector<platform::WindowInfo>> scannedOnScreen_;
     int scannedRevision_ = 0;
-    std::unique_ptr<RecoveryLedger> recovery_;
+    std::unique_ptr<RecoveryKeeper> recovery_;
     NavigationHistory navigation_;
     // The last plain solve of each display (layout(displayID)) and everything it was solved
     // from: while none of it changed, the same call answers it again without solving.

@@ -73,17 +73,17 @@ bool Coordinator::beginPass() {
 
 void Coordinator::saveOriginalsBeforeMoving() {
     // The arrangement is live again: its own writes keep the recovery file from now on.
-    settlingRecovery_ = false;
+    recovery_->arrangementLive();
     if (access_->dryRun()) return;
     for (const auto& [displayID, state] : states.get()) {
         for (const auto& key : state.root.allWindows()) {
             const auto recordIt = access_->records().find(key);
-            if (recordIt != access_->records().end()) noteOriginalFrame(*recordIt->second);
+            if (recordIt != access_->records().end()) recovery_->noteOriginalFrame(*recordIt->second);
         }
     }
     // Docking and recalling note originals before they call apply: whatever the file does not
     // hold yet is written now.
-    if (recoveryEntries() != recoveryWritten_ || recoveryUnwritten_) writeRecovery();
+    recovery_->writeWhenBehind();
 }
 
 std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
@@ -129,7 +129,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
             WindowRecord& record = *shared;
             if (frameHeldByManager(record)) continue;
             if (managerChanged()) break;
-            if (!access_->dryRun()) noteOriginalFrame(record);
+            if (!access_->dryRun()) recovery_->noteOriginalFrame(record);
             const Rect before = record.frame;
             const bool written = access_->place(shared, target);
             if (!written) refused.insert(refusedName(record));
@@ -152,7 +152,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // it), and the hidden ones' answers are waited for once, not one window after another.
     if (!parking.empty() && !managerChanged()) {
         if (!access_->dryRun())
-            for (const auto& entry : parking) noteOriginalFrame(*entry.record);
+            for (const auto& entry : parking) recovery_->noteOriginalFrame(*entry.record);
         const std::vector<bool> parked = access_->parkAll(parking);
         for (std::size_t i = 0; i < parking.size(); ++i)
             if (!parked[i]) refused.insert(refusedName(*parking[i].record));
@@ -169,7 +169,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
         for (const auto& display : displays.get())
             if (states->contains(display.id)) showChrome(display);
     }
-    writeRecovery();
+    recovery_->write();
     persistCurrent();
     requestLayoutDiagnostics();
 
@@ -205,7 +205,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
         setStatus(names + " refused a window change. Restore or exclude it.", StatusSeverity::trouble);
     }
     // Windows were moved without their originals saved: the user must know.
-    if (recoveryUnwritten_) setStatus(kRecoveryUnwrittenStatus, StatusSeverity::trouble);
+    if (recovery_->unwritten()) setStatus(kRecoveryUnwrittenStatus, StatusSeverity::trouble);
     logger_.debug("Applied " + std::to_string(count) + " windows; refused: " + std::to_string(refused.size()));
     onChange.send();
 }

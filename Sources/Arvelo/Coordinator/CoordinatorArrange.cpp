@@ -69,8 +69,8 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     floatedWindows_.clear();
     userPlaced_.clear();
     autoTabbed_.clear();
-    for (const auto& record : candidates) noteOriginalFrame(*record);
-    writeRecovery();
+    for (const auto& record : candidates) recovery_->noteOriginalFrame(*record);
+    recovery_->write();
 
     // A fresh tree per display.
     for (const auto& display : displays.get()) {

@@ -24,7 +24,7 @@ void Coordinator::dockArrival(WindowRecord& window) {
     if (stateIt == states->end()) return;
     WorkspaceState copy = stateIt->second;
 
-    noteOriginalFrame(window);
+    recovery_->noteOriginalFrame(window);
     spaces_->forget(window.id);
 
     // A pinned home is used up by this arrival, whether or not it still fits.

@@ -91,8 +91,8 @@ void Coordinator::stopEmptyWorkspace() {
     states = std::map<std::string, WorkspaceState>{};
     // The windows are going back: each keeps its entry until it is confirmed back; entries of
     // an earlier run that matched no window here stay.
-    beginSettlingRecovery();
-    if (recovery_->unclaimed().empty()) recoveryAvailable = false;
+    recovery_->beginSettling();
+    if (!recovery_->earlierUnclaimed()) recoveryAvailable = false;
     setStatus("No managed windows remain. Arrangement stopped.", StatusSeverity::notice);
     requestLayoutDiagnostics();
     onChange.send();

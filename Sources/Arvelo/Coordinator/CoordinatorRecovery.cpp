@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// CoordinatorRecovery.cpp: getting the windows back: the original frames written to
-// "restore.json" before anything moves, restore() of every window, recovery from the file a
-// run that ended without restoring left behind, and the last layout in "last-view.json".
-// A recovery file found at launch stays authoritative for the windows it names until the user
-// recovers or restores: their originals are taken from it, and its entries that match no
-// window now are carried over into every rewrite of the file. Each entry says where the
-// arranger left its window; a window moved since keeps its place and loses its entry.
+// CoordinatorRecovery.cpp: getting the windows back: restore() of every window, recovery from
+// the file a run that ended without restoring left behind, and the last layout in
+// "last-view.json". "restore.json" is kept by RecoveryKeeper (`recovery_`): the originals
+// written before anything moves, and settled while the windows go back. A recovery file found
+// at launch stays authoritative for the windows it names until the user recovers or restores:
+// its entries that match no window now are forgotten then.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -24,74 +23,6 @@ constexpr const char* kRecoveredStatus = "Restored matching windows from the pre
 constexpr const char* kLastLayoutName = "Last layout";
 
 }  // namespace
-
-std::string Coordinator::identity(const WindowRecord& record) {
-    // Both parts come from the application: stored and compared in one bounded, valid form.
-    return storedIdentity(record.applicationID() + "|" + record.title);
-}
-
-void Coordinator::noteOriginalFrame(WindowRecord& record) {
-    if (record.originalFrame) return;
-    const auto current = access_->rect(record.element);
-    const auto earlier = recovery_->claimEarlier(identity(record), record.app.pid, record.id, current);
-    if (earlier.kind == RecoveryLedger::Claim::Kind::moved)
-        logger_.info("\"" + record.title + "\" (" + record.applicationID() + ") was moved after an earlier run left it at " +
-                    toString(*earlier.placed) + ": it stays at " + toString(*current) +
-                    ", and that run's original frame " + toString(earlier.original) + " is forgotten");
-    record.originalFrame =
-        earlier.kind == RecoveryLedger::Claim::Kind::claimed ? earlier.original : current.value_or(record.frame);
-    record.originalMinimized = access_->boolValue(record.element, platform::ax::kMinimized);
-}
-
-// Where the arranger left a window it placed: the frame read back after its last write, else
-// the frame it asked for. A parked or merely noted window has none.
-std::optional<Rect> Coordinator::placedFrame(const WindowRecord& record) {
-    if (record.parked || !record.expectedFrame) return std::nullopt;
-    return record.settledFrame.value_or(*record.expectedFrame);
-}
-
-std::vector<RestoreEntry> Coordinator::recoveryEntries() const {
-    std::vector<RestoreEntry> entries;
-    for (const auto& record : windows.get())
-        if (record->originalFrame)
-            entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
-    for (const auto& [key, record] : access_->records())
-        if (record->unmanaged && record->originalFrame)
-            entries.push_back({identity(*record), record->app.pid, *record->originalFrame, placedFrame(*record)});
-    return entries;
-}
-
-bool Coordinator::writeRecovery() {
-    auto entries = recoveryEntries();
-    const auto result = recovery_->write(entries);
-    if (result == RecoveryLedger::WriteResult::failed) {
-        // Said once per spell of failures; the status line says it after every apply.
-        if (!recoveryUnwritten_) logger_.error(kRecoveryUnwrittenStatus, files_->path(StateFiles::kRestore).string());
-        recoveryUnwritten_ = true;
-        return false;
-    }
-    if (result == RecoveryLedger::WriteResult::written) recoveryUnwritten_ = false;
-    recoveryWritten_ = std::move(entries);
-    return true;
-}
-
-void Coordinator::followSettledFrames() {
-    if (settlingRecovery_ || !managing.get()) return;
-    if (recoveryEntries() != recoveryWritten_) writeRecovery();
-}
-
-void Coordinator::beginSettlingRecovery() {
-    settlingRecovery_ = true;
-    settleRecovery();
-}
-
-void Coordinator::settleRecovery() {
-    if (!settlingRecovery_) return;
-    const auto pending = recoveryEntries();
-    recovery_->settle(pending);
-    // Every window is back or gone: nothing more to settle until windows move again.
-    if (pending.empty()) settlingRecovery_ = false;
-}
 
 void Coordinator::freeAllWindows() {
     autoTile = false;
@@ -117,7 +48,7 @@ void Coordinator::restore() {
     // Each entry leaves the recovery file once its window is confirmed back or gone; the
     // earlier run's entries that no window here claimed name windows that are gone.
     recovery_->forgetUnclaimed();
-    beginSettlingRecovery();
+    recovery_->beginSettling();
     states = std::map<std::string, WorkspaceState>{};
     navigation_.clear();
     // Every window is free now: none is docked again as an arrival until the user arranges
@@ -143,7 +74,7 @@ void Coordinator::recoverCurrentSnapshot() {
     for (const auto& entry : *entries) {
         const auto& list = windows.get();
         const auto match = std::find_if(list.begin(), list.end(), [&](const auto& record) {
-            return identity(*record) == storedIdentity(entry.identity) && record->app.pid == entry.pid;
+            return RecoveryKeeper::identity(*record) == storedIdentity(entry.identity) && record->app.pid == entry.pid;
         });
         if (match == list.end()) continue;
         (*match)->originalFrame = entry.frame;
@@ -152,7 +83,7 @@ void Coordinator::recoverCurrentSnapshot() {
     // The matched windows carry their entries until they are confirmed back; the others name
     // windows that are gone.
     recovery_->forgetUnclaimed();
-    beginSettlingRecovery();
+    recovery_->beginSettling();
     recoveryAvailable = false;
     setStatus(kRecoveredStatus, StatusSeverity::ok);
     refresh();
@@ -178,7 +109,7 @@ void Coordinator::persistCurrent() {
     last.id = 0;
     last.name = kLastLayoutName;
     last.displays = states.get();
-    for (const auto& record : windows.get()) last.identities.emplace(record->id, identity(*record));
+    for (const auto& record : windows.get()) last.identities.emplace(record->id, RecoveryKeeper::identity(*record));
     // Only a file that was really written can be offered for resuming.
     if (files_->writeLastView(last) && !resumeAvailable.get()) resumeAvailable = true;
 }

@@ -125,7 +125,7 @@ void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnos
     windows = access_->merge(snapshot, managerAway() || managerLeft(snapshot));
     noteUnmanagedArranged();
     // Windows that closed no longer hold entries of a restore that is settling.
-    settleRecovery();
+    recovery_->settle();
     scannedOnScreen_ = std::move(snapshot.onScreen);
     scannedRevision_ = layoutRevision_;
     finishRefresh();
@@ -143,7 +143,7 @@ void Coordinator::windowClosed(std::uint32_t number) {
     windows.modify(
         [&](WindowList& list) { std::erase_if(list, [&](const auto& record) { return gone.contains(record->id); }); });
     // A window that is gone no longer holds an entry of a restore that is settling.
-    settleRecovery();
+    recovery_->settle();
 }
 
 void Coordinator::windowAppeared() {

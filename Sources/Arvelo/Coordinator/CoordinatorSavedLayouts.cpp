@@ -27,7 +27,7 @@ void Coordinator::saveView(int slot) {
     std::map<std::string, std::string> apps;
     for (const auto& record : windows.get()) {
         if (!managed.contains(record->id)) continue;
-        view.identities[record->id] = identity(*record);
+        view.identities[record->id] = RecoveryKeeper::identity(*record);
         apps[record->id] = storedText(record->applicationID());
     }
     view.apps = std::move(apps);
@@ -89,7 +89,7 @@ void Coordinator::applySaved(const SavedView& view) {
 
     std::vector<SavedLayoutMatching::LiveWindow> live;
     for (const auto& record : candidates)
-        live.push_back({record->id, identity(*record), storedText(record->applicationID())});
+        live.push_back({record->id, RecoveryKeeper::identity(*record), storedText(record->applicationID())});
     const std::map<std::string, std::string> mapping = SavedLayoutMatching::match(view, live);
 
     if (mapping.empty()) {
@@ -98,7 +98,7 @@ void Coordinator::applySaved(const SavedView& view) {
     }
 
     for (const auto& record : candidates)
-        if (!record->originalFrame) noteOriginalFrame(*record);
+        if (!record->originalFrame) recovery_->noteOriginalFrame(*record);
 
     RecallCount count;
     states.modify([&](std::map<std::string, WorkspaceState>& all) {
