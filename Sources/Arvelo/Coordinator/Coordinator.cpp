@@ -178,13 +178,14 @@ void Coordinator::start() {
 
     // The controllers, each holding the coordinator weakly.
     // A drag and its preview stay between the input controllers and the chrome: the drop
-    // handling shows the chrome's preview, and the chrome hands it the drags of its panels.
+    // handling and the spatial canvas's tap show the chrome's preview, and the chrome hands the
+    // drop handling the drags of its panels.
     chrome_ = std::make_shared<ChromeController>(weak, services_, automaticUpdates_);
     drops_ = std::make_shared<DropHandling>(weak, chrome_);
     chrome_->setDrops(drops_);
     windowDrag_ =
         WindowDragController::make(std::make_shared<CoordinatorDragHost>(weak), drops_, services_, automaticUpdates_);
-    spatialInput_ = std::make_shared<SpatialInputController>(weak, automaticUpdates_);
+    spatialInput_ = std::make_shared<SpatialInputController>(weak, chrome_, automaticUpdates_);
     pictures_ = WindowPictures::make(services_, pictureHost());
 
     // A destroyed window is forgotten at once: its number may name a new window next.

@@ -390,9 +390,6 @@ public:
     void holdClicks(double seconds);
     double clicksHeldUntil() const override { return clickHoldUntil_; }
     bool tapActive() const override { return managing.get() && !chromeSuspended_; }
-    // The labelled drop preview over a rectangle (top-left space), drawn by the chrome.
-    void showDropPreview(const Rect& rect, const std::string& label) override;
-    void hideDropPreview() override;
     // Frames the display's camera on an area of its screen (top-left space): the part inside
     // the display's layout area, when larger than 12 x 12 points; a navigation step.
     void frameArea(const Rect& rect, const std::string& displayID) override;

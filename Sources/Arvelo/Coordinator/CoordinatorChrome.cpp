@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorChrome.cpp: the coordinator's side of the chrome: the scene it pushes with each
-// display's layout, the drop preview and the panels it shows for others, and what it does
-// with the presses, drags and drops the chrome reports.
+// display's layout, the panels it shows for others, and what it does with the presses, drags
+// and drops the chrome reports.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
@@ -18,14 +18,6 @@ void Coordinator::showChrome(const DisplayInfo& display) {
 }
 
 const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome_->panels(); }
-
-void Coordinator::showDropPreview(const Rect& rect, const std::string& label) {
-    if (chrome_) chrome_->showDropPreview(rect, label);
-}
-
-void Coordinator::hideDropPreview() {
-    if (chrome_) chrome_->hideDropPreview();
-}
 
 void Coordinator::restackTabBars() { chrome_->restackTabBars(); }
 

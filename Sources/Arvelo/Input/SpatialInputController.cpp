@@ -34,8 +34,9 @@ const WorkspaceState* arrangedState(const SpatialInputHost& coordinator, const D
 }
 }  // namespace
 
-SpatialInputController::SpatialInputController(std::weak_ptr<SpatialInputHost> arranger, bool enabled_)
-    : enabled(enabled_), arranger_(std::move(arranger)) {}
+SpatialInputController::SpatialInputController(std::weak_ptr<SpatialInputHost> arranger,
+                                               std::weak_ptr<DropPreview> preview, bool enabled_)
+    : enabled(enabled_), arranger_(std::move(arranger)), preview_(std::move(preview)) {}
 
 void SpatialInputController::install() {
     if (!enabled || tap) return;
@@ -61,7 +62,7 @@ void SpatialInputController::cancel() {
     framingDisplay.reset();
     swallowedDown = false;
     heldButtons.clear();
-    if (const auto arranger = arranger_.lock()) arranger->hideDropPreview();
+    if (const auto preview = preview_.lock()) preview->hideDropPreview();
 }
 
 platform::TapGate SpatialInputController::neededGate() const {
@@ -123,7 +124,7 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
             anchor.reset();
             framingDisplay.reset();
             swallowedDown = false;
-            if (coordinator) coordinator->hideDropPreview();
+            if (const auto preview = preview_.lock()) preview->hideDropPreview();
             return kSwallow;
         }
         if (leftDrag && (heldButtons.contains(platform::kLeftButtonNumber) || framing())) return kSwallow;
@@ -172,7 +173,7 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
             return kSwallow;
         }
         if (leftDrag) {
-            coordinator->showDropPreview(area, kFrameLabel);
+            if (const auto preview = preview_.lock()) preview->showDropPreview(area, kFrameLabel);
             return kSwallow;
         }
     } else if (type == TapEventType::leftMouseUp && swallowedDown) {

@@ -5,7 +5,8 @@
 // focuses its tile (again: steps out); a double click on the bare desktop focuses the desktop
 // tile (again: steps out). While the arranger holds clicks every press is swallowed with
 // its release. Installed when arranging starts and the process is trusted; stopped when
-// arranging stops. Holds the arranger (SpatialInputHost) weakly.
+// arranging stops. Holds the arranger (SpatialInputHost) weakly, and the chrome's preview
+// (DropPreview), which shows the area being framed, weakly too.
 //
 // The platform's tap can only swallow presses it was told about beforehand (its gate): the
 // controller keeps the gate open for every press during a click hold, for Shift and
@@ -13,6 +14,7 @@
 // interval after a left press that may begin a double click on a title strip or the desktop.
 #pragma once
 
+#include "Arvelo/Chrome/DropPreview.h"
 #include "ArveloCore/Geometry.h"
 #include "Platform/Dispatch.h"
 #include "Platform/EventTap.h"
@@ -42,14 +44,14 @@ public:
     static constexpr double kSmallestFrame = 12;
     static constexpr const char* kFrameLabel = "Frame this area";
 
-    SpatialInputController(std::weak_ptr<SpatialInputHost> arranger, bool enabled);
+    SpatialInputController(std::weak_ptr<SpatialInputHost> arranger, std::weak_ptr<DropPreview> preview, bool enabled);
 
     // Creates the tap when enabled, trusted and not yet installed; a tap that cannot be
     // created is tried again on the next call.
     void install();
     // Removes the tap, then cancel().
     void stop();
-    // Ends any framing and forgets swallowed presses; hides the drop preview.
+    // Ends any framing and forgets swallowed presses; hides the preview.
     void cancel();
     // The tap's decision for one event.
     platform::TapVerdict handle(const platform::TapEvent& event);
@@ -81,6 +83,7 @@ private:
     platform::TapVerdict desktopDoubleClick(SpatialInputHost& coordinator, Point at);
 
     std::weak_ptr<SpatialInputHost> arranger_;
+    std::weak_ptr<DropPreview> preview_;
     platform::TimerHandle gateTimer_;
 };
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SpatialInputHost.h: what the event tap of the spatial canvas sees of the arranger: its
 // published model (displays, their states, the windows), whether its gestures are on, until
-// when clicks are held, the clock and the platform, the frame preview it draws through the
-// chrome, and the few canvas operations its gestures end in. The coordinator answers it; the
-// tap holds it weakly.
+// when clicks are held, the clock and the platform, and the few canvas operations its gestures
+// end in. The coordinator answers it; the tap holds it weakly. The preview of an area being
+// framed is the chrome's (DropPreview), which the tap is handed directly.
 #pragma once
 
 #include <string>
@@ -26,10 +26,6 @@ public:
     virtual bool tapActive() const = 0;
     // Until when (the clock's now) every press is swallowed with its release.
     virtual double clicksHeldUntil() const = 0;
-
-    // ---- The preview of an area being framed (top-left space), drawn by the chrome.
-    virtual void showDropPreview(const Rect& rect, const std::string& label) = 0;
-    virtual void hideDropPreview() = 0;
 
     // ---- What the gestures do.
     virtual void frameArea(const Rect& rect, const std::string& displayID) = 0;
