@@ -153,7 +153,7 @@ TEST_F(ApplicationScene, AnActivationRestacksTheTabBarsAtOnceAndAgainAShortWhile
         if (panel.kind == ChromePanelKind::tabBar)
             panel.presenter.orderAbove = [&](ChromePanel&, std::uint32_t) { ++restacks; };
     };
-    coordinator().setChromeViews(std::move(views));
+    coordinator().chromeController().setHost(std::move(views));
     // todo becomes a tab of notes' tile: one tab bar.
     std::string notesKey, todoKey;
     for (const auto& record : coordinator().model().windows.get()) {

@@ -31,7 +31,7 @@ struct Scene {
         coordinator = Coordinator::make(services, false, true, desktop.temporaryFolder() / "state");
         if (views) {
             auto q = panels;
-            coordinator->setChromeViews(views::ChromeViews::host(
+            coordinator->chromeController().setHost(views::ChromeViews::host(
                 q, [q](platform::PanelID id) { return q->host(id); }, [] { return 1440.0; }));
         }
         desktop.advance(3);

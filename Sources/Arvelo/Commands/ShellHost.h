@@ -41,8 +41,6 @@ public:
     // ---- The kit and the workspace
     // The window numbers of every pinned window, each time the pins change.
     virtual void setPinned(const std::vector<std::uint32_t>& windowIDs) = 0;
-    // Puts the tab bars back just above their windows (another application came forward).
-    virtual void restackTabBars() = 0;
     virtual void refresh(std::function<void()> completion = nullptr) = 0;
     // The active Space changed (after a refresh).
     virtual void desktopChanged() = 0;

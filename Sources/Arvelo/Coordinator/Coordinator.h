@@ -296,9 +296,6 @@ public:
     std::vector<std::shared_ptr<const WindowRecord>> tableRecords() const;
     // Closes every chrome panel and rebuilds them from the current layouts.
     void restoreChrome() override;
-    void restackTabBars() override;
-    // The view layer's hooks for the chrome's panels (set once by the shell).
-    void setChromeViews(ChromeHost views);
 
     // ---- What the chrome reports (CoordinatorChrome.cpp)
     void zoomOutOf(const std::string& displayID) override;
@@ -312,8 +309,6 @@ public:
     // ---- Spaces (CoordinatorSpaces.cpp, kept by SpaceArrangements)
     // The shell's answer to a change of the active Space: refresh, then switch.
     void desktopChanged() override;
-    // Runs `done` once the next refresh has merged a fresh scan.
-    void refreshNow(std::function<void()> done) override;
 
     // ---- Docking, floating and exclusion (CoordinatorDocking.cpp)
     // Docks a window where the user dropped it (beside a node, at a display edge, or as a tab).

@@ -19,10 +19,6 @@ void Coordinator::showChrome(const DisplayInfo& display) {
 
 const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome_->panels(); }
 
-void Coordinator::restackTabBars() { chrome_->restackTabBars(); }
-
-void Coordinator::setChromeViews(ChromeHost views) { chrome_->setHost(std::move(views)); }
-
 void Coordinator::zoomOutOf(const std::string& displayID) {
     selectedDisplay = displayID;
     zoomOut();

@@ -38,6 +38,4 @@ void Coordinator::desktopChanged() {
     });
 }
 
-void Coordinator::refreshNow(std::function<void()> done) { refresh(std::move(done)); }
-
 }  // namespace arvelo

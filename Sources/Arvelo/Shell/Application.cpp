@@ -9,6 +9,7 @@
 #include "Arvelo/Commands/ArrangerHotKeys.h"
 #include "Arvelo/Commands/SyncAnswer.h"
 #include "Arvelo/Commands/URLCommandHandler.h"
+#include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Verification/DockScenario.h"
 #include "Arvelo/Verification/IntegrationVerification.h"
@@ -111,13 +112,16 @@ void Application::startKit() {
 void Application::installWorkspaceObservers() {
     const std::weak_ptr<ShellHost> weakArranger = std::shared_ptr<ShellHost>(coordinator_);
     platform::Workspace& workspace = *services_.workspace;
+    // Another application came forward: the tab bars go back just above their windows (the
+    // chrome's own operation, on the coordinator's chrome).
+    const std::weak_ptr<Coordinator> weakCoordinator = coordinator_;
     workspaceObservers_.push_back(workspace.didActivateApplication.connect(
-        [weakArranger, dispatch = services_.dispatch](const platform::RunningApplication&) {
-            auto arranger = weakArranger.lock();
-            if (!arranger) return;
-            arranger->restackTabBars();
-            dispatch->after(kRestackAgainDelay, [weakArranger] {
-                if (auto later = weakArranger.lock()) later->restackTabBars();
+        [weakCoordinator, dispatch = services_.dispatch](const platform::RunningApplication&) {
+            auto coordinator = weakCoordinator.lock();
+            if (!coordinator) return;
+            coordinator->chromeController().restackTabBars();
+            dispatch->after(kRestackAgainDelay, [weakCoordinator] {
+                if (auto later = weakCoordinator.lock()) later->chromeController().restackTabBars();
             });
         }));
     workspaceObservers_.push_back(workspace.activeSpaceDidChange.connect([weakArranger] {

@@ -5,6 +5,7 @@
 
 #include "Arvelo/Shell/ApplicationHost.h"
 
+#include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Map/WindowMap.h"
 #include "Arvelo/Shell/Application.h"
@@ -308,7 +309,7 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
         // xfwm4) or put it back on screen (icewm, metacity, marco, mutter): parked windows are
         // minimised too (docs/x11.md).
         coordinator.minimizeParkedWindows(true);
-        coordinator.setChromeViews(views::ChromeViews::host(
+        coordinator.chromeController().setHost(views::ChromeViews::host(
             panels, [panels](platform::PanelID id) { return panels->host(id); },
             [screens] {
                 const auto all = screens->screens();

@@ -33,7 +33,7 @@ void DockScenario::begin() {
     if (!coordinator) return end(false);
     // Only the fixture's windows, from one fresh scan on.
     coordinator->scanFixtureOnly(true);
-    coordinator->refreshNow([self = shared_from_this()] { self->check(); });
+    coordinator->refresh([self = shared_from_this()] { self->check(); });
 }
 
 void DockScenario::check() {
@@ -127,7 +127,7 @@ void DockScenario::snapshot(const std::string& name, Next next) {
     after(kSnapshotWait, [self = shared_from_this(), name, next] {
         const auto coordinator = self->coordinator_.lock();
         if (!coordinator) return self->end(false);
-        coordinator->refreshNow([self, name, next] {
+        coordinator->refresh([self, name, next] {
             const auto c = self->coordinator_.lock();
             if (!c) return self->end(false);
             self->report_.push_back(self->snapshotRecord(*c, name));

@@ -64,12 +64,12 @@ void IntegrationVerification::begin() {
     const auto coordinator = coordinator_.lock();
     if (!coordinator) return finish({});
     coordinator->scanFixtureOnly(true);
-    coordinator->refreshNow([self = shared_from_this()] {
+    coordinator->refresh([self = shared_from_this()] {
         const auto c = self->coordinator_.lock();
         if (!c) return self->finish({});
         if (!self->start(*c)) return;
         self->after(kArrangeWait, [](IntegrationVerification& run, VerificationHost& c) {
-            c.refreshNow([self = run.shared_from_this()] {
+            c.refresh([self = run.shared_from_this()] {
                 if (const auto c = self->coordinator_.lock()) self->arranged(*c);
             });
         });

@@ -48,8 +48,8 @@ public:
     // ---- Commands
     // Scans only the fixture application's windows (with scan diagnostics), or every window.
     virtual void scanFixtureOnly(bool on) = 0;
+    // Runs `completion` once the next refresh has merged a fresh scan.
     virtual void refresh(std::function<void()> completion = nullptr) = 0;
-    virtual void refreshNow(std::function<void()> done) = 0;
     virtual void arrangeCurrentSnapshot(const std::optional<std::set<std::string>>& only) = 0;
     virtual void focus(const std::string& key) = 0;
     virtual void zoomOut() = 0;
