@@ -42,7 +42,7 @@ protected:
     // Runs one pass to its end and answers the keys it stored.
     std::set<std::string> capture(const std::optional<std::set<std::string>>& only = std::nullopt) {
         std::optional<std::set<std::string>> result;
-        coordinator->capturePreviews(only, [&](std::set<std::string> stored) { result = std::move(stored); });
+        coordinator->windowPictures().capture(only, [&](std::set<std::string> stored) { result = std::move(stored); });
         desktop.drain();
         EXPECT_TRUE(result) << "the pass did not finish";
         return result.value_or(std::set<std::string>{});

@@ -6,7 +6,7 @@
 // - the peer, side by side in the same run: ImageMagick's `import -window <id>` of the same
 //   window writing raw pixels to /dev/null (median of 20 runs, process start included), and the
 //   ratio of its median to ours (skipped with a message when `import` is missing);
-// - a picture pass over 12 windows, arranged by the coordinator, through its capturePreviews:
+// - a picture pass over 12 windows, arranged by the coordinator, through its pictures' capture:
 //   the main-thread time it takes (the call itself plus every piece of work it queued on the main
 //   queue, until it hands its keys back), median and maximum of 20 passes.
 // Needs an X server with Composite and a window manager (scripts/with-xvfb --size 2400x1500).
@@ -278,7 +278,7 @@ void BM_PicturePassOver12WindowsMainThread(benchmark::State& state) {
         bool finished = false;
         *timing->busy = {};
         const auto began = Clock::now();
-        coordinator->capturePreviews(std::nullopt, [&](std::set<std::string> keys) {
+        coordinator->windowPictures().capture(std::nullopt, [&](std::set<std::string> keys) {
             stored = keys.size();
             finished = true;
         });

@@ -267,11 +267,6 @@ WindowPictures::Host Coordinator::pictureHost() {
     return host;
 }
 
-void Coordinator::capturePreviews(const std::optional<std::set<std::string>>& keys,
-                                  std::function<void(std::set<std::string>)> done) {
-    pictures_->capture(keys, std::move(done));
-}
-
 void Coordinator::enablePreviews() { pictures_->enable(); }
 
 bool Coordinator::screenCaptureAllowed() const {

@@ -345,10 +345,6 @@ public:
     bool tabOverflow();
 
     // ---- Pictures (taken by `pictures_`, Pictures/WindowPictures.h)
-    // Takes pictures of the windows with these keys (every window when absent) into
-    // previewImages and hands the captured keys to `done` on the main thread.
-    void capturePreviews(const std::optional<std::set<std::string>>& keys,
-                         std::function<void(std::set<std::string>)> done);
     // Turns pictures on and takes them, or asks for the screen-capture permission.
     void enablePreviews() override;
     bool screenCaptureAllowed() const override;

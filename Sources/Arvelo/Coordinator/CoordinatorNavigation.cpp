@@ -244,7 +244,7 @@ void Coordinator::showOverview() {
     if (!overview_) return;
     if (chrome_) chrome_->clear();
     if (overview_->present) overview_->present();
-    if (previewsEnabled.get()) capturePreviews(std::nullopt, [](std::set<std::string>) {});
+    if (previewsEnabled.get()) pictures_->capture(std::nullopt, [](std::set<std::string>) {});
 }
 
 void Coordinator::showDashboard() {
