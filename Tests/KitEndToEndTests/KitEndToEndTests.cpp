@@ -145,17 +145,27 @@ std::string pixels(ArveloSession& session, xcb_window_t window, const std::strin
     return readFile(raw);
 }
 
-// The window's pixels once it has finished drawing (two pictures in a row alike), and a PNG
-// beside them for people.
+// Whether a picture shows more than one colour. A window its program has not drawn into yet
+// shows one flat colour (its background, or black where it has none), however long it is
+// looked at.
+bool drawn(const std::string& rgb) {
+    for (std::size_t at = 3; at + 3 <= rgb.size(); at += 3)
+        if (rgb.compare(at, 3, rgb, 0, 3) != 0) return true;
+    return false;
+}
+
+// The window's pixels once it has finished drawing (drawn, and two pictures in a row alike:
+// on a loaded machine a window mapped a moment ago can still be blank for two pictures), and a
+// PNG beside them for people.
 std::string capture(ArveloSession& session, xcb_window_t window, const std::string& name) {
     std::string previous = pixels(session, window, name);
     std::string current;
-    waitUntil(kDeadline, [&] {
+    EXPECT_TRUE(waitUntil(kDeadline, [&] {
         current = pixels(session, window, name);
         const bool same = current == previous;
         previous = current;
-        return same;
-    });
+        return same && drawn(current);
+    })) << name << ": the window did not finish drawing";
     ChildProcess png("/usr/bin/import", {"-window", std::to_string(window), "kit-" + name + ".png"});
     png.waitForExit(20);
     return current;
