@@ -4,6 +4,8 @@
 // room for it again; windows placed by hand are never tucked away.
 #include "TickScene.h"
 
+#include <algorithm>
+
 using namespace arvelo;
 using arvelo::testing::TickScene;
 
@@ -65,6 +67,50 @@ TEST_F(OverflowTabs, RecallingASavedLayoutForgetsTheOverflowTabsAndKeepsItsWindo
     EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
     EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{keyOf(a), keyOf(b), keyOf(big)}))
         << "placed where the layout says: never tucked away again";
+}
+
+// A drop at the screen's edge takes a window out of a column it shared, so the columns no
+// longer fit side by side: overflow tabbing settles the tree before anything is written, so a
+// window shown at the end is never parked on the way (each park minimises and waits for the
+// window manager; showing a minimised window again waits for its animation).
+TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParked) {
+    // Room for six columns of windows at least 300 wide side by side, and for two windows one
+    // above the other.
+    desktop.addDisplay("Built-in", {1920, 400});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    std::vector<platform::sim::WindowHandle> windows;
+    for (int i = 0; i < 7; ++i) {
+        windows.push_back(app.openWindow("w" + std::to_string(i), {40.0 + 60 * i, 40, 300, 300}));
+        windows.back().minimumSize({300, 150});
+    }
+    start();
+    coordinator->minimizeParkedWindows(true);
+    wait(3.5);
+    ASSERT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
+    const auto stacked = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.frame().height < 300; });
+    ASSERT_NE(stacked, windows.end()) << "two windows share a column";
+    // Each window's least size as a refusal would have taught it.
+    for (const auto& window : windows) {
+        ASSERT_FALSE(recordOf(window).parked);
+        recordOf(window).minimum = {300, 150};
+    }
+
+    const std::size_t before = desktop.calls().all().size();
+    coordinator->dock(keyOf(*stacked), tree().id, "1", DockEdge::left);
+
+    std::vector<std::string> tucked, minimised;
+    for (const auto& key : coordinator->bookkeeping().autoTabbed) tucked.push_back("minimise " + key);
+    for (std::size_t i = before; i < desktop.calls().all().size(); ++i) {
+        const auto& call = desktop.calls().all()[i];
+        if (call.request != platform::sim::Request::set || call.name != platform::ax::kMinimized) continue;
+        for (const auto& window : windows)
+            if (window.number() == call.element.window)
+                minimised.push_back((call.value.boolean().value_or(false) ? "minimise " : "show ") + keyOf(window));
+    }
+    std::sort(minimised.begin(), minimised.end());
+    EXPECT_EQ(minimised, tucked) << "only the windows tucked away are minimised";
+    for (const auto& window : windows)
+        EXPECT_EQ(recordOf(window).parked, coordinator->bookkeeping().autoTabbed.contains(keyOf(window)));
 }
 
 TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {

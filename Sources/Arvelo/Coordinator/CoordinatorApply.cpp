@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorApply.cpp: apply(), the one place where the arranger turns the arrangement held
-// in `states` into window frames: each display is solved, every shown window is placed in its
-// tile, then every window no display shows is parked beside its display, all in one batch;
-// then overflow tabbing may change a tree and start the pass again, the chrome is rebuilt, the
-// state files and the diagnostics are written and the status line tells the outcome.
+// in `states` into window frames: overflow tabbing settles each tree, each display is solved,
+// every shown window is placed in its tile, then every window no display shows is parked beside
+// its display, all in one batch; what the writes taught may start another pass; then the
+// chrome is rebuilt, the state files and the diagnostics are written and the status line tells
+// the outcome.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -30,14 +31,19 @@ std::string refusedName(const WindowRecord& record) {
 }  // namespace
 
 void Coordinator::apply() {
-    // Overflow tabbing may change a tree after a pass; the next pass then places the windows of
-    // the changed tree. The passes are bounded, so a tree that keeps changing cannot keep the
-    // main thread: past the bound the windows stay as the last pass placed them.
+    // Overflow tabbing settles each tree before a pass writes anything: a pass that placed a
+    // tree which tabbing then changed would park windows (a minimise and a wait for the window
+    // manager each) only to show them again a moment later. A pass's writes may still teach a
+    // window's least size, which changes what fits: the next pass then places the tree settled
+    // again. The passes and the moves before each are bounded, so a tree that keeps changing
+    // cannot keep the main thread: past the bound the windows stay as the last pass placed them.
     std::set<std::string> refused;
     bool chromeInUse = false;
     for (int pass = 1;; ++pass) {
         if (!beginPass() || writesHeld()) return;
         chromeInUse = resizingSeam_ || chromeDragging_;
+        int moves = 0;
+        while (moves < kMostApplyPasses && (tabOverflow() || untabOverflow())) ++moves;
         refused = placeWindows(chromeInUse);
         // The window manager began to change hands during the pass: the rest waits for it
         // (the tick lays everything out again once it is back).
