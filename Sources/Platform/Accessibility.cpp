@@ -99,6 +99,14 @@ std::vector<std::vector<AccessResult>> Accessibility::copyAttributeValues(const 
     return results;
 }
 
+std::vector<AccessSettable> Accessibility::areAttributesSettable(const std::vector<AccessElement>& elements,
+                                                                 std::string_view attribute, double timeout) {
+    std::vector<AccessSettable> answers;
+    answers.reserve(elements.size());
+    for (const auto& element : elements) answers.push_back(isAttributeSettable(element, attribute, timeout));
+    return answers;
+}
+
 std::vector<AccessError> Accessibility::setAttributeValues(const std::vector<AccessElement>& elements,
                                                            std::string_view attribute,
                                                            const std::vector<AccessValue>& values, double timeout) {

@@ -249,6 +249,11 @@ public:
     virtual std::vector<std::vector<AccessResult>> copyAttributeValues(const std::vector<AccessElement>& elements,
                                                                    const std::vector<std::string>& attributes,
                                                                    double timeout);
+    // Batched settable queries of one attribute: one answer per element, in their order.
+    // Backends that can answer them all from one read override this; the plain form asks one
+    // by one.
+    virtual std::vector<AccessSettable> areAttributesSettable(const std::vector<AccessElement>& elements,
+                                                              std::string_view attribute, double timeout);
     // Batched writes of one attribute: values[i] to elements[i], one error per element.
     // Backends that can send every request before waiting for any answer override this, so the
     // waits for the answers run together within the one time-out; the plain form writes one by

@@ -111,6 +111,21 @@ TEST_P(PlatformContract, FixtureApplicationAndItsWindowsAreListedWithStableEleme
     }
     // Read again, the same elements come back.
     EXPECT_EQ(windowsOf(fixturePid_), windows);
+
+    // Asked of all of them at once (with their application, which has no frame), each answer
+    // is the one asked alone.
+    std::vector<AccessElement> asked = windows;
+    asked.push_back(AccessElement::application(fixturePid_));
+    for (const std::string_view attribute : {ax::kPosition, ax::kSize, ax::kMinimized}) {
+        SCOPED_TRACE(attribute);
+        const auto together = ax().areAttributesSettable(asked, attribute, kTimeout);
+        ASSERT_EQ(together.size(), asked.size());
+        for (std::size_t i = 0; i < asked.size(); ++i) {
+            const auto alone = ax().isAttributeSettable(asked[i], attribute, kTimeout);
+            EXPECT_EQ(together[i].error, alone.error);
+            EXPECT_EQ(together[i].settable, alone.settable);
+        }
+    }
 }
 
 TEST_P(PlatformContract, WrittenFrameIsReadBack) {

@@ -158,6 +158,8 @@ TEST_F(X11Faults, WindowDestroyedWhileBeingReadOrWrittenAnswersInvalidElement) {
                   AccessError::invalidUIElement);
         EXPECT_EQ(ax().performAction(*element, ax::kRaiseAction, kTimeout), AccessError::invalidUIElement);
         EXPECT_FALSE(ax().isAttributeSettable(*element, ax::kSize, kTimeout).yes());
+        EXPECT_EQ(ax().areAttributesSettable({*element}, ax::kPosition, kTimeout).front().error,
+                  AccessError::invalidUIElement);
     }
 }
 

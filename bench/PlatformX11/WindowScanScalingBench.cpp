@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // WindowScanScalingBench.cpp: how the arranger's window scan grows with the number of windows
 // on a real X server (run under scripts/with-xvfb), with the window count as the benchmark's
-// argument (20, 100, 200 windows, each of its own process, as xlogo windows are). Beside the
-// scan, the two-round-trip floor: the client list, then every fact the scan needs of every
-// client asked of the server in one pipelined batch, with no cache; the scan (which answers
-// from the facts the backend keeps) should stay within twice that.
+// argument (20, 100, 200 and 500 windows, each of its own process, as xlogo windows are).
+// Beside the scan, the two-round-trip floor: the client list, then every fact the scan needs of
+// every client asked of the server in one pipelined batch, with no cache; the scan (which
+// answers from the facts the backend keeps) should stay within twice that.
 #include "Arvelo/Windows/WindowScan.h"
 #include "BenchWindows.h"
 #include "Platform/Qt/QtDispatcher.h"
@@ -76,7 +76,7 @@ void BM_WindowScanOfKnownWindows(benchmark::State& state) {
                                                              gApplications, retained, false));
     state.counters["windows"] = static_cast<double>(gWindows.size());
 }
-BENCHMARK(BM_WindowScanOfKnownWindows)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowScanOfKnownWindows)->Arg(20)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The first scan: every window new, its settable position and size asked too.
 void BM_WindowScanOfNewWindows(benchmark::State& state) {
@@ -85,7 +85,7 @@ void BM_WindowScanOfNewWindows(benchmark::State& state) {
         benchmark::DoNotOptimize(
             arvelo::WindowScan::capture(*gServices.accessibility, *gServices.windowList, gApplications, {}, false));
 }
-BENCHMARK(BM_WindowScanOfNewWindows)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowScanOfNewWindows)->Arg(20)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // Two round trips on a connection of its own: the client list (and stacking), then for every
 // client what the scan reads of it (owner, title, kind, state, geometry with its place on the
@@ -131,7 +131,7 @@ void BM_TwoRoundTripFloor(benchmark::State& state) {
     }
     xcb_disconnect(c);
 }
-BENCHMARK(BM_TwoRoundTripFloor)->Arg(20)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoRoundTripFloor)->Arg(20)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,11 +2,13 @@
 // WindowScan.cpp: the capture itself: the window server's list, each application's candidate
 // windows (its window list, or the fallbacks when that gives nothing, plus the windows already
 // known), and the rules that keep or drop each candidate and give it its key. The lists of all
-// applications are read in one batch and the candidates of all of them in another, so a scan
-// costs two batched reads whatever the number of applications.
+// applications are read in one batch, the candidates of all of them in another, and whether the
+// new windows among them can be moved and resized in two more, so a scan costs the same few
+// batched reads whatever the number of applications and windows.
 #include "Arvelo/Windows/WindowScan.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,8 +136,23 @@ private:
     std::vector<std::shared_ptr<const std::vector<AccessResult>>> readCandidates(const std::vector<AccessElement>& candidates);
     std::vector<AccessElement> fallbackCandidates(const AccessElement& appElement,
                                               const std::vector<const WindowInfo*>& serverWindows);
-    void examine(const ScanApplication& application, const AccessElement& element, const std::vector<AccessResult>& values,
-                 const std::vector<const WindowInfo*>& serverWindows);
+    // A candidate that passed the checks of its own attributes, waiting for the rest.
+    struct Kept {
+        const ScanApplication* application = nullptr;
+        AccessElement element;
+        const std::vector<AccessResult>* values = nullptr;
+        std::uint32_t number = 0;
+        const RetainedWindow* known = nullptr;
+        Rect frame;
+    };
+    // The checks of the candidate's own attributes; absent when it is dropped.
+    std::optional<Kept> examine(const ScanApplication& application, const AccessElement& element,
+                                const std::vector<AccessResult>& values);
+    // Whether the new windows among the kept can be moved and resized: the settable position
+    // of all of them asked in one batch, then the settable size of those whose position is.
+    std::vector<bool> movable(const std::vector<Kept>& kept);
+    // The window found: its place on the on-screen list, its key.
+    void take(const Kept& kept, const std::vector<const WindowInfo*>& serverWindows);
 
     platform::Accessibility& ax_;
     RetainedIndex retained_;
@@ -161,11 +178,14 @@ void Capture::scan(const std::vector<ScanApplication>& applications) {
     }
     if (all.empty()) return;
     const auto values = readCandidates(all);
+    std::vector<Kept> kept;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < applications.size(); ++i) {
-        const auto& serverWindows = serverWindowsOf(applications[i].pid);
-        for (const AccessElement& element : candidates[i]) examine(applications[i], element, *values[next++], serverWindows);
-    }
+    for (std::size_t i = 0; i < applications.size(); ++i)
+        for (const AccessElement& element : candidates[i])
+            if (auto found = examine(applications[i], element, *values[next++])) kept.push_back(std::move(*found));
+    const std::vector<bool> canMove = movable(kept);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (canMove[i]) take(kept[i], serverWindowsOf(kept[i].application->pid));
 }
 
 const std::vector<const WindowInfo*>& Capture::serverWindowsOf(std::int32_t pid) const {
@@ -307,8 +327,8 @@ std::vector<AccessElement> Capture::fallbackCandidates(const AccessElement& appE
     return result;
 }
 
-void Capture::examine(const ScanApplication& application, const AccessElement& element, const std::vector<AccessResult>& values,
-                      const std::vector<const WindowInfo*>& serverWindows) {
+std::optional<Capture::Kept> Capture::examine(const ScanApplication& application, const AccessElement& element,
+                                              const std::vector<AccessResult>& values) {
     const std::int32_t pid = application.pid;
     const std::uint32_t number = ax_.windowNumberCallAvailable() ? ax_.windowNumber(element) : 0;
     const RetainedWindow* known = retained_.find(pid, element, number);
@@ -319,61 +339,91 @@ void Capture::examine(const ScanApplication& application, const AccessElement& e
     const AccessResult& role = values[kRole];
     if (!role.ok()) {
         if (role.error != platform::AccessError::invalidUIElement) markFailedIfKnown();
-        return;
+        return std::nullopt;
     }
 
     const auto boolean = [&](Attribute attribute) {
         return values[attribute].ok() && values[attribute].value.boolean().value_or(false);
     };
     const std::optional<std::string> subrole = values[kSubrole].ok() ? values[kSubrole].value.string() : std::nullopt;
-    if (!known && subrole != ax::kStandardWindowSubrole && !boolean(kMinimized)) return;
+    if (!known && subrole != ax::kStandardWindowSubrole && !boolean(kMinimized)) return std::nullopt;
 
     // A window already arranged stays while it is full screen: the layout waits for it.
-    const bool fullScreen = boolean(kFullScreen);
-    if (fullScreen && !known) return;
+    if (boolean(kFullScreen) && !known) return std::nullopt;
 
     const auto origin = values[kPosition].ok() ? values[kPosition].value.point() : std::nullopt;
     const auto size = values[kSize].ok() ? values[kSize].value.size() : std::nullopt;
     if (!origin || !size || size->width < kSmallestWindow.width || size->height < kSmallestWindow.height) {
         markFailedIfKnown();
-        return;
+        return std::nullopt;
     }
-    const Rect frame(*origin, *size);
+    return Kept{&application, element, &values, number, known, Rect(*origin, *size)};
+}
 
-    if (!known) {
-        const platform::AccessSettable position = ax_.isAttributeSettable(element, ax::kPosition, kTimeout);
-        const platform::AccessSettable size =
-            position.yes() ? ax_.isAttributeSettable(element, ax::kSize, kTimeout) : platform::AccessSettable{};
+std::vector<bool> Capture::movable(const std::vector<Kept>& kept) {
+    std::vector<bool> result(kept.size(), true);
+    std::vector<AccessElement> fresh;
+    std::vector<std::size_t> freshAt;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].known) continue;
+        fresh.push_back(kept[i].element);
+        freshAt.push_back(i);
+    }
+    if (fresh.empty()) return result;
+    const auto positions = ax_.areAttributesSettable(fresh, ax::kPosition, kTimeout);
+    std::vector<AccessElement> positioned;
+    std::vector<std::size_t> positionedAt;
+    for (std::size_t j = 0; j < fresh.size(); ++j) {
         // An answer that did not come is asked again by the next scan.
-        if (position.error != platform::AccessError::success || size.error != platform::AccessError::success)
-            settled_ = false;
-        if (!position.yes() || !size.yes()) return;
+        if (positions[j].error != platform::AccessError::success) settled_ = false;
+        result[freshAt[j]] = false;
+        if (!positions[j].yes()) continue;
+        positioned.push_back(fresh[j]);
+        positionedAt.push_back(freshAt[j]);
     }
+    if (positioned.empty()) return result;
+    const auto sizes = ax_.areAttributesSettable(positioned, ax::kSize, kTimeout);
+    for (std::size_t j = 0; j < positioned.size(); ++j) {
+        if (sizes[j].error != platform::AccessError::success) settled_ = false;
+        result[positionedAt[j]] = sizes[j].yes();
+    }
+    return result;
+}
 
-    // The closest of the application's window-server windows; the first wins a tie.
+void Capture::take(const Kept& kept, const std::vector<const WindowInfo*>& serverWindows) {
+    const std::vector<AccessResult>& values = *kept.values;
+    const std::uint32_t number = kept.number;
+
+    // Without a window number: the closest of the application's window-server windows; the
+    // first wins a tie.
     const WindowInfo* match = nullptr;
     double matchScore = kNoScore;
-    for (const WindowInfo* entry : serverWindows) {
-        const double distance = score(*entry, frame);
-        if (!match || distance < matchScore) {
-            match = entry;
-            matchScore = distance;
+    if (number == 0) {
+        for (const WindowInfo* entry : serverWindows) {
+            const double distance = score(*entry, kept.frame);
+            if (!match || distance < matchScore) {
+                match = entry;
+                matchScore = distance;
+            }
         }
     }
 
     const std::optional<bool> minimized = values[kMinimized].ok() ? values[kMinimized].value.boolean() : std::nullopt;
     const bool onScreen =
         number != 0 ? snapshot_.onScreenIDs.contains(number) : match && matchScore < kOnScreenDistance;
-    if (!known && minimized != true && !onScreen) return;
+    if (!kept.known && minimized != true && !onScreen) return;
 
+    const std::int32_t pid = kept.application->pid;
     const std::uint32_t windowNumber = number != 0 ? number : match ? match->number : 0;
-    std::string key = known ? known->id : windowKey(pid, windowNumber, element);
+    std::string key = kept.known ? kept.known->id : windowKey(pid, windowNumber, kept.element);
     if (!keys_.insert(key).second) return;
 
     const auto title = values[kTitle].ok() ? values[kTitle].value.string() : std::nullopt;
     const auto axes = values[kMaximized].ok() ? values[kMaximized].value.number() : std::nullopt;
-    snapshot_.windows.push_back({std::move(key), pid, element, title && !title->empty() ? *title : application.name,
-                                 frame, windowNumber, minimized, static_cast<int>(axes.value_or(0)), fullScreen});
+    const bool fullScreen = values[kFullScreen].ok() && values[kFullScreen].value.boolean().value_or(false);
+    snapshot_.windows.push_back({std::move(key), pid, kept.element,
+                                 title && !title->empty() ? *title : kept.application->name, kept.frame, windowNumber,
+                                 minimized, static_cast<int>(axes.value_or(0)), fullScreen});
 }
 
 }  // namespace

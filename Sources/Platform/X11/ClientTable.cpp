@@ -20,7 +20,9 @@ void ClientTable::take(std::vector<WindowFacts> facts, Connection& connection) {
         pids.push_back(ownerPid(f, setup));
         clients.push_back(std::move(f));
     }
-    listed_.insert(root.clients.begin(), root.clients.end());
+    listed_.assign(clients.size(), false);
+    for (const xcb_window_t window : root.clients)
+        if (const auto position = positions_.find(window); position != positions_.end()) listed_[position->second] = true;
     std::vector<bool> placed(clients.size(), false);
     for (auto it = root.stacking.rbegin(); it != root.stacking.rend(); ++it) {
         const auto position = positions_.find(*it);
@@ -52,6 +54,11 @@ ClientTable ClientTable::readSome(Connection& connection, unsigned rootFacts, co
     table.root = batch.root(deadline);
     table.take(batch.takeWindows(deadline), connection);
     return table;
+}
+
+bool ClientTable::isClient(xcb_window_t window) const {
+    const auto position = positions_.find(window);
+    return position != positions_.end() && listed_[position->second];
 }
 
 const WindowFacts* ClientTable::find(xcb_window_t window) const {

@@ -127,6 +127,18 @@ AccessSettable X11Accessibility::isAttributeSettable(const AccessElement& elemen
     return settable(table, element, attribute, context());
 }
 
+std::vector<AccessSettable> X11Accessibility::areAttributesSettable(const std::vector<AccessElement>& elements,
+                                                                    std::string_view attribute, double timeout) {
+    // One picture of the desktop with what every answer needs.
+    Needs needs;
+    for (const AccessElement& element : elements) needs |= needsOfSettable(element, attribute);
+    const ClientTable table = read(elements, needs, Deadline::in(timeout));
+    std::vector<AccessSettable> answers;
+    answers.reserve(elements.size());
+    for (const AccessElement& element : elements) answers.push_back(settable(table, element, attribute, context()));
+    return answers;
+}
+
 AccessError X11Accessibility::setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
                                             double timeout) {
     return setAttributeValues({element}, attribute, {value}, timeout).front();

@@ -36,6 +36,8 @@ public:
     AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
                               double timeout) override;
     AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute, double timeout) override;
+    std::vector<AccessSettable> areAttributesSettable(const std::vector<AccessElement>& elements,
+                                                      std::string_view attribute, double timeout) override;
     AccessError performAction(const AccessElement& element, std::string_view action, double timeout) override;
     AccessResult elementAtPosition(const AccessElement& application, arvelo::Point point, double timeout) override;
 
