@@ -8,6 +8,8 @@ namespace platform::x11 {
 
 std::map<xcb_window_t, TopLevel> topLevelsOf(Connection& connection, const std::vector<xcb_window_t>& windows,
                                              Deadline deadline) {
+    // One wait across every level: the event thread is woken once at the end, not per reply.
+    const Connection::Waiting waiting(connection);
     std::map<xcb_window_t, TopLevel> ends;
     std::map<xcb_window_t, xcb_window_t> climbing;  // window -> the ancestor to ask about next
     for (xcb_window_t window : windows) climbing[window] = window;

@@ -262,6 +262,8 @@ CaptureOutcome X11ScreenCapture::captureScreen() {
 std::optional<X11ScreenCapture::Source> X11ScreenCapture::locate(xcb_window_t client, Deadline deadline,
                                                                  std::string& error) {
     Connection& c = *connection_;
+    // One wait across the climb and the reads: the event thread is woken once at the end.
+    const Connection::Waiting waiting(c);
     const TopLevel top = climbToTopLevel(c, client, deadline);
     if (!top.window) {
         error = top.status == ReplyStatus::answered ? kNotShown : describe(top.status, top.errorCode);

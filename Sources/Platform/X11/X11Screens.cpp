@@ -85,6 +85,9 @@ std::vector<Screen> X11Screens::screens() {
     if (kept_ && keptGeneration_ == generation && !monitorsChanged && !connection_->broken()) return *kept_;
     kept_.reset();
     const Deadline deadline = Deadline::in(kReadTimeout);
+    // One wait across every read: the event thread is handed the socket back once at the end,
+    // not woken after each of the hundreds of replies (every child of the root is asked).
+    const Connection::Waiting waiting(*connection_);
     const auto monitors = readMonitors(*connection_, deadline);
     if (monitors.empty()) return {};
     const ClientTable table = ClientTable::read(*connection_, 0, fact::kStrut, deadline);
