@@ -8,12 +8,12 @@
 //   drop      the rightmost window is dragged by its title bar onto the left edge band and
 //             released: from the first frame change after the release to the last.
 // Each trial watches the frames for a few seconds; with --pid it also reads the CPU time arvelo
-// used meanwhile (utime + stime of /proc/<pid>/stat). Prints one line per trial, then the median
-// and the maximum of each figure. With --trace, each trial also lists every frame change it saw
-// (ms from the first change, the frame, its place and size), so a window written more than once
-// shows by name. Frames hidden by the end of a trial (a parked window minimised: openbox animates
-// its frame towards the icon in about ten steps) are told apart: the spread of the frames still
-// shown at the end is printed beside the spread of all.
+// used meanwhile and how often each of its threads woke (context switches). Prints one line per
+// trial, then the median and the maximum of each figure. With --trace, each trial also lists
+// every frame change it saw (ms from the first change, the frame, its place and size), so a
+// window written more than once shows by name. Frames hidden by the end of a trial (a parked
+// window minimised: openbox animates its frame towards the icon in about ten steps) are told
+// apart: the spread of the frames still shown at the end is printed beside the spread of all.
 //
 // Usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N]
 //                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]
@@ -65,21 +65,40 @@ struct Options {
     bool trace = false;
 };
 
-// The CPU time a process used so far, in milliseconds: the run time of each of its threads
-// (/proc/<pid>/task/<tid>/schedstat, nanoseconds); absent without a process to read.
-std::optional<double> cpuMilliseconds(pid_t pid) {
+// What a process used so far: the CPU time of its threads in milliseconds
+// (/proc/<pid>/task/<tid>/schedstat, nanoseconds), and how often each thread was switched out
+// (voluntary and involuntary context switches of /proc/<pid>/task/<tid>/status: each wake-up
+// of a thread that slept ends in one), by thread name. Absent without a process to read.
+struct Usage {
+    double cpu = 0;
+    std::map<std::string, long> switches;
+};
+
+std::optional<Usage> usageOf(pid_t pid) {
     if (pid <= 0) return std::nullopt;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(tasks.c_str()), &closedir);
     if (!dir) return std::nullopt;
+    Usage usage;
     double nanoseconds = 0;
     while (const dirent* entry = readdir(dir.get())) {
         if (entry->d_name[0] == '.') continue;
-        std::ifstream file(tasks + "/" + entry->d_name + "/schedstat");
+        const std::string task = tasks + "/" + entry->d_name;
+        std::ifstream schedstat(task + "/schedstat");
         double running = 0;
-        if (file >> running) nanoseconds += running;
+        if (schedstat >> running) nanoseconds += running;
+        std::ifstream comm(task + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream status(task + "/status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                switches += std::atol(line.c_str() + line.find(':') + 1);
+        usage.switches[name] += switches;
     }
-    return nanoseconds / 1e6;
+    usage.cpu = nanoseconds / 1e6;
+    return usage;
 }
 
 using Event = std::unique_ptr<xcb_generic_event_t, void (*)(void*)>;
@@ -226,7 +245,7 @@ struct Watch {
     Clock::time_point start;
     std::optional<xcb_window_t> subject;  // the new window's frame, in open trials
     std::optional<Clock::time_point> firstSubject, lastSubject, firstAny, lastAny;
-    std::optional<double> cpuAtStart;
+    std::optional<Usage> usageAtStart;
     std::vector<Change> changes;
 
     void see(xcb_window_t frame, Clock::time_point at, const Geometry& geometry) {
@@ -263,6 +282,8 @@ struct Outcome {
     std::optional<double> spread;  // ms from the first change of any frame to the last
     std::optional<double> shownSpread;  // the same over the frames still shown at the end
     std::optional<double> cpu;     // ms of arvelo's CPU over the trial
+    std::optional<double> wakes;   // context switches of arvelo's threads over the trial
+    std::map<std::string, long> wakesByThread;
     std::vector<Change> changes;   // every frame change, in order
 };
 
@@ -278,8 +299,19 @@ Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<
     o.first = watch.since(bySubject ? watch.firstSubject : watch.firstAny);
     o.last = watch.since(bySubject ? watch.lastSubject : watch.lastAny);
     if (watch.firstAny && watch.lastAny) o.spread = millisecondsBetween(*watch.firstAny, *watch.lastAny);
-    const auto now = cpuMilliseconds(pid);
-    if (now && watch.cpuAtStart) o.cpu = *now - *watch.cpuAtStart;
+    const auto now = usageOf(pid);
+    if (now && watch.usageAtStart) {
+        o.cpu = now->cpu - watch.usageAtStart->cpu;
+        long wakes = 0;
+        for (const auto& [name, count] : now->switches) {
+            const auto before = watch.usageAtStart->switches.find(name);
+            const long since = count - (before == watch.usageAtStart->switches.end() ? 0 : before->second);
+            if (since <= 0) continue;
+            o.wakesByThread[name] = since;
+            wakes += since;
+        }
+        o.wakes = static_cast<double>(wakes);
+    }
     o.changes = watch.changes;
     return o;
 }
@@ -304,7 +336,7 @@ std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int n
     const pid_t pid = spawn({options.program, "-geometry", (terminal ? "80x24" : "240x240") + place});
     if (!pid) return std::nullopt;
     Watch watch;
-    watch.cpuAtStart = cpuMilliseconds(options.pid);
+    watch.usageAtStart = usageOf(options.pid);
     const auto deadline = after(Clock::now(), 10);
     while (!watch.subject) {
         auto event = desktop.next(deadline);
@@ -336,7 +368,7 @@ void pressKeys(Desktop& desktop, const std::vector<xcb_keycode_t>& keys) {
 // Presses the keys and follows the frames they change.
 Outcome keyTrial(Desktop& desktop, const Options& options, const std::vector<xcb_keycode_t>& keys) {
     Watch watch;
-    watch.cpuAtStart = cpuMilliseconds(options.pid);
+    watch.usageAtStart = usageOf(options.pid);
     watch.start = Clock::now();
     pressKeys(desktop, keys);
     watch.follow(desktop, after(watch.start, options.watch));
@@ -371,14 +403,21 @@ std::optional<Outcome> dropTrial(Desktop& desktop, const Options& options) {
     }
     desktop.drain(0);
     Watch watch;
-    watch.cpuAtStart = cpuMilliseconds(options.pid);
+    watch.usageAtStart = usageOf(options.pid);
     watch.start = Clock::now();
     desktop.fake(XCB_BUTTON_RELEASE, 1);
     watch.follow(desktop, after(watch.start, options.watch));
     return outcomeOf(watch, false, options.pid, desktop.mapped);
 }
 
-void summarise(const char* what, const std::vector<Outcome>& outcomes, std::optional<double> Outcome::*field) {
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void summarise(const char* what, const std::vector<Outcome>& outcomes, std::optional<double> Outcome::*field,
+               const char* unit = "ms") {
     std::vector<double> values;
     for (const Outcome& o : outcomes)
         if (o.*field) values.push_back(*(o.*field));
@@ -386,13 +425,32 @@ void summarise(const char* what, const std::vector<Outcome>& outcomes, std::opti
         std::printf("%s: none\n", what);
         return;
     }
-    std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     double sum = 0;
     for (const double v : values) sum += v;
-    std::printf("%s over %zu trials: median %.1f ms, mean %.1f ms, maximum %.1f ms\n", what, n, median,
-                sum / static_cast<double>(n), values.back());
+    std::printf("%s over %zu trials: median %.1f %s, mean %.1f %s, maximum %.1f %s\n", what, n, medianOf(values), unit,
+                sum / static_cast<double>(n), unit, *std::max_element(values.begin(), values.end()), unit);
+}
+
+// The median wake-ups of each of arvelo's threads over the trials (0 in a trial that did not
+// wake it).
+void summariseWakes(const char* what, const std::vector<Outcome>& outcomes) {
+    summarise(what, outcomes, &Outcome::wakes, "wake-ups");
+    std::set<std::string> names;
+    for (const Outcome& o : outcomes)
+        for (const auto& [name, count] : o.wakesByThread) names.insert(name);
+    std::string line;
+    for (const std::string& name : names) {
+        std::vector<double> counts;
+        for (const Outcome& o : outcomes) {
+            const auto it = o.wakesByThread.find(name);
+            counts.push_back(it == o.wakesByThread.end() ? 0.0 : static_cast<double>(it->second));
+        }
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%s%s %.1f", line.empty() ? "" : ", ", name.c_str(), medianOf(counts));
+        line += buffer;
+    }
+    if (!line.empty()) std::printf("  median by thread: %s\n", line.c_str());
 }
 
 std::string text(const std::optional<double>& value) {
@@ -403,9 +461,17 @@ std::string text(const std::optional<double>& value) {
 }
 
 void printTrial(const char* label, int number, const Outcome& o, bool trace, const std::set<xcb_window_t>& shownAtEnd) {
-    std::printf("trial %d %s: first %s, last %s, first to last change %s (frames shown at the end: %s), cpu %s\n",
-                number, label, text(o.first).c_str(), text(o.last).c_str(), text(o.spread).c_str(),
-                text(o.shownSpread).c_str(), text(o.cpu).c_str());
+    std::string wakes = o.wakes ? std::to_string(static_cast<long>(*o.wakes)) : "-";
+    if (!o.wakesByThread.empty()) {
+        wakes += " (";
+        for (const auto& [name, count] : o.wakesByThread)
+            wakes += (wakes.back() == '(' ? "" : ", ") + name + " " + std::to_string(count);
+        wakes += ")";
+    }
+    std::printf(
+        "trial %d %s: first %s, last %s, first to last change %s (frames shown at the end: %s), cpu %s, wakes %s\n",
+        number, label, text(o.first).c_str(), text(o.last).c_str(), text(o.spread).c_str(), text(o.shownSpread).c_str(),
+        text(o.cpu).c_str(), wakes.c_str());
     if (trace && !o.changes.empty()) {
         // Each change, and how many times its frame had changed in this trial by then.
         std::map<xcb_window_t, int> seen;
@@ -515,20 +581,24 @@ int main(int argc, char** argv) {
         summarise("map to final frame", outcomes, &Outcome::last);
         summarise("first to last frame change", outcomes, &Outcome::spread);
         summarise("arvelo CPU per docking", outcomes, &Outcome::cpu);
+        summariseWakes("arvelo wake-ups per docking", outcomes);
         std::printf("not docked: %d\n", missed);
     } else if (options->mode == "hot-key") {
         summarise("Ctrl+Alt+Return: first to last frame change", outcomes, &Outcome::spread);
         summarise("Ctrl+Alt+Return: the same, frames shown at the end", outcomes, &Outcome::shownSpread);
         summarise("Ctrl+Alt+Return: arvelo CPU", outcomes, &Outcome::cpu);
+        summariseWakes("Ctrl+Alt+Return: arvelo wake-ups", outcomes);
         summarise("Ctrl+Alt+Space: key to first frame change", showing, &Outcome::first);
         summarise("Ctrl+Alt+Space: first to last frame change", showing, &Outcome::spread);
         summarise("Ctrl+Alt+Space: the same, frames shown at the end", showing, &Outcome::shownSpread);
         summarise("Ctrl+Alt+Space: arvelo CPU", showing, &Outcome::cpu);
+        summariseWakes("Ctrl+Alt+Space: arvelo wake-ups", showing);
     } else {
         summarise("release to first frame change", outcomes, &Outcome::first);
         summarise("drop: first to last frame change", outcomes, &Outcome::spread);
         summarise("drop: the same, frames shown at the end", outcomes, &Outcome::shownSpread);
         summarise("drop: arvelo CPU", outcomes, &Outcome::cpu);
+        summariseWakes("drop: arvelo wake-ups", outcomes);
         std::printf("drops that moved nothing: %d\n", missed);
     }
     xcb_disconnect(desktop.c);
