@@ -46,7 +46,7 @@ protected:
     // What the coordinator hands the chrome with the layout of display "1" (and the window
     // table, or these records in its place).
     ChromeScene scene() const { return scene(coordinator->records()); }
-    ChromeScene scene(const std::map<std::string, std::shared_ptr<WindowRecord>>& records) const {
+    ChromeScene scene(WindowTableView records) const {
         const WorkspaceState& state = coordinator->model().states->at("1");
         return {records, coordinator->model().previewImages.get(), state.focus || state.camera,
                 coordinator->windowAccess().includeFixture()};
@@ -232,8 +232,9 @@ TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     const DisplayInfo display = coordinator->model().displays->front();
     const LayoutResult result = coordinator->layout("1");
     chrome().clear();
-    auto records = coordinator->records();
-    records.erase(key(a));
+    std::map<std::string, std::shared_ptr<WindowRecord>> records;
+    for (const auto& [k, record] : coordinator->records())
+        if (k != key(a)) records.emplace(k, CoordinatorSceneAccess::record(*coordinator, k));
     chrome().show(result, display, scene(records));
     const auto bars = panelsOf(ChromePanelKind::tabBar);
     ASSERT_EQ(bars.size(), 1u);
@@ -310,7 +311,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     EXPECT_TRUE(chrome().representedMinis().empty());
 
     chrome().clear();
-    coordinator->records().at(key(c))->parked = true;
+    CoordinatorSceneAccess::record(*coordinator, key(c))->parked = true;
     CoordinatorSceneAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
     chrome().show(result, display, scene());
     coordinator->scanFixtureOnly(false);  // the next scans keep the editor's windows
@@ -368,8 +369,8 @@ TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     for (auto& tile : result.tiles) tile.miniature = true;
-    coordinator->records().at(key(a))->parked = true;
-    coordinator->records().at(key(c))->parked = true;
+    CoordinatorSceneAccess::record(*coordinator, key(a))->parked = true;
+    CoordinatorSceneAccess::record(*coordinator, key(c))->parked = true;
     std::map<std::string, WindowPicture> pictures{{key(a), solidPicture(0xff0000ffu)},
                                                   {key(c), solidPicture(0xff00ff00u)}};
     chrome().clear();

@@ -170,7 +170,7 @@ TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheV
     const auto windows = openWindows(2, {40, 40, 0, 0});
     start();
     const std::string key = coordinator->model().windows->back()->id;
-    auto& record = *coordinator->records().at(key);
+    auto& record = *CoordinatorSceneAccess::record(*coordinator, key);
     record.minimum = {1500, 300};                // wider than the display: the solver cannot make room
     record.minimumProbeAt = coordinator->now();  // probed just now: no re-probe
     CoordinatorSceneAccess::setAutoTile(*coordinator, false);  // no overflow tabbing: the window keeps its own tile

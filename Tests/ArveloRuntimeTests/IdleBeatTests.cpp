@@ -164,10 +164,10 @@ TEST_F(IdleBeat, EveryChangeOfWhatTheDiagnosticsFileSaysReachesItByTheNextBeat) 
          [&](const auto& file) { return windowEntry(file)["title"] == "renamed"; }},
         {"minimum in place",
          [&] {
-             recordOf(a).minimum = {611, 222};
+             editRecord(a).minimum = {611, 222};
          },
          [&](const auto& file) { return windowEntry(file)["minimum"] == "{611, 222}"; }},
-        {"last frame write in place", [&] { recordOf(a).lastFrameWrite["stage"] = "probe"; },
+        {"last frame write in place", [&] { editRecord(a).lastFrameWrite["stage"] = "probe"; },
          [&](const auto& file) { return windowEntry(file)["lastFrameWrite"]["stage"] == "probe"; }},
         {"last drop",
          [&] {
@@ -343,7 +343,7 @@ TEST_F(IdleBeat, ADisplaysLayoutIsSolvedAgainOnceWhatItIsSolvedFromChanged) {
         {"nothing", [] {}},
         {"a learnt minimum",
          [&, &a = a] {
-             recordOf(a).minimum = Size{900, 700};
+             editRecord(a).minimum = Size{900, 700};
          }},
         {"the gap", [&] { coordinator->setGap(coordinator->model().gap.get() + 10); }},
         {"the tree", [&, &b = b] { coordinator->floatWindow(keyOf(b)); }},

@@ -92,7 +92,7 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
     // Each window's least size as a refusal would have taught it.
     for (const auto& window : windows) {
         ASSERT_FALSE(recordOf(window).parked);
-        recordOf(window).minimum = {300, 150};
+        editRecord(window).minimum = {300, 150};
     }
 
     const std::size_t before = desktop.calls().all().size();

@@ -25,8 +25,12 @@ protected:
             if (record->windowNumber == window.number()) return record->id;
         return "";
     }
-    WindowRecord& recordOf(const platform::sim::WindowHandle& window) const {
+    const WindowRecord& recordOf(const platform::sim::WindowHandle& window) const {
         return *coordinator->records().at(keyOf(window));
+    }
+    // The same record to write by hand (a minimum or a trace set by the test).
+    WindowRecord& editRecord(const platform::sim::WindowHandle& window) const {
+        return *CoordinatorSceneAccess::record(*coordinator, keyOf(window));
     }
     const LayoutNode& tree(const std::string& displayID = "1") const {
         return coordinator->model().states->at(displayID).root;

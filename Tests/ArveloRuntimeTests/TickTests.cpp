@@ -495,7 +495,7 @@ TEST_F(Tick, AHandResizeThatSqueezesANeighbourBelowItsMinimumTabsItAway) {
             LayoutNode::split(LayoutNode("B", {keyOf(b)}), LayoutNode("C", {keyOf(c)}), SplitAxis::horizontal, 0.5),
             SplitAxis::horizontal, 1.0 / 3.0);
     });
-    recordOf(b).minimum = {400, 200};
+    editRecord(b).minimum = {400, 200};
     coordinator->apply();
     wait(0.3);
 

@@ -252,7 +252,7 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     tile.miniature = true;
     tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);  // room for 200 x 100 points of picture
     const std::string shown = tile.selected;
-    coordinator->records().at(shown)->parked = true;
+    CoordinatorSceneAccess::record(*coordinator, shown)->parked = true;
     ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
     chrome.show(result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
@@ -294,7 +294,7 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         Tile& tile = result.tiles.front();
         tile.miniature = true;
         tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);
-        coordinator->records().at(shrunk)->parked = true;
+        CoordinatorSceneAccess::record(*coordinator, shrunk)->parked = true;
         coordinator->chromeController().clear();
         coordinator->chromeController().show(
             result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
@@ -318,7 +318,8 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         SCOPED_TRACE(test.what);
         desktop.world().drawStamp = 7;
         coordinator->chromeController().clear();
-        for (const auto& [key, record] : coordinator->records()) record->parked = false;
+        for (const auto& [key, record] : coordinator->records())
+            CoordinatorSceneAccess::record(*coordinator, key)->parked = false;
         capture();
         desktop.world().captures.clear();
         test.change();

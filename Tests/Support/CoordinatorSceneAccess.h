@@ -5,6 +5,8 @@
 // test-only friend: nothing in Sources uses it, and every scene write of a test goes through it.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "Arvelo/Coordinator/Coordinator.h"
@@ -24,6 +26,12 @@ struct CoordinatorSceneAccess {
     // Whether the coordinator counts as arranging, the gate of the chrome and of the input
     // controllers, switched alone: nothing is arranged or freed now.
     static void setManaging(Coordinator& coordinator, bool on) { coordinator.managing = on; }
+    // A window's record to write by hand (a window parked, a frame or minimum set), where the
+    // scene needs a record state no short user action makes. Faces and the model hand out
+    // records only to read.
+    static std::shared_ptr<WindowRecord> record(Coordinator& coordinator, const std::string& key) {
+        return coordinator.access_->records().at(key);
+    }
     // Window pictures switched off (the program only ever turns them on) or on again.
     static void setPreviewsEnabled(Coordinator& coordinator, bool on) { coordinator.previewsEnabled = on; }
     // Changes the kept window pictures by hand (by window key): a picture made by the test, or

@@ -111,13 +111,12 @@ void ChromeController::finish(const std::shared_ptr<ChromePanel>& panel) {
 }
 
 void ChromeController::show(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene) {
-    const auto& records = scene.records;
     if (scene.zoomed) addZoomBar(display);
     for (const auto& tile : result.tiles) {
         if (!tile.miniature || tile.windows.empty()) continue;
-        const auto record = records.find(tile.selected);
-        if (record == records.end() || !record->second->parked) continue;
-        addMiniature(tile, *record->second, display, scene);
+        const auto record = scene.records.find(tile.selected);
+        if (!record || !record->parked) continue;
+        addMiniature(tile, *record, display, scene);
     }
     for (const auto& tile : result.tiles)
         if (tile.windows.size() > 1) addTabBar(tile, display, scene);
@@ -215,11 +214,8 @@ void ChromeController::traceProxyInput(const std::string& source, const std::str
 }
 
 void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, const ChromeScene& scene) {
-    const auto& records = scene.records;
-    const auto selected = records.find(tile.selected);
-    const WindowRecord* selectedRecord = selected == records.end() ? nullptr : selected->second.get();
-    const Rect bar =
-        chrome::tabBarRect(tile, selectedRecord ? selectedRecord->expectedFrame : std::nullopt, display.frame);
+    const auto selected = scene.records.find(tile.selected);
+    const Rect bar = chrome::tabBarRect(tile, selected ? selected->expectedFrame : std::nullopt, display.frame);
 
     auto panel = makePanel(ChromePanelKind::tabBar, display, bar);
     panel->nodeID = tile.nodeID;
@@ -230,10 +226,10 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
     int shown = 0;
     std::weak_ptr<ChromeIntents> weak = intents_;
     for (const auto& key : tile.windows) {
-        const auto record = records.find(key);
-        if (record == records.end()) continue;  // no record, no tab
+        const auto record = scene.records.find(key);
+        if (!record) continue;  // no record, no tab
         ++shown;
-        const WindowRecord& r = *record->second;
+        const WindowRecord& r = *record;
         TabItem tab;
         tab.window = key;
         tab.title = r.title;
@@ -279,8 +275,8 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
     finish(panel);
 
     // A bar whose window has a number sits just above it; one without stays floating.
-    if (!selectedRecord || selectedRecord->windowNumber == 0) return;
-    panel->windowNumber = selectedRecord->windowNumber;
+    if (!selected || selected->windowNumber == 0) return;
+    panel->windowNumber = selected->windowNumber;
     tabBars_.push_back(panel);
     if (!presentsPanels_) return;
     panel->setLevel(PanelLevel::normal);

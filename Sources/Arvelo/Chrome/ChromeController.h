@@ -21,7 +21,7 @@
 #include "Arvelo/Chrome/DropPreview.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "Arvelo/State/WindowPicture.h"
-#include "Arvelo/Windows/WindowRecord.h"
+#include "Arvelo/Windows/WindowTableView.h"
 #include "ArveloCore/LayoutResult.h"
 #include "Platform/Services.h"
 
@@ -31,8 +31,8 @@ class ChromeIntents;
 
 // What the arranger hands the chrome with one display's layout.
 struct ChromeScene {
-    // The window table and the window pictures, by window key.
-    const std::map<std::string, std::shared_ptr<WindowRecord>>& records;
+    // The window table (to read) and the window pictures, by window key.
+    WindowTableView records;
     const std::map<std::string, WindowPicture>& pictures;
     // The display is zoomed (its state has a focus or a camera): the zoom bar shows.
     bool zoomed = false;

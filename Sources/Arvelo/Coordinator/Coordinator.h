@@ -248,7 +248,7 @@ public:
     std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     bool minimizedNow(const WindowRecord& record) const override;
-    const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const override { return access_->records(); }
+    WindowTableView records() const override { return access_->records(); }
     const std::vector<std::shared_ptr<ChromePanel>>& chromePanels() const override;
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.

@@ -31,7 +31,7 @@ void WindowMap::show(const std::shared_ptr<WindowMapHost>& arranger) {
     if (panel_) close(false);
     arranger_ = arranger;
 
-    const auto& records = arranger->records();
+    const WindowTableView records = arranger->records();
     MapContent content;
     content.displayID = display->id;
     std::vector<MapTile> tiles;

@@ -5,14 +5,12 @@
 // holds it weakly.
 #pragma once
 
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "Arvelo/State/ArrangementModel.h"
 #include "Arvelo/State/DisplayInfo.h"
-#include "Arvelo/Windows/WindowRecord.h"
+#include "Arvelo/Windows/WindowTableView.h"
 #include "ArveloCore/LayoutResult.h"
 
 namespace arvelo {
@@ -27,8 +25,8 @@ public:
     virtual LayoutResult layout(const std::string& displayID, bool overview = false,
                                 std::optional<Rect> rect = std::nullopt,
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
-    // Every window the arranger has a record of, by key.
-    virtual const std::map<std::string, std::shared_ptr<WindowRecord>>& records() const = 0;
+    // Every window the arranger has a record of, by key, to read.
+    virtual WindowTableView records() const = 0;
     virtual bool isPinned(const std::string& key) const = 0;
 
     // ---- A chosen row

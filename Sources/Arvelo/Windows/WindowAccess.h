@@ -7,6 +7,7 @@
 
 #include "Arvelo/Windows/WindowRecord.h"
 #include "Arvelo/Windows/WindowScan.h"
+#include "Arvelo/Windows/WindowTableView.h"
 #include "Platform/Services.h"
 
 #include <array>
@@ -62,8 +63,10 @@ public:
     WindowAccess(Passkey, platform::Services services);
 
     // The window table, by window key. Only merge() and forgetWindow() change which windows it
-    // holds.
-    const std::map<std::string, RecordPtr>& records() const { return records_; }
+    // holds. Its owner (who holds the access as non-const) writes the records; whoever holds it
+    // as const reads them through a view of const records.
+    const std::map<std::string, RecordPtr>& records() { return records_; }
+    WindowTableView records() const { return records_; }
     // Bundle identifiers of applications never scanned.
     void setExcluded(std::set<std::string> excluded) { excluded_ = std::move(excluded); }
     // Placing, parking, closing, restoring and the sheet lookup only update the record: a dry
