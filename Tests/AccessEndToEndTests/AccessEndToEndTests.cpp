@@ -57,7 +57,9 @@ protected:
             dispatch->async([result, snapshot = std::move(snapshot)]() mutable { *result = std::move(snapshot); });
         });
         if (!waitWithEvents(kWaitSeconds, [&] { return result->has_value(); })) return {};
-        return access.merge(**result);
+        std::vector<RecordPtr> listed;
+        for (const auto& record : access.merge(**result)) listed.push_back(access.records().at(record->id));
+        return listed;
     }
 
     // Scans until `count` windows are found.

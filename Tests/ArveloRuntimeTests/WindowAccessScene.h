@@ -26,7 +26,12 @@ struct AccessScene {
         return WindowScan::capture(*services.accessibility, *services.windowList, access->applications(),
                                    access->retainedWindows(), access->includeFixture());
     }
-    std::vector<WindowAccess::RecordPtr> scan() { return access->merge(capture()); }
+    // One scan merged into the table; the windows it lists, as the table's records.
+    std::vector<WindowAccess::RecordPtr> scan() {
+        std::vector<WindowAccess::RecordPtr> listed;
+        for (const auto& record : access->merge(capture())) listed.push_back(access->records().at(record->id));
+        return listed;
+    }
 
     // The record whose window number is the scripted window's; null when there is none.
     WindowAccess::RecordPtr recordOf(const platform::sim::WindowHandle& window) const {

@@ -142,7 +142,7 @@ TEST_F(CoordinatorEndToEnd, ATerminalIsLaidOutAtTheSizeItsCellsRoundTo) {
     const Rect original = framesOf({*element}).front();
 
     coordinator = Coordinator::make(services, false, true, folder / "state");
-    std::shared_ptr<WindowRecord> record;
+    std::shared_ptr<const WindowRecord> record;
     const bool placed = waitWithEvents(kArrangeDeadline, [&] {
         for (const auto& r : coordinator->model().windows.get())
             if (r->element == *element) record = r;

@@ -116,7 +116,8 @@ BENCHMARK(quietBeat)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
     // One window's learnt minimum no longer fits its tile: every move into another pane is tried.
-    auto& record = *scene.coordinator->model().windows->back();
+    auto& record =
+        *arvelo::CoordinatorSceneAccess::record(*scene.coordinator, scene.coordinator->model().windows->back()->id);
     record.minimum = {2000, 1200};
     for (auto _ : state) {
         const auto stored = scene.coordinator->model().states.get();

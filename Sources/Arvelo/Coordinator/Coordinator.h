@@ -411,6 +411,9 @@ private:
     SpatialLayout::SizeTable minimums() const;
 
     // ---- Lookups (CoordinatorLookups.cpp)
+    // The records of the windows listed now (the published list, in its order), to write: the
+    // list itself holds them as const for its readers.
+    std::vector<std::shared_ptr<WindowRecord>> listedRecords() const;
     // The display whose full frame overlaps the frame most (ties keep the earlier display).
     std::optional<DisplayInfo> displayOf(const Rect& frame) const override;
 

@@ -101,8 +101,9 @@ void Coordinator::stopEmptyWorkspace() {
 bool Coordinator::hasWindowsToRestore() const {
     if (managing.get()) return true;
     const auto& all = windows.get();
-    return std::any_of(all.begin(), all.end(),
-                       [](const std::shared_ptr<WindowRecord>& record) { return record && record->originalFrame; });
+    return std::any_of(all.begin(), all.end(), [](const std::shared_ptr<const WindowRecord>& record) {
+        return record && record->originalFrame;
+    });
 }
 
 void Coordinator::restoreForQuit() {

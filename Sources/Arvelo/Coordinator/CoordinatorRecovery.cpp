@@ -71,8 +71,8 @@ void Coordinator::recoverCurrentSnapshot() {
     if (!trusted.get()) return;
     const auto entries = recovery_->read();
     if (!entries) return;
+    const auto list = listedRecords();
     for (const auto& entry : *entries) {
-        const auto& list = windows.get();
         const auto match = std::find_if(list.begin(), list.end(), [&](const auto& record) {
             return RecoveryKeeper::identity(*record) == storedIdentity(entry.identity) && record->app.pid == entry.pid;
         });

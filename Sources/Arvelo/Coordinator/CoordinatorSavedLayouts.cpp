@@ -84,7 +84,7 @@ void Coordinator::applySaved(const SavedView& view) {
     }
 
     std::vector<std::shared_ptr<WindowRecord>> candidates;
-    for (const auto& record : windows.get())
+    for (const auto& record : listedRecords())
         if (candidateForSavedLayout(*record)) candidates.push_back(record);
 
     std::vector<SavedLayoutMatching::LiveWindow> live;

@@ -129,7 +129,7 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
         if (const auto it = access_->records().find(key); it != access_->records().end() && it->second->fullScreen)
             return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
-    for (const auto& record : windows.get()) {
+    for (const auto& record : listedRecords()) {
         if (!record->onScreen || record->parked || record->minimized == true) continue;
         if (managed.contains(record->id) || floatedWindows_.contains(record->id) || pinned_.contains(record->id))
             continue;

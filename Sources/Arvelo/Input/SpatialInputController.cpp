@@ -190,7 +190,7 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
     return kPass;
 }
 
-std::optional<std::shared_ptr<WindowRecord>> SpatialInputController::titleStripRecord(
+std::optional<std::shared_ptr<const WindowRecord>> SpatialInputController::titleStripRecord(
     const SpatialInputHost& coordinator, Point at) const {
     for (const auto& record : coordinator.model().windows.get()) {
         const Rect& frame = record->frame;
@@ -220,7 +220,7 @@ bool inSomeTree(const SpatialInputHost& coordinator, const std::string& key) {
 TapVerdict SpatialInputController::titleStripDoubleClick(SpatialInputHost& coordinator, Point at) {
     const auto found = titleStripRecord(coordinator, at);
     if (!found) return kPass;
-    const std::shared_ptr<WindowRecord> record = *found;
+    const std::shared_ptr<const WindowRecord> record = *found;
     if (!inSomeTree(coordinator, record->id)) return kPass;
     std::optional<std::uint32_t> front;
     for (const auto& entry : coordinator.services().windowList->windows({})) {

@@ -78,7 +78,8 @@ public:
 private:
     bool framing() const { return anchor && framingDisplay; }
     void considerDoubleClick(Point at);
-    std::optional<std::shared_ptr<WindowRecord>> titleStripRecord(const SpatialInputHost& coordinator, Point at) const;
+    std::optional<std::shared_ptr<const WindowRecord>> titleStripRecord(const SpatialInputHost& coordinator,
+                                                                        Point at) const;
     platform::TapVerdict titleStripDoubleClick(SpatialInputHost& coordinator, Point at);
     platform::TapVerdict desktopDoubleClick(SpatialInputHost& coordinator, Point at);
 

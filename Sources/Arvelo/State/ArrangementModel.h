@@ -23,7 +23,8 @@
 
 namespace arvelo {
 
-using WindowList = std::vector<std::shared_ptr<WindowRecord>>;
+// The windows listed now, sorted for showing; their records are the coordinator's to write.
+using WindowList = std::vector<std::shared_ptr<const WindowRecord>>;
 
 struct ArrangementModel {
     ArrangementModel(std::string initialStatus, double initialGap)

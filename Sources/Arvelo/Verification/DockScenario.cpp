@@ -59,7 +59,7 @@ void DockScenario::check() {
             display_ = display;
             break;
         }
-    std::vector<std::shared_ptr<WindowRecord>> byTitle = windows;
+    std::vector<std::shared_ptr<const WindowRecord>> byTitle = windows;
     std::stable_sort(byTitle.begin(), byTitle.end(), [](const auto& a, const auto& b) { return a->title < b->title; });
     for (const auto& record : byTitle) keys_.push_back(record->id);
     steps_ = steps();

@@ -84,7 +84,7 @@ std::vector<std::string> WindowAccess::forgetWindow(std::uint32_t number) {
     return forgotten;
 }
 
-std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& snapshot, bool managerAway) {
+std::vector<std::shared_ptr<const WindowRecord>> WindowAccess::merge(const ScanSnapshot& snapshot, bool managerAway) {
     // One look at the running applications serves every window of the snapshot.
     std::optional<std::unordered_map<std::int32_t, platform::RunningApplication>> running;
     const auto applicationOf = [&](std::int32_t pid) -> const platform::RunningApplication* {
@@ -157,7 +157,7 @@ std::vector<WindowAccess::RecordPtr> WindowAccess::merge(const ScanSnapshot& sna
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return std::tie(a.name, a.record->title, a.record->id) < std::tie(b.name, b.record->title, b.record->id);
     });
-    std::vector<RecordPtr> sorted;
+    std::vector<std::shared_ptr<const WindowRecord>> sorted;
     sorted.reserve(entries.size());
     for (Entry& entry : entries) sorted.push_back(std::move(entry.record));
     return sorted;

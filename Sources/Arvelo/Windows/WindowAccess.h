@@ -96,9 +96,11 @@ public:
     std::vector<RetainedWindow> retainedWindows() const;
     // Whether retainedWindows() would answer this list (without building it).
     bool retains(const std::vector<RetainedWindow>& retained) const;
-    // `managerAway`: a window manager is being waited for; windows it lists but that could not
-    // be read are kept (as not managed) instead of dropped.
-    std::vector<RecordPtr> merge(const ScanSnapshot& snapshot, bool managerAway = false);
+    // Answers the windows listed now (the managed ones, sorted by application name, title and
+    // key), to read; their records are written through the table. `managerAway`: a window
+    // manager is being waited for; windows it lists but that could not be read are kept (as not
+    // managed) instead of dropped.
+    std::vector<std::shared_ptr<const WindowRecord>> merge(const ScanSnapshot& snapshot, bool managerAway = false);
     // The window with this number was destroyed: its records go now, with their original
     // frames, and their keys are never given to another window (a window found later under a
     // number that was used before gets a key of its own). Answers the keys forgotten.
