@@ -245,7 +245,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     EXPECT_EQ(coordinator->model().displays->at(1).screenFrame, Rect(1440, 0, 1920, 1080));
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), "1");
     EXPECT_TRUE(coordinator->model().managing.get());
-    EXPECT_TRUE(coordinator->spatialInputController().tap) << "the event tap is in while arranging";
+    EXPECT_TRUE(coordinator->spatialInputController().installed()) << "the event tap is in while arranging";
     for (const auto& id : {"1", "2"}) {
         ASSERT_TRUE(coordinator->model().states->contains(id));
         EXPECT_EQ(coordinator->model().states->at(id), WorkspaceState{}) << "only the desktop leaf";

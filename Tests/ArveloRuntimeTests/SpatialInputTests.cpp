@@ -47,7 +47,7 @@ protected:
         coordinator->apply();
         desktop.advance(2.0);
         settle();
-        ASSERT_TRUE(controller().tap);
+        ASSERT_TRUE(controller().installed());
         ASSERT_TRUE(state().root.desktopLeaf());
     }
 
@@ -109,7 +109,7 @@ TEST_F(SpatialInput, ClickHoldSwallowsEveryPressWithItsReleaseAndDrags) {
         // The hold runs out before the release: the release still belongs to its press.
         desktop.advance(1.0);
         EXPECT_EQ(decide(event(row.up, at, 0, row.button)), expected);
-        EXPECT_TRUE(controller().heldButtons.empty());
+        EXPECT_TRUE(controller().heldButtons().empty());
     }
 }
 
@@ -164,8 +164,8 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
         }
         EXPECT_EQ(decide(event(TapEventType::leftMouseUp, row.to, row.flags)), expected);
         EXPECT_FALSE(previewShown());
-        EXPECT_FALSE(controller().anchor);
-        EXPECT_FALSE(controller().swallowedDown);
+        EXPECT_FALSE(controller().framing());
+        EXPECT_FALSE(controller().swallowsRelease());
         EXPECT_EQ(state().camera.has_value(), row.framed);
         EXPECT_EQ(coordinator->navigation().past().size(), steps + (row.framed ? 1 : 0));
     }
@@ -195,7 +195,7 @@ TEST_F(SpatialInput, DoubleClickOnATitleStripFocusesTheTileAndAgainStepsOut) {
     EXPECT_EQ(state().focus, state().root.leaf(key(0))->id);
     // The release of the swallowed press is swallowed too.
     EXPECT_EQ(decide(event(TapEventType::leftMouseUp, strip(0), 0, 0, 2)), kSwallow);
-    EXPECT_FALSE(controller().swallowedDown);
+    EXPECT_FALSE(controller().swallowsRelease());
 
     // The window now fills the display; its title strip is elsewhere.
     desktop.advance(2.0);
@@ -287,7 +287,7 @@ TEST_F(SpatialInput, DoubleClickOnTheBareDesktopFocusesTheDesktopTileAndAgainSte
 TEST_F(SpatialInput, TimeoutNoticeLetsTheEventThrough) {
     EXPECT_EQ(decide(event(TapEventType::tapDisabledByTimeout, {0, 0})), kPass);
     EXPECT_EQ(decide(event(TapEventType::tapDisabledByUserInput, {0, 0})), kPass);
-    EXPECT_TRUE(controller().tap);
+    EXPECT_TRUE(controller().installed());
 }
 
 TEST_F(SpatialInput, GateOpensOnlyWhereASwallowMayBeNeeded) {
@@ -312,7 +312,7 @@ TEST_F(SpatialInput, GateOpensOnlyWhereASwallowMayBeNeeded) {
     // Not arranging: closed.
     coordinator->restore();
     desktop.drain();
-    EXPECT_FALSE(controller().tap);
+    EXPECT_FALSE(controller().installed());
     EXPECT_EQ(tap.gate(), platform::TapGate{});
 }
 
@@ -350,10 +350,10 @@ TEST(SpatialInputInstall, RefusedTapIsTriedAgainAndNoServiceMeansNoTap) {
     desktop.runBackground();
     desktop.drain();
     ASSERT_TRUE(coordinator->model().managing.get());
-    EXPECT_FALSE(coordinator->spatialInputController().tap);
+    EXPECT_FALSE(coordinator->spatialInputController().installed());
     desktop.eventTap().setRefused(false);
     coordinator->apply();
-    EXPECT_TRUE(coordinator->spatialInputController().tap);
+    EXPECT_TRUE(coordinator->spatialInputController().installed());
     EXPECT_TRUE(desktop.eventTap().installed());
     coordinator->spatialInputController().stop();
     EXPECT_FALSE(desktop.eventTap().installed());

@@ -122,7 +122,7 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
     take(inputs.pinned, pinned_, changed);
     take(inputs.overlayPanelCount, chrome_->panels().size(), changed);
     take(inputs.representedMinis, chrome_->representedMinis(), changed);
-    take(inputs.inputTapInstalled, spatialInput_->tap != nullptr, changed);
+    take(inputs.inputTapInstalled, spatialInput_->installed(), changed);
     return changed;
 }
 

@@ -35,16 +35,16 @@ const WorkspaceState* arrangedState(const SpatialInputHost& coordinator, const D
 }  // namespace
 
 SpatialInputController::SpatialInputController(std::weak_ptr<SpatialInputHost> arranger,
-                                               std::weak_ptr<DropPreview> preview, bool enabled_)
-    : enabled(enabled_), arranger_(std::move(arranger)), preview_(std::move(preview)) {}
+                                               std::weak_ptr<DropPreview> preview, bool enabled)
+    : enabled_(enabled), arranger_(std::move(arranger)), preview_(std::move(preview)) {}
 
 void SpatialInputController::install() {
-    if (!enabled || tap) return;
+    if (!enabled_ || tap_) return;
     const auto coordinator = arranger_.lock();
     if (!coordinator || !coordinator->services().accessibility->isProcessTrusted()) return;
     const auto& service = coordinator->services().eventTap;
     if (!service) return;
-    tap = service->install([weak = weak_from_this()](const TapEvent& event) {
+    tap_ = service->install([weak = weak_from_this()](const TapEvent& event) {
         const auto self = weak.lock();
         return self ? self->handle(event) : kPass;
     });
@@ -53,15 +53,15 @@ void SpatialInputController::install() {
 
 void SpatialInputController::stop() {
     gateTimer_.invalidate();
-    tap.reset();
+    tap_.reset();
     cancel();
 }
 
 void SpatialInputController::cancel() {
-    anchor.reset();
-    framingDisplay.reset();
-    swallowedDown = false;
-    heldButtons.clear();
+    anchor_.reset();
+    framingDisplay_.reset();
+    swallowedDown_ = false;
+    heldButtons_.clear();
     if (const auto preview = preview_.lock()) preview->hideDropPreview();
 }
 
@@ -72,22 +72,22 @@ platform::TapGate SpatialInputController::neededGate() const {
     const double now = coordinator->now();
     gate.anyPress = now < coordinator->clicksHeldUntil();
     gate.shiftLeft = true;
-    gate.left = now < doubleClickArmedUntil;
+    gate.left = now < doubleClickArmedUntil_;
     return gate;
 }
 
 void SpatialInputController::refreshGate() {
-    if (!tap) return;
+    if (!tap_) return;
     const auto coordinator = arranger_.lock();
     if (!coordinator) return;
     const platform::TapGate gate = neededGate();
-    if (tap->gate() != gate) tap->setGate(gate);
+    if (tap_->gate() != gate) tap_->setGate(gate);
     // Look again when the first timed part of the gate runs out.
     gateTimer_.invalidate();
     const double now = coordinator->now();
     double next = INFINITY;
     if (gate.anyPress) next = std::min(next, coordinator->clicksHeldUntil());
-    if (gate.left) next = std::min(next, doubleClickArmedUntil);
+    if (gate.left) next = std::min(next, doubleClickArmedUntil_);
     if (std::isfinite(next))
         gateTimer_ = coordinator->services().dispatch->after(std::max(0.0, next - now), [weak = weak_from_this()] {
             if (const auto self = weak.lock()) self->refreshGate();
@@ -107,7 +107,7 @@ bool SpatialInputController::windowAt(const platform::Services& services, Point 
 TapVerdict SpatialInputController::handle(const TapEvent& event) {
     const TapEventType type = event.type;
     if (type == TapEventType::tapDisabledByTimeout || type == TapEventType::tapDisabledByUserInput) {
-        if (tap) tap->enable();
+        if (tap_) tap_->enable();
         return kPass;
     }
     const bool press = platform::isPress(type);
@@ -119,27 +119,27 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
     if (!coordinator || !coordinator->tapActive()) {
         // Nothing new is swallowed, but a release (or a left drag) whose press was swallowed
         // stays with it: the program under the pointer never saw that press.
-        if (release && heldButtons.erase(button)) return kSwallow;
-        if (type == TapEventType::leftMouseUp && (swallowedDown || framing())) {
-            anchor.reset();
-            framingDisplay.reset();
-            swallowedDown = false;
+        if (release && heldButtons_.erase(button)) return kSwallow;
+        if (type == TapEventType::leftMouseUp && (swallowedDown_ || framing())) {
+            anchor_.reset();
+            framingDisplay_.reset();
+            swallowedDown_ = false;
             if (const auto preview = preview_.lock()) preview->hideDropPreview();
             return kSwallow;
         }
-        if (leftDrag && (heldButtons.contains(platform::kLeftButtonNumber) || framing())) return kSwallow;
+        if (leftDrag && (heldButtons_.contains(platform::kLeftButtonNumber) || framing())) return kSwallow;
         // A new press of a button starts afresh: the release that follows is its own.
-        if (press) heldButtons.erase(button);
+        if (press) heldButtons_.erase(button);
         return kPass;
     }
 
     // Click hold.
     if (press && coordinator->now() < coordinator->clicksHeldUntil()) {
-        heldButtons.insert(button);
+        heldButtons_.insert(button);
         return kSwallow;
     }
-    if (release && heldButtons.erase(button)) return kSwallow;
-    if (leftDrag && heldButtons.contains(platform::kLeftButtonNumber)) return kSwallow;
+    if (release && heldButtons_.erase(button)) return kSwallow;
+    if (leftDrag && heldButtons_.contains(platform::kLeftButtonNumber)) return kSwallow;
 
     if (type != TapEventType::leftMouseDown && type != TapEventType::leftMouseUp && !leftDrag) return kPass;
     const Point at = event.location;
@@ -153,9 +153,9 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
             if (!display || !arrangedState(*coordinator, *display)) {
                 plainPress = true;
             } else if ((event.modifierFlags & platform::kEventOptionFlag) || !windowAt(coordinator->services(), at)) {
-                anchor = at;
-                framingDisplay = display->id;
-                swallowedDown = true;
+                anchor_ = at;
+                framingDisplay_ = display->id;
+                swallowedDown_ = true;
                 return kSwallow;
             } else {
                 plainPress = true;
@@ -164,10 +164,10 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
     }
 
     if (framing()) {
-        const Rect area(std::min(anchor->x, at.x), std::min(anchor->y, at.y), std::abs(at.x - anchor->x),
-                        std::abs(at.y - anchor->y));
+        const Rect area(std::min(anchor_->x, at.x), std::min(anchor_->y, at.y), std::abs(at.x - anchor_->x),
+                        std::abs(at.y - anchor_->y));
         if (type == TapEventType::leftMouseUp) {
-            const std::string display = *framingDisplay;
+            const std::string display = *framingDisplay_;
             cancel();
             if (area.width > kSmallestFrame && area.height > kSmallestFrame) coordinator->frameArea(area, display);
             return kSwallow;
@@ -176,8 +176,8 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
             if (const auto preview = preview_.lock()) preview->showDropPreview(area, kFrameLabel);
             return kSwallow;
         }
-    } else if (type == TapEventType::leftMouseUp && swallowedDown) {
-        swallowedDown = false;
+    } else if (type == TapEventType::leftMouseUp && swallowedDown_) {
+        swallowedDown_ = false;
         return kSwallow;
     }
 
@@ -229,7 +229,7 @@ TapVerdict SpatialInputController::titleStripDoubleClick(SpatialInputHost& coord
         break;
     }
     if (front != record->windowNumber) return kPass;
-    swallowedDown = true;
+    swallowedDown_ = true;
     coordinator.services().dispatch->async([weak = arranger_, record] {
         const auto c = weak.lock();
         if (!c) return;
@@ -256,7 +256,7 @@ TapVerdict SpatialInputController::desktopDoubleClick(SpatialInputHost& coordina
     if (!state) return kPass;
     const auto desktop = state->root.desktopLeaf();
     if (!desktop || windowAt(coordinator.services(), at)) return kPass;
-    swallowedDown = true;
+    swallowedDown_ = true;
     coordinator.services().dispatch->async(
         [weak = arranger_, displayID = display->id, focus = state->focus, desktopID = desktop->id] {
             const auto c = weak.lock();
@@ -275,10 +275,10 @@ void SpatialInputController::considerDoubleClick(Point at) {
     // back the next left press. Looked at after this press has been decided, so a plain press
     // costs no window list.
     const auto coordinator = arranger_.lock();
-    if (!coordinator || !tap) return;
+    if (!coordinator || !tap_) return;
     coordinator->services().dispatch->async([weak = weak_from_this(), at] {
         const auto self = weak.lock();
-        if (!self || !self->tap) return;
+        if (!self || !self->tap_) return;
         const auto c = self->arranger_.lock();
         if (!c) return;
         bool worth = false;
@@ -289,7 +289,7 @@ void SpatialInputController::considerDoubleClick(Point at) {
             worth = state && state->root.desktopLeaf() && !windowAt(c->services(), at);
         }
         if (!worth) return;
-        self->doubleClickArmedUntil = c->now() + c->services().eventTap->doubleClickInterval();
+        self->doubleClickArmedUntil_ = c->now() + c->services().eventTap->doubleClickInterval();
         self->refreshGate();
     });
 }

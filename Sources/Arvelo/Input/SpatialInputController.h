@@ -64,25 +64,33 @@ public:
     // An ordinary window of a regular application (or of this program) lies under the point.
     static bool windowAt(const platform::Services& services, Point point);
 
-    const bool enabled;
-    // The event tap while installed.
-    std::shared_ptr<platform::InstalledEventTap> tap;
-    std::optional<Point> anchor;
-    std::optional<std::string> framingDisplay;
-    bool swallowedDown = false;
-    std::set<std::int64_t> heldButtons;
-    // Until when (the clock's now) a left press may be the second of a double click worth
-    // swallowing.
-    double doubleClickArmedUntil = 0;
+    // The event tap is installed.
+    bool installed() const { return tap_ != nullptr; }
+    // A Shift-drag is framing an area.
+    bool framing() const { return anchor_ && framingDisplay_; }
+    // A left press was swallowed, and its release will be too.
+    bool swallowsRelease() const { return swallowedDown_; }
+    // The buttons whose presses were swallowed during a click hold (their releases will be).
+    const std::set<std::int64_t>& heldButtons() const { return heldButtons_; }
 
 private:
-    bool framing() const { return anchor && framingDisplay; }
     void considerDoubleClick(Point at);
     std::optional<std::shared_ptr<const WindowRecord>> titleStripRecord(const SpatialInputHost& coordinator,
                                                                         Point at) const;
     platform::TapVerdict titleStripDoubleClick(SpatialInputHost& coordinator, Point at);
     platform::TapVerdict desktopDoubleClick(SpatialInputHost& coordinator, Point at);
 
+    const bool enabled_;
+    // The event tap while installed.
+    std::shared_ptr<platform::InstalledEventTap> tap_;
+    // Where a framing drag began, and on which display.
+    std::optional<Point> anchor_;
+    std::optional<std::string> framingDisplay_;
+    bool swallowedDown_ = false;
+    std::set<std::int64_t> heldButtons_;
+    // Until when (the clock's now) a left press may be the second of a double click worth
+    // swallowing.
+    double doubleClickArmedUntil_ = 0;
     std::weak_ptr<SpatialInputHost> arranger_;
     std::weak_ptr<DropPreview> preview_;
     platform::TimerHandle gateTimer_;
