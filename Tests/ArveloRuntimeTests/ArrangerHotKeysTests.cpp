@@ -50,15 +50,15 @@ protected:
 TEST_F(ArrangerHotKeysScene, RegistersTheTableAndReleasesEverythingOnUninstall) {
     const std::string status = coordinator->model().status.get();
     hotKeys->installShortcuts();
-    EXPECT_EQ(hotKeys->shortcuts.size(), 24u);
-    EXPECT_FALSE(hotKeys->mapShortcut);
+    EXPECT_EQ(hotKeys->registeredKeys(), 24u);
+    EXPECT_FALSE(hotKeys->mapKeyRegistered());
     for (const ArrangerHotKey& key : arrangerHotKeys())
         EXPECT_TRUE(desktop.hotKeys().holds(key.keyCode, key.modifiers)) << key.id;
     EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlAlt));
     EXPECT_EQ(coordinator->model().status.get(), status);
 
     hotKeys->uninstall();
-    EXPECT_TRUE(hotKeys->shortcuts.empty());
+    EXPECT_TRUE(hotKeys->registeredKeys() == 0);
     EXPECT_TRUE(desktop.services().hotKeys->registrations().empty());
     EXPECT_FALSE(press(49));
 }
@@ -66,7 +66,7 @@ TEST_F(ArrangerHotKeysScene, RegistersTheTableAndReleasesEverythingOnUninstall) 
 TEST_F(ArrangerHotKeysScene, AKeyTakenByAnotherApplicationSetsTheStatusAndTheRestWork) {
     desktop.hotKeys().occupy(49, kCtrlAlt);
     hotKeys->installShortcuts();
-    EXPECT_EQ(hotKeys->shortcuts.size(), 23u);
+    EXPECT_EQ(hotKeys->registeredKeys(), 23u);
     EXPECT_EQ(coordinator->model().status.get(),
               "Ctrl+Alt+Space is held by another program. The menu controls still work.");
     EXPECT_EQ(coordinator->model().statusSeverity.get(), StatusSeverity::trouble);
@@ -88,27 +88,27 @@ TEST_F(ArrangerHotKeysScene, AKeyTakenByAnotherApplicationSetsTheStatusAndTheRes
 
 TEST_F(ArrangerHotKeysScene, TheWindowMapKeyFollowsItsSwitch) {
     int toggles = 0;
-    hotKeys->toggleWindowMap = [&] { ++toggles; };
+    hotKeys->setToggleWindowMap([&] { ++toggles; });
     hotKeys->installShortcuts();
     EXPECT_FALSE(press(13));  // off: the press goes to the frontmost application
 
     desktop.defaults().setBoolean(kWindowMapEnabledDefault, true);
     hotKeys->updateWindowMapShortcut();
-    ASSERT_TRUE(hotKeys->mapShortcut);
+    ASSERT_TRUE(hotKeys->mapKeyRegistered());
     EXPECT_TRUE(press(13));
     EXPECT_TRUE(press(13));
     EXPECT_EQ(toggles, 2);
 
     desktop.defaults().setBoolean(kWindowMapEnabledDefault, false);
     hotKeys->updateWindowMapShortcut();
-    EXPECT_FALSE(hotKeys->mapShortcut);
+    EXPECT_FALSE(hotKeys->mapKeyRegistered());
     EXPECT_FALSE(desktop.hotKeys().holds(13, kCtrlAlt));
 
     // Taken by another application: its own status line.
     desktop.hotKeys().occupy(13, kCtrlAlt);
     desktop.defaults().setBoolean(kWindowMapEnabledDefault, true);
     hotKeys->updateWindowMapShortcut();
-    EXPECT_FALSE(hotKeys->mapShortcut);
+    EXPECT_FALSE(hotKeys->mapKeyRegistered());
     EXPECT_EQ(coordinator->model().status.get(),
               "Ctrl+Alt+W is held by another program. Open the Window Map from the menu instead.");
 }

@@ -16,13 +16,14 @@ void ArrangerHotKeys::installShortcuts() {
         logger_.error("global hot keys are not available on this desktop");
         return;
     }
-    if (handler == 0) handler = services_.hotKeys->installHandler([this](platform::HotKeyID id) { return handle(id); });
+    if (handler_ == 0)
+        handler_ = services_.hotKeys->installHandler([this](platform::HotKeyID id) { return handle(id); });
     for (const ArrangerHotKey& key : arrangerHotKeys()) {
         platform::HotKeyRef ref = 0;
         if (const auto refusal = registerKey(key, ref)) {
             arranger_->setStatus(shortcutInUseStatus(*refusal), StatusSeverity::trouble);
         } else {
-            shortcuts.push_back(ref);
+            shortcuts_.push_back(ref);
         }
     }
     updateWindowMapShortcut();
@@ -41,27 +42,27 @@ std::optional<std::string> ArrangerHotKeys::registerKey(const ArrangerHotKey& ke
 void ArrangerHotKeys::updateWindowMapShortcut() {
     if (!services_.hotKeys) return;
     const bool enabled = services_.defaults && services_.defaults->boolean(kWindowMapEnabledDefault).value_or(false);
-    if (enabled && !mapShortcut) {
+    if (enabled && !mapShortcut_) {
         platform::HotKeyRef ref = 0;
         if (const auto refusal = registerKey(kWindowMapHotKey, ref)) {
             arranger_->setStatus(windowMapShortcutInUseStatus(*refusal), StatusSeverity::trouble);
         } else {
-            mapShortcut = ref;
+            mapShortcut_ = ref;
         }
-    } else if (!enabled && mapShortcut) {
-        services_.hotKeys->unregisterHotKey(*mapShortcut);
-        mapShortcut.reset();
+    } else if (!enabled && mapShortcut_) {
+        services_.hotKeys->unregisterHotKey(*mapShortcut_);
+        mapShortcut_.reset();
     }
 }
 
 void ArrangerHotKeys::uninstall() {
     if (!services_.hotKeys) return;
-    for (const platform::HotKeyRef ref : shortcuts) services_.hotKeys->unregisterHotKey(ref);
-    shortcuts.clear();
-    if (mapShortcut) services_.hotKeys->unregisterHotKey(*mapShortcut);
-    mapShortcut.reset();
-    if (handler != 0) services_.hotKeys->removeHandler(handler);
-    handler = 0;
+    for (const platform::HotKeyRef ref : shortcuts_) services_.hotKeys->unregisterHotKey(ref);
+    shortcuts_.clear();
+    if (mapShortcut_) services_.hotKeys->unregisterHotKey(*mapShortcut_);
+    mapShortcut_.reset();
+    if (handler_ != 0) services_.hotKeys->removeHandler(handler_);
+    handler_ = 0;
 }
 
 platform::StatusCode ArrangerHotKeys::handle(platform::HotKeyID identity) {
@@ -95,7 +96,7 @@ void ArrangerHotKeys::shortcut(std::uint32_t id) {
             arranger.forward();
             break;
         case Kind::windowMap:
-            if (toggleWindowMap) toggleWindowMap();
+            if (toggleWindowMap_) toggleWindowMap_();
             break;
         case Kind::recallView:
             arranger.recallView(command->slot);

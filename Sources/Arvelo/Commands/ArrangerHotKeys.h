@@ -8,6 +8,7 @@
 #include "Arvelo/Commands/ArrangerHotKeyTable.h"
 #include "Platform/Services.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,13 +37,13 @@ public:
     // Runs the command of one id.
     void shortcut(std::uint32_t id);
 
-    // Opens the window map, or closes it when it is open (filled by the window map).
-    std::function<void()> toggleWindowMap;
+    // What opens the window map, or closes it when it is open (set by the shell, from the
+    // window map).
+    void setToggleWindowMap(std::function<void()> toggle) { toggleWindowMap_ = std::move(toggle); }
 
-    // Registered references: the table's keys in registration order, and the window-map key.
-    std::vector<platform::HotKeyRef> shortcuts;
-    std::optional<platform::HotKeyRef> mapShortcut;
-    platform::HotKeyHandlerRef handler = 0;
+    // How many keys of the table are registered, and whether the window-map key is.
+    std::size_t registeredKeys() const { return shortcuts_.size(); }
+    bool mapKeyRegistered() const { return mapShortcut_.has_value(); }
 
 private:
     platform::StatusCode handle(platform::HotKeyID identity);
@@ -53,6 +54,11 @@ private:
     std::shared_ptr<CommandHost> arranger_;
     platform::Services services_;
     platform::Logger logger_;
+    std::function<void()> toggleWindowMap_;
+    // Registered references: the table's keys in registration order, and the window-map key.
+    std::vector<platform::HotKeyRef> shortcuts_;
+    std::optional<platform::HotKeyRef> mapShortcut_;
+    platform::HotKeyHandlerRef handler_ = 0;
 };
 
 }  // namespace arvelo

@@ -17,7 +17,7 @@ namespace arvelo {
 void Application::installShortcuts() {
     if (!arranger() || shortcuts_) return;
     shortcuts_ = std::make_unique<ArrangerHotKeys>(commandHost(), services_);
-    shortcuts_->toggleWindowMap = [this] { windowMap_->toggle(mapHost()); };
+    shortcuts_->setToggleWindowMap([this] { windowMap_->toggle(mapHost()); });
     shortcuts_->installShortcuts();
 }
 
