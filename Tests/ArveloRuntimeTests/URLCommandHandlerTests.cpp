@@ -20,9 +20,9 @@ protected:
         start();
         coordinator->selectDisplay(coordinator->model().displays->front().id);
         handler = std::make_unique<URLCommandHandler>(coordinator, desktop.services());
-        handler->togglePin = [&] { ran.push_back("pin"); };
-        handler->releaseAll = [&] { ran.push_back("release-all"); };
-        handler->toggleWindowMap = [&] { ran.push_back("map"); };
+        handler->setHooks({.togglePin = [&] { ran.push_back("pin"); },
+                           .releaseAll = [&] { ran.push_back("release-all"); },
+                           .toggleWindowMap = [&] { ran.push_back("map"); }});
         coordinator->setDashboardWindowMaker([&] {
             auto window = std::make_shared<HostedWindow>();
             window->present = [&] { ran.push_back("dashboard"); };

@@ -62,15 +62,15 @@ void URLCommandHandler::run(URLCommand command) {
             arranger.zoomOut();
             break;
         case URLCommand::pin:
-            if (togglePin) togglePin();
+            if (hooks_.togglePin) hooks_.togglePin();
             break;
         case URLCommand::releaseAll:
-            if (releaseAll) releaseAll();
+            if (hooks_.releaseAll) hooks_.releaseAll();
             break;
         case URLCommand::map:
             if (services_.defaults && services_.defaults->boolean(kWindowMapEnabledDefault).value_or(false) &&
-                toggleWindowMap)
-                toggleWindowMap();
+                hooks_.toggleWindowMap)
+                hooks_.toggleWindowMap();
             break;
         case URLCommand::dashboard:
             arranger.showDashboard();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace arvelo {
@@ -23,12 +24,17 @@ public:
     void open(const std::vector<std::string>& urls);
     void run(URLCommand command);
 
-    // What the kit and the window map do for "pin", "release-all" and "map" (filled by them).
-    std::function<void()> togglePin;
-    std::function<void()> releaseAll;
-    std::function<void()> toggleWindowMap;
+    // What the kit and the window map do for "pin", "release-all" and "map"; any may be absent.
+    struct Hooks {
+        std::function<void()> togglePin;
+        std::function<void()> releaseAll;
+        std::function<void()> toggleWindowMap;
+    };
+    // Set by the shell, from the kit and the window map.
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 
 private:
+    Hooks hooks_;
     std::shared_ptr<CommandHost> arranger_;
     platform::Services services_;
     platform::Logger logger_;

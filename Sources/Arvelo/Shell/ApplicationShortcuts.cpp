@@ -28,13 +28,15 @@ void Application::open(const std::vector<std::string>& urls) {
     }
     if (!urlCommands_) {
         urlCommands_ = std::make_unique<URLCommandHandler>(commandHost(), services_);
-        urlCommands_->toggleWindowMap = [this] { windowMap_->toggle(mapHost()); };
-        urlCommands_->togglePin = [this] {
-            if (tenvik_) tenvik_->togglePin();
-        };
-        urlCommands_->releaseAll = [this] {
-            if (tenvik_) tenvik_->releaseAll();
-        };
+        urlCommands_->setHooks({.togglePin =
+                                    [this] {
+                                        if (tenvik_) tenvik_->togglePin();
+                                    },
+                                .releaseAll =
+                                    [this] {
+                                        if (tenvik_) tenvik_->releaseAll();
+                                    },
+                                .toggleWindowMap = [this] { windowMap_->toggle(mapHost()); }});
     }
     urlCommands_->open(urls);
 }
