@@ -98,9 +98,9 @@ TEST(PinRequestGate, TokensGoStaleAndTheCounterWraps) {
     EXPECT_TRUE(gate.isCurrent(token));
     gate.invalidate();
     EXPECT_FALSE(gate.isCurrent(token));
-    gate.generation = std::numeric_limits<std::uint64_t>::max();
-    gate.invalidate();
-    EXPECT_EQ(gate.generation, 0u);
+    PinRequestGate last(std::numeric_limits<std::uint64_t>::max());
+    last.invalidate();
+    EXPECT_EQ(last.token(), 0u);
 }
 
 }  // namespace

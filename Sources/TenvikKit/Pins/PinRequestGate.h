@@ -8,13 +8,19 @@
 
 namespace tenvik {
 
-struct PinRequestGate {
-    std::uint64_t generation = 0;
+class PinRequestGate {
+public:
+    PinRequestGate() = default;
+    // Starts at this generation.
+    explicit PinRequestGate(std::uint64_t generation) : generation_(generation) {}
 
     // Wraps from the largest value to 0.
-    void invalidate() { ++generation; }
-    std::uint64_t token() const { return generation; }
-    bool isCurrent(std::uint64_t token) const { return token == generation; }
+    void invalidate() { ++generation_; }
+    std::uint64_t token() const { return generation_; }
+    bool isCurrent(std::uint64_t token) const { return token == generation_; }
+
+private:
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace tenvik

@@ -117,7 +117,7 @@ public:
     const std::shared_ptr<PinStream>& pinStream() const { return pinStream_; }
     const PinPanelController& panelController() const { return panelController_; }
     PinPanelController& panelController() { return panelController_; }
-    std::uint64_t requestGeneration() const { return requestGate_.generation; }
+    std::uint64_t requestGeneration() const { return requestGate_.token(); }
 
     // The text of a capture failure: its own sentence when it has one, else its domain and code.
     static std::string failureMessage(const platform::CaptureError& error);
