@@ -23,7 +23,7 @@ protected:
     // The controller's registration pass.
     void pass(std::optional<HotKey> releaseAll, std::optional<HotKey> pin, std::optional<HotKey> focus) {
         manager.unregisterAll();
-        manager.lastRegistrationError.reset();
+        manager.clearRegistrationError();
         manager.installEventHandlerIfNeeded();
         manager.registerHotKey(releaseAll, Action::releaseAll);
         manager.registerHotKey(pin, Action::togglePin);
@@ -85,7 +85,7 @@ TEST_F(HotKeys, AShortcutTakenByAnotherClientFailsAndTheOthersStillWork) {
     scene.desktop.hotKeys().occupy(15, 0x900);
     pass(AppSettings::kDefaultReleaseAllHotKey, AppSettings::kDefaultPinHotKey, AppSettings::kDefaultFocusHotKey);
     // The last failure of the pass remains.
-    EXPECT_EQ(manager.lastRegistrationError,
+    EXPECT_EQ(manager.lastRegistrationError(),
               "Super+Alt+P is held by another program. Record another shortcut in Settings, Shortcuts.");
     // One info line for each key held, naming the key and no status number.
     const auto lines = scene.logLines("hotkey");
@@ -115,7 +115,7 @@ TEST_F(HotKeys, AShortcutWithoutSuperCtrlOrAltIsNeverGrabbed) {
         SCOPED_TRACE(c.name);
         pass(std::nullopt, c.key, std::nullopt);
         EXPECT_EQ(scene.desktop.hotKeys().holds(c.key.keyCode, c.key.modifiers), c.grabbed);
-        EXPECT_EQ(manager.lastRegistrationError.has_value(), !c.grabbed);
+        EXPECT_EQ(manager.lastRegistrationError().has_value(), !c.grabbed);
         EXPECT_EQ(scene.desktop.hotKeys().press(c.key.keyCode, c.key.modifiers), c.grabbed)
             << "an application gets the key";
     }
@@ -136,7 +136,7 @@ TEST(HotKeysWithoutAService, InstallingTheHandlerFailsWithItsText) {
     test::KitScene scene;
     HotKeyManager manager(nullptr);
     manager.installEventHandlerIfNeeded();
-    EXPECT_EQ(manager.lastRegistrationError,
+    EXPECT_EQ(manager.lastRegistrationError(),
               "Global shortcuts are not available on this desktop. The menu still works.");
     EXPECT_EQ(scene.logLines("hotkey"),
               std::vector<std::string>{"error: global shortcuts are not available on this desktop"});

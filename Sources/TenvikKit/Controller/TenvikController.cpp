@@ -263,7 +263,7 @@ void TenvikController::applyHotKeys() {
     const AppSettings& settings = *shared_.settings;
     HotKeyManager& manager = *hotKeyManager_;
     manager.unregisterAll();
-    manager.lastRegistrationError.reset();
+    manager.clearRegistrationError();
     manager.installEventHandlerIfNeeded();
     manager.registerHotKey(settings.releaseAllHotKey(), HotKeyManager::Action::releaseAll);
     manager.registerHotKey(settings.pinHotKey(), HotKeyManager::Action::togglePin);
@@ -271,7 +271,7 @@ void TenvikController::applyHotKeys() {
     lastAppliedPinHotKey_ = settings.pinHotKey();
     lastAppliedFocusHotKey_ = settings.focusHotKey();
     lastAppliedReleaseAllHotKey_ = settings.releaseAllHotKey();
-    shared_.activity->hotKeyRegistrationError = manager.lastRegistrationError;
+    shared_.activity->hotKeyRegistrationError = manager.lastRegistrationError();
 }
 
 void TenvikController::settingsDidChange() {

@@ -36,7 +36,7 @@ void HotKeyManager::installEventHandlerIfNeeded() {
     if (eventHandler_ != 0) return;
     if (!hotKeys_) {
         Log::hotkey().error(kNoGlobalShortcutsText);
-        lastRegistrationError = "Global shortcuts are not available on this desktop. The menu still works.";
+        lastRegistrationError_ = "Global shortcuts are not available on this desktop. The menu still works.";
         return;
     }
     eventHandler_ =
@@ -54,7 +54,7 @@ void HotKeyManager::registerHotKey(const std::optional<HotKey>& hotKey, Action a
     if (!hotKey->holdsCommandModifier()) {
         const std::string text = "hotkey " + hotKey->displayString() + " not registered: it has no Super, Ctrl or Alt";
         Log::hotkey().info(text + " action=" + std::string(toString(action)));
-        lastRegistrationError = text;
+        lastRegistrationError_ = text;
         return;
     }
     const std::uint32_t id = nextHotKeyID_++;
@@ -72,7 +72,7 @@ void HotKeyManager::registerHotKey(const std::optional<HotKey>& hotKey, Action a
                                          : hotKey->displayString() + " cannot be used: " + kNoGlobalShortcutsText;
     // A key another program holds is a fact of this desktop, not a fault: one info line.
     Log::hotkey().info(refusal);
-    lastRegistrationError = refusal + ". Record another shortcut in Settings, Shortcuts.";
+    lastRegistrationError_ = refusal + ". Record another shortcut in Settings, Shortcuts.";
 }
 
 void HotKeyManager::unregisterAll() {

@@ -43,7 +43,10 @@ public:
     void handleHotKey(std::uint32_t id);
 
     std::function<void(Action)> onAction;
-    std::optional<std::string> lastRegistrationError;
+    // Why the last registration failed (the sentence shown to the user); absent when none did
+    // since the error was last cleared.
+    const std::optional<std::string>& lastRegistrationError() const { return lastRegistrationError_; }
+    void clearRegistrationError() { lastRegistrationError_.reset(); }
 
     bool hasEventHandler() const { return eventHandler_ != 0; }
     const std::map<std::uint32_t, Action>& actionsByID() const { return actionsByID_; }
@@ -57,6 +60,7 @@ private:
     std::vector<platform::HotKeyRef> hotKeyReferences_;
     std::map<std::uint32_t, Action> actionsByID_;
     std::uint32_t nextHotKeyID_ = 1;
+    std::optional<std::string> lastRegistrationError_;
 };
 
 std::string_view toString(HotKeyManager::Action action);
