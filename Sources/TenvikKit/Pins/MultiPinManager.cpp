@@ -57,7 +57,7 @@ void MultiPinManager::togglePinCurrentWindow() {
     }
     const std::shared_ptr<WindowPinManager> pin = WindowPinManager::make(services_, ignoredApplicationID_);
     // A pin made while this program is in front pins the application that was in front before.
-    if (lastExternalApplication_) pin->lastExternalApplication = lastExternalApplication_;
+    if (lastExternalApplication_) pin->setLastExternalApplication(*lastExternalApplication_);
     const std::weak_ptr<int> alive = alive_;
     pin->onStateChange = [this, alive, weakPin = std::weak_ptr<WindowPinManager>(pin)] {
         if (!alive.expired()) pinChanged(weakPin.lock());

@@ -113,9 +113,9 @@ void WindowPinManager::pinCurrentFrontmostWindow() {
 std::optional<platform::RunningApplication> WindowPinManager::chooseApplication() const {
     platform::Workspace& workspace = *services_.platform.workspace;
     if (auto front = workspace.frontmostApplication(); front && !isSelfApplication(*front)) return front;
-    if (lastExternalApplication && !isSelfApplication(*lastExternalApplication)) {
+    if (lastExternalApplication_ && !isSelfApplication(*lastExternalApplication_)) {
         // Only while it still runs.
-        if (auto running = workspace.application(lastExternalApplication->pid)) return running;
+        if (auto running = workspace.application(lastExternalApplication_->pid)) return running;
     }
     return std::nullopt;
 }

@@ -95,9 +95,12 @@ public:
     // The state as the kit controller reads it.
     PinState pinState() const;
 
-    // The last application other than this program that became active. The owner hands every
-    // new pin the one it has seen, so that a pin made while this program is in front has one.
-    std::optional<platform::RunningApplication> lastExternalApplication;
+    // The last application other than this program that became active, as the owner has seen
+    // it: the owner hands every new pin the one it has seen, so that a pin made while this
+    // program is in front has one (the pin follows the activations after that itself).
+    void setLastExternalApplication(platform::RunningApplication application) {
+        lastExternalApplication_ = std::move(application);
+    }
 
     // After every change of state.
     std::function<void()> onStateChange;
@@ -123,6 +126,8 @@ public:
     static std::string failureMessage(const platform::CaptureError& error);
 
 private:
+    // The last application other than this program that became active.
+    std::optional<platform::RunningApplication> lastExternalApplication_;
     WindowPinManager(PinServices services, std::optional<std::string> ignoredApplicationID);
 
     // Start.

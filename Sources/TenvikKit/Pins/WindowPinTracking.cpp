@@ -36,7 +36,7 @@ void WindowPinManager::observeWorkspaceNotifications() {
     workspaceObservers_.push_back(
         workspace.didActivateApplication.connect([later](const platform::RunningApplication& application) {
             later([application](WindowPinManager& pin) {
-                if (!pin.isSelfApplication(application)) pin.lastExternalApplication = application;
+                if (!pin.isSelfApplication(application)) pin.lastExternalApplication_ = application;
             });
         }));
     const auto refreshForOwner = [later](const platform::RunningApplication& application) {
