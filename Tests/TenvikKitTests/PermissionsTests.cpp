@@ -30,13 +30,13 @@ protected:
 TEST_F(Permissions, OneTimerServesBothWindowsWhileEitherHoldsIt) {
     scene.desktop.setScreenCaptureAccess(false);
     permissions.startPolling(Owner::settings);
-    EXPECT_FALSE(permissions.screenRecordingGranted.get());
+    EXPECT_FALSE(permissions.screenRecordingGranted().get());
     permissions.startPolling(Owner::onboarding);
     permissions.startPolling(Owner::onboarding);
     EXPECT_EQ(scene.desktop.clock().scheduled().size(), 1u);
     scene.desktop.setScreenCaptureAccess(true);
     scene.desktop.advance(1.0);
-    EXPECT_TRUE(permissions.screenRecordingGranted.get());
+    EXPECT_TRUE(permissions.screenRecordingGranted().get());
     permissions.stopPolling(Owner::settings);
     EXPECT_TRUE(permissions.isPolling());
     permissions.stopPolling(Owner::onboarding);
@@ -47,12 +47,12 @@ TEST_F(Permissions, OneTimerServesBothWindowsWhileEitherHoldsIt) {
 
 TEST_F(Permissions, RequestsMarkThePromptAndOpenNothingWhenGranted) {
     permissions.requestScreenRecording();
-    EXPECT_TRUE(permissions.didPromptScreenRecording.get());
+    EXPECT_TRUE(permissions.didPromptScreenRecording().get());
     EXPECT_EQ(permissions.settingsPanesOpened(), 0);
     scene.desktop.setTrusted(false);
     permissions.requestAccessibility();
-    EXPECT_TRUE(permissions.didPromptAccessibility.get());
-    EXPECT_FALSE(permissions.accessibilityGranted.get());
+    EXPECT_TRUE(permissions.didPromptAccessibility().get());
+    EXPECT_FALSE(permissions.accessibilityGranted().get());
     EXPECT_EQ(permissions.settingsPanesOpened(), 1);
 }
 
@@ -63,13 +63,13 @@ TEST_F(Permissions, ThisProgramBecomingActiveRereadsThem) {
     auto other = scene.desktop.launch("org.example.Other", "Other");
     other.activate();
     scene.desktop.drain();
-    EXPECT_FALSE(permissions.accessibilityGranted.get());
+    EXPECT_FALSE(permissions.accessibilityGranted().get());
     platform::sim::App self;
     self.applicationID = "org.vomira.Arvelo";
     self.name = "Vomira";
     scene.desktop.launch(self).activate();
     scene.desktop.drain();
-    EXPECT_TRUE(permissions.accessibilityGranted.get());
+    EXPECT_TRUE(permissions.accessibilityGranted().get());
 }
 
 TEST(LaunchAtLogin, SharesTheAutostartEntryAndRemembersTheRequest) {

@@ -48,7 +48,7 @@ KitShared KitShared::make(const platform::Services& services, std::optional<std:
         std::make_shared<PermissionsManager>(services.accessibility, services.screenCapture, services.workspace,
                                              services.dispatch, std::move(applicationID));
     if (services.panels)
-        shared.permissions->compositingProbe = [panels = services.panels] { return panels->translucent(); };
+        shared.permissions->setCompositingProbe([panels = services.panels] { return panels->translucent(); });
     shared.permissions->refresh();
     shared.recording = std::make_shared<ShortcutRecordingState>(center);
     return shared;
@@ -298,7 +298,7 @@ void TenvikController::refreshUI() {
     const std::string pinDescription = windowPinManager_->pinnedWindowDescription();
 
     shared_.permissions->refresh();
-    permissionWarningItem_.hidden = shared_.permissions->screenRecordingGranted.get();
+    permissionWarningItem_.hidden = shared_.permissions->screenRecordingGranted().get();
 
     if (focusLockManager_->isPaused())
         focusStateItem_.title = "Focus: Paused \u2014 " + lockedName;

@@ -29,16 +29,16 @@ PermissionsManager::PermissionsManager(std::shared_ptr<platform::Accessibility> 
 PermissionsManager::~PermissionsManager() { pollingTimer_.invalidate(); }
 
 void PermissionsManager::refresh() {
-    screenRecordingGranted = screenCapture_ && screenCapture_->preflightAccess();
-    accessibilityGranted = accessibility_ && accessibility_->isProcessTrusted();
-    compositingManager = compositingProbe && compositingProbe();
+    screenRecordingGranted_ = screenCapture_ && screenCapture_->preflightAccess();
+    accessibilityGranted_ = accessibility_ && accessibility_->isProcessTrusted();
+    compositingManager_ = compositingProbe_ && compositingProbe_();
     windowManagerName_ = accessibility_ ? accessibility_->windowManagerName() : std::string();
 }
 
 DesktopFacts PermissionsManager::desktopFacts(const ActivityMonitor& activity) const {
     DesktopFacts facts;
-    facts.windowManager = accessibilityGranted.get();
-    facts.compositingManager = compositingManager.get();
+    facts.windowManager = accessibilityGranted_.get();
+    facts.compositingManager = compositingManager_.get();
     facts.windowManagerName = windowManagerName_;
     facts.touchpadReadable = activity.gesturesAvailable.get();
     facts.touchpadUnavailableReason = activity.gesturesUnavailableReason.get();
@@ -46,17 +46,17 @@ DesktopFacts PermissionsManager::desktopFacts(const ActivityMonitor& activity) c
 }
 
 void PermissionsManager::requestScreenRecording() {
-    didPromptScreenRecording = true;
+    didPromptScreenRecording_ = true;
     if (screenCapture_) screenCapture_->requestAccess();
     refresh();
-    if (!screenRecordingGranted.get()) openScreenRecordingSettings();
+    if (!screenRecordingGranted_.get()) openScreenRecordingSettings();
 }
 
 void PermissionsManager::requestAccessibility() {
-    didPromptAccessibility = true;
+    didPromptAccessibility_ = true;
     if (accessibility_) accessibility_->isProcessTrustedWithOptions(true);
     refresh();
-    if (!accessibilityGranted.get()) openAccessibilitySettings();
+    if (!accessibilityGranted_.get()) openAccessibilitySettings();
 }
 
 void PermissionsManager::startPolling(PollingOwner owner) {

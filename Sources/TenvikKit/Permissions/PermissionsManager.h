@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace tenvik {
 
@@ -45,14 +46,16 @@ public:
     void openScreenRecordingSettings();
     void openAccessibilitySettings();
 
-    Observed<bool> screenRecordingGranted{false};
-    Observed<bool> accessibilityGranted{false};
-    Observed<bool> didPromptScreenRecording{false};
-    Observed<bool> didPromptAccessibility{false};
-    Observed<bool> compositingManager{false};
+    // What refresh() read last, and whether a request was made; each tells its observers when
+    // it changes.
+    const Observed<bool>& screenRecordingGranted() const { return screenRecordingGranted_; }
+    const Observed<bool>& accessibilityGranted() const { return accessibilityGranted_; }
+    const Observed<bool>& didPromptScreenRecording() const { return didPromptScreenRecording_; }
+    const Observed<bool>& didPromptAccessibility() const { return didPromptAccessibility_; }
+    const Observed<bool>& compositingManager() const { return compositingManager_; }
 
-    // Whether a compositing manager runs now; unset reads as none.
-    std::function<bool()> compositingProbe;
+    // What tells whether a compositing manager runs now; unset reads as none.
+    void setCompositingProbe(std::function<bool()> probe) { compositingProbe_ = std::move(probe); }
 
     // The desktop as the rows of the permissions views show it, with the gesture facts of
     // `activity`.
@@ -63,6 +66,12 @@ public:
     int settingsPanesOpened() const { return settingsPanesOpened_; }
 
 private:
+    Observed<bool> screenRecordingGranted_{false};
+    Observed<bool> accessibilityGranted_{false};
+    Observed<bool> didPromptScreenRecording_{false};
+    Observed<bool> didPromptAccessibility_{false};
+    Observed<bool> compositingManager_{false};
+    std::function<bool()> compositingProbe_;
     std::shared_ptr<platform::Accessibility> accessibility_;
     std::string windowManagerName_;
     std::shared_ptr<platform::ScreenCapture> screenCapture_;

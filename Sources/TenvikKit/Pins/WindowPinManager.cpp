@@ -81,7 +81,7 @@ void WindowPinManager::pinCurrentFrontmostWindow() {
     bool screenRecording = false;
     if (services_.permissions) {
         services_.permissions->refresh();
-        screenRecording = services_.permissions->screenRecordingGranted.get();
+        screenRecording = services_.permissions->screenRecordingGranted().get();
     } else if (services_.platform.screenCapture) {
         screenRecording = services_.platform.screenCapture->preflightAccess();
     }

@@ -26,7 +26,8 @@ public:
         return *this;
     }
 
-    platform::ChangeNotifier changes;
+    // Observing the field changes nothing in it: a const field can still be subscribed to.
+    mutable platform::ChangeNotifier changes;
 
 private:
     T value_;

@@ -148,8 +148,8 @@ OnboardingView::OnboardingView(const KitWindowContext& context, std::function<vo
     const auto pulse = [this] { pulse_.raise(); };
     PermissionsManager& permissions = *context_.shared.permissions;
     ActivityMonitor& activity = *context_.shared.activity;
-    links_[0] = ChangeLink(permissions.accessibilityGranted.changes, redraw);
-    links_[1] = ChangeLink(permissions.compositingManager.changes, redraw);
+    links_[0] = ChangeLink(permissions.accessibilityGranted().changes, redraw);
+    links_[1] = ChangeLink(permissions.compositingManager().changes, redraw);
     links_[2] = ChangeLink(activity.gesturesUnavailableReason.changes, redraw);
     links_[4] = ChangeLink(context_.shared.settings->changes, redraw);
     links_[5] = ChangeLink(activity.gesturesAvailable.changes, redraw);
