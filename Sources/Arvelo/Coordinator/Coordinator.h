@@ -249,7 +249,7 @@ public:
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     bool minimizedNow(const WindowRecord& record) const override;
     WindowTableView records() const override { return access_->records(); }
-    const std::vector<std::shared_ptr<ChromePanel>>& chromePanels() const override;
+    std::vector<std::shared_ptr<const ChromePanel>> chromePanels() const override;
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.
     std::set<std::string> managedHere() const;

@@ -17,7 +17,9 @@ void Coordinator::showChrome(const DisplayInfo& display) {
     chrome_->show(layout(display.id), display, scene);
 }
 
-const std::vector<std::shared_ptr<ChromePanel>>& Coordinator::chromePanels() const { return chrome_->panels(); }
+std::vector<std::shared_ptr<const ChromePanel>> Coordinator::chromePanels() const {
+    return {chrome_->panels().begin(), chrome_->panels().end()};
+}
 
 void Coordinator::zoomOutOf(const std::string& displayID) {
     selectedDisplay = displayID;

@@ -40,8 +40,8 @@ public:
     virtual LayoutResult layout(const std::string& displayID, bool overview = false,
                                 std::optional<Rect> rect = std::nullopt,
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
-    // The chrome's panels as shown now (tab bars, seam handles, miniature tiles, zoom bar).
-    virtual const std::vector<std::shared_ptr<ChromePanel>>& chromePanels() const = 0;
+    // The chrome's panels as shown now (tab bars, seam handles, miniature tiles, zoom bar), to read.
+    virtual std::vector<std::shared_ptr<const ChromePanel>> chromePanels() const = 0;
     // The mouse location in the top-left-origin space.
     virtual Point pointerLocation() const = 0;
 
