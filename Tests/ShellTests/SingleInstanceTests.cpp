@@ -58,7 +58,7 @@ SingleInstance::Handover handOverWhileServing(SingleInstance& later, const QStri
 // A running instance listening in `folder`, collecting what is handed to it.
 struct Listening {
     Listening(const QString& folder, const char* display) : instance(folder, display) {
-        instance.logger = platform::Logger(log, "org.vomira.Arvelo", "shell");
+        instance.setLogger(platform::Logger(log, "org.vomira.Arvelo", "shell"));
         instance.onHandover = [this](const QStringList& arguments) { received.push_back(arguments); };
     }
     bool start() { return instance.claim() == SingleInstance::Role::primary && instance.listen(); }

@@ -447,7 +447,7 @@ int runArveloApplication(int argc, char** argv) {
     // Outlives Qt's application object: its teardown is bounded too.
     static QuitDeadline* const deadline = new QuitDeadline(services.logger("shell"));
     bindBackendToQt(*x11->backend, logger, *deadline);
-    if (instance) instance->logger = services.logger("shell");
+    if (instance) instance->setLogger(services.logger("shell"));
     if (instance && !instance->listen()) {
         logger.error("Cannot listen for later launches on " + instance->socketPath().toStdString() +
                      (instance->socketProblem().isEmpty() ? "" : ": " + instance->socketProblem().toStdString()));

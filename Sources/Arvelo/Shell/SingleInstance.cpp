@@ -222,7 +222,7 @@ void SingleInstance::acceptPending() {
         // launch that finds the queue full retries) until one of these is done.
         if (clients_ >= kMaxClients) {
             notifier_->setEnabled(false);
-            if (!reportedFull_) logger.info("Many launches at once; later ones wait their turn");
+            if (!reportedFull_) logger_.info("Many launches at once; later ones wait their turn");
             reportedFull_ = true;
             return;
         }
@@ -236,7 +236,7 @@ void SingleInstance::acceptPending() {
         const long user = peerUser(client);
         if (user != static_cast<long>(trustedUser_)) {
             ::close(client);
-            logger.error("Refused a connection to the launch socket from user " + std::to_string(user));
+            logger_.error("Refused a connection to the launch socket from user " + std::to_string(user));
             continue;
         }
         adopt(client);
@@ -245,7 +245,7 @@ void SingleInstance::acceptPending() {
 
 void SingleInstance::pauseAccepting(int error) {
     // The connection stays queued and the socket keeps listening: look again shortly.
-    logger.error("Could not accept a later launch's connection (" + errorText(error) + "); trying again");
+    logger_.error("Could not accept a later launch's connection (" + errorText(error) + "); trying again");
     notifier_->setEnabled(false);
     QTimer::singleShot(kAcceptPauseMilliseconds, notifier_.get(), [this] {
         notifier_->setEnabled(true);
@@ -274,7 +274,7 @@ void SingleInstance::adopt(int descriptor) {
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readFrom(socket); });
     // A client that never finishes its message is dropped.
     QTimer::singleShot(static_cast<int>(clientTimeoutSeconds_ * 1000), socket, [this, socket] {
-        logger.error("Dropped a connection to the launch socket that sent no whole message in time");
+        logger_.error("Dropped a connection to the launch socket that sent no whole message in time");
         socket->abort();
         socket->deleteLater();
     });
@@ -286,7 +286,7 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     buffered += socket->readAll();
     const Decoded message = decode(buffered);
     if (message.bad) {
-        logger.error("Dropped a malformed or oversized message on the launch socket");
+        logger_.error("Dropped a malformed or oversized message on the launch socket");
         socket->setProperty(kBufferProperty, QByteArray());
         socket->abort();
         socket->deleteLater();

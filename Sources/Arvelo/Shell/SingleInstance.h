@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QLocalSocket;
 class QSocketNotifier;
@@ -73,7 +74,7 @@ public:
     const QString& socketProblem() const { return socketProblem_; }
     std::function<void(const QStringList&)> onHandover;
     // Where the listening end says what it dropped or could not do.
-    platform::Logger logger;
+    void setLogger(platform::Logger logger) { logger_ = std::move(logger); }
 
     // Secondary: gives the running instance these arguments.
     Handover handOver(const QStringList& arguments, double timeoutSeconds);
@@ -102,6 +103,7 @@ public:
     static Decoded decode(const QByteArray& bytes);
 
 private:
+    platform::Logger logger_;
     void acceptPending();
     void pauseAccepting(int error);
     void adopt(int descriptor);
