@@ -160,11 +160,11 @@ protected:
         ASSERT_TRUE(coordinator->model().managing.get());
         desktop.movePointer({300, 300});
         map = WindowMap::make(desktop.services());
-        map->makePanel = [this](const MapContent&, std::weak_ptr<WindowMap>) {
+        map->setPanelMaker([this](const MapContent&, std::weak_ptr<WindowMap>) {
             auto panel = std::make_shared<WindowMap::Panel>();
             panel->close = [this] { ++closes; };
             return panel;
-        };
+        });
     }
 
     std::string key(std::size_t index) const {

@@ -67,7 +67,7 @@ void WindowMap::show(const std::shared_ptr<WindowMapHost>& arranger) {
     previous_ = services_.workspace->frontmostApplication();
     content_ = std::move(content);
     highlighted_.reset();
-    if (makePanel) panel_ = makePanel(*content_, weak_from_this());
+    if (makePanel_) panel_ = makePanel_(*content_, weak_from_this());
     if (!panel_) panel_ = std::make_shared<Panel>();
     // A left or right press in another application closes the map; without a monitor it closes by Escape,
     // a row or the toggle only.

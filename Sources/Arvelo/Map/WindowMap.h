@@ -4,7 +4,7 @@
 // brings its window forward or selects its tab; Escape closes the map and gives the keyboard
 // back to the application that had it; a press in another application closes it. Built once
 // when it opens (a snapshot of the arranger's state), shown by the view layer through
-// `makePanel`. Holds the arranger (WindowMapHost) weakly.
+// `setPanelMaker`. Holds the arranger (WindowMapHost) weakly.
 #pragma once
 
 #include <functional>
@@ -75,9 +75,10 @@ public:
     // The row the keyboard is on, an index into content()->layout.rowsInOrder().
     std::optional<std::size_t> highlighted() const { return highlighted_; }
 
-    // Made by the view layer: shows the content; its actions come back through pick, press and
-    // outsideClick.
-    std::function<std::shared_ptr<Panel>(const MapContent&, std::weak_ptr<WindowMap>)> makePanel;
+    // What makes the panel (set by the view layer): it shows the content; its actions come back
+    // through pick, press and outsideClick.
+    using PanelMaker = std::function<std::shared_ptr<Panel>(const MapContent&, std::weak_ptr<WindowMap>)>;
+    void setPanelMaker(PanelMaker maker) { makePanel_ = std::move(maker); }
 
 private:
     explicit WindowMap(platform::Services services) : services_(std::move(services)) {}
@@ -86,6 +87,7 @@ private:
     void moveHighlight(int dx, int dy);
 
     platform::Services services_;
+    PanelMaker makePanel_;
     std::weak_ptr<WindowMapHost> arranger_;
     std::optional<platform::RunningApplication> previous_;
     std::shared_ptr<Panel> panel_;

@@ -292,10 +292,10 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
     const auto& backend = x11.backend;
     // The map sits at the pop-up level: the chrome's floating panels (seam handles, zoom bar,
     // miniature tiles) stay below it while it is open.
-    app.windowMap()->makePanel = [panels](const MapContent& content, std::weak_ptr<WindowMap> map) {
+    app.windowMap()->setPanelMaker([panels](const MapContent& content, std::weak_ptr<WindowMap> map) {
         return views::WindowMapPanel::present(content, std::move(map),
                                               [panels](QWidget* window) { panels->addPopUpWindow(window); });
-    };
+    });
     app.pinPreviewHost = tenvik::views::pinPreviewHost(panels);
     app.onKitCreated = [&kitWindows](tenvik::TenvikController& kit) { kitWindows.attach(kit); };
     // Escape during a drag of a tab, a header or a miniature tile, seen without the keyboard.

@@ -19,7 +19,7 @@ class WindowMapPanel final : public QWidget {
 public:
     WindowMapPanel(const MapContent& content, std::weak_ptr<WindowMap> map);
 
-    // The view layer's side of WindowMap::makePanel: makes, shows and activates a panel.
+    // The view layer's side of WindowMap::setPanelMaker: makes, shows and activates a panel.
     // `beforeShow` gets the panel's window first (the shell keeps the chrome below it).
     static std::shared_ptr<WindowMap::Panel> present(const MapContent& content, std::weak_ptr<WindowMap> map,
                                                      const std::function<void(QWidget*)>& beforeShow = {});
