@@ -66,7 +66,7 @@ void BM_CanvasFirstPaint50Cards(benchmark::State& state) {
     const QIcon icon = QIcon::fromTheme("application-x-executable");
     for (auto _ : state) {
         views::CanvasPainter painter;
-        painter.iconOf = [&](const OverviewCard&) { return icon; };
+        painter.setIconLookup([&](const OverviewCard&) { return icon; });
         paintOnce(painter, scene, {}, image);
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -78,7 +78,7 @@ void BM_CanvasRepaint50Cards(benchmark::State& state) {
     QImage image(kCanvas, QImage::Format_ARGB32_Premultiplied);
     const QIcon icon = QIcon::fromTheme("application-x-executable");
     views::CanvasPainter painter;
-    painter.iconOf = [&](const OverviewCard&) { return icon; };
+    painter.setIconLookup([&](const OverviewCard&) { return icon; });
     paintOnce(painter, scene, {}, image);
     views::CanvasLook look;
     int i = 0;

@@ -233,8 +233,8 @@ void CanvasPainter::paintCard(QPainter& painter, const OverviewCard& card,
 void CanvasPainter::paintHeader(QPainter& painter, const OverviewCard& card, const QRectF& row) {
     painter.fillRect(row, QApplication::palette().color(QPalette::Base));
     double x = row.left() + kHeaderPadding;
-    if (card.hasRecord && iconOf) {
-        iconOf(card).paint(&painter, QRectF(x, row.top() + kHeaderPadding, kHeaderIcon, kHeaderIcon).toRect());
+    if (card.hasRecord && iconOf_) {
+        iconOf_(card).paint(&painter, QRectF(x, row.top() + kHeaderPadding, kHeaderIcon, kHeaderIcon).toRect());
         x += kHeaderIcon + 7;
     }
     const QFont countFont = canvasFont(0.8, QFont::Normal);
@@ -294,8 +294,8 @@ void CanvasPainter::paintPlaceholder(QPainter& painter, const OverviewCard& card
             const double side = std::min(32.0, iconSide);
             paintDesktopSymbol(painter, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side),
                                secondary());
-        } else if (iconOf) {
-            iconOf(card).paint(&painter, box.toRect());
+        } else if (iconOf_) {
+            iconOf_(card).paint(&painter, box.toRect());
         }
         y += iconSide + kPlaceholderSpacing;
     }

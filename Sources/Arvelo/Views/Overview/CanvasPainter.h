@@ -47,7 +47,7 @@ public:
     static constexpr double kPlaceholderIcon = 54;
 
     // How a card's icon is found (the view's ApplicationIcons, or a stand-in in benchmarks).
-    std::function<QIcon(const OverviewCard&)> iconOf;
+    void setIconLookup(std::function<QIcon(const OverviewCard&)> iconOf) { iconOf_ = std::move(iconOf); }
 
     // Paints everything into `size`; `pictures` is the coordinator's picture cache.
     void paint(QPainter& painter, QSizeF size, const CanvasContent& content,
@@ -77,6 +77,7 @@ private:
         QRectF corners;
         QImage image;
     };
+    std::function<QIcon(const OverviewCard&)> iconOf_;
     QHash<QString, Scaled> scaled_;
     std::vector<TabButton> tabButtons_;
 };

@@ -24,11 +24,11 @@ SpatialCanvasWidget::SpatialCanvasWidget(std::shared_ptr<DashboardHost> arranger
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAccessibleName(QStringLiteral("Spatial canvas"));
     const std::weak_ptr<DashboardHost> weak = arranger;
-    painter_.iconOf = [weak](const OverviewCard& card) {
+    painter_.setIconLookup([weak](const OverviewCard& card) {
         if (auto self = weak.lock())
             if (const auto record = self->record(card.tile.selected)) return ApplicationIcons::icon(*record);
         return ApplicationIcons::genericWindowIcon();
-    };
+    });
     subscription_ = arranger->model().onChange.subscribe([this] { modelChanged(); });
     reload(true);
 }
