@@ -396,10 +396,11 @@ TEST_F(ApplicationScene, TheKitsWindowsOpenFromTheLaunchAndFromALaterLaunch) {
     app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
     std::vector<std::string> shown;
     app->onKitCreated = [&](tenvik::TenvikController& kit) {
-        kit.windows.showSettings = [&](std::optional<tenvik::SettingsTab> tab) {
-            shown.push_back(tab ? std::string(tenvik::rawValue(*tab)) : "settings");
-        };
-        kit.windows.showOnboarding = [&] { shown.push_back("onboarding"); };
+        kit.setWindows({.showSettings =
+                            [&](std::optional<tenvik::SettingsTab> tab) {
+                                shown.push_back(tab ? std::string(tenvik::rawValue(*tab)) : "settings");
+                            },
+                        .showOnboarding = [&] { shown.push_back("onboarding"); }});
     };
     app->didFinishLaunching();
     settle();

@@ -55,11 +55,13 @@ public:
         auto fake = std::make_unique<FakePins>();
         pins = fake.get();
         controller = std::make_unique<TenvikController>(services, shared, "org.vomira.Arvelo", std::move(fake));
-        controller->windows.showSettings = [this](std::optional<SettingsTab> tab) {
-            opened.push_back("settings " + (tab ? std::string(rawValue(*tab)) : std::string("-")));
-        };
-        controller->windows.showOnboarding = [this] { opened.push_back("onboarding"); };
-        controller->startGestures = [](GestureMonitor& monitor) { return monitor.startWithStandInDevices(1); };
+        controller->setWindows({.showSettings =
+                                    [this](std::optional<SettingsTab> tab) {
+                                        opened.push_back("settings " +
+                                                         (tab ? std::string(rawValue(*tab)) : std::string("-")));
+                                    },
+                                .showOnboarding = [this] { opened.push_back("onboarding"); }});
+        controller->setGestureStart([](GestureMonitor& monitor) { return monitor.startWithStandInDevices(1); });
         controller->onStateChange = [this] { ++refreshes; };
         scene.settings->setHasCompletedOnboarding(true);
         controller->start();
@@ -292,8 +294,8 @@ TEST_F(Controller, StartShowsOnboardingUntilItIsCompletedAndLogsTheStart) {
     KitShared shared = controller->shared();
     controller = std::make_unique<TenvikController>(scene.desktop.services(), shared, "org.vomira.Arvelo",
                                                     std::make_unique<FakePins>());
-    controller->windows.showOnboarding = [this] { opened.push_back("onboarding"); };
-    controller->startGestures = [](GestureMonitor& monitor) { return monitor.startWithStandInDevices(1); };
+    controller->setWindows({.showOnboarding = [this] { opened.push_back("onboarding"); }});
+    controller->setGestureStart([](GestureMonitor& monitor) { return monitor.startWithStandInDevices(1); });
     controller->start();
     EXPECT_EQ(opened, std::vector<std::string>{"onboarding"});
     const auto lines = scene.logLines("app");
@@ -308,7 +310,7 @@ TEST_F(Controller, WithoutATouchpadGesturesAreUnavailableAndTheRestWorks) {
     KitShared shared = controller->shared();
     controller = std::make_unique<TenvikController>(scene.desktop.services(), shared, "org.vomira.Arvelo",
                                                     std::make_unique<FakePins>());
-    controller->startGestures = [](GestureMonitor& monitor) { return monitor.startWithStandInDevices(0); };
+    controller->setGestureStart([](GestureMonitor& monitor) { return monitor.startWithStandInDevices(0); });
     controller->start();
     EXPECT_FALSE(activity().gesturesAvailable.get());
     EXPECT_EQ(activity().gesturesUnavailableReason.get(), GestureMonitor::kNoTouchpadReason);

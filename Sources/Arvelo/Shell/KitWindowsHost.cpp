@@ -25,8 +25,8 @@ void KitWindowsHost::attach(tenvik::TenvikController& kit) {
     };
     settings_ = std::make_unique<tenvik::SettingsWindowController>(context);
     onboarding_ = std::make_unique<tenvik::OnboardingWindowController>(context);
-    kit.windows.showSettings = [this](std::optional<tenvik::SettingsTab> tab) { settings_->show(tab); };
-    kit.windows.showOnboarding = [this] { onboarding_->show(); };
+    kit.setWindows({.showSettings = [this](std::optional<tenvik::SettingsTab> tab) { settings_->show(tab); },
+                    .showOnboarding = [this] { onboarding_->show(); }});
 }
 
 }  // namespace arvelo

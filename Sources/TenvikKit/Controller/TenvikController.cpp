@@ -138,7 +138,7 @@ void TenvikController::start() {
     });
     GestureMonitor& monitor = gestureMonitor();
     if (!monitor.isRunning()) {
-        const bool started = startGestures ? startGestures(monitor) : monitor.start();
+        const bool started = startGestures_ ? startGestures_(monitor) : monitor.start();
         // No touchpad, or none that may be read, is a fact of this computer, not an error: one
         // line says why gestures are off (a touchpad may still be plugged in later).
         if (!started) Log::gesture().debug("the touchpad reader did not start");
@@ -201,8 +201,8 @@ void TenvikController::handleLaunchArguments(const std::vector<std::string>& arg
 }
 
 void TenvikController::showSettings(std::optional<SettingsTab> tab) {
-    if (windows.showSettings) {
-        windows.showSettings(tab);
+    if (windows_.showSettings) {
+        windows_.showSettings(tab);
         return;
     }
     Log::app().info("the kit's settings window is not available yet" +
@@ -210,8 +210,8 @@ void TenvikController::showSettings(std::optional<SettingsTab> tab) {
 }
 
 void TenvikController::showOnboarding() {
-    if (windows.showOnboarding) {
-        windows.showOnboarding();
+    if (windows_.showOnboarding) {
+        windows_.showOnboarding();
         return;
     }
     Log::app().info("the kit's onboarding window is not available yet");

@@ -60,11 +60,11 @@ public:
 
     // Called at the end of every refreshUI.
     std::function<void()> onStateChange;
-    // The settings and onboarding windows, once they exist.
-    KitWindows windows;
-    // Starts the gesture monitor (tests put stand-in touchpads here); the monitor's own start
-    // when not set.
-    std::function<bool(GestureMonitor&)> startGestures;
+    // The settings and onboarding windows, once they exist (set by the shell).
+    void setWindows(KitWindows windows) { windows_ = std::move(windows); }
+    // What starts the gesture monitor (tests put stand-in touchpads here); the monitor's own
+    // start when not set.
+    void setGestureStart(std::function<bool(GestureMonitor&)> start) { startGestures_ = std::move(start); }
 
     void start();
     void stop();
@@ -102,6 +102,8 @@ public:
     const KitShared& shared() const { return shared_; }
 
 private:
+    KitWindows windows_;
+    std::function<bool(GestureMonitor&)> startGestures_;
     void prepareMenuItems();
     // Whether three-finger gestures can come, and why not, for the settings and onboarding.
     void publishGestureAvailability();
