@@ -89,7 +89,7 @@ void Application::startKit() {
     tenvik::Log::configure(services_.log, std::make_shared<tenvik::FileLogSink>(services_.folders.logs));
     tenvik::TenvikController::importStandaloneSettings(*services_.defaults);
     tenvik::KitShared shared = tenvik::KitShared::make(services_, std::string(kApplicationID));
-    shared.pinPreviewHost = pinPreviewHost;
+    shared.pinPreviewHost = pinPreviewHost_;
     kitLogSetting_ = tenvik::Log::followDebugLoggingSetting(services_.defaults, *shared.center);
     tenvik_ = std::make_unique<tenvik::TenvikController>(services_, std::move(shared), std::string(kApplicationID));
     tenvik_->onStateChange = [this] {
@@ -138,7 +138,7 @@ void Application::runFixtureModes() {
     // The dock scenario quits when it is done, with status 1 when it could not start (the
     // arranger may have arranged the windows meanwhile: the normal quit puts them back).
     if (environment.hasArgument(kDockScenario)) {
-        fixture::DockScenario::run(coordinator_, writePng, [this](bool completed) {
+        fixture::DockScenario::run(coordinator_, writePng_, [this](bool completed) {
             if (!completed) exitStatus_ = 1;
             requestTerminate();
         });

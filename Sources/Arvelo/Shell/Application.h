@@ -74,11 +74,11 @@ public:
     std::function<void()> onTerminate;
     // At launch, right after the coordinator is made: the host binds its views (the chrome).
     std::function<void(Coordinator&)> onCoordinatorMade;
-    // Writes the fixture runs' screenshots as PNG files (set by the host; none: no pictures).
-    fixture::PngWriter writePng;
-    // Fills the pins' preview panels with their views (set by the host; none: the panels keep
-    // model surfaces only).
-    tenvik::PinPreviewHost pinPreviewHost;
+    // What writes the fixture runs' screenshots as PNG files (set by the host; none: no pictures).
+    void setPngWriter(fixture::PngWriter writer) { writePng_ = std::move(writer); }
+    // What fills the pins' preview panels with their views (set by the host; none: the panels
+    // keep model surfaces only).
+    void setPinPreviewHost(tenvik::PinPreviewHost host) { pinPreviewHost_ = std::move(host); }
 
     // ---- Launch (the platform reports that launching has finished).
     void didFinishLaunching();
@@ -149,6 +149,8 @@ private:
     platform::Logger logger_;
 
     // The delegate's fields.
+    fixture::PngWriter writePng_;
+    tenvik::PinPreviewHost pinPreviewHost_;
     std::shared_ptr<Coordinator> coordinator_;
     std::unique_ptr<ArrangerHotKeys> shortcuts_;      // from launch until termination
     std::unique_ptr<URLCommandHandler> urlCommands_;  // made at the first URL

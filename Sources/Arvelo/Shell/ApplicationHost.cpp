@@ -296,7 +296,7 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
         return views::WindowMapPanel::present(content, std::move(map),
                                               [panels](QWidget* window) { panels->addPopUpWindow(window); });
     });
-    app.pinPreviewHost = tenvik::views::pinPreviewHost(panels);
+    app.setPinPreviewHost(tenvik::views::pinPreviewHost(panels));
     app.onKitCreated = [&kitWindows](tenvik::TenvikController& kit) { kitWindows.attach(kit); };
     // Escape during a drag of a tab, a header or a miniature tile, seen without the keyboard.
     views::EscapeWatch watchEscape;
@@ -395,7 +395,7 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
         deadline.arm(QuitDeadline::kTeardownBound, app.exitStatus());
         QCoreApplication::exit(app.exitStatus());
     };
-    app.writePng = views::writePng;
+    app.setPngWriter(views::writePng);
     if (instance) {
         instance->onHandover = [&app](const QStringList& arguments) { app.handOver(toStrings(arguments)); };
     }
