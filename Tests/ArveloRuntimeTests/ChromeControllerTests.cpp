@@ -67,7 +67,7 @@ protected:
         const auto it = std::find(o.begin(), o.end(), number);
         return it == o.end() ? -1 : static_cast<int>(it - o.begin());
     }
-    std::uint32_t windowOf(const ChromePanel& panel) { return desktop.panels().windowNumber(panel.id); }
+    std::uint32_t windowOf(const ChromePanel& panel) { return desktop.panels().windowNumber(panel.id()); }
 
     std::uint32_t a = 0, b = 0, c = 0;
 };
@@ -83,8 +83,8 @@ TEST_F(Chrome, ALayoutWithTwoTabsGetsOneTabBarAboveItsWindowAndOneSeamHandle) {
 
     const auto bar = panelsOf(ChromePanelKind::tabBar).front();
     const Tile tile = coordinator->layout("1").tiles.front();
-    EXPECT_EQ(bar->frame, Rect(tile.frame.x, tile.frame.y, tile.frame.width, tile.tabHeight()));
-    EXPECT_EQ(bar->level, PanelLevel::normal);
+    EXPECT_EQ(bar->frame(), Rect(tile.frame.x, tile.frame.y, tile.frame.width, tile.tabHeight()));
+    EXPECT_EQ(bar->level(), PanelLevel::normal);
     EXPECT_EQ(bar->windowNumber, a);
     EXPECT_EQ(position(windowOf(*bar)) + 1, position(a)) << "directly above its window";
     ASSERT_TRUE(bar->tabBar);
@@ -95,7 +95,7 @@ TEST_F(Chrome, ALayoutWithTwoTabsGetsOneTabBarAboveItsWindowAndOneSeamHandle) {
     EXPECT_EQ(bar->tabBar->tabs[1].title, "b");
 
     const auto seam = panelsOf(ChromePanelKind::seamHandle).front();
-    EXPECT_EQ(seam->level, PanelLevel::floating);
+    EXPECT_EQ(seam->level(), PanelLevel::floating);
     EXPECT_EQ(position(windowOf(*seam)), 0) << "floating panels in front of everything";
     const auto listed = desktop.services().windowList->windows({});
     const auto it = std::find_if(listed.begin(), listed.end(), [&](auto& w) { return w.number == windowOf(*seam); });
@@ -175,7 +175,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
         seam.callback(chrome::seamFraction(seam.seam, seam.primaryHeight, {s.x, 500}));
         EXPECT_NEAR(tree().ratio, s.ratio, 1e-9);
         EXPECT_FALSE(tree().children.empty());
-        EXPECT_EQ(chrome().panels().front()->closed, false) << "the handle stays under the pointer";
+        EXPECT_EQ(chrome().panels().front()->closed(), false) << "the handle stays under the pointer";
     }
     EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
     seam.end();
@@ -183,7 +183,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     wait(1.0);
     const Seam moved = coordinator->layout("1").seams.front();
     EXPECT_NEAR(moved.frame.midX(), parent.x + parent.width * 0.7, 8);
-    EXPECT_EQ(panelsOf(ChromePanelKind::seamHandle).front()->frame, moved.frame) << "a new handle at the new place";
+    EXPECT_EQ(panelsOf(ChromePanelKind::seamHandle).front()->frame(), moved.frame) << "a new handle at the new place";
     EXPECT_NEAR(desktop.window(c).frame().x, parent.x + parent.width * 0.7, 16) << "the right neighbour followed";
 }
 
@@ -193,9 +193,9 @@ TEST_F(Chrome, AZoomBarShowsWhileATileIsFocused) {
     wait(1.0);
     const auto zoom = panelsOf(ChromePanelKind::zoomBar);
     ASSERT_EQ(zoom.size(), 1u);
-    EXPECT_DOUBLE_EQ(zoom.front()->frame.midX(), 720);
-    EXPECT_DOUBLE_EQ(zoom.front()->frame.y, 28);
-    EXPECT_DOUBLE_EQ(zoom.front()->frame.height, 32);
+    EXPECT_DOUBLE_EQ(zoom.front()->frame().midX(), 720);
+    EXPECT_DOUBLE_EQ(zoom.front()->frame().y, 28);
+    EXPECT_DOUBLE_EQ(zoom.front()->frame().height, 32);
     zoom.front()->zoomBar->action();
     wait(1.0);
     EXPECT_TRUE(panelsOf(ChromePanelKind::zoomBar).empty());
@@ -224,7 +224,7 @@ TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
     EXPECT_EQ(chrome().panels().size(), 2u);
     EXPECT_EQ(chrome().tabBars().size(), 1u);
     EXPECT_TRUE(desktop.panels().open().empty()) << "models only";
-    for (const auto& panel : chrome().panels()) EXPECT_FALSE(panel->visible);
+    for (const auto& panel : chrome().panels()) EXPECT_FALSE(panel->visible());
 }
 
 TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
@@ -239,9 +239,9 @@ TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     const auto bars = panelsOf(ChromePanelKind::tabBar);
     ASSERT_EQ(bars.size(), 1u);
     ASSERT_EQ(bars.front()->tabBar->tabs.size(), 1u);
-    EXPECT_DOUBLE_EQ(bars.front()->tabBar->metrics.tabWidth, chrome::tabWidth(bars.front()->frame.width, 2));
+    EXPECT_DOUBLE_EQ(bars.front()->tabBar->metrics.tabWidth, chrome::tabWidth(bars.front()->frame().width, 2));
     EXPECT_TRUE(chrome().tabBars().empty()) << "the shown window has no record: nothing to stack above";
-    EXPECT_EQ(bars.front()->level, PanelLevel::floating);
+    EXPECT_EQ(bars.front()->level(), PanelLevel::floating);
 }
 
 TEST_F(Chrome, TheDropPreviewIsOnePopUpPanelThatLetsTheMouseThrough) {
@@ -249,19 +249,19 @@ TEST_F(Chrome, TheDropPreviewIsOnePopUpPanelThatLetsTheMouseThrough) {
     chrome().showDropPreview({0, 24, 720, 876}, "Split left");
     ASSERT_TRUE(chrome().dropPanel());
     const auto preview = chrome().dropPanel();
-    EXPECT_EQ(preview->level, PanelLevel::popUp);
-    EXPECT_TRUE(preview->ignoresMouse);
-    const platform::sim::SimPanel* simulated = desktop.panels().panel(preview->id);
+    EXPECT_EQ(preview->level(), PanelLevel::popUp);
+    EXPECT_TRUE(preview->ignoresMouse());
+    const platform::sim::SimPanel* simulated = desktop.panels().panel(preview->id());
     ASSERT_TRUE(simulated);
     EXPECT_TRUE(simulated->ignoresMouse);
     EXPECT_EQ(position(simulated->number), 0);
     chrome().showDropPreview({720, 24, 720, 876}, "Make tabs");
     EXPECT_EQ(chrome().dropPanel(), preview) << "reused";
-    EXPECT_EQ(desktop.panels().frame(preview->id), Rect(720, 24, 720, 876));
+    EXPECT_EQ(desktop.panels().frame(preview->id()), Rect(720, 24, 720, 876));
     EXPECT_EQ(std::find(chrome().panels().begin(), chrome().panels().end(), preview), chrome().panels().end());
     chrome().clear();
     EXPECT_EQ(position(simulated->number), -1) << "ordered out";
-    EXPECT_FALSE(desktop.panels().panel(preview->id)->closed) << "kept for later";
+    EXPECT_FALSE(desktop.panels().panel(preview->id())->closed) << "kept for later";
 }
 
 TEST_F(Chrome, ACompositorStartingOrStoppingRedrawsEveryPanelAtOnce) {
@@ -293,7 +293,7 @@ TEST_F(Chrome, ACompositorStartingOrStoppingRedrawsEveryPanelAtOnce) {
                                                        ChromePanelKind::dropPreview}))
             << "the drop preview too, though hidden";
         EXPECT_EQ(position(windowOf(*bar)) + 1, position(a)) << "the bar back above its window";
-        EXPECT_EQ(position(desktop.panels().panel(chrome().dropPanel()->id)->number), -1) << "still hidden";
+        EXPECT_EQ(position(desktop.panels().panel(chrome().dropPanel()->id())->number), -1) << "still hidden";
     }
 }
 
@@ -319,7 +319,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     ASSERT_EQ(minis.size(), 1u);
     const auto& mini = *minis.front();
     ASSERT_TRUE(mini.miniature);
-    EXPECT_EQ(mini.frame, result.tiles[1].windowFrame());
+    EXPECT_EQ(mini.frame(), result.tiles[1].windowFrame());
     EXPECT_EQ(mini.miniature->identifier, key(c));
     EXPECT_EQ(mini.miniature->title, "c");
     EXPECT_FALSE(mini.miniature->image.has_value()) << "no picture yet: the placeholder";

@@ -76,7 +76,7 @@ public:
 
     const WindowDragController& drag() const { return coordinator->windowDragController(); }
     const ChromePanel* preview() const { return coordinator->chromeController().dropPanel().get(); }
-    bool previewShown() const { return preview() && preview()->visible; }
+    bool previewShown() const { return preview() && preview()->visible(); }
 
     // A copy: two tiles asked for in one expression are both read from a layout of their own.
     Tile tileOf(const WindowHandle& window, const std::string& displayID = "1") {
@@ -130,7 +130,7 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
     EXPECT_TRUE(drag().started());
     ASSERT_TRUE(previewShown());
     EXPECT_EQ(preview()->label, "Split left");
-    EXPECT_EQ(preview()->frame, Rect(8, 32, 708, 860)) << "the tile it gets, within the gaps";
+    EXPECT_EQ(preview()->frame(), Rect(8, 32, 708, 860)) << "the tile it gets, within the gaps";
     release();
     wait(1.0);
 
@@ -275,7 +275,7 @@ TEST_F(DragDocking, ThePreviewShowsTheTileTheDropGives) {
         wait(WindowDragController::kSampleInterval * 2);
         ASSERT_TRUE(previewShown());
         EXPECT_EQ(preview()->label, k.label);
-        const Rect promised = preview()->frame;
+        const Rect promised = preview()->frame();
         release();
         wait(1.0);
         const Rect tile = tileOf(c).frame;

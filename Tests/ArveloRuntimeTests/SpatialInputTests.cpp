@@ -77,7 +77,7 @@ protected:
     }
     bool previewShown() const {
         const auto& panel = coordinator->chromeController().dropPanel();
-        return panel && panel->visible;
+        return panel && panel->visible();
     }
 
     std::vector<platform::sim::WindowHandle> windows;

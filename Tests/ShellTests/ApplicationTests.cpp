@@ -151,7 +151,7 @@ TEST_F(ApplicationScene, AnActivationRestacksTheTabBarsAtOnceAndAgainAShortWhile
     ChromeHost views;
     views.present = [&](ChromePanel& panel) {
         if (panel.kind == ChromePanelKind::tabBar)
-            panel.presenter.orderAbove = [&](ChromePanel&, std::uint32_t) { ++restacks; };
+            panel.setPresenter({.orderAbove = [&](ChromePanel&, std::uint32_t) { ++restacks; }});
     };
     coordinator().chromeController().setHost(std::move(views));
     // todo becomes a tab of notes' tile: one tab bar.

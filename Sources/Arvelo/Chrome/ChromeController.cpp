@@ -37,7 +37,7 @@ ChromeController::ChromeController(std::weak_ptr<ChromeIntents> intents, platfor
 void ChromeController::presentAgain() {
     if (host_.present) {
         for (const auto& panel : panels_)
-            if (!panel->closed) host_.present(*panel);
+            if (!panel->closed()) host_.present(*panel);
         if (dropPanel_) host_.present(*dropPanel_);
     }
     restackTabBars();
@@ -79,29 +79,13 @@ std::shared_ptr<ChromePanel> ChromeController::makePanel(ChromePanelKind kind, c
         // A hidden panel of the kind: its window moved into place, its model made afresh.
         auto panel = std::move(spares.back());
         spares.pop_back();
-        ChromePanel fresh;
-        fresh.kind = kind;
-        fresh.displayID = display.id;
-        fresh.frame = frame;
-        fresh.platformPanels = panel->platformPanels;
-        fresh.id = panel->id;
-        fresh.presenter = std::move(panel->presenter);
-        *panel = std::move(fresh);
-        if (panel->platformPanels) {
-            panel->platformPanels->setLevel(panel->id, panel->level);
-            panel->platformPanels->setFrame(panel->id, frame);
-        }
+        panel->renew(kind, display.id, frame);
         return panel;
     }
-    auto panel = std::make_shared<ChromePanel>();
-    panel->kind = kind;
-    panel->displayID = display.id;
-    panel->frame = frame;
-    if (presentsPanels_ && services_.panels) {
-        panel->platformPanels = services_.panels;
-        panel->id = panel->platformPanels->create(frame);
-    }
-    return panel;
+    if (presentsPanels_ && services_.panels)
+        return std::make_shared<ChromePanel>(kind, display.id, frame, services_.panels,
+                                             services_.panels->create(frame));
+    return std::make_shared<ChromePanel>(kind, display.id, frame);
 }
 
 void ChromeController::finish(const std::shared_ptr<ChromePanel>& panel) {
@@ -281,7 +265,7 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
     if (!presentsPanels_) return;
     panel->setLevel(PanelLevel::normal);
     panel->markOrderedAbove(panel->windowNumber);
-    if (panel->platformPanels) panel->platformPanels->orderAbove({{panel->id, panel->windowNumber}});
+    if (panel->platformPanels()) panel->platformPanels()->orderAbove({{panel->id(), panel->windowNumber}});
 }
 
 void ChromeController::addSeamHandle(const Seam& seam, const DisplayInfo& display) {
@@ -311,11 +295,10 @@ void ChromeController::restackTabBars() {
     std::vector<std::pair<platform::PanelID, std::uint32_t>> batch;
     std::shared_ptr<platform::Panels> platformPanels;
     for (const auto& bar : tabBars_) {
-        bar->level = PanelLevel::normal;
         bar->markOrderedAbove(bar->windowNumber);
-        if (bar->platformPanels) {
-            platformPanels = bar->platformPanels;
-            batch.emplace_back(bar->id, bar->windowNumber);
+        if (bar->platformPanels()) {
+            platformPanels = bar->platformPanels();
+            batch.emplace_back(bar->id(), bar->windowNumber);
         }
     }
     if (platformPanels) platformPanels->orderAbove(batch);

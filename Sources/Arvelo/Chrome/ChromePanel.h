@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Arvelo/Chrome/ChromeMetrics.h"
@@ -77,7 +78,11 @@ struct ZoomBarContent {
     std::function<void()> action;  // "Show All Windows"
 };
 
-struct ChromePanel {
+// What a panel shows (its kind, tile and content) is plain data the controller fills and the
+// views draw; where it is and whether it is on screen is kept in line with the platform's panel
+// by its operations, and only read from outside.
+class ChromePanel {
+public:
     // What the view layer does when the model changes; any hook may be absent.
     struct Presenter {
         std::function<void(ChromePanel&)> show;
@@ -87,30 +92,25 @@ struct ChromePanel {
         std::function<void(ChromePanel&)> redraw;
     };
 
+    ChromePanel() = default;
+    // A panel of this kind on the display at `frame`, shown through the platform's panel `id`
+    // (no platform panel while panels are only models).
+    ChromePanel(ChromePanelKind kind, std::string displayID, const Rect& frame,
+                std::shared_ptr<platform::Panels> platformPanels = nullptr, platform::PanelID id = 0);
+
     ChromePanelKind kind = ChromePanelKind::tabBar;
     std::string displayID;
     std::string nodeID;                // the tile's leaf, or the split behind a seam
     std::vector<std::string> windows;  // the tile's windows (tab bars, miniatures)
     std::string selected;              // the tile's shown window
     std::string label;                 // the drop preview's label
-    Rect frame;
-    std::uint32_t windowNumber = 0;  // the native window a tab bar sits just above
-    bool visible = false;
-    bool closed = false;
-    platform::PanelLevel level = platform::PanelLevel::floating;
-    bool ignoresMouse = false;
-    std::optional<std::uint32_t> orderedAbove;
+    std::uint32_t windowNumber = 0;    // the native window a tab bar sits just above
 
     // The content, by kind.
     std::optional<TabBarContent> tabBar;
     std::optional<SeamContent> seamHandle;
     std::optional<MiniatureContent> miniature;
     std::optional<ZoomBarContent> zoomBar;
-
-    // The platform's panel (absent while panels are only models).
-    std::shared_ptr<platform::Panels> platformPanels;
-    platform::PanelID id = 0;
-    Presenter presenter;
 
     void show();
     void hide();
@@ -119,9 +119,35 @@ struct ChromePanel {
     void setLevel(platform::PanelLevel newLevel);
     void setIgnoresMouse(bool ignores);
     void setFrame(const Rect& newFrame);
-    // The model's side of ordering above a window; the platform is asked in batches by the
-    // controller.
+    // The model's side of ordering above a window, at the normal level; the platform is asked
+    // in batches by the controller.
     void markOrderedAbove(std::uint32_t number);
+    // Made afresh for another build: a panel of this kind on the display at `frame`, at the
+    // floating level and with no content; its platform panel and presenter are kept.
+    void renew(ChromePanelKind newKind, std::string newDisplayID, const Rect& newFrame);
+    // The view layer's hooks.
+    void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+
+    const Rect& frame() const { return frame_; }
+    bool visible() const { return visible_; }
+    bool closed() const { return closed_; }
+    platform::PanelLevel level() const { return level_; }
+    bool ignoresMouse() const { return ignoresMouse_; }
+    const std::optional<std::uint32_t>& orderedAbove() const { return orderedAbove_; }
+    // The platform's panel (absent while panels are only models) and its id there.
+    const std::shared_ptr<platform::Panels>& platformPanels() const { return platformPanels_; }
+    platform::PanelID id() const { return id_; }
+
+private:
+    Rect frame_;
+    bool visible_ = false;
+    bool closed_ = false;
+    platform::PanelLevel level_ = platform::PanelLevel::floating;
+    bool ignoresMouse_ = false;
+    std::optional<std::uint32_t> orderedAbove_;
+    std::shared_ptr<platform::Panels> platformPanels_;
+    platform::PanelID id_ = 0;
+    Presenter presenter_;
 };
 
 }  // namespace arvelo

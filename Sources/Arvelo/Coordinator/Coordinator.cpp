@@ -223,8 +223,8 @@ WindowPictures::Host Coordinator::pictureHost() {
         // its own: at a few hundred parked windows full-size pictures are most of the memory.
         std::map<std::string, Size> miniatures;
         for (const auto& panel : self->chrome_->panels())
-            if (panel->miniature && !panel->closed)
-                miniatures[panel->miniature->identifier] = chrome::pictureArea(panel->frame.size());
+            if (panel->miniature && !panel->closed())
+                miniatures[panel->miniature->identifier] = chrome::pictureArea(panel->frame().size());
         for (const auto& record : self->windows.get()) {
             WindowPictures::Subject subject{record->id, record->windowNumber, std::nullopt};
             if (const auto shown = miniatures.find(record->id); shown != miniatures.end())

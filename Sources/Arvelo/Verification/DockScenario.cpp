@@ -181,7 +181,8 @@ nlohmann::json DockScenario::snapshotRecord(VerificationHost& c, const std::stri
     const auto screens = c.services().screens->screens();
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height;
     for (const auto& panel : c.chromePanels()) {
-        const Rect frame{panel->frame.x, primaryHeight - panel->frame.maxY(), panel->frame.width, panel->frame.height};
+        const Rect frame{panel->frame().x, primaryHeight - panel->frame().maxY(), panel->frame().width,
+                         panel->frame().height};
         panels.push_back({{"frame", toString(frame)}, {"kind", panelViewName(panel->kind)}});
     }
     record["panels"] = std::move(panels);
@@ -227,8 +228,8 @@ void DockScenario::stackingRecord(VerificationHost& c, const std::string& moved)
     };
     std::int64_t barIndex = -1;
     for (const auto& panel : c.chromePanels()) {
-        if (panel->frame.height < kBarMaxHeight && panel->frame.width > kBarMinWidth) {
-            if (panel->platformPanels) barIndex = indexOf(panel->platformPanels->windowNumber(panel->id));
+        if (panel->frame().height < kBarMaxHeight && panel->frame().width > kBarMinWidth) {
+            if (panel->platformPanels()) barIndex = indexOf(panel->platformPanels()->windowNumber(panel->id()));
             break;
         }
     }

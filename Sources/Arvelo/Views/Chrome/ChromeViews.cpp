@@ -67,7 +67,7 @@ QWidget* ChromeViews::present(ChromePanel& panel, QWidget* host, bool translucen
             break;
         case ChromePanelKind::miniature:
             if (panel.miniature) {
-                const platform::PanelID id = panel.id;
+                const platform::PanelID id = panel.id();
                 std::weak_ptr<platform::Panels> weak = panels;
                 view = new ProxyTileView(
                     host, *panel.miniature, style,
@@ -105,11 +105,11 @@ ChromeHost ChromeViews::host(std::shared_ptr<platform::Panels> panels,
     ChromeHost host;
     host.present = [panels, hostOf, primaryHeight, watchEscape](ChromePanel& panel) {
         if (!panels || !hostOf) return;
-        if (QWidget* window = hostOf(panel.id)) present(panel, window, primaryHeight, panels, watchEscape);
+        if (QWidget* window = hostOf(panel.id())) present(panel, window, primaryHeight, panels, watchEscape);
     };
     host.redraw = [hostOf](ChromePanel& panel) {
         if (!hostOf || !panel.miniature) return;
-        QWidget* window = hostOf(panel.id);
+        QWidget* window = hostOf(panel.id());
         if (!window) return;
         for (auto* tile : window->findChildren<ProxyTileView*>(Qt::FindDirectChildrenOnly))
             tile->setContent(*panel.miniature);
