@@ -183,9 +183,9 @@ TEST_F(FactCacheTest, ConfiguresMapsAndReparentsDropPlacesAndMapStates) {
     EXPECT_EQ(cached(kOther), fact::kClass);
 }
 
-// The room the desktop leaves for windows (struts, work area) changes only with struts, the
-// work area, the desktop shown and windows coming and going; not when windows move, and not
-// when an override-redirect panel comes or goes.
+// The room the clients leave for windows (struts, work area) changes only with a client's
+// strut, the client list, the work area and the desktop shown; not when windows move, come or
+// go (the root's children are followed on their own: RootChildStruts).
 TEST_F(FactCacheTest, RoomChangesCountOnlyWhatMovesTheRoom) {
     constexpr xcb_window_t kPanel = 0x700001;
     const auto created = [&](xcb_window_t window, bool overrideRedirect) {
@@ -227,9 +227,11 @@ TEST_F(FactCacheTest, RoomChangesCountOnlyWhatMovesTheRoom) {
          },
          false},
         {"this program wrote a frame", [&] { cache_.touch(); }, false},
-        {"a window created", [&] { created(kWindow, false); }, true},
-        {"a window mapped", [&] { mapped(XCB_MAP_NOTIFY, kWindow, false); }, true},
-        {"a window unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kWindow, false); }, true},
+        {"the client list changed", [&] { propertyChanged(kRoot, ewmh_._NET_CLIENT_LIST); }, true},
+        // The root's children's struts and map states are RootChildStruts's to follow.
+        {"a window created", [&] { created(kWindow, false); }, false},
+        {"a window mapped", [&] { mapped(XCB_MAP_NOTIFY, kWindow, false); }, false},
+        {"a window unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kWindow, false); }, false},
         {"a panel created", [&] { created(kPanel, true); }, false},
         {"a panel mapped", [&] { mapped(XCB_MAP_NOTIFY, kPanel, true); }, false},
         {"a panel unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kPanel, false); }, false},

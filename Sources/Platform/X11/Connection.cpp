@@ -94,6 +94,7 @@ bool Connection::initialise(Deadline deadline) {
     }
 
     cache_ = std::make_unique<FactCache>(ewmh_, atoms_, root());
+    rootChildren_ = std::make_unique<RootChildStruts>(root(), ewmh_._NET_WM_STRUT_PARTIAL, ewmh_._NET_WM_STRUT);
 
     // Root events: the window manager's properties (client lists, active window, desktops,
     // work area), display changes, and the top-level windows (window manager frames) being
@@ -261,6 +262,7 @@ void Connection::dispatch(const xcb_generic_event_t& event) {
     // The cache drops what the event makes stale before any waiter can learn of the event, so
     // a read made once a write is seen applied never answers from before it.
     cache_->take(event);
+    rootChildren_->take(event);
     if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         std::lock_guard lock(mutex_);

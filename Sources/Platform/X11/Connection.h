@@ -7,6 +7,7 @@
 #include "Platform/X11/Atoms.h"
 #include "Platform/X11/Deadline.h"
 #include "Platform/X11/FactCache.h"
+#include "Platform/X11/RootChildStruts.h"
 #include "Platform/X11/Reply.h"
 
 #include <xcb/xcb.h>
@@ -52,6 +53,8 @@ public:
     const Atoms& atoms() const { return atoms_; }
     // Facts of client windows kept between reads (see FactCache).
     FactCache& cache() { return *cache_; }
+    // The map state and struts of the root's children kept between reads (see RootChildStruts).
+    RootChildStruts& rootChildren() { return *rootChildren_; }
     // Selects the events the backend follows on a window (its property and structure
     // changes), once per window.
     void follow(xcb_window_t window);
@@ -193,6 +196,7 @@ private:
     bool ewmhReady_ = false;
     Atoms atoms_;
     std::unique_ptr<FactCache> cache_;
+    std::unique_ptr<RootChildStruts> rootChildren_;
     bool randrMonitors_ = false;
     std::uint8_t randrEventBase_ = 0;
 

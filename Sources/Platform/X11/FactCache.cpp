@@ -202,7 +202,8 @@ void FactCache::take(const xcb_generic_event_t& event) {
                 }
                 std::lock_guard lock(mutex_);
                 ++generation_;
-                if (group == rootfact::kDesktops) ++roomChanges_;  // the work area of another desktop
+                // The work area of another desktop; the clients whose struts count.
+                if (group == rootfact::kDesktops || group == rootfact::kClients) ++roomChanges_;
                 rootGroups_ &= ~group;
                 return;
             }
@@ -234,13 +235,8 @@ void FactCache::take(const xcb_generic_event_t& event) {
             return;
         }
         case XCB_CREATE_NOTIFY: {
-            const auto& e = reinterpret_cast<const xcb_create_notify_event_t&>(event);
             std::lock_guard lock(mutex_);
             ++restacks_;
-            if (e.override_redirect)
-                overrideRedirect_.insert(e.window);
-            else
-                ++roomChanges_;
             return;
         }
         case XCB_CIRCULATE_NOTIFY: {
@@ -263,16 +259,11 @@ void FactCache::take(const xcb_generic_event_t& event) {
                 dropEverywhere(fact::kAttributes);
             else
                 drop(e.window, fact::kAttributes);
-            // An unmap says nothing of override-redirect: the windows seen so tell.
-            const bool mapped = (event.response_type & 0x7f) == XCB_MAP_NOTIFY;
-            if (mapped && e.override_redirect) overrideRedirect_.insert(e.window);
-            if (!overrideRedirect_.contains(e.window)) ++roomChanges_;
             return;
         }
         case XCB_REPARENT_NOTIFY: {
             std::lock_guard lock(mutex_);
             dropEverywhere(fact::kGeometry | fact::kAttributes);
-            ++roomChanges_;
             return;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -282,7 +273,6 @@ void FactCache::take(const xcb_generic_event_t& event) {
             entries_.erase(e.window);
             followed_.erase(e.window);
             topLevels_.erase(e.window);
-            if (overrideRedirect_.erase(e.window) == 0) ++roomChanges_;
             if (e.window == rootFacts_.checkWindow) rootGroups_ &= ~rootfact::kWindowManager;
             return;
         }

@@ -39,10 +39,10 @@ public:
     // Counts top-level windows created or restacked without being moved (which drops no fact
     // but changes the root's children or their order).
     std::uint64_t restacks() const;
-    // Counts the events that may change the room the desktop leaves for windows: a strut
-    // changed, the work area or the current desktop changed, a window (other than an
-    // override-redirect one) created, mapped, unmapped, reparented or destroyed. Moves and
-    // this program's own writes leave it; readers of the screens keep them while it stands.
+    // Counts the events that may change the room the clients leave for windows: a client's
+    // strut changed, the client list, the work area or the current desktop changed. Moves,
+    // maps and this program's own writes leave it; readers of the screens keep them while it
+    // stands (and while RootChildStruts's count of the root's children stands).
     std::uint64_t roomChanges() const;
     // Copies the cached groups among `groups` into `facts`; answers the groups it copied.
     unsigned fill(WindowFacts& facts, unsigned groups) const;
@@ -97,9 +97,6 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t restacks_ = 0;
     std::uint64_t roomChanges_ = 0;
-    // Override-redirect windows seen created or mapped (panels, menus): their coming and going
-    // changes no room.
-    std::unordered_set<xcb_window_t> overrideRedirect_;
 };
 
 }  // namespace platform::x11

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// X11Screens: monitors read with the struts of every client, converted to screen space.
+// X11Screens: monitors read with the struts of every client and of the root's children, converted
+// to screen space.
 #include "Platform/X11/X11Screens.h"
 
 #include "Platform/X11/ClientTable.h"
 #include "Platform/X11/Monitors.h"
 #include "Platform/X11/Pending.h"
 #include "Platform/X11/PropertyValue.h"
+#include "Platform/X11/RootChildStruts.h"
 
 #include <algorithm>
 
@@ -52,41 +54,59 @@ void X11Screens::readDesktopRoom(Deadline deadline, std::vector<Strut>& struts, 
         workArea = arvelo::Rect(static_cast<std::int32_t>(values[index]), static_cast<std::int32_t>(values[index + 1]),
                                 values[index + 2], values[index + 3]);
     if (!tree) return;
+    const xcb_window_t* first = xcb_query_tree_children(tree.value.get());
+    const std::vector<xcb_window_t> children(first, first + xcb_query_tree_children_length(tree.value.get()));
+    // Only children not known since an earlier read are asked (a new frame, a panel whose
+    // strut changed); events keep the others exact.
+    RootChildStruts& kept = connection_->rootChildren();
+    const std::uint64_t changes = kept.changes();
+    auto known = kept.known(children);
     struct Asked {
+        std::size_t index;
         Pending<xcb_get_window_attributes_reply_t> attributes;
         Pending<xcb_get_property_reply_t> partial, plain;
     };
     std::vector<Asked> asked;
-    const xcb_window_t* children = xcb_query_tree_children(tree.value.get());
-    const int count = xcb_query_tree_children_length(tree.value.get());
-    for (int i = 0; i < count; ++i)
-        asked.push_back({Pending(*connection_, xcb_get_window_attributes(c, children[i])),
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (known[i]) continue;
+        // Followed before it is read: a change of its strut after the read is heard.
+        connection_->follow(children[i]);
+        asked.push_back({i, Pending(*connection_, xcb_get_window_attributes(c, children[i])),
                          ask(children[i], e._NET_WM_STRUT_PARTIAL), ask(children[i], e._NET_WM_STRUT)});
+    }
     for (Asked& a : asked) {
         auto attributes = a.attributes.await(deadline);
         auto partial = cardinals(a.partial.await(deadline).value.get());
         auto plain = cardinals(a.plain.await(deadline).value.get());
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        // A change of its strut, or its going, then moves the fact cache's generation.
-        connection_->follow(children[&a - asked.data()]);
+        // Gone, or no answer in time: not kept, asked again next time.
+        if (!attributes) continue;
+        RootChildStruts::Child child;
+        child.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         if (partial.size() >= 12)
-            struts.push_back(std::move(partial));
+            child.strut = std::move(partial);
         else if (plain.size() >= 4)
-            struts.push_back(std::move(plain));
+            child.strut = std::move(plain);
+        kept.store(children[a.index], child, changes);
+        known[a.index] = std::move(child);
     }
+    for (const auto& child : known)
+        if (child && child->viewable && !child->strut.empty()) struts.push_back(child->strut);
+    kept.keepOnly(children);
 }
 
 std::vector<Screen> X11Screens::screens() {
     std::lock_guard lock(mutex_);
     // Taken before the reads: a change while they are out makes the next call read again.
-    // Windows moving and this program's writes change no struts and no work area.
+    // Windows moving, frames and menus coming and going and this program's writes change no
+    // struts and no work area.
     const std::uint64_t generation = connection_->cache().roomChanges();
+    const std::uint64_t childChanges = connection_->rootChildren().roomChanges();
     const bool monitorsChanged = monitorsChanged_.exchange(false);
-    if (kept_ && keptGeneration_ == generation && !monitorsChanged && !connection_->broken()) return *kept_;
+    if (kept_ && keptGeneration_ == generation && keptChildChanges_ == childChanges && !monitorsChanged && !connection_->broken()) return *kept_;
     kept_.reset();
     const Deadline deadline = Deadline::in(kReadTimeout);
     // One wait across every read: the event thread is handed the socket back once at the end,
-    // not woken after each of the hundreds of replies (every child of the root is asked).
+    // not woken after each reply.
     const Connection::Waiting waiting(*connection_);
     const auto monitors = readMonitors(*connection_, deadline);
     if (monitors.empty()) return {};
@@ -114,6 +134,7 @@ std::vector<Screen> X11Screens::screens() {
     }
     kept_ = out;
     keptGeneration_ = generation;
+    keptChildChanges_ = childChanges;
     return out;
 }
 

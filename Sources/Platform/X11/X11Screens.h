@@ -27,11 +27,13 @@ private:
 
     std::shared_ptr<Connection> connection_;
     Subscription subscription_;
-    // The screens last read, kept while the fact cache's generation stands (struts, the work
-    // area, the desktop, windows mapped or moved all move it) and no monitor change came.
+    // The screens last read, kept while the fact cache's room changes stand (struts, the work
+    // area, the desktop, windows created, mapped or gone move them), the root's children's
+    // map states and struts stand, and no monitor change came.
     std::mutex mutex_;
     std::optional<std::vector<Screen>> kept_;
     std::uint64_t keptGeneration_ = 0;
+    std::uint64_t keptChildChanges_ = 0;
     std::atomic<bool> monitorsChanged_{false};
 };
 
