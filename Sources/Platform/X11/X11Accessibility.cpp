@@ -59,7 +59,7 @@ std::optional<std::uint64_t> X11Accessibility::changeStamp(const AccessElement& 
 }
 
 ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline,
-                                   bool fresh) {
+                                   bool fresh, bool afterFrames) {
     std::vector<xcb_window_t> windows;
     for (const AccessElement& e : elements)
         if (e.kind != AccessElementKind::application) windows.push_back(e.window);
@@ -68,7 +68,7 @@ ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, c
     // gone (-25202), even when everything else asked for is kept.
     const unsigned windowFacts = needs.windowFacts | (windows.empty() ? 0 : fact::kState);
     // A window just written is read once the window manager has applied the write.
-    writes_.await(windows, needs.everyClient, deadline);
+    if (afterFrames) writes_.await(windows, needs.everyClient, deadline);
     if (needs.everyClient) return ClientTable::read(*connection_, needs.rootFacts, windowFacts, deadline);
     return ClientTable::readSome(*connection_, needs.rootFacts, windows, windowFacts, deadline, fresh);
 }
@@ -151,10 +151,16 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
     std::vector<AccessError> errors(elements.size(), AccessError::success);
     if (elements.empty()) return errors;
     connection_->cache().touch();
-    // One read of every window; each first waits for the answer to its last frame request.
+    // One read of every window. A frame write first waits for the answer to the window's last
+    // frame request (it starts from where the window stands). A state write (minimise, show,
+    // full screen, activate) does not: the window manager takes requests in the order they
+    // come, so a minimise sent right after a move is applied after it, and a move the manager
+    // answers late or not at all (a park it keeps as it was) would hold every minimise of an
+    // apply until the settle bound ran out.
+    const bool frame = attribute == ax::kPosition || attribute == ax::kSize;
     const ClientTable table =
         read(elements, {fact::kState | fact::kGeometry | fact::kHints | fact::kAttributes, rootfact::kActive, false},
-             deadline, true);
+             deadline, true, frame);
     std::vector<std::unique_ptr<WindowManagerTransaction>> transactions(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i)
         errors[i] = prepareWrite(table, elements[i], attribute, values[i], deadline, transactions[i]);

@@ -70,7 +70,10 @@ private:
     DesktopContext context() const;
     // Reads what `needs` asks for about the given elements' windows.
     // `fresh`: the windows' facts come from the server, not from the cache (a write's check).
-    ClientTable read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline, bool fresh = false);
+    // `afterFrames`: a window just written is read once the window manager has applied the
+    // write; without it, the read leaves those answers to the next read that needs them.
+    ClientTable read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline, bool fresh = false,
+                     bool afterFrames = true);
     // The requests of one write to one window of `table`, not sent yet; `prepared` is left
     // empty when there is nothing to send (the error says why).
     AccessError prepareWrite(const ClientTable& table, const AccessElement& element, std::string_view attribute,
