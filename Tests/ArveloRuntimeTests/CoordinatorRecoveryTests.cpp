@@ -248,18 +248,25 @@ TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOr
     ASSERT_EQ(coordinator->files().readRestore()->size(), 3u);
     const std::string pid = std::to_string(editor.pid());
 
-    // Restoring starts: nothing is confirmed yet, so a crash now still finds every original.
+    // Restoring starts: the window read back at its original frame is confirmed at once; the
+    // two that are not back yet keep their entries, so a crash now still finds their originals.
     stuck.refusesWrites(platform::AccessError::cannotComplete);
+    closing.lag(1.3);
     coordinator->restore();
-    EXPECT_EQ(coordinator->files().readRestore()->size(), 3u);
+    EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
+    EXPECT_EQ(coordinator->files().readRestore()->size(), 2u);
 
     // One window closes before it is back: it is gone, and its entry with it.
     closing.vanish();
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
-    // The window that did not go back keeps its entry, for a later restore or a recovery.
-    EXPECT_EQ(readState("restore.json"),
-              R"([{"identity":"org.example.Editor|stuck","pid":)" + pid + R"(,"frame":[[50,60],[500,400]]}])");
+    // The window that did not go back keeps its entry, for a later restore or a recovery, and
+    // the entry still says where the arranger left it: it stands there yet.
+    const Rect tile = stuck.frame();
+    const auto pair = [](double a, double b) { return "[" + std::to_string(int(a)) + "," + std::to_string(int(b)) + "]"; };
+    EXPECT_EQ(readState("restore.json"), R"([{"identity":"org.example.Editor|stuck","pid":)" + pid +
+                                             R"(,"frame":[[50,60],[500,400]],"placed":[)" + pair(tile.x, tile.y) +
+                                             "," + pair(tile.width, tile.height) + "]}]");
 
     // Once it is back, the file goes.
     stuck.acceptsWrites();

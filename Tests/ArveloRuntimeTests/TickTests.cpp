@@ -222,9 +222,10 @@ TEST_F(TickMinimisingParked, WindowsComingBackFromBehindAZoomStayThroughTheNextS
 
 // The windows one step hides are parked together: every move to a spot is sent before anything
 // that waits for the window manager's answers (a read of a window, a minimise), and the
-// minimises follow the moves. Putting every window back shows each minimised one before any
-// frame is written. On X11 those reads and minimises wait for the answers to every request
-// sent before them, so a step costs one wait, not one per window.
+// minimises follow the moves. Putting every window back writes every frame (to the minimised
+// windows as they are) before any window is shown again, and once they are shown writes
+// nothing more: one read finds them back. On X11 a read waits for the answers to every frame
+// request sent before it, so a step costs one wait, not one per window.
 TEST_F(TickMinimisingParked, TheWindowsOfOneStepAreParkedAndPutBackTogether) {
     using platform::sim::Call;
     using platform::sim::Request;
@@ -253,13 +254,18 @@ TEST_F(TickMinimisingParked, TheWindowsOfOneStepAreParkedAndPutBackTogether) {
     desktop.calls().clear();
     coordinator->freeAllWindows();
     const std::vector<Call> calls = desktop.calls().all();
-    std::size_t lastShown = 0, firstFrameWrite = calls.size();
+    std::size_t firstShown = calls.size(), lastWrite = 0, lastFrameWrite = 0, shown = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        if (isWrite(calls[i], "AXMinimized") && calls[i].value == platform::AccessValue(false)) lastShown = i;
-        if ((isWrite(calls[i], "AXPosition") || isWrite(calls[i], "AXSize")) && firstFrameWrite == calls.size())
-            firstFrameWrite = i;
+        if (calls[i].request == Request::set) lastWrite = i;
+        if (isWrite(calls[i], "AXMinimized") && calls[i].value == platform::AccessValue(false)) {
+            firstShown = std::min(firstShown, i);
+            ++shown;
+        }
+        if (isWrite(calls[i], "AXPosition") || isWrite(calls[i], "AXSize")) lastFrameWrite = i;
     }
-    EXPECT_LT(lastShown, firstFrameWrite);
+    EXPECT_EQ(shown, 2u);
+    EXPECT_LT(lastFrameWrite, firstShown);
+    EXPECT_EQ(lastWrite, firstShown + shown - 1) << "nothing is written after the windows are shown";
     wait(1);
     EXPECT_EQ(framesOf(windows), opened);
     for (const auto& window : windows) EXPECT_FALSE(window.state().minimized) << window.state().title;

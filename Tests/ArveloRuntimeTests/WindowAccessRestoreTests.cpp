@@ -216,6 +216,35 @@ TEST(WindowAccessRestoreAll, RestoresEveryWindowWithAnOriginalAndNothingElse) {
     EXPECT_TRUE(scene.desktop.calls().all().empty());
 }
 
+// Many windows put back together: those found back at once are confirmed at once, and the
+// ones that take their frames late are confirmed together by the next check, so the recovery
+// file is settled once for all of them instead of once a window; nothing is written to a
+// window a second time.
+TEST(WindowAccessRestoreAll, WindowsThatComeBackLateAreConfirmedTogether) {
+    AccessScene scene;
+    std::vector<platform::sim::WindowHandle> windows;
+    for (int i = 0; i < 6; ++i)
+        windows.push_back(scene.openScanned({100.0 + 20 * i, 100.0 + 10 * i, 600, 400}, "W" + std::to_string(i)));
+    for (int i = 0; i < 6; ++i) scene.access->park(scene.recordOf(windows[i]), {0, 0, 1440, 900}, {});
+    scene.desktop.advance(5);
+    for (int i = 3; i < 6; ++i) windows[i].lag(0.1);
+    int confirmations = 0;
+    scene.access->setOnRestoreConfirmed([&] { ++confirmations; });
+    scene.desktop.calls().clear();
+
+    scene.access->restoreAll();
+    EXPECT_EQ(confirmations, 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(scene.recordOf(windows[i])->originalFrame.has_value(), i >= 3) << i;
+    scene.desktop.advance(2);
+    EXPECT_EQ(confirmations, 2);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(windows[i].frame(), Rect(100.0 + 20 * i, 100.0 + 10 * i, 600, 400)) << i;
+        EXPECT_FALSE(scene.recordOf(windows[i])->originalFrame) << i;
+        EXPECT_EQ(scene.desktop.calls().writesTo(windows[i].element()).size(), 1u) << i;
+    }
+}
+
 TEST(WindowAccessRestoreRefused, TheLogSaysWhichWindowStayedAwayAndWhyWhenItCanTell) {
     const struct {
         const char* what;

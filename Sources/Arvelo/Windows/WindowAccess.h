@@ -143,6 +143,10 @@ public:
     std::vector<std::optional<Rect>> sheetFrames(const std::vector<RecordPtr>& records);
     // Puts the window back at its original frame (kept until a read-back confirms it).
     void restore(const RecordPtr& record);
+    // Puts every window with an original frame back, all of them together: the frames are
+    // sent before the minimised windows are shown again, a window one read of all of them
+    // finds back is confirmed at once, and the others are checked (and written again where
+    // they stand elsewhere) by the restore's checks, every window in one read a pass.
     void restoreAll();
     // Every window being put back that a read-back finds at its original frame now is confirmed
     // back at once (it forgets its original), without waiting for the restore's checks.
@@ -160,16 +164,20 @@ private:
     // Puts the window back as restore() does, except that a window minimised before it was
     // arranged is added to `minimizing` instead of minimised again at once.
     void putBack(const RecordPtr& record, std::vector<WindowRecord*>& minimizing);
-    // restoreAll's first step: every window being put back that is minimised is shown again,
-    // all in one request batch, so the frames sent ahead reach them too.
+    // restoreAll's second step: every window being put back that is minimised and was not
+    // before it was arranged is shown again, all in one request batch.
     void showAll(const std::vector<RecordPtr>& restoring);
+    // restoreAll's third step: every window's frame read back in one batch; a window found at
+    // its original frame is back (no longer placed or parked, its original forgotten). One
+    // answer per window: whether it is back.
+    std::vector<bool> confirmBack(const std::vector<RecordPtr>& restoring);
     // The staged write; a coordinate or size off by more than `tolerance` is written.
     bool writeFrame(WindowRecord& record, const Rect& target, double tolerance = kWriteTolerance);
     void learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched);
     void storeMinimum(WindowRecord& record, Size minimum);
     void noteOriginal(WindowRecord& record);
     void writeScannerDiagnostics(const ScanSnapshot& snapshot) const;
-    // restoreAll's first step: every window that is readable and not minimised is sent its
+    // restoreAll's first step: every window that is readable, minimised or not, is sent its
     // original frame, each stage of the staged write across all windows before the next.
     void sendAhead(const std::vector<RecordPtr>& restoring);
     // The key for a window the table does not hold: its scanned key, unless that key belonged
@@ -187,6 +195,12 @@ private:
     bool checkPass(const RecordPtr& record, const Rect& target, std::size_t pass);
     bool latePass(const RecordPtr& record, const Rect& target, std::size_t pass);
     bool restorePass(const RecordPtr& record, const Rect& target, std::size_t pass);
+    // The restore's checks of many windows at once, at restorePass's times: each pass reads
+    // every window still being put back in one batch, confirms together those found back, shows
+    // again together those still minimised that should not be, and sends the others their
+    // frames again in one batch; the last pass runs restorePass for each window still away.
+    void checkRestores(std::vector<std::weak_ptr<WindowRecord>> records, std::size_t pass);
+    void checkRestoresPass(const std::vector<std::weak_ptr<WindowRecord>>& records, std::size_t pass);
     std::size_t tasksUnderway_ = 0;
 
     // Whether x, y, width and height each differ by less than the tolerance.

@@ -113,7 +113,8 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
 
 bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::size_t) {
     WindowRecord& r = *record;
-    if (r.expectedFrame != target || r.parked || leftButtonDown()) return false;
+    // A restore underway (of a window it could not read yet) takes over.
+    if (r.expectedFrame != target || r.parked || r.restoreTarget || leftButtonDown()) return false;
     const auto minimized = ax_.copyAttributeValue(r.element, ax::kMinimized, kNormalTimeout);
     if (!minimized.ok() || minimized.value.boolean().value_or(true)) return true;
     const auto current = rect(r.element);
@@ -134,7 +135,7 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
 
 bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::size_t) {
     WindowRecord& r = *record;
-    if (r.expectedFrame != target || r.parked) return false;
+    if (r.expectedFrame != target || r.parked || r.restoreTarget) return false;
     const auto current = rect(r.element);
     if (!current) return false;
     const bool untouched = r.settledFrame && std::abs(r.settledFrame->width - current->width) < kUntouchedTolerance &&

@@ -2,11 +2,15 @@
 // WindowAccessRestore.cpp: putting windows back at their original frames. A window keeps its
 // original frame until a read-back shows it there, so a restore that fails can be tried again
 // (and the original still reaches the recovery file) instead of being lost.
-// Restoring every window shows the minimised ones again together, then sends each its frame
-// ahead, stage by stage across all of them, before the one-by-one restores: a window manager
-// answers each request in its own time, and each staged write waits for its window's answer,
-// so one after another twenty windows would cost twenty waits. Sent ahead, the answers come in
-// while the other windows are written, and the restores find the windows in place.
+// Restoring every window sends each its frame, stage by stage across all of them and minimised
+// or not (window managers move an iconified window as any other), then shows again together
+// the minimised ones that were not minimised before they were arranged, then reads every frame
+// back in one batch: a window found back is confirmed at once, the others by the restore's
+// checks, which read them together too and write one window on its own only at the last. A
+// window manager answers each request in its own time, and a read of a window waits for its
+// answer, so one window after another five hundred windows would cost five hundred waits (and
+// un-minimised first, a manager that animates each restore answers the frames behind every
+// animation); together they cost one wait a stage.
 #include "Arvelo/Windows/WindowAccess.h"
 
 #include <algorithm>
@@ -64,36 +68,76 @@ void WindowAccess::restoreAll() {
         }
         restoring.push_back(record);
     }
-    if (!dryRun_) {
-        showAll(restoring);
-        sendAhead(restoring);
-    }
     // The windows that were minimised before they were arranged are minimised again together,
     // once every window is back.
     std::vector<WindowRecord*> minimizing;
-    for (const RecordPtr& record : restoring) putBack(record, minimizing);
+    if (dryRun_ || restoring.size() < 2) {
+        for (const RecordPtr& record : restoring) putBack(record, minimizing);
+    } else {
+        sendAhead(restoring);
+        showAll(restoring);
+        const std::vector<bool> back = confirmBack(restoring);
+        // A window not back yet (a manager still showing it again, or one that took its frame
+        // elsewhere) is looked at again by the restore's checks, all of them in one read each
+        // time. Until it is seen back it counts as placed or parked where the arranger left it
+        // (its recovery entry says where that is); the placement's own checks stop.
+        std::vector<std::weak_ptr<WindowRecord>> later;
+        for (std::size_t i = 0; i < restoring.size(); ++i) {
+            WindowRecord& r = *restoring[i];
+            if (r.originalMinimized) minimizing.push_back(&r);
+            if (back[i]) continue;
+            r.restoreTarget = r.originalFrame;
+            later.push_back(restoring[i]);
+        }
+        if (!later.empty()) checkRestores(std::move(later), 0);
+        if (std::find(back.begin(), back.end(), true) != back.end() && onRestoreConfirmed_) onRestoreConfirmed_();
+    }
     setMinimized(minimizing, true);
 }
 
 void WindowAccess::showAll(const std::vector<RecordPtr>& restoring) {
-    if (restoring.size() < 2) return;
     std::vector<platform::AccessElement> elements;
     elements.reserve(restoring.size());
     for (const RecordPtr& record : restoring) elements.push_back(record->element);
     const auto values = ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
     std::vector<WindowRecord*> showing;
     for (std::size_t i = 0; i < restoring.size() && i < values.size(); ++i)
-        if (values[i][0].ok() && values[i][0].value.boolean().value_or(false)) showing.push_back(restoring[i].get());
+        if (!restoring[i]->originalMinimized && values[i][0].ok() && values[i][0].value.boolean().value_or(false))
+            showing.push_back(restoring[i].get());
     setMinimized(showing, false);
 }
 
-void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
-    if (restoring.size() < 2) return;
+std::vector<bool> WindowAccess::confirmBack(const std::vector<RecordPtr>& restoring) {
     std::vector<platform::AccessElement> elements;
     elements.reserve(restoring.size());
     for (const RecordPtr& record : restoring) elements.push_back(record->element);
-    const std::vector<std::string> attributes{std::string(ax::kPosition), std::string(ax::kSize),
-                                              std::string(ax::kMinimized)};
+    const auto values =
+        ax_.copyAttributeValues(elements, {std::string(ax::kPosition), std::string(ax::kSize)}, kNormalTimeout);
+    std::vector<bool> back(restoring.size(), false);
+    for (std::size_t i = 0; i < restoring.size() && i < values.size(); ++i) {
+        WindowRecord& r = *restoring[i];
+        const auto position = values[i][0].ok() ? values[i][0].value.point() : std::nullopt;
+        const auto size = values[i][1].ok() ? values[i][1].value.size() : std::nullopt;
+        if (!position || !size) continue;
+        const Rect current(*position, *size);
+        if (!within(current, *r.originalFrame, kRestoreTolerance)) continue;
+        // Neither placed nor parked any more, and back: its original is forgotten.
+        back[i] = true;
+        r.expectedFrame.reset();
+        r.parked = false;
+        r.settledFrame = current;
+        r.restoreTarget.reset();
+        r.originalFrame.reset();
+    }
+    return back;
+}
+
+void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
+    if (restoring.empty()) return;
+    std::vector<platform::AccessElement> elements;
+    elements.reserve(restoring.size());
+    for (const RecordPtr& record : restoring) elements.push_back(record->element);
+    const std::vector<std::string> attributes{std::string(ax::kPosition), std::string(ax::kSize)};
     const auto values = ax_.copyAttributeValues(elements, attributes, kNormalTimeout);
 
     struct Ahead {
@@ -103,10 +147,10 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
     };
     std::vector<Ahead> ahead;
     for (std::size_t i = 0; i < restoring.size() && i < values.size(); ++i) {
-        const auto position = values[i][0].value.point();
-        const auto size = values[i][1].value.size();
-        // A minimised window, or one that cannot be read, is left to its own restore.
-        if (!position || !size || values[i][2].value.boolean().value_or(true)) continue;
+        const auto position = values[i][0].ok() ? values[i][0].value.point() : std::nullopt;
+        const auto size = values[i][1].ok() ? values[i][1].value.size() : std::nullopt;
+        // A window that cannot be read is left to its own restore.
+        if (!position || !size) continue;
         ahead.push_back(
             {elements[i], Rect(position->x, position->y, size->width, size->height), *restoring[i]->originalFrame});
     }
@@ -155,6 +199,8 @@ void WindowAccess::confirmRestored() {
         if (!r.originalFrame || r.restoreTarget != r.originalFrame) continue;
         const auto current = rect(r.element);
         if (!current || !within(*current, *r.originalFrame, kRestoreTolerance)) continue;
+        r.expectedFrame.reset();
+        r.parked = false;
         r.restoreTarget.reset();
         r.originalFrame.reset();
         confirmed = true;
@@ -162,11 +208,77 @@ void WindowAccess::confirmRestored() {
     if (confirmed && onRestoreConfirmed_) onRestoreConfirmed_();
 }
 
+void WindowAccess::checkRestores(std::vector<std::weak_ptr<WindowRecord>> records, std::size_t pass) {
+    std::weak_ptr<WindowAccess> weakSelf = weak_from_this();
+    ++tasksUnderway_;
+    services_.dispatch->after(kRestoreDelays[pass], [weakSelf, records = std::move(records), pass] {
+        const auto self = weakSelf.lock();
+        if (!self) return;
+        struct Done {
+            WindowAccess& access;
+            ~Done() { --access.tasksUnderway_; }
+        } done{*self};
+        self->checkRestoresPass(records, pass);
+    });
+}
+
+void WindowAccess::checkRestoresPass(const std::vector<std::weak_ptr<WindowRecord>>& records, std::size_t pass) {
+    // The windows still being put back to the frame this restore gave them.
+    std::vector<RecordPtr> held;
+    std::vector<platform::AccessElement> elements;
+    for (const auto& weak : records) {
+        const auto record = weak.lock();
+        if (!record || !record->originalFrame || record->restoreTarget != record->originalFrame) continue;
+        held.push_back(record);
+        elements.push_back(record->element);
+    }
+    if (held.empty()) return;
+    const auto values = ax_.copyAttributeValues(
+        elements, {std::string(ax::kPosition), std::string(ax::kSize), std::string(ax::kMinimized)}, kNormalTimeout);
+    // A window still minimised that was not before it was arranged is shown again (its manager
+    // lost the request); all of them together.
+    std::vector<WindowRecord*> showing;
+    for (std::size_t i = 0; i < held.size() && i < values.size(); ++i)
+        if (!held[i]->originalMinimized && values[i][2].ok() && values[i][2].value.boolean().value_or(false))
+            showing.push_back(held[i].get());
+    setMinimized(showing, false);
+    bool confirmed = false;
+    std::vector<std::weak_ptr<WindowRecord>> again;
+    std::vector<RecordPtr> resending;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        WindowRecord& r = *held[i];
+        const auto position = i < values.size() && values[i][0].ok() ? values[i][0].value.point() : std::nullopt;
+        const auto size = i < values.size() && values[i][1].ok() ? values[i][1].value.size() : std::nullopt;
+        if (position && size && within(Rect(*position, *size), *r.originalFrame, kRestoreTolerance)) {
+            r.expectedFrame.reset();
+            r.parked = false;
+            r.restoreTarget.reset();
+            r.originalFrame.reset();
+            confirmed = true;
+            continue;
+        }
+        // Elsewhere: before the last check its frame is sent again with the others' (a manager
+        // still animating its return takes it then); at the last, it is written and read back
+        // on its own, as a single restore's last check does.
+        if (pass + 1 < kRestoreDelays.size()) {
+            if (position && size) resending.push_back(held[i]);
+            again.push_back(held[i]);
+        } else {
+            restorePass(held[i], *r.originalFrame, pass);
+        }
+    }
+    if (confirmed && onRestoreConfirmed_) onRestoreConfirmed_();
+    sendAhead(resending);
+    if (!again.empty()) checkRestores(std::move(again), pass + 1);
+}
+
 bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std::size_t pass) {
     WindowRecord& r = *record;
     // A new place, park or restore took over.
     if (r.restoreTarget != target || r.originalFrame != target) return false;
     const auto confirm = [&] {
+        r.expectedFrame.reset();
+        r.parked = false;
         r.restoreTarget.reset();
         r.originalFrame.reset();
         if (onRestoreConfirmed_) onRestoreConfirmed_();
