@@ -84,6 +84,13 @@ private:
 QtPanels::QtPanels(std::shared_ptr<PanelStacking> stacking)
     : stacking_(std::move(stacking)), recut_(std::make_shared<std::function<void()>>([this] { cutOwnWindows(); })) {
     recheckCompositor();
+    restack_.setSingleShot(true);
+    restack_.setInterval(0);
+    QObject::connect(&restack_, &QTimer::timeout, [this] {
+        if (!stacking_) return;
+        syncQt();
+        stacking_->restack({});
+    });
 }
 
 QtPanels::~QtPanels() {
@@ -354,9 +361,9 @@ void QtPanels::show(PanelID panel) {
     show(*e);
     e->window->raise();
     if (!stacking_) return;
-    // Pop-up panels stay in front of a floating or normal panel raised here.
-    syncQt();
-    stacking_->restack({});
+    // Pop-up panels stay in front of a floating or normal panel raised here, once the panels
+    // of this turn are shown.
+    if (!restack_.isActive()) restack_.start();
     cut(*e, true);
 }
 

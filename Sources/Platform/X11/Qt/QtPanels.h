@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -98,6 +99,11 @@ private:
     void cut(Entry& entry, bool force);
 
     std::shared_ptr<PanelStacking> stacking_;
+    // The restack that keeps the pop-up panels in front once panels were shown: one when the
+    // main loop's current turn is done, however many panels it showed (an apply that shows a
+    // miniature tile and a seam handle for each of 500 windows restacked 1,000 times, each
+    // time reading every window of the root: a minute under load).
+    QTimer restack_;
     std::map<PanelID, Entry> entries_;
     PanelID next_ = 1;
     bool translucent_ = false;
