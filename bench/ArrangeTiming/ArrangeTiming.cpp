@@ -15,11 +15,12 @@
 // Frames are the root's children that hold a window of the desktop's client list when the
 // tool starts; every ConfigureNotify that changes one, every map and unmap, is a change.
 //
-// Usage: arvelo-arrange-timing [--quiet S] [--hold S] [--limit S] [--class NAME] -- PROGRAM [ARGS...]
+// Usage: arvelo-arrange-timing [--quiet S] [--hold S] [--limit S] [--class NAME] [--trace N] -- PROGRAM [ARGS...]
 //   --quiet S   the frames hold still this long once they changed (default 1.5)
 //   --hold S    seconds between the start holding still and the SIGTERM (default 3)
 //   --limit S   the longest any stage is followed (default 60)
 //   --class N   only windows of this WM_CLASS class (default: every client)
+//   --trace N   list the last N frame changes of the start (time, frame, place and size)
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -64,7 +65,15 @@ struct Options {
     double hold = 3;
     double limit = 60;
     std::string windowClass;
+    int trace = 0;
     std::vector<std::string> command;
+};
+
+// One change: when, which frame, and what it became (unmapped: none).
+struct Change {
+    Clock::time_point at;
+    xcb_window_t frame = 0;
+    std::optional<Geometry> geometry;
 };
 
 // The changes of one stage: when each frame changed first and last.
@@ -72,10 +81,10 @@ struct Stage {
     Clock::time_point start;
     std::optional<Clock::time_point> first, last;
     std::map<xcb_window_t, Clock::time_point> firstOf;
-    int changes = 0;
+    std::vector<Change> changes;
 
-    void see(xcb_window_t frame, Clock::time_point at) {
-        ++changes;
+    void see(xcb_window_t frame, Clock::time_point at, std::optional<Geometry> geometry) {
+        changes.push_back({at, frame, geometry});
         if (!first) first = at;
         last = at;
         firstOf.try_emplace(frame, at);
@@ -181,7 +190,11 @@ struct Desktop {
             while (auto* raw = xcb_poll_for_event(c)) {
                 Reply<xcb_generic_event_t> event(raw, &std::free);
                 // A configure, map and unmap event all name their window at the same place.
-                if (note(*event)) stage.see(reinterpret_cast<const xcb_map_notify_event_t&>(*event).window, Clock::now());
+                if (note(*event)) {
+                    const xcb_window_t frame = reinterpret_cast<const xcb_map_notify_event_t&>(*event).window;
+                    stage.see(frame, Clock::now(),
+                              mapped.contains(frame) ? std::optional(geometry.at(frame)) : std::nullopt);
+                }
             }
             const auto now = Clock::now();
             if (waitFor > 0 && ended && !*ended && waitpid(waitFor, nullptr, WNOHANG) == waitFor) *ended = now;
@@ -248,6 +261,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.limit = std::atof(value);
         else if (flag == "--class")
             o.windowClass = value;
+        else if (flag == "--trace")
+            o.trace = std::atoi(value);
         else
             return std::nullopt;
     }
@@ -262,7 +277,8 @@ int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: arvelo-arrange-timing [--quiet S] [--hold S] [--limit S] [--class NAME] -- PROGRAM [ARGS...]\n");
+                     "usage: arvelo-arrange-timing [--quiet S] [--hold S] [--limit S] [--class NAME] [--trace N] -- PROGRAM "
+                     "[ARGS...]\n");
         return 2;
     }
     Desktop desktop;
@@ -282,7 +298,7 @@ int main(int argc, char** argv) {
     desktop.moveAll(corner);
     desktop.follow(floor, options->quiet, options->limit);
     std::printf("floor: first change %s, last %s (%d changes)\n", ms(floor, floor.first).c_str(),
-                ms(floor, floor.last).c_str(), floor.changes);
+                ms(floor, floor.last).c_str(), int(floor.changes.size()));
     Stage back;
     back.start = Clock::now();
     desktop.moveAll(places);
@@ -306,7 +322,18 @@ int main(int argc, char** argv) {
     for (const auto& [frame, at] : start.firstOf)
         if (!desktop.mapped.contains(frame) || desktop.parked(frame)) lastPark = std::max(lastPark.value_or(at), at);
     std::printf("start: first change %s, last %s, last park %s (%d changes)\n", ms(start, start.first).c_str(),
-                ms(start, start.last).c_str(), ms(start, lastPark).c_str(), start.changes);
+                ms(start, start.last).c_str(), ms(start, lastPark).c_str(), int(start.changes.size()));
+
+    // The last changes of the start, latest last.
+    const std::size_t shown = std::min<std::size_t>(start.changes.size(), std::size_t(options->trace));
+    for (std::size_t i = start.changes.size() - shown; i < start.changes.size(); ++i) {
+        const Change& c = start.changes[i];
+        if (c.geometry)
+            std::printf("  +%8.1f ms  frame 0x%08x  %d,%d %dx%d\n", secondsBetween(start.start, c.at) * 1000, c.frame,
+                        c.geometry->x, c.geometry->y, c.geometry->width, c.geometry->height);
+        else
+            std::printf("  +%8.1f ms  frame 0x%08x  unmapped\n", secondsBetween(start.start, c.at) * 1000, c.frame);
+    }
 
     // The quit.
     Stage idle;
@@ -322,7 +349,7 @@ int main(int argc, char** argv) {
         if (desktop.geometry[frame] == geometry && desktop.mapped.contains(frame) == shownBefore.contains(frame))
             ++restored;
     std::printf("quit: exit %s, last change %s (%d changes), back as they were: %d of %zu\n", ms(quit, ended).c_str(),
-                ms(quit, quit.last).c_str(), quit.changes, restored, before.size());
+                ms(quit, quit.last).c_str(), int(quit.changes.size()), restored, before.size());
     if (!ended) kill(pid, SIGKILL);
     xcb_ewmh_connection_wipe(&desktop.ewmh);
     xcb_disconnect(desktop.c);
