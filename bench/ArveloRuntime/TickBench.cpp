@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // TickBench.cpp: the beat's pass when nothing changed, on a simulated display with 12, 48 and
 // 200 arranged windows (most of them parked at 200) (its own cost, without the scan); the whole
-// quiet beat (refresh, the last scan taken again, its merge, the pass and the diagnostics) with
-// one application per window, as on a desktop of xlogo windows; and the overflow-tab search of
-// a crowded display where one window does not fit.
+// quiet beat (refresh, the last scan taken again, its merge, the pass and the diagnostics) on a
+// desktop of xlogo windows as the X11 backend sees one (a process per window, process ids and
+// window numbers of X11's sizes, parked windows minimised), at 20, 200 and 500 windows; and the
+// overflow-tab search of a crowded display where one window does not fit.
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "CoordinatorSceneAccess.h"
 #include "Platform/Sim/Desktop.h"
@@ -50,16 +51,38 @@ private:
     platform::Subscription closed_;
 };
 
+// How the desktop is laid out: one application for every window, or one application per window
+// as on an X11 desktop of xlogo windows. There every window's key ("<pid>:<number>:<hash>")
+// is as long as X11's process ids and window numbers make it (too long to be kept inside a
+// string without its own allocation, as the simulated desktop's small numbers are), and a
+// parked window is minimised as well.
+enum class Clients { oneApplication, xlogo };
+
 struct Arranged {
-    // `applications`: one application per window instead of one for all; `stamped`: the window
-    // list has a change stamp.
-    explicit Arranged(int windows, bool applications = false, bool stamped = false) {
+    // `stamped`: the window list has a change stamp.
+    explicit Arranged(int windows, Clients clients = Clients::oneApplication, bool stamped = false) {
         desktop.clock().setRunsBackgroundAutomatically(true);
         desktop.addDisplay("Main", {2560, 1440});
-        auto app = desktop.launch("org.example.App", "App");
+        const bool xlogo = clients == Clients::xlogo;
+        // An application without windows is asked again every scan: none is left running.
+        std::optional<platform::sim::AppHandle> app;
+        if (!xlogo) app = desktop.launch("org.example.App", "App");
         for (int w = 0; w < windows; ++w) {
-            if (applications && w > 0) app = desktop.launch("org.example.App" + std::to_string(w), "App");
-            app.openWindow("Window " + std::to_string(100 + w), {10.0 * w, 10.0 * w, 800, 600});
+            const arvelo::Rect frame{10.0 * w, 10.0 * w, 800, 600};
+            if (app) {
+                app->openWindow("Window " + std::to_string(100 + w), frame);
+                continue;
+            }
+            // X11 gives each client a range of window numbers of its own (0x200000 apart).
+            platform::sim::App client;
+            client.pid = 31000 + 7 * w;
+            client.applicationID = "xlogo";
+            client.name = "xlogo";
+            platform::sim::WindowSpec spec;
+            spec.title = "xlogo";
+            spec.frame = frame;
+            spec.number = 0x1000001u + 0x200000u * static_cast<std::uint32_t>(w);
+            desktop.launch(std::move(client)).openWindow(spec);
         }
         auto services = desktop.services();
         if (stamped) {
@@ -67,6 +90,7 @@ struct Arranged {
             services.windowList = list;
         }
         coordinator = arvelo::Coordinator::make(services, false, true, desktop.temporaryFolder() / "state");
+        if (xlogo) coordinator->minimizeParkedWindows(true);
         desktop.advance(5);  // arranged, placed and checked
         if (list) {
             ++list->stamp;  // whatever the arrangement changed is read once more
@@ -101,7 +125,7 @@ BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
 }
 
 void quietBeat(benchmark::State& state) {
-    Arranged scene(static_cast<int>(state.range(0)), true, true);
+    Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
     const int revision = scene.coordinator->activity().layoutRevision;
     for (auto _ : state) {
         oneQuietBeat(scene.desktop);
@@ -110,8 +134,13 @@ void quietBeat(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (scene.coordinator->activity().layoutRevision != revision) state.SkipWithError("a quiet beat applied a layout");
+    std::size_t arranged = 0, parked = 0;
+    for (const auto& [display, workspace] : scene.coordinator->model().states.get()) arranged += workspace.root.allWindows().size();
+    for (const auto& record : scene.coordinator->model().windows.get()) parked += record->parked ? 1 : 0;
+    state.counters["arranged"] = static_cast<double>(arranged);
+    state.counters["parked"] = static_cast<double>(parked);
 }
-BENCHMARK(quietBeat)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(quietBeat)->Arg(20)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
