@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Published.h: change publication for owners that views observe. A ChangeNotifier keeps the
 // observers' callbacks; a Published<T> field tells its notifier after every write, so views
-// learn of each change on the main thread and read the new value.
+// learn of each change on the main thread and read the new value. Each field also counts its
+// writes, so that what its owner works out from the value can be kept while the count stands.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,7 @@ public:
 
     Published& operator=(T value) {
         value_ = std::move(value);
+        ++revision_;
         notifier_->send();
         return *this;
     }
@@ -64,16 +66,29 @@ public:
     // Changes the value in place, then tells the observers once.
     template <class Change>
     decltype(auto) modify(Change&& change) {
+        // Counted as it begins and once it is done: whatever was worked out before the change
+        // or while it ran (from a value half changed) is not taken for the new value's.
+        ++revision_;
         struct Notify {
             ChangeNotifier* notifier;
-            ~Notify() { notifier->send(); }
-        } notify{notifier_};
+            std::uint64_t* revision;
+            ~Notify() {
+                ++*revision;
+                notifier->send();
+            }
+        } notify{notifier_, &revision_};
         return std::forward<Change>(change)(value_);
     }
+
+    // Counts the writes (an assignment once it is done, a change in place as it begins and once
+    // it is done): the value is the same while this count stands, though a write may have left
+    // it equal.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     ChangeNotifier* notifier_;
     T value_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace platform

@@ -317,3 +317,34 @@ TEST_F(CoordinatorRefresh, PublishedFieldsTellTheirObservers) {
     CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"] = WorkspaceState{}; });
     EXPECT_EQ(changes, 2);
 }
+
+TEST_F(CoordinatorRefresh, AWriteIsCountedOnceItIsDoneAndTheArrangedKeysFollowEveryOne) {
+    coordinator = Coordinator::make(desktop.services(), false, false, stateDirectory());
+    const auto& states = coordinator->model().states;
+    const auto before = states.revision();
+    const auto keysOf = [&] { return coordinator->arrangedKeys()->all; };
+    EXPECT_TRUE(keysOf().empty());
+    // Whatever is worked out before a change or while it runs (from a value half changed) is not
+    // kept as the new value's.
+    std::uint64_t during = 0;
+    std::set<std::string> seenDuring;
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+        all["1"].root = LayoutNode::dwindle({"a"}, true, false);
+        during = states.revision();
+        seenDuring = keysOf();
+        all["1"].root = LayoutNode::dwindle({"b"}, true, false);
+    });
+    EXPECT_NE(during, before);
+    EXPECT_EQ(seenDuring, std::set<std::string>{"a"});
+    EXPECT_NE(states.revision(), during);
+    EXPECT_EQ(keysOf(), std::set<std::string>{"b"});
+
+    // Keys held stay what they were; the next ask follows the write.
+    const auto held = coordinator->arrangedKeys();
+    CoordinatorSceneAccess::layOut(*coordinator, [](auto& all) { all["2"].root = LayoutNode::dwindle({"c"}, true, false); });
+    EXPECT_EQ(held->all, std::set<std::string>{"b"});
+    EXPECT_EQ(keysOf(), (std::set<std::string>{"b", "c"}));
+    ASSERT_EQ(coordinator->arrangedKeys()->trees.size(), 2u);
+    EXPECT_EQ(coordinator->arrangedKeys()->trees[1].first, "2");
+    EXPECT_EQ(coordinator->arrangedKeys()->trees[1].second, std::vector<std::string>{"c"});
+}

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <tuple>
 
 namespace arvelo::testing {
 namespace {
@@ -146,6 +149,59 @@ TEST(WindowAccessTable, MergeSortsByApplicationNameThenTitleThenKey) {
                                                "pid." + std::to_string(anonymous.pid()) + "/Untitled"}));
     ASSERT_EQ(sameKeys.size(), 2u);
     EXPECT_LT(sameKeys[0], sameKeys[1]);
+}
+
+// The list a merge must answer, worked out afresh from the table.
+std::vector<std::shared_ptr<const WindowRecord>> managedByNameTitleAndKey(const WindowAccess& access) {
+    std::vector<std::shared_ptr<const WindowRecord>> list;
+    for (const auto& [key, record] : access.records())
+        if (!record->unmanaged) list.push_back(record);
+    const auto name = [](const WindowRecord& record) { return record.app.localizedName.value_or(record.applicationID()); };
+    std::sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
+        return std::tuple(name(*a), a->title, a->id) < std::tuple(name(*b), b->title, b->id);
+    });
+    return list;
+}
+
+TEST(WindowAccessTable, EveryMergeListsTheRecordsManagedThenWhateverChangedSinceTheLast) {
+    AccessScene scene;
+    auto editor = scene.desktop.launch("org.example.Editor", "Editor");
+    auto first = editor.openWindow("B", {0, 0, 800, 600});
+    auto second = editor.openWindow("C", {10, 10, 800, 600});
+    scene.desktop.launch("org.example.Viewer", "Viewer").openWindow("A", {20, 20, 800, 600});
+    ASSERT_EQ(scene.scan().size(), 3u);
+
+    const auto step = [&](const std::string& what, const std::function<void()>& change) {
+        change();
+        scene.desktop.advance(1);
+        const auto listed = scene.access->merge(scene.capture());
+        EXPECT_EQ(listed, managedByNameTitleAndKey(*scene.access)) << what;
+    };
+    step("nothing", [] {});
+    step("a title that changes the order", [&] { second.setTitle("A"); });
+    step("a window that opens", [&] { editor.openWindow("D", {30, 30, 800, 600}); });
+    step("a window destroyed and forgotten", [&] {
+        const auto number = first.number();
+        first.vanish();
+        scene.access->forgetWindow(number);
+    });
+    step("its number given to a new window", [&] {
+        editor.openWindow(platform::sim::WindowSpec{.title = "E", .frame = {40, 40, 800, 600}, .number = first.number()});
+    });
+
+    // A window no manager manages leaves the list and comes back to it with its record.
+    auto snapshot = scene.capture();
+    const auto kept = scene.recordOf(second);
+    ASSERT_TRUE(kept);
+    std::erase_if(snapshot.windows, [&](const ScannedWindow& window) { return window.id == kept->id; });
+    snapshot.unmanaged.insert(kept->id);
+    const auto withoutIt = scene.access->merge(snapshot);
+    EXPECT_EQ(withoutIt, managedByNameTitleAndKey(*scene.access));
+    EXPECT_EQ(std::count(withoutIt.begin(), withoutIt.end(), kept), 0);
+    EXPECT_EQ(scene.access->merge(snapshot), withoutIt) << "the same merge again";
+    const auto back = scene.access->merge(scene.capture());
+    EXPECT_EQ(back, managedByNameTitleAndKey(*scene.access));
+    EXPECT_EQ(std::count(back.begin(), back.end(), kept), 1);
 }
 
 TEST(WindowAccessTable, OnScreenFollowsTheWindowNumberOnTheList) {

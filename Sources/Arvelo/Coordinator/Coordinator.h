@@ -253,6 +253,14 @@ public:
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.
     std::set<std::string> managedHere() const;
+    // The same keys, and each display's in its tree's order, worked out again only once
+    // `states` was written: the beat asks for them many times. Held, they stay what they were
+    // when asked, whatever is written since.
+    struct ArrangedKeys {
+        std::set<std::string> all;
+        std::vector<std::pair<std::string, std::vector<std::string>>> trees;  // by display, in `states` order
+    };
+    std::shared_ptr<const ArrangedKeys> arrangedKeys() const;
 
     // ---- Applying (CoordinatorApply.cpp)
     // Each overflow move starts another placing pass; at most this many passes per apply().
@@ -534,7 +542,8 @@ private:
     WindowPictures::Host pictureHost();
     void beat();
     void tick();
-    void scanFinished(ScanSnapshot snapshot, int revision, bool diagnostic);
+    // The scan is shared, never copied: a kept scan is taken in again every quiet beat.
+    void scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int revision, bool diagnostic);
     // A window was shown: a refresh and processArrivals() at once, or once the scan in flight
     // is in (one such pass at a time, however many windows were shown meanwhile).
     void windowAppeared();
@@ -542,6 +551,8 @@ private:
     void windowClosed(std::uint32_t number);
     void startArrivalsPass();
     void finishRefresh();
+    // Takes the list a merge answered in as `windows`.
+    void takeTable(const WindowList& merged);
     void ensureWorkspaces();
     void recoverCurrentSnapshot();
     // One pass of apply(): whether there is anything to place; the placing of every window
@@ -564,6 +575,8 @@ private:
     // The tick's corrections; each answers whether it rearranged windows (which ends the tick).
     bool dockArrivals(const std::set<std::string>& managed, bool busy);
     bool followDrift(const std::set<std::string>& managed);
+    // The same for one arranged window.
+    bool followDrift(const std::string& key, WindowRecord& record);
     // Whether the window, about to be corrected, stands where the last corrections found it
     // each time: after a few it is left there until it stands elsewhere (an apply for another
     // reason still places it).
@@ -653,6 +666,8 @@ private:
     // What the diagnostics file is built from, and whether it changed since the file was
     // last written.
     DiagnosticsInputs diagnosticsInputs_;
+    // The revision of `states` that diagnosticsInputs_.states was last compared with (0: never).
+    std::uint64_t diagnosticsStatesRevision_ = 0;
     bool diagnosticsInputsChanged_ = true;
     platform::Subscription windowAppearance_;
     platform::Subscription windowClosure_;
@@ -671,13 +686,13 @@ private:
     };
     struct KeptScan {
         ScanInputs inputs;
-        ScanSnapshot snapshot;
+        std::shared_ptr<const ScanSnapshot> snapshot;
     };
     std::shared_ptr<const KeptScan> lastScan_;
     bool arrivalsPassWanted_ = false;
-    // The on-screen window list of the last scan taken in, and the layout revision it saw;
-    // the tick's diagnostics use it once instead of reading the list again.
-    std::optional<std::vector<platform::WindowInfo>> scannedOnScreen_;
+    // The last scan taken in (for its on-screen window list), and the layout revision it saw;
+    // the tick's diagnostics use its list once instead of reading the list again.
+    std::shared_ptr<const ScanSnapshot> scanned_;
     int scannedRevision_ = 0;
     std::unique_ptr<RecoveryKeeper> recovery_;
     NavigationHistory navigation_;
@@ -685,12 +700,18 @@ private:
     // from: while none of it changed, the same call answers it again without solving.
     struct SolvedLayout {
         WorkspaceState state;
+        // The revision of `states` the state was last found equal under: while it stands, the
+        // state is not compared again.
+        std::uint64_t statesRevision = 0;
         DisplayInfo display;
         double gap = 0;
         std::vector<std::pair<std::string, Size>> minimums;  // each window's, in table order
         LayoutResult result;
     };
     mutable std::map<std::string, SolvedLayout> solvedLayouts_;
+    // arrangedKeys(): the last answer and the revision of `states` it was worked out from.
+    mutable std::shared_ptr<const ArrangedKeys> arrangedKeys_;
+    mutable std::uint64_t arrangedKeysRevision_ = 0;
     // The last answer of focusedWindowKey(), under the window list's change stamp taken before
     // it and the window table it was looked up in: while neither moved, it is answered again.
     struct FocusLook {

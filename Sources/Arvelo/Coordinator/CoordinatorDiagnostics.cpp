@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "Arvelo/Chrome/ChromeController.h"
+#include "Arvelo/Coordinator/SortedWalk.h"
 #include "Arvelo/Input/SpatialInputController.h"
 #include "Arvelo/State/StateCoding.h"
 #include "Arvelo/State/StoredText.h"
@@ -74,7 +75,15 @@ void take(T& slot, const U& value, bool& changed) {
 bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>& serverWindows) {
     DiagnosticsInputs& inputs = diagnosticsInputs_;
     bool changed = false;
-    const std::set<std::string> managed = managedHere();
+    // The arranged windows' records, found in one walk beside the table; a record of the list
+    // that is not one of them is looked up by its key.
+    const auto arranged = arrangedKeys();
+    std::vector<const WindowRecord*> managedRecords;
+    walkSorted(arranged->all, access_->records(), [&](const std::string&, const auto& record) {
+        managedRecords.push_back(record.get());
+        return false;
+    });
+    std::sort(managedRecords.begin(), managedRecords.end());
     // The server's windows by number, for one lookup per record.
     std::vector<std::pair<std::uint32_t, const platform::WindowInfo*>> byNumber;
     byNumber.reserve(serverWindows.size());
@@ -96,7 +105,8 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
         take(window.expectedFrame, record.expectedFrame, changed);
         take(window.parked, record.parked, changed);
         take(window.lastFrameWrite, record.lastFrameWrite, changed);
-        const bool isManaged = managed.contains(record.id);
+        const bool isManaged = std::binary_search(managedRecords.begin(), managedRecords.end(), &record) ||
+                               arranged->all.contains(record.id);
         const platform::WindowInfo* entry = nullptr;
         if (isManaged) {
             const auto found = std::lower_bound(byNumber.begin(), byNumber.end(), record.windowNumber,
@@ -108,7 +118,11 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
         take(window.nativeFrame, entry ? entry->bounds : std::nullopt, changed);
     }
     take(inputs.displays, displays.get(), changed);
-    take(inputs.states, states.get(), changed);
+    // Compared only once the states were written since.
+    if (diagnosticsStatesRevision_ != states.revision()) {
+        take(inputs.states, states.get(), changed);
+        diagnosticsStatesRevision_ = states.revision();
+    }
     take(inputs.gap, gap.get(), changed);
     take(inputs.fixtureOnly, access_->includeFixture(), changed);
     take(inputs.trusted, trusted.get(), changed);

@@ -82,7 +82,8 @@ LayoutResult Coordinator::layout(const std::string& displayID, bool forOverview,
         std::vector<std::pair<std::string, Size>> minimums;
         minimums.reserve(windows->size());
         for (const auto& record : windows.get()) minimums.emplace_back(record->id, record->minimum);
-        solvedLayouts_[displayID] = SolvedLayout{std::move(state), *display, gap.get(), std::move(minimums), result};
+        solvedLayouts_[displayID] =
+            SolvedLayout{std::move(state), states.revision(), *display, gap.get(), std::move(minimums), result};
     }
     return result;
 }
@@ -92,10 +93,14 @@ const LayoutResult* Coordinator::keptLayout(const std::string& displayID) const 
     if (solved == solvedLayouts_.end()) return nullptr;
     const auto stateIt = states->find(displayID);
     const DisplayInfo* display = findDisplay(displays.get(), displayID);
-    if (stateIt == states->end() || !display || solved->second.state != stateIt->second ||
-        solved->second.display != *display || solved->second.gap != gap.get() || !minimumsAre(solved->second.minimums))
-        return nullptr;
-    return &solved->second.result;
+    if (stateIt == states->end() || !display) return nullptr;
+    SolvedLayout& kept = solved->second;
+    if (kept.statesRevision != states.revision()) {
+        if (kept.state != stateIt->second) return nullptr;
+        kept.statesRevision = states.revision();
+    }
+    if (kept.display != *display || kept.gap != gap.get() || !minimumsAre(kept.minimums)) return nullptr;
+    return &kept.result;
 }
 
 const LayoutResult& Coordinator::solvedLayout(const std::string& displayID) const {
@@ -165,11 +170,19 @@ std::shared_ptr<const WindowRecord> Coordinator::selectedRecord() const {
     return record(*selectedWindow.get());
 }
 
-std::set<std::string> Coordinator::managedHere() const {
-    std::set<std::string> keys;
-    for (const auto& [id, state] : states.get())
-        for (auto& key : state.root.allWindows()) keys.insert(std::move(key));
-    return keys;
+std::set<std::string> Coordinator::managedHere() const { return arrangedKeys()->all; }
+
+std::shared_ptr<const Coordinator::ArrangedKeys> Coordinator::arrangedKeys() const {
+    if (arrangedKeys_ && arrangedKeysRevision_ == states.revision()) return arrangedKeys_;
+    auto keys = std::make_shared<ArrangedKeys>();
+    for (const auto& [id, state] : states.get()) {
+        auto inTree = state.root.allWindows();
+        keys->all.insert(inTree.begin(), inTree.end());
+        keys->trees.emplace_back(id, std::move(inTree));
+    }
+    arrangedKeys_ = std::move(keys);
+    arrangedKeysRevision_ = states.revision();
+    return arrangedKeys_;
 }
 
 std::optional<DisplayInfo> Coordinator::displayOf(const Rect& frame) const {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "Arvelo/Coordinator/SortedWalk.h"
 #include "ArveloCore/UUID.h"
 
 namespace arvelo {
@@ -26,10 +27,10 @@ constexpr double kMostlyCovered = 0.8;
 
 bool Coordinator::waitForFullScreen(const std::set<std::string>& managed) {
     std::set<std::string> waiting;
-    for (const auto& key : managed) {
-        const auto recordIt = access_->records().find(key);
-        if (recordIt != access_->records().end() && recordIt->second->fullScreen) waiting.insert(key);
-    }
+    walkSorted(managed, access_->records(), [&](const std::string& key, const auto& record) {
+        if (record->fullScreen) waiting.insert(key);
+        return false;
+    });
     const bool left = waiting.empty() && !fullScreenWaits_.empty();
     if (waiting != fullScreenWaits_) {
         for (const auto& key : waiting)
@@ -54,15 +55,13 @@ bool Coordinator::followMaximize(const std::set<std::string>& managed) {
         back();
         return true;
     }
-    for (const auto& key : managed) {
-        const auto recordIt = access_->records().find(key);
-        if (recordIt == access_->records().end() || recordIt->second->maximizedAxes != kBothAxes) continue;
-        logger_.info("\"" + recordIt->second->title + "\" was maximised; zooming onto its tile");
+    return walkSorted(managed, access_->records(), [&](const std::string& key, const auto& record) {
+        if (record->maximizedAxes != kBothAxes) return false;
+        logger_.info("\"" + record->title + "\" was maximised; zooming onto its tile");
         maximizeZoom_ = key;
         focus(key);
         return true;
-    }
-    return false;
+    });
 }
 
 void Coordinator::endMaximizeZoomSteppedOutOf() {

@@ -26,8 +26,9 @@ constexpr double kManagerWait = 10.0;
 std::size_t Coordinator::arrangedUnmanagedCount(std::size_t& arranged) const {
     std::size_t unmanaged = 0;
     arranged = 0;
-    for (const auto& [displayID, state] : states.get()) {
-        for (const auto& key : state.root.allWindows()) {
+    const auto keys = arrangedKeys();
+    for (const auto& [displayID, inTree] : keys->trees) {
+        for (const auto& key : inTree) {
             ++arranged;
             const auto record = access_->records().find(key);
             if (record != access_->records().end() && record->second->unmanaged) ++unmanaged;
@@ -42,8 +43,9 @@ bool Coordinator::managerChanged() const {
 
 void Coordinator::noteUnmanagedArranged() {
     std::set<std::string> unmanaged;
-    for (const auto& [displayID, state] : states.get())
-        for (const auto& key : state.root.allWindows())
+    const auto keys = arrangedKeys();
+    for (const auto& [displayID, inTree] : keys->trees)
+        for (const auto& key : inTree)
             if (const auto record = access_->records().find(key);
                 record != access_->records().end() && record->second->unmanaged)
                 unmanaged.insert(key);
@@ -66,8 +68,9 @@ bool Coordinator::managerGone() const {
 
 bool Coordinator::managerLeft(const ScanSnapshot& snapshot) const {
     std::size_t arranged = 0, unmanaged = 0;
-    for (const auto& [displayID, state] : states.get())
-        for (const auto& key : state.root.allWindows()) {
+    const auto keys = arrangedKeys();
+    for (const auto& [displayID, inTree] : keys->trees)
+        for (const auto& key : inTree) {
             ++arranged;
             if (snapshot.unmanaged.contains(key)) ++unmanaged;
         }

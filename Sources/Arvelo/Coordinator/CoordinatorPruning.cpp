@@ -17,11 +17,23 @@ namespace arvelo {
 bool Coordinator::removeUnavailableWindows() {
     std::set<std::string> present;
     for (const auto& display : displays.get()) present.insert(display.id);
-    // The window table by key, for one lookup per window of a tree.
+    // The window list by key, for one lookup per window of a tree: the table's records (kept by
+    // key) that the list holds, so nothing is sorted by key here.
+    std::vector<const WindowRecord*> inList;
+    inList.reserve(windows->size());
+    for (const auto& record : windows.get()) inList.push_back(record.get());
+    std::sort(inList.begin(), inList.end());
     std::vector<std::pair<std::string_view, const WindowRecord*>> listed;
-    listed.reserve(windows->size());
-    for (const auto& record : windows.get()) listed.emplace_back(record->id, record.get());
-    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    listed.reserve(inList.size());
+    for (const auto& [key, record] : access_->records())
+        if (std::binary_search(inList.begin(), inList.end(), record.get())) listed.emplace_back(key, record.get());
+    // A listed record the table does not hold (not one merge leaves): the list is sorted by key.
+    const bool fromTable = listed.size() == inList.size();
+    if (!fromTable) {
+        listed.clear();
+        for (const auto& record : windows.get()) listed.emplace_back(record->id, record.get());
+        std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
 
     // Whether a display's tree may keep a window: it is in the table and not minimised (unless
     // it is parked), and when the display's Space is known, the window is in it or in none.
@@ -30,12 +42,20 @@ bool Coordinator::removeUnavailableWindows() {
                                             [](const auto& item, std::string_view k) { return item.first < k; });
         if (found == listed.end() || found->first != key) return false;
         if (found->second->minimized == true && !found->second->parked) return false;
-        const auto recordIt = access_->records().find(key);
-        return recordIt == access_->records().end() || spaces_->mayHold(displayID, recordIt->second->windowNumber);
+        // The table's record of the key: the listed one, when the list was taken from the table.
+        const WindowRecord* record = found->second;
+        if (!fromTable) {
+            const auto recordIt = access_->records().find(key);
+            if (recordIt == access_->records().end()) return true;
+            record = recordIt->second.get();
+        }
+        return spaces_->mayHold(displayID, record->windowNumber);
     };
     bool anyToPrune = false;
+    const auto arranged = arrangedKeys();
+    auto tree = arranged->trees.begin();
     for (const auto& [displayID, state] : states.get()) {
-        const auto inTree = state.root.allWindows();
+        const auto& inTree = (tree++)->second;
         anyToPrune = anyToPrune || !present.contains(displayID) ||
                      !std::all_of(inTree.begin(), inTree.end(),
                                   [&keeps, &id = displayID](const auto& key) { return keeps(id, key); }) ||

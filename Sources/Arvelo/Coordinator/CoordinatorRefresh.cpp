@@ -13,8 +13,17 @@ namespace arvelo {
 void Coordinator::askForAccessibility() { services_.accessibility->isProcessTrustedWithOptions(true); }
 
 void Coordinator::scanNow() {
-    windows = access_->merge(WindowScan::capture(*services_.accessibility, *services_.windowList, access_->applications(),
-                                                {}, access_->includeFixture()));
+    takeTable(access_->merge(WindowScan::capture(*services_.accessibility, *services_.windowList,
+                                                 access_->applications(), {}, access_->includeFixture())));
+}
+
+void Coordinator::takeTable(const WindowList& merged) {
+    // The same records as before: the observers are told (their fields were taken from the
+    // scan) without the list being copied.
+    if (merged == windows.get())
+        windows.modify([](WindowList&) {});
+    else
+        windows = merged;
 }
 
 void Coordinator::refresh(std::function<void()> completion) {
@@ -33,7 +42,7 @@ void Coordinator::refresh(std::function<void()> completion) {
     // A monitor being reconfigured can leave the platform with no screen for a moment; taking
     // that list would drop every arrangement and restore every window. While windows are
     // arranged an empty list is ignored and the next one taken.
-    if (!found.empty() || managedHere().empty()) {
+    if (!found.empty() || arrangedKeys()->all.empty()) {
         // A panel that grows or a work area the window manager redraws moves a display's
         // visible frame under arranged windows: they are laid out again once the scan is in.
         bool roomChanged = false;
@@ -78,11 +87,11 @@ void Coordinator::refresh(std::function<void()> completion) {
     // Nothing the last scan read has changed since it began, and it was asked of the same
     // applications and windows: it is taken again without reading anything (or building
     // what a scan is asked with).
-    if (lastScan_ && !applying_ && lastScan_->snapshot.managerTurnover == turnover &&
+    if (lastScan_ && !applying_ && lastScan_->snapshot->managerTurnover == turnover &&
         lastScan_->inputs.diagnostic == diagnostic && lastScan_->inputs.applications == access_->applications() &&
         access_->retains(lastScan_->inputs.retained)) {
         const auto stamp = services_.windowList->changeStamp();
-        if (stamp && stamp == lastScan_->snapshot.stamp) {
+        if (stamp && stamp == lastScan_->snapshot->stamp) {
             services_.dispatch->async([weak = weak_from_this(), last = lastScan_, revision, diagnostic] {
                 if (auto self = weak.lock()) self->scanFinished(last->snapshot, revision, diagnostic);
             });
@@ -93,12 +102,13 @@ void Coordinator::refresh(std::function<void()> completion) {
     scanQueue_->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
                       accessibility = services_.accessibility, windowList = services_.windowList,
                       dispatch = services_.dispatch]() mutable {
-        auto snapshot = WindowScan::capture(*accessibility, *windowList, inputs.applications, inputs.retained,
-                                            inputs.diagnostic, memo.get());
-        snapshot.managerTurnover = turnover;
+        auto captured = std::make_shared<ScanSnapshot>(WindowScan::capture(
+            *accessibility, *windowList, inputs.applications, inputs.retained, inputs.diagnostic, memo.get()));
+        captured->managerTurnover = turnover;
+        std::shared_ptr<const ScanSnapshot> snapshot = std::move(captured);
         // A scan whose every read was kept can stand for the next ones while nothing changes.
         std::shared_ptr<const KeptScan> kept;
-        if (snapshot.settled && snapshot.stamp) kept = std::make_shared<const KeptScan>(KeptScan{inputs, snapshot});
+        if (snapshot->settled && snapshot->stamp) kept = std::make_shared<const KeptScan>(KeptScan{inputs, snapshot});
         dispatch->async([weak, snapshot = std::move(snapshot), kept = std::move(kept), revision,
                          diagnostic = inputs.diagnostic]() mutable {
             if (auto self = weak.lock()) {
@@ -109,10 +119,10 @@ void Coordinator::refresh(std::function<void()> completion) {
     });
 }
 
-void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnostic) {
+void Coordinator::scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int revision, bool diagnostic) {
     scanInFlight_ = false;
     // What it read stays good under its change stamps, even when the scan itself is retaken.
-    scanMemo_ = snapshot.memo;
+    scanMemo_ = snapshot->memo;
     // A scan that overlapped an apply describes frames that are no longer asked for.
     // So does one that began before a known window was destroyed: it may hold the window that
     // is gone under a number that now names another.
@@ -121,12 +131,12 @@ void Coordinator::scanFinished(ScanSnapshot snapshot, int revision, bool diagnos
         refresh();
         return;
     }
-    scanTurnover_ = snapshot.managerTurnover;
-    windows = access_->merge(snapshot, managerAway() || managerLeft(snapshot));
+    scanTurnover_ = snapshot->managerTurnover;
+    takeTable(access_->merge(*snapshot, managerAway() || managerLeft(*snapshot)));
     noteUnmanagedArranged();
     // Windows that closed no longer hold entries of a restore that is settling.
     recovery_->settle();
-    scannedOnScreen_ = std::move(snapshot.onScreen);
+    scanned_ = std::move(snapshot);
     scannedRevision_ = layoutRevision_;
     finishRefresh();
     auto queued = std::move(refreshCompletions_);

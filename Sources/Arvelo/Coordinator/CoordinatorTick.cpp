@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Arvelo/Chrome/ChromeController.h"
+#include "Arvelo/Coordinator/SortedWalk.h"
 
 namespace arvelo {
 
@@ -64,7 +65,7 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 
 void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords) {
     // The list the beat's scan read, unless windows were arranged since.
-    const auto scanned = std::exchange(scannedOnScreen_, std::nullopt);
+    const auto scanned = std::exchange(scanned_, nullptr);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision_;
     if (!managing.get()) {
         // Nothing is arranged: a manager's change of hands is nothing to wait out.
@@ -81,7 +82,9 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
         stopEmptyWorkspace();
         return;
     }
-    const std::set<std::string> managed = managedHere();
+    // Held for the whole pass: a step that writes the states leaves these keys as they were.
+    const auto arranged = arrangedKeys();
+    const std::set<std::string>& managed = arranged->all;
     if (pruned) {
         holdClicks(kClickHold);
         apply();
@@ -104,7 +107,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
     if (!busy) chrome_->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
     if (previousRecords != tableRecords()) onChange.send();
-    requestLayoutDiagnostics(scanCurrent ? &*scanned : nullptr);
+    requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
 }
 
 void Coordinator::processArrivals() {
@@ -120,14 +123,13 @@ void Coordinator::processArrivals() {
         apply();
         return;
     }
-    dockArrivals(managedHere(), services().pointer->leftButtonDown() || chromeDragging_);
+    dockArrivals(arrangedKeys()->all, services().pointer->leftButtonDown() || chromeDragging_);
 }
 
 bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) {
     // The layout waits while an arranged window is full screen.
-    for (const auto& key : managed)
-        if (const auto it = access_->records().find(key); it != access_->records().end() && it->second->fullScreen)
-            return false;
+    if (walkSorted(managed, access_->records(), [](const std::string&, const auto& record) { return record->fullScreen; }))
+        return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
     for (const auto& record : listedRecords()) {
         if (!record->onScreen || record->parked || record->minimized == true) continue;
@@ -144,62 +146,63 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
 
 bool Coordinator::followDrift(const std::set<std::string>& managed) {
     if (resizingSeam_ || !(now() - lastApply_ > kDriftQuietTime)) return false;
-    for (const auto& key : managed) {
-        const auto recordIt = access_->records().find(key);
-        if (recordIt == access_->records().end()) continue;
-        WindowRecord& record = *recordIt->second;
-        if (record.parked && access_->minimizeParked() && record.minimized == false &&
-            record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
-            // A parked window shown again by someone else (or whose minimising the manager
-            // dropped) is parked again, a few times at most; one the user brought forward is
-            // the focus follow's to show.
-            record.misplacedRetries += 1;
-            apply();
-            return true;
-        }
-        if (record.parked || !record.onScreen || !record.settledFrame || frameHeldByManager(record)) continue;
-        const Rect frame = record.frame;
-        const Rect settled = *record.settledFrame;
-        if (record.maximizedAxes > 0) {
-            // The manager's own tiling (an edge tile, a maximise not followed): never a hand
-            // resize. Placing the window again clears it, once one axis alone has held.
-            if (record.maximizedAxes == 1 && now() - record.maximizedAxesSince < kOneAxisHold) continue;
-            if (record.misplacedRetries >= kMisplacedRetries) {
-                if (record.maximizedAxes == 1 && !record.keptByManager) {
-                    record.keptByManager = true;
-                    if (tabKeptWindows(key)) return true;
-                }
-                continue;
-            }
-            record.misplacedRetries += 1;
-            apply();
-            return true;
-        }
-        if ((driftsFrom(frame.width, settled.width) || driftsFrom(frame.height, settled.height)) &&
-            !movedAsAWhole(frame, settled)) {
-            // A size change is a hand resize, whether or not the window also moved.
-            if (refusesCorrection(record)) continue;
-            resizeDocked(key, frame);
-            return true;
-        }
-        if (driftsFrom(frame.minX(), settled.minX()) || driftsFrom(frame.minY(), settled.minY())) {
-            if (refusesCorrection(record)) continue;
-            apply();
-            return true;
-        }
-        if (!record.expectedFrame) continue;
-        const Rect expected = *record.expectedFrame;
-        if (!driftsFrom(frame.minX(), expected.minX()) && !driftsFrom(frame.minY(), expected.minY())) {
-            record.misplacedRetries = 0;
-            continue;
-        }
-        if (record.misplacedRetries < kMisplacedRetries && !refusesCorrection(record)) {
-            record.misplacedRetries += 1;
-            apply();
-            return true;
-        }
-        leaveWhereItIs(record);
+    return walkSorted(managed, access_->records(), [&](const std::string& key, const auto& found) {
+        return followDrift(key, *found);
+    });
+}
+
+bool Coordinator::followDrift(const std::string& key, WindowRecord& record) {
+    if (record.parked && access_->minimizeParked() && record.minimized == false &&
+        record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
+        // A parked window shown again by someone else (or whose minimising the manager
+        // dropped) is parked again, a few times at most; one the user brought forward is
+        // the focus follow's to show.
+        record.misplacedRetries += 1;
+        apply();
+        return true;
     }
+    if (record.parked || !record.onScreen || !record.settledFrame || frameHeldByManager(record)) return false;
+    const Rect frame = record.frame;
+    const Rect settled = *record.settledFrame;
+    if (record.maximizedAxes > 0) {
+        // The manager's own tiling (an edge tile, a maximise not followed): never a hand
+        // resize. Placing the window again clears it, once one axis alone has held.
+        if (record.maximizedAxes == 1 && now() - record.maximizedAxesSince < kOneAxisHold) return false;
+        if (record.misplacedRetries >= kMisplacedRetries) {
+            if (record.maximizedAxes == 1 && !record.keptByManager) {
+                record.keptByManager = true;
+                if (tabKeptWindows(key)) return true;
+            }
+            return false;
+        }
+        record.misplacedRetries += 1;
+        apply();
+        return true;
+    }
+    if ((driftsFrom(frame.width, settled.width) || driftsFrom(frame.height, settled.height)) &&
+        !movedAsAWhole(frame, settled)) {
+        // A size change is a hand resize, whether or not the window also moved.
+        if (refusesCorrection(record)) return false;
+        resizeDocked(key, frame);
+        return true;
+    }
+    if (driftsFrom(frame.minX(), settled.minX()) || driftsFrom(frame.minY(), settled.minY())) {
+        if (refusesCorrection(record)) return false;
+        apply();
+        return true;
+    }
+    if (!record.expectedFrame) return false;
+    const Rect expected = *record.expectedFrame;
+    if (!driftsFrom(frame.minX(), expected.minX()) && !driftsFrom(frame.minY(), expected.minY())) {
+        record.misplacedRetries = 0;
+        return false;
+    }
+    if (record.misplacedRetries < kMisplacedRetries && !refusesCorrection(record)) {
+        record.misplacedRetries += 1;
+        apply();
+        return true;
+    }
+    leaveWhereItIs(record);
     return false;
 }
 
@@ -239,12 +242,10 @@ bool Coordinator::followSheets(const std::set<std::string>& managed) {
     }
     // Every shown window's sheet is looked for in one read.
     std::vector<std::shared_ptr<WindowRecord>> shown;
-    for (const auto& key : managed) {
-        const auto recordIt = access_->records().find(key);
-        if (recordIt == access_->records().end()) continue;
-        if (recordIt->second->parked || !recordIt->second->onScreen) continue;
-        shown.push_back(recordIt->second);
-    }
+    walkSorted(managed, access_->records(), [&](const std::string&, const auto& record) {
+        if (!record->parked && record->onScreen) shown.push_back(record);
+        return false;
+    });
     const auto sheets = access_->sheetFrames(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto& sheet = sheets[i];

@@ -81,35 +81,64 @@ std::vector<std::string> WindowAccess::forgetWindow(std::uint32_t number) {
         retiredKeys_.insert(entry.first);
         return true;
     });
+    // The next merge lists the records afresh.
+    if (!forgotten.empty()) listedCurrent_ = false;
     return forgotten;
 }
 
-std::vector<std::shared_ptr<const WindowRecord>> WindowAccess::merge(const ScanSnapshot& snapshot, bool managerAway) {
-    // One look at the running applications serves every window of the snapshot.
-    std::optional<std::unordered_map<std::int32_t, platform::RunningApplication>> running;
+namespace {
+
+// The window list's order: by application name (or identity), title and key.
+std::string listName(const WindowRecord& record) { return record.app.localizedName.value_or(record.applicationID()); }
+
+bool listedBefore(const std::string& nameA, const WindowRecord& a, const std::string& nameB, const WindowRecord& b) {
+    return std::tie(nameA, a.title, a.id) < std::tie(nameB, b.title, b.id);
+}
+
+bool listedBefore(const WindowRecord& a, const WindowRecord& b) {
+    // Compared in place when both applications have a name.
+    if (a.app.localizedName && b.app.localizedName) return listedBefore(*a.app.localizedName, a, *b.app.localizedName, b);
+    return listedBefore(listName(a), a, listName(b), b);
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<const WindowRecord>>& WindowAccess::merge(const ScanSnapshot& snapshot, bool managerAway) {
+    // One look at the running applications serves every window of the snapshot; they are
+    // looked up by process, in place.
+    std::shared_ptr<const std::vector<platform::RunningApplication>> running;
+    std::vector<const platform::RunningApplication*> byPid;
     const auto applicationOf = [&](std::int32_t pid) -> const platform::RunningApplication* {
         if (!running) {
-            running.emplace();
-            const auto applications = services_.workspace->sharedApplications();
-            for (const platform::RunningApplication& app : *applications) running->try_emplace(app.pid, app);
+            running = services_.workspace->sharedApplications();
+            byPid.reserve(running->size());
+            for (const platform::RunningApplication& app : *running) byPid.push_back(&app);
+            // Stable: the first of a process listed twice is the one found.
+            std::stable_sort(byPid.begin(), byPid.end(), [](const auto* a, const auto* b) { return a->pid < b->pid; });
         }
-        const auto it = running->find(pid);
-        return it == running->end() ? nullptr : &it->second;
+        const auto it = std::lower_bound(byPid.begin(), byPid.end(), pid,
+                                         [](const auto* app, std::int32_t p) { return app->pid < p; });
+        return it == byPid.end() || (*it)->pid != pid ? nullptr : *it;
     };
 
-    std::unordered_set<std::string> seen;
+    // Whether the records the list holds changed: one was made, dropped, or let go or taken
+    // again by a window manager.
+    bool membersChanged = false;
+    std::vector<const WindowRecord*> seen;
+    seen.reserve(snapshot.windows.size());
     for (const ScannedWindow& window : snapshot.windows) {
         const platform::RunningApplication* app = applicationOf(window.pid);
-        const bool known = records_.contains(window.id);
+        auto found = records_.find(window.id);
         // Off the list of running applications since the scan: it quit, or a window manager
         // changing hands lists its windows again one by one. A new window waits for the next
         // scan; a known one was found and keeps its record (its original frame with it).
-        if (!app && !known) continue;
-        const std::string key = known ? window.id : unusedKey(window);
-        RecordPtr& record = records_[key];
+        if (!app && found == records_.end()) continue;
+        if (found == records_.end()) found = records_.try_emplace(unusedKey(window)).first;
+        RecordPtr& record = found->second;
         if (!record) {
-            record = std::make_shared<WindowRecord>(key, window.element, *app, window.title, window.frame, window.windowNumber,
-                                                    services_.clock->now());
+            record = std::make_shared<WindowRecord>(found->first, window.element, *app, window.title, window.frame,
+                                                    window.windowNumber, services_.clock->now());
+            membersChanged = true;
         }
         record->title = window.title;
         record->frame = window.frame;
@@ -121,46 +150,60 @@ std::vector<std::shared_ptr<const WindowRecord>> WindowAccess::merge(const ScanS
         // A known window found under a new element (recognised by its window number) is only
         // reachable through the new one: the old element is dead.
         record->element = window.element;
+        membersChanged = membersChanged || record->unmanaged;
         record->unmanaged = false;
-        seen.insert(key);
+        seen.push_back(record.get());
     }
+    std::sort(seen.begin(), seen.end());
 
     // A window that still exists keeps its record (and its original frame) while no manager
     // manages it; only one that is gone is forgotten.
     std::erase_if(records_, [&](auto& entry) {
-        if (seen.contains(entry.first) || snapshot.failedPIDs.contains(entry.second->app.pid)) return false;
+        if (std::binary_search(seen.begin(), seen.end(), entry.second.get()) ||
+            snapshot.failedPIDs.contains(entry.second->app.pid))
+            return false;
         // While a window manager is being waited for, a window it lists but that cannot be read
         // yet (being taken) is kept as well.
-        if (!snapshot.unmanaged.contains(entry.first) && !(managerAway && snapshot.unreadable.contains(entry.first)))
+        if (!snapshot.unmanaged.contains(entry.first) && !(managerAway && snapshot.unreadable.contains(entry.first))) {
+            membersChanged = true;
             return true;
+        }
+        membersChanged = membersChanged || !entry.second->unmanaged;
         entry.second->unmanaged = true;
         return false;
     });
 
-    // Sorted by application name (or identity), title and key.
+    for (const auto& [key, record] : records_) {
+        if (record->unmanaged) continue;
+        // A window missing from a list the server did not answer in full keeps what was known.
+        const bool listed = record->windowNumber != 0 && snapshot.onScreenIDs.contains(record->windowNumber);
+        record->onScreen = listed || (!snapshot.onScreenComplete && record->onScreen);
+    }
+
+    if (includeFixture_) writeScannerDiagnostics(snapshot);
+
+    // The same records as the last merge listed, still in order (a title may have changed): the
+    // same list. Otherwise sorted by application name (or identity), title and key.
+    if (listedCurrent_ && !membersChanged &&
+        std::is_sorted(listed_.begin(), listed_.end(),
+                       [](const auto& a, const auto& b) { return listedBefore(*a, *b); }))
+        return listed_;
     struct Entry {
         std::string name;
         RecordPtr record;
     };
     std::vector<Entry> entries;
     entries.reserve(records_.size());
-    for (const auto& [key, record] : records_) {
-        if (record->unmanaged) continue;
-        // A window missing from a list the server did not answer in full keeps what was known.
-        const bool listed = record->windowNumber != 0 && snapshot.onScreenIDs.contains(record->windowNumber);
-        record->onScreen = listed || (!snapshot.onScreenComplete && record->onScreen);
-        entries.push_back({record->app.localizedName.value_or(record->applicationID()), record});
-    }
-
-    if (includeFixture_) writeScannerDiagnostics(snapshot);
-
+    for (const auto& [key, record] : records_)
+        if (!record->unmanaged) entries.push_back({listName(*record), record});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return std::tie(a.name, a.record->title, a.record->id) < std::tie(b.name, b.record->title, b.record->id);
+        return listedBefore(a.name, *a.record, b.name, *b.record);
     });
-    std::vector<std::shared_ptr<const WindowRecord>> sorted;
-    sorted.reserve(entries.size());
-    for (Entry& entry : entries) sorted.push_back(std::move(entry.record));
-    return sorted;
+    listed_.clear();
+    listed_.reserve(entries.size());
+    for (Entry& entry : entries) listed_.push_back(std::move(entry.record));
+    listedCurrent_ = true;
+    return listed_;
 }
 
 void WindowAccess::writeScannerDiagnostics(const ScanSnapshot& snapshot) const {

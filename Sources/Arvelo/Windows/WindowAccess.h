@@ -99,8 +99,10 @@ public:
     // Answers the windows listed now (the managed ones, sorted by application name, title and
     // key), to read; their records are written through the table. `managerAway`: a window
     // manager is being waited for; windows it lists but that could not be read are kept (as not
-    // managed) instead of dropped.
-    std::vector<std::shared_ptr<const WindowRecord>> merge(const ScanSnapshot& snapshot, bool managerAway = false);
+    // managed) instead of dropped. The list is good until the next merge or forgetWindow(); when
+    // the same records as last time are still in order, the same list is answered without sorting.
+    const std::vector<std::shared_ptr<const WindowRecord>>& merge(const ScanSnapshot& snapshot,
+                                                                  bool managerAway = false);
     // The window with this number was destroyed: its records go now, with their original
     // frames, and their keys are never given to another window (a window found later under a
     // number that was used before gets a key of its own). Answers the keys forgotten.
@@ -215,6 +217,10 @@ private:
     std::string pointerText() const;
 
     std::map<std::string, RecordPtr> records_;
+    // The last list merge() answered, and whether it still holds exactly the managed records
+    // (no window forgotten since).
+    std::vector<std::shared_ptr<const WindowRecord>> listed_;
+    bool listedCurrent_ = false;
     std::set<std::string> excluded_;
     bool dryRun_ = false;
     bool includeFixture_ = false;
