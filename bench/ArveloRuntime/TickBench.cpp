@@ -104,10 +104,9 @@ struct Arranged {
 
 void quietTick(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
-    const auto records = scene.coordinator->tableRecords();
     const int revision = scene.coordinator->activity().layoutRevision;
     for (auto _ : state) {
-        scene.coordinator->processTick(records);
+        scene.coordinator->processTick();
         state.PauseTiming();
         scene.desktop.calls().clear();
         state.ResumeTiming();

@@ -280,18 +280,24 @@ void Coordinator::beat() {
 }
 
 void Coordinator::tick() {
-    const std::weak_ptr<Coordinator> weak = weak_from_this();
-    refresh([weak, previousRecords = tableRecords()] {
-        if (auto self = weak.lock()) self->processTick(previousRecords);
+    // A beat never starts while the last one's refresh is out (beat()): one set of records.
+    beatRecords_.assign(windows->begin(), windows->end());
+    refresh([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->processTick();
     });
 }
 
-std::vector<std::shared_ptr<const WindowRecord>> Coordinator::tableRecords() const {
-    std::vector<std::shared_ptr<const WindowRecord>> list;
-    list.reserve(windows->size());
-    for (const auto& record : windows.get()) list.push_back(record);
-    std::sort(list.begin(), list.end());
-    return list;
+bool Coordinator::sameRecordsAsBeatBegan() const {
+    const auto& now = windows.get();
+    if (now.size() != beatRecords_.size()) return false;
+    // A quiet beat leaves them in the same order.
+    if (std::equal(now.begin(), now.end(), beatRecords_.begin())) return true;
+    std::vector<const WindowRecord*> before, after;
+    for (const auto& record : beatRecords_) before.push_back(record.get());
+    for (const auto& record : now) after.push_back(record.get());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    return before == after;
 }
 
 }  // namespace arvelo

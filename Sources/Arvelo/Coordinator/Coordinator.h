@@ -297,11 +297,9 @@ public:
     void writeLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
 
     // ---- The tick (CoordinatorTick.cpp)
-    // One beat's pass after the refresh that the beat started.
-    void processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords);
-    // The window table's records, in address order: the same list while no window came or went
-    // (held, so no address is reused meanwhile).
-    std::vector<std::shared_ptr<const WindowRecord>> tableRecords() const;
+    // One beat's pass after the refresh that the beat started; the observers are told when the
+    // records of `windows` are not those the beat began with (beatRecords_).
+    void processTick();
     // Closes every chrome panel and rebuilds them from the current layouts.
     void restoreChrome() override;
 
@@ -676,6 +674,11 @@ private:
     std::uint64_t closuresAtScanStart_ = 0;
     // What the last scan read, handed to the next one.
     std::shared_ptr<const ScanMemo> scanMemo_;
+    // The records of `windows` as the beat began (held, so no address is reused meanwhile),
+    // kept from beat to beat so that a quiet beat takes them without allocating.
+    std::vector<std::shared_ptr<const WindowRecord>> beatRecords_;
+    // Whether `windows` holds the same records as beatRecords_, in any order.
+    bool sameRecordsAsBeatBegan() const;
     // What a scan is asked to read, and the last scan that read everything it was asked with
     // what it was asked (absent when some read was left out of its memo).
     struct ScanInputs {

@@ -63,7 +63,7 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 
 }  // namespace
 
-void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowRecord>>& previousRecords) {
+void Coordinator::processTick() {
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scanned_, nullptr);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision_;
@@ -106,7 +106,7 @@ void Coordinator::processTick(const std::vector<std::shared_ptr<const WindowReco
     }
     if (!busy) chrome_->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
-    if (previousRecords != tableRecords()) onChange.send();
+    if (!sameRecordsAsBeatBegan()) onChange.send();
     requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
 }
 
