@@ -245,21 +245,27 @@ void WindowAccess::setMinimized(const std::vector<WindowRecord*>& records, bool 
 
 void WindowAccess::startTask(const RecordPtr& record, const Rect& target, std::span<const double> delays, Pass run,
                              std::size_t pass) {
-    std::weak_ptr<WindowAccess> weakSelf = weak_from_this();
     std::weak_ptr<WindowRecord> weakRecord = record;
+    // Counted until the pass has run, and the next one counted in its stead.
+    afterCounted(delays[pass], [weakRecord, target, delays, run, pass](WindowAccess& self) {
+        const auto held = weakRecord.lock();
+        if (!held) return;
+        if ((self.*run)(held, target, pass) && pass + 1 < delays.size())
+            self.startTask(held, target, delays, run, pass + 1);
+    });
+}
+
+void WindowAccess::afterCounted(double delay, std::function<void(WindowAccess&)> work) {
+    std::weak_ptr<WindowAccess> weakSelf = weak_from_this();
     ++tasksUnderway_;
-    services_.dispatch->after(delays[pass], [weakSelf, weakRecord, target, delays, run, pass] {
+    services_.dispatch->after(delay, [weakSelf, work = std::move(work)] {
         const auto self = weakSelf.lock();
         if (!self) return;
-        // Counted until the pass has run, and the next one counted in its stead.
         struct Done {
             WindowAccess& access;
             ~Done() { --access.tasksUnderway_; }
         } done{*self};
-        const auto held = weakRecord.lock();
-        if (!held) return;
-        if ((self.get()->*run)(held, target, pass) && pass + 1 < delays.size())
-            self->startTask(held, target, delays, run, pass + 1);
+        work(*self);
     });
 }
 

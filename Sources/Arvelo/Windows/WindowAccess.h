@@ -203,6 +203,9 @@ private:
     // frames again in one batch; the last pass runs restorePass for each window still away.
     void checkRestores(std::vector<std::weak_ptr<WindowRecord>> records, std::size_t pass);
     void checkRestoresPass(const std::vector<std::weak_ptr<WindowRecord>>& records, std::size_t pass);
+    // Runs work on this object delay seconds from now, counted in tasksUnderway() until it has run
+    // (nothing runs once this object is gone).
+    void afterCounted(double delay, std::function<void(WindowAccess&)> work);
     std::size_t tasksUnderway_ = 0;
 
     // Whether x, y, width and height each differ by less than the tolerance.

@@ -19,7 +19,14 @@
 namespace arvelo {
 namespace {
 namespace ax = platform::ax;
+
+std::vector<platform::AccessElement> elementsOf(const std::vector<std::shared_ptr<WindowRecord>>& records) {
+    std::vector<platform::AccessElement> elements;
+    elements.reserve(records.size());
+    for (const auto& record : records) elements.push_back(record->element);
+    return elements;
 }
+}  // namespace
 
 void WindowAccess::restore(const RecordPtr& record) {
     std::vector<WindowRecord*> minimizing;
@@ -96,9 +103,7 @@ void WindowAccess::restoreAll() {
 }
 
 void WindowAccess::showAll(const std::vector<RecordPtr>& restoring) {
-    std::vector<platform::AccessElement> elements;
-    elements.reserve(restoring.size());
-    for (const RecordPtr& record : restoring) elements.push_back(record->element);
+    const std::vector<platform::AccessElement> elements = elementsOf(restoring);
     const auto values = ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
     std::vector<WindowRecord*> showing;
     for (std::size_t i = 0; i < restoring.size() && i < values.size(); ++i)
@@ -108,9 +113,7 @@ void WindowAccess::showAll(const std::vector<RecordPtr>& restoring) {
 }
 
 std::vector<bool> WindowAccess::confirmBack(const std::vector<RecordPtr>& restoring) {
-    std::vector<platform::AccessElement> elements;
-    elements.reserve(restoring.size());
-    for (const RecordPtr& record : restoring) elements.push_back(record->element);
+    const std::vector<platform::AccessElement> elements = elementsOf(restoring);
     const auto values =
         ax_.copyAttributeValues(elements, {std::string(ax::kPosition), std::string(ax::kSize)}, kNormalTimeout);
     std::vector<bool> back(restoring.size(), false);
@@ -134,9 +137,7 @@ std::vector<bool> WindowAccess::confirmBack(const std::vector<RecordPtr>& restor
 
 void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
     if (restoring.empty()) return;
-    std::vector<platform::AccessElement> elements;
-    elements.reserve(restoring.size());
-    for (const RecordPtr& record : restoring) elements.push_back(record->element);
+    const std::vector<platform::AccessElement> elements = elementsOf(restoring);
     const std::vector<std::string> attributes{std::string(ax::kPosition), std::string(ax::kSize)};
     const auto values = ax_.copyAttributeValues(elements, attributes, kNormalTimeout);
 
@@ -209,17 +210,8 @@ void WindowAccess::confirmRestored() {
 }
 
 void WindowAccess::checkRestores(std::vector<std::weak_ptr<WindowRecord>> records, std::size_t pass) {
-    std::weak_ptr<WindowAccess> weakSelf = weak_from_this();
-    ++tasksUnderway_;
-    services_.dispatch->after(kRestoreDelays[pass], [weakSelf, records = std::move(records), pass] {
-        const auto self = weakSelf.lock();
-        if (!self) return;
-        struct Done {
-            WindowAccess& access;
-            ~Done() { --access.tasksUnderway_; }
-        } done{*self};
-        self->checkRestoresPass(records, pass);
-    });
+    afterCounted(kRestoreDelays[pass],
+                 [records = std::move(records), pass](WindowAccess& self) { self.checkRestoresPass(records, pass); });
 }
 
 void WindowAccess::checkRestoresPass(const std::vector<std::weak_ptr<WindowRecord>>& records, std::size_t pass) {
