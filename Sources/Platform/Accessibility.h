@@ -199,6 +199,10 @@ public:
     // The name the running window manager gives itself ("xfwm4", "Openbox"); empty when none
     // runs or it gives none.
     virtual std::string windowManagerName() { return {}; }
+    // Whether a window moved beyond the screen stays partly in sight: X11 window managers keep
+    // a corner of it on screen or put it back there. A program that hides a window by moving it
+    // away then minimises it too.
+    virtual bool offScreenWindowsStayInSight() { return false; }
 
     virtual AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) = 0;
     virtual AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,

@@ -303,7 +303,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     result.tiles[1].miniature = true;            // c's tile, as the solver marks a window that does not fit
-    coordinator->scanFixtureOnly(true);          // fixture mode: the miniature traces its input
+    coordinator->scanScope().setIncludeFixture(true);  // fixture mode: the miniature traces its input
 
     chrome().clear();
     chrome().show(result, display, scene());
@@ -314,7 +314,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     CoordinatorSceneAccess::record(*coordinator, key(c))->parked = true;
     CoordinatorSceneAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
     chrome().show(result, display, scene());
-    coordinator->scanFixtureOnly(false);  // the next scans keep the editor's windows
+    coordinator->scanScope().setIncludeFixture(false);  // the next scans keep the editor's windows
     const auto minis = panelsOf(ChromePanelKind::miniature);
     ASSERT_EQ(minis.size(), 1u);
     const auto& mini = *minis.front();

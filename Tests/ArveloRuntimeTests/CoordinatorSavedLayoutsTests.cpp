@@ -160,7 +160,7 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
 
 TEST_F(SavedLayouts, WindowsTheArrangerHidAreShownAndPlacedWhereTheLayoutSays) {
     // As on the desktop: the arranger minimises the windows it parks.
-    coordinator->minimizeParkedWindows(true);
+    desktop.world().offScreenWindowsStayInSight = true;
     coordinator->saveView(1);
     const LayoutNode savedRoot = state().root;
     const std::vector<Rect> savedFrames = framesOf(windows);

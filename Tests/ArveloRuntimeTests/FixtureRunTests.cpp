@@ -306,7 +306,7 @@ TEST(FixtureRunOnTheDemoDesktop, PassesWithMiniaturesPressedAndEveryFrameBackExa
     for (const bool minimizeParked : {false, true}) {
         SCOPED_TRACE(minimizeParked ? "parked windows minimised" : "parked windows only moved");
         FixtureDesktop demo(demoDisplay(), kDemoWindows);
-        demo.arranger->minimizeParkedWindows(minimizeParked);
+        demo.desktop.world().offScreenWindowsStayInSight = minimizeParked;
         const auto outcome = demo.verify();
         ASSERT_TRUE(outcome);
         const nlohmann::json& report = outcome->report;
@@ -336,7 +336,7 @@ TEST(FixtureRunOnAFullSizeDisplay, EveryDropStepHoldsWhetherParkedWindowsAreMini
         display.frame = {0, 0, 1920, 1080};
         const std::vector<Rect> frames{{60, 50, 642, 505}, {120, 100, 642, 505}, {180, 150, 1102, 785}};
         FixtureDesktop scene(display, frames);
-        scene.arranger->minimizeParkedWindows(minimizeParked);
+        scene.desktop.world().offScreenWindowsStayInSight = minimizeParked;
         const auto outcome = scene.verify();
         ASSERT_TRUE(outcome);
         const nlohmann::json& report = outcome->report;

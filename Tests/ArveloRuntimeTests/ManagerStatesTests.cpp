@@ -129,7 +129,7 @@ TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
 // tab of the one in front (no arranged window is left hidden behind another), and at quit
 // neither is written (no write could move it) while the hidden tab is shown again.
 TEST_F(ManagerStates, TwoWindowsTheManagerKeepsInTheSameEdgeTileBecomeTabs) {
-    coordinator->minimizeParkedWindows(true);
+    desktop.world().offScreenWindowsStayInSight = true;
     const Rect half{0, 0, kScreen.width / 2, kScreen.height};
     for (WindowHandle* window : {&a, &b}) {
         window->maximize(half, 1);

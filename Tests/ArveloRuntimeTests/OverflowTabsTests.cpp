@@ -84,7 +84,7 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
         windows.back().minimumSize({300, 150});
     }
     start();
-    coordinator->minimizeParkedWindows(true);
+    desktop.world().offScreenWindowsStayInSight = true;
     wait(3.5);
     ASSERT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
     const auto stacked = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.frame().height < 300; });

@@ -154,7 +154,7 @@ TEST_F(Tick, AParkedWindowShownAgainIsMinimisedAgain) {
     auto a = app.openWindow("a", {40, 40, 500, 350});
     auto b = app.openWindow("b", {100, 100, 500, 350});
     start();
-    coordinator->minimizeParkedWindows(true);
+    desktop.world().offScreenWindowsStayInSight = true;
     coordinator->dock(keyOf(b), tree().leaf(keyOf(a))->id, "1", DockEdge::tab);
     coordinator->selectTab(keyOf(a), "1");
     ASSERT_TRUE(recordOf(b).parked);
@@ -179,7 +179,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             windows.push_back(app.openWindow(std::string(1, char('a' + i)), {40.0 + 60 * i, 40.0 + 50 * i, 500, 350}));
         start();
-        coordinator->minimizeParkedWindows(true);
+        desktop.world().offScreenWindowsStayInSight = true;
         ASSERT_EQ(tree().allWindows().size(), 3u);
     }
 

@@ -99,7 +99,7 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
                          Case{"one shown again at its spot", false, true, spot, 1}}) {
         SCOPED_TRACE(c.scene);
         AccessScene scene;
-        scene.access->setMinimizeParked(true);
+        scene.desktop.world().offScreenWindowsStayInSight = true;
         auto window = scene.openScanned({100, 100, 600, 400});
         if (c.minimizedBefore) window.minimize();
         const auto record = scene.recordOf(window);
@@ -124,7 +124,7 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
 // move to the spot) is still minimised: the minimise has the park's time, not a read's.
 TEST(WindowAccessParking, WithMinimizingASlowlyAnsweringWindowIsStillMinimised) {
     AccessScene scene;
-    scene.access->setMinimizeParked(true);
+    scene.desktop.world().offScreenWindowsStayInSight = true;
     auto window = scene.openScanned({100, 100, 600, 400});
     const auto record = scene.recordOf(window);
     // Reads give up after 0.25 s; the park write waits 1.0 s.

@@ -213,7 +213,7 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
 TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
     CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, false);
     desktop.setScreenCaptureAccess(false);
-    coordinator->enablePreviews();
+    coordinator->previews().enable();
     desktop.drain();
     EXPECT_FALSE(coordinator->model().previewsEnabled.get());
     EXPECT_EQ(coordinator->model().status.get(), WindowPictures::kAllowStatus);
@@ -221,7 +221,7 @@ TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
     EXPECT_TRUE(desktop.world().captures.empty());
 
     desktop.setScreenCaptureAccess(true);
-    coordinator->enablePreviews();
+    coordinator->previews().enable();
     desktop.drain();
     EXPECT_TRUE(coordinator->model().previewsEnabled.get());
     EXPECT_EQ(coordinator->model().previewImages->size(), 5u);

@@ -89,8 +89,8 @@ struct Arranged {
             list = std::make_shared<StillWindowList>(services.windowList);
             services.windowList = list;
         }
+        desktop.world().offScreenWindowsStayInSight = xlogo;
         coordinator = arvelo::Coordinator::make(services, false, true, desktop.temporaryFolder() / "state");
-        if (xlogo) coordinator->minimizeParkedWindows(true);
         desktop.advance(5);  // arranged, placed and checked
         if (list) {
             ++list->stamp;  // whatever the arrangement changed is read once more

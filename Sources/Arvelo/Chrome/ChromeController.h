@@ -18,6 +18,7 @@
 #include "Arvelo/Chrome/ChromeDrops.h"
 #include "Arvelo/Chrome/ChromeHost.h"
 #include "Arvelo/Chrome/ChromePanel.h"
+#include "Arvelo/Chrome/ChromePanelsView.h"
 #include "Arvelo/Chrome/DropPreview.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "Arvelo/State/WindowPicture.h"
@@ -40,7 +41,7 @@ struct ChromeScene {
     bool traceInput = false;
 };
 
-class ChromeController final : public DropPreview {
+class ChromeController final : public DropPreview, public ChromePanelsView {
 public:
     static constexpr const char* kZoomBarTitle = "Show All Windows";
     static constexpr const char* kTabToolTipStart = "Drag onto an edge to place this window. Click to activate ";
@@ -94,6 +95,9 @@ public:
 
     // The panels of the current build, in the order they were made (the drop preview apart).
     const std::vector<std::shared_ptr<ChromePanel>>& panels() const { return panels_; }
+    std::vector<std::shared_ptr<const ChromePanel>> currentPanels() const override {
+        return {panels_.begin(), panels_.end()};
+    }
     // The tab bars of the current build that stand above a window, for restacking.
     const std::vector<std::shared_ptr<ChromePanel>>& tabBars() const { return tabBars_; }
     // The drop-preview panel; null until a preview was first shown.

@@ -267,7 +267,6 @@ WindowPictures::Host Coordinator::pictureHost() {
     return host;
 }
 
-void Coordinator::enablePreviews() { pictures_->enable(); }
 
 bool Coordinator::screenCaptureAllowed() const {
     return services_.screenCapture && services_.screenCapture->preflightAccess();

@@ -143,9 +143,6 @@ public:
     const SpaceArrangements& spaces() const { return *spaces_; }
     // What keeps "restore.json" true to the windows (tests write it as an apply would).
     RecoveryKeeper& recoveryKeeper() { return *recovery_; }
-    // Parked windows are minimised too (window managers that keep a parked window's corner in
-    // sight, or put it back on screen).
-    void minimizeParkedWindows(bool on) { access_->setMinimizeParked(on); }
     // Scans the windows here and now and takes the scan in as the window table: the one scan
     // of a dry run, which scans nothing by itself.
     void scanNow();
@@ -217,7 +214,7 @@ public:
     // Asks the platform for the arranger's permission, with its prompt; a later refresh reads
     // the answer.
     void askForAccessibility() override;
-    void scanFixtureOnly(bool on) override { access_->setIncludeFixture(on); }
+    ScanScope& scanScope() override { return *access_; }
     // Writes the status line with its severity (the severity first, so an observer of the
     // text reads the severity that goes with it).
     void setStatus(std::string text, StatusSeverity severity) override {
@@ -249,7 +246,7 @@ public:
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     bool minimizedNow(const WindowRecord& record) const override;
     WindowTableView records() const override { return access_->records(); }
-    std::vector<std::shared_ptr<const ChromePanel>> chromePanels() const override;
+    const ChromePanelsView& chromePanels() const override;
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.
     std::set<std::string> managedHere() const;
@@ -351,8 +348,7 @@ public:
     bool tabOverflow();
 
     // ---- Pictures (taken by `pictures_`, Pictures/WindowPictures.h)
-    // Turns pictures on and takes them, or asks for the screen-capture permission.
-    void enablePreviews() override;
+    PreviewSwitch& previews() override { return *pictures_; }
     bool screenCaptureAllowed() const override;
 
     // ---- Focus, camera and navigation (CoordinatorNavigation.cpp)

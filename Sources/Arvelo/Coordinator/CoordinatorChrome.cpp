@@ -17,9 +17,7 @@ void Coordinator::showChrome(const DisplayInfo& display) {
     chrome_->show(layout(display.id), display, scene);
 }
 
-std::vector<std::shared_ptr<const ChromePanel>> Coordinator::chromePanels() const {
-    return {chrome_->panels().begin(), chrome_->panels().end()};
-}
+const ChromePanelsView& Coordinator::chromePanels() const { return *chrome_; }
 
 void Coordinator::zoomOutOf(const std::string& displayID) {
     selectedDisplay = displayID;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "Arvelo/Pictures/PreviewSwitch.h"
 #include "Arvelo/State/ArrangementModel.h"
 #include "Arvelo/State/WorkspaceState.h"
 #include "Arvelo/Windows/WindowRecord.h"
@@ -64,7 +65,8 @@ public:
                       DockEdge edge) = 0;
     virtual void setGap(double value) = 0;
     virtual void setDragDocking(bool on) = 0;
-    virtual void enablePreviews() = 0;
+    // The window pictures' switch (the dashboard's button that allows previews).
+    virtual PreviewSwitch& previews() = 0;
     virtual void saveView(int slot) = 0;
     virtual void recallView(int slot) = 0;
     // The overview was left: the chrome comes back over the arranged windows.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Arvelo/Pictures/PreviewSwitch.h"
 #include "Arvelo/State/StatusSeverity.h"
 #include "Arvelo/State/WindowPicture.h"
 #include "Platform/AsyncTask.h"
@@ -24,7 +25,7 @@
 
 namespace arvelo {
 
-class WindowPictures : public std::enable_shared_from_this<WindowPictures> {
+class WindowPictures : public std::enable_shared_from_this<WindowPictures>, public PreviewSwitch {
 public:
     static constexpr const char* kUnavailablePrefix = "Window previews unavailable: ";
     static constexpr const char* kUnavailableSuffix = ". Native windows have been kept visible.";
@@ -64,7 +65,7 @@ public:
     platform::AsyncTask capture(const std::optional<std::set<std::string>>& keys,
                                 std::function<void(std::set<std::string>)> done);
     // Turns pictures on and takes them, or asks for the permission and says so on the status line.
-    void enable();
+    void enable() override;
     // Starts a pass for these keys when pictures are on and capture is allowed. A preparation
     // (the pictures of an arrangement) is not started again while one is under way. Any other
     // request is let go when the last whole pass already stored each of these windows at the

@@ -305,10 +305,6 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
             dispatcher))
         watchEscape = [escape](std::function<void()> handler) { return escape->watch(std::move(handler)); };
     app.onCoordinatorMade = [panels, screens = services.screens, watchEscape](Coordinator& coordinator) {
-        // Window managers keep a corner of a window parked beyond the screen in sight (openbox,
-        // xfwm4) or put it back on screen (icewm, metacity, marco, mutter): parked windows are
-        // minimised too (docs/x11.md).
-        coordinator.minimizeParkedWindows(true);
         coordinator.chromeController().setHost(views::ChromeViews::host(
             panels, [panels](platform::PanelID id) { return panels->host(id); },
             [screens] {

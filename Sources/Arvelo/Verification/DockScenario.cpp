@@ -32,7 +32,7 @@ void DockScenario::begin() {
     const auto coordinator = coordinator_.lock();
     if (!coordinator) return end(false);
     // Only the fixture's windows, from one fresh scan on.
-    coordinator->scanFixtureOnly(true);
+    coordinator->scanScope().setIncludeFixture(true);
     coordinator->refresh([self = shared_from_this()] { self->check(); });
 }
 
@@ -180,7 +180,7 @@ nlohmann::json DockScenario::snapshotRecord(VerificationHost& c, const std::stri
     nlohmann::json panels = nlohmann::json::array();
     const auto screens = c.services().screens->screens();
     const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height;
-    for (const auto& panel : c.chromePanels()) {
+    for (const auto& panel : c.chromePanels().currentPanels()) {
         const Rect frame{panel->frame().x, primaryHeight - panel->frame().maxY(), panel->frame().width,
                          panel->frame().height};
         panels.push_back({{"frame", toString(frame)}, {"kind", panelViewName(panel->kind)}});
@@ -227,7 +227,7 @@ void DockScenario::stackingRecord(VerificationHost& c, const std::string& moved)
         return it == order.end() ? -1 : static_cast<std::int64_t>(it - order.begin());
     };
     std::int64_t barIndex = -1;
-    for (const auto& panel : c.chromePanels()) {
+    for (const auto& panel : c.chromePanels().currentPanels()) {
         if (panel->frame().height < kBarMaxHeight && panel->frame().width > kBarMinWidth) {
             if (panel->platformPanels()) barIndex = indexOf(panel->platformPanels()->windowNumber(panel->id()));
             break;

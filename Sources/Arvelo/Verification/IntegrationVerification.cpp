@@ -63,7 +63,7 @@ std::vector<Tile> IntegrationVerification::allTiles(VerificationHost& c) const {
 void IntegrationVerification::begin() {
     const auto coordinator = coordinator_.lock();
     if (!coordinator) return finish({});
-    coordinator->scanFixtureOnly(true);
+    coordinator->scanScope().setIncludeFixture(true);
     coordinator->refresh([self = shared_from_this()] {
         const auto c = self->coordinator_.lock();
         if (!c) return self->finish({});
@@ -153,7 +153,7 @@ void IntegrationVerification::pressMiniature(VerificationHost& c) {
     focusPointer_ = pointer(c);
     std::optional<MiniatureContent> view;
     if (const auto record = c.record(target_)) {
-        for (const auto& panel : c.chromePanels())
+        for (const auto& panel : c.chromePanels().currentPanels())
             if (panel->kind == ChromePanelKind::miniature && panel->miniature &&
                 panel->miniature->title == record->title) {
                 view = panel->miniature;
@@ -273,7 +273,7 @@ void IntegrationVerification::restored(VerificationHost& c) {
     const bool passed = outcome.written && back && outcome.verdict == kPassed;
     c.setStatus(finalStatus(outcome.verdict, back, outcome.written, output_),
                 passed ? StatusSeverity::ok : StatusSeverity::trouble);
-    c.scanFixtureOnly(c.services().environment.hasArgument(kFixtureOnlyFlag));
+    c.scanScope().setIncludeFixture(c.services().environment.hasArgument(kFixtureOnlyFlag));
     c.refresh();
     motionMonitor_.reset();
     outcome.report = report_;

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Arvelo/Chrome/ChromePanel.h"
+#include "Arvelo/Chrome/ChromePanelsView.h"
 #include "Arvelo/State/ArrangementModel.h"
+#include "Arvelo/Windows/ScanScope.h"
 #include "Arvelo/Windows/WindowRecord.h"
 #include "ArveloCore/Geometry.h"
 #include "ArveloCore/LayoutResult.h"
@@ -41,13 +42,13 @@ public:
                                 std::optional<Rect> rect = std::nullopt,
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
     // The chrome's panels as shown now (tab bars, seam handles, miniature tiles, zoom bar), to read.
-    virtual std::vector<std::shared_ptr<const ChromePanel>> chromePanels() const = 0;
+    virtual const ChromePanelsView& chromePanels() const = 0;
     // The mouse location in the top-left-origin space.
     virtual Point pointerLocation() const = 0;
 
     // ---- Commands
-    // Scans only the fixture application's windows (with scan diagnostics), or every window.
-    virtual void scanFixtureOnly(bool on) = 0;
+    // Which windows the scans take: the fixture application's alone, or every other one.
+    virtual ScanScope& scanScope() = 0;
     // Runs `completion` once the next refresh has merged a fresh scan.
     virtual void refresh(std::function<void()> completion = nullptr) = 0;
     virtual void arrangeCurrentSnapshot(const std::optional<std::set<std::string>>& only) = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Arvelo/Windows/WindowRecord.h"
+#include "Arvelo/Windows/ScanScope.h"
 #include "Arvelo/Windows/WindowScan.h"
 #include "Arvelo/Windows/WindowTableView.h"
 #include "Platform/Services.h"
@@ -30,7 +31,7 @@ namespace arvelo {
 inline constexpr std::string_view kFixtureApplicationID = "org.vomira.ArveloFixture";
 inline constexpr std::string_view kZendraApplicationID = "app.zendra.ZendraWM";
 
-class WindowAccess : public std::enable_shared_from_this<WindowAccess> {
+class WindowAccess : public std::enable_shared_from_this<WindowAccess>, public ScanScope {
     struct Passkey {};
 
 public:
@@ -75,11 +76,10 @@ public:
     void setDryRun(bool on) { dryRun_ = on; }
     // Fixture mode: only the fixture application is scanned, and scans leave diagnostics.
     bool includeFixture() const { return includeFixture_; }
-    void setIncludeFixture(bool on) { includeFixture_ = on; }
-    // A parked window is also minimised, so that a window manager that keeps every window (or a
-    // corner of it) on screen shows none of it; placing or restoring it un-minimises it.
-    bool minimizeParked() const { return minimizeParked_; }
-    void setMinimizeParked(bool on) { minimizeParked_ = on; }
+    void setIncludeFixture(bool on) override { includeFixture_ = on; }
+    // A parked window is also minimised where the desktop keeps every window (or a corner of
+    // it) in sight, so that it shows none of it; placing or restoring it un-minimises it.
+    bool minimizeParked() const { return services_.accessibility->offScreenWindowsStayInSight(); }
     // Called whenever a learnt minimum size changes.
     void setOnMinimumChange(std::function<void()> call) { onMinimumChange_ = std::move(call); }
     // Called on the main thread when a restored window is confirmed back at its original frame
@@ -227,7 +227,6 @@ private:
     std::set<std::string> excluded_;
     bool dryRun_ = false;
     bool includeFixture_ = false;
-    bool minimizeParked_ = false;
     std::function<void()> onMinimumChange_;
     std::function<void()> onRestoreConfirmed_;
     std::function<void()> onSettledFrameChange_;

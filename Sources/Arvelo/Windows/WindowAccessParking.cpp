@@ -71,12 +71,12 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
                             std::abs(current->y - spot.y) < kParkTolerance;
         // A minimised window is out of sight wherever it is: it is left as it is (un-minimising
         // it to move it would show it, and under mutter activate it).
-        if (minimizeParked_ && minimized) {
+        if (minimizeParked() && minimized) {
             r.parked = true;
             results[i] = true;
             continue;
         }
-        if (atSpot && !minimizeParked_) {
+        if (atSpot && !minimizeParked()) {
             results[i] = true;
             continue;
         }
@@ -97,7 +97,7 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
     // The minimise is read and sent once the manager answered the moves (or their settle bound
     // passed): a manager that keeps the window on screen (mutter, metacity) may answer a move
     // late or not at all, so the minimise has the park's time, not a read's.
-    if (minimizeParked_) {
+    if (minimizeParked()) {
         minimizing.insert(minimizing.end(), moving.begin(), moving.end());
         std::sort(minimizing.begin(), minimizing.end());
         std::vector<WindowRecord*> hiding;
@@ -106,7 +106,7 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
         setMinimized(hiding, true, kParkTimeout);
     }
     for (std::size_t i : moving) results[i] = parkings[i].record->parked;
-    if (minimizeParked_)
+    if (minimizeParked())
         for (std::size_t i : minimizing) results[i] = parkings[i].record->parked;
     return results;
 }

@@ -86,6 +86,8 @@ std::optional<arvelo::Size> SimAccessibility::fittedSize(const AccessElement& el
 
 std::uint64_t SimAccessibility::windowManagerGeneration() { return world_->windowManagerGeneration; }
 
+bool SimAccessibility::offScreenWindowsStayInSight() { return world_->offScreenWindowsStayInSight; }
+
 WindowManagerTurnover SimAccessibility::windowManagerTurnover() { return world_->managerTurnover; }
 
 AccessResult SimAccessibility::copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) {

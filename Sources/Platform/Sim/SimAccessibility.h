@@ -32,6 +32,7 @@ public:
     // By the window's stated size rules; not a request, so nothing is recorded.
     std::optional<arvelo::Size> fittedSize(const AccessElement& element, arvelo::Size size, double timeout) override;
     std::uint64_t windowManagerGeneration() override;
+    bool offScreenWindowsStayInSight() override;
     WindowManagerTurnover windowManagerTurnover() override;
 
 private:

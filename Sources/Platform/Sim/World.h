@@ -182,6 +182,10 @@ public:
     bool trusted = true;
     // Moves when another window manager takes over.
     std::uint64_t windowManagerGeneration = 0;
+    // The desktop says windows moved beyond the screen stay partly in sight, as X11 managers do
+    // (the arranger then minimises the windows it parks); the simulation itself still lets a
+    // window go wholly off screen.
+    bool offScreenWindowsStayInSight = false;
     // The window manager changing hands, as its events tell it.
     WindowManagerTurnover managerTurnover;
     bool grantTrustOnPrompt = false;

@@ -31,6 +31,9 @@ public:
     bool isProcessTrusted() override;
     bool isProcessTrustedWithOptions(bool prompt) override;
     std::string windowManagerName() override;
+    // Every X11 manager seen keeps a corner of a window beyond the screen in sight (openbox,
+    // xfwm4, fluxbox) or puts the window back on screen (icewm, metacity, marco, mutter).
+    bool offScreenWindowsStayInSight() override { return true; }
 
     AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) override;
     AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,

@@ -430,7 +430,7 @@ QWidget* DashboardWindow::makeSettingsRow() {
     row->addWidget(dragDocking_);
     previews_ = button(QString::fromUtf8(kAllowPreviewsLabel));
     connect(previews_, &QPushButton::clicked, this, [this] {
-        if (auto c = arranger_.lock()) c->enablePreviews();
+        if (auto c = arranger_.lock()) c->previews().enable();
     });
     row->addWidget(previews_);
     row->addStretch(1);
