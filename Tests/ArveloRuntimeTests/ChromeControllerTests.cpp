@@ -45,7 +45,7 @@ protected:
     ChromeController& chrome() { return coordinator->chromeController(); }
     // What the coordinator hands the chrome with the layout of display "1" (and the window
     // table, or these records in its place).
-    ChromeScene scene() const { return scene(coordinator->records()); }
+    ChromeScene scene() const { return scene(coordinator->windowAccess().records()); }
     ChromeScene scene(WindowTableView records) const {
         const WorkspaceState& state = coordinator->model().states->at("1");
         return {records, coordinator->model().previewImages.get(), state.focus || state.camera,
@@ -233,7 +233,7 @@ TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     const LayoutResult result = coordinator->layout("1");
     chrome().clear();
     std::map<std::string, std::shared_ptr<WindowRecord>> records;
-    for (const auto& [k, record] : coordinator->records())
+    for (const auto& [k, record] : coordinator->windowAccess().records())
         if (k != key(a)) records.emplace(k, CoordinatorSceneAccess::record(*coordinator, k));
     chrome().show(result, display, scene(records));
     const auto bars = panelsOf(ChromePanelKind::tabBar);
@@ -374,7 +374,7 @@ TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
     std::map<std::string, WindowPicture> pictures{{key(a), solidPicture(0xff0000ffu)},
                                                   {key(c), solidPicture(0xff00ff00u)}};
     chrome().clear();
-    chrome().show(result, display, {coordinator->records(), pictures, false, false});
+    chrome().show(result, display, {coordinator->windowAccess().records(), pictures, false, false});
     ASSERT_EQ(panelsOf(ChromePanelKind::miniature).size(), 2u);
 
     std::map<std::string, int> redrawn;

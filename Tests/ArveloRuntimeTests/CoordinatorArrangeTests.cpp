@@ -157,7 +157,7 @@ TEST_F(CoordinatorArrange, EachDisplayParksWhatItHidesBesideItselfAwayFromTheOth
     // d beyond the bottom-right corner of the right display, nothing to avoid there.
     EXPECT_EQ(b.frame().origin(), (Point{0 - bWidth + 1, 900 - 1}));
     EXPECT_EQ(d.frame().origin(), (Point{2880 - 1, 900 - 1}));
-    EXPECT_TRUE(coordinator->records().at(kb)->parked);
+    EXPECT_TRUE(coordinator->windowAccess().records().at(kb)->parked);
     // The shown tabs sit below their tab strips.
     EXPECT_EQ(a.frame(), Rect(8, 8 + 36, 1424, 884 - 36));
     EXPECT_EQ(c.frame(), Rect(1448, 8 + 36, 1424, 884 - 36));
@@ -176,12 +176,12 @@ TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheV
     CoordinatorSceneAccess::setAutoTile(*coordinator, false);  // no overflow tabbing: the window keeps its own tile
     coordinator->apply();
     // Its tile is (724, 8, 708, 884); at 1500 wide it starts at the visible frame's left edge.
-    EXPECT_EQ(coordinator->records().at(key)->expectedFrame, Rect(0, 8, 1500, 884));
+    EXPECT_EQ(coordinator->windowAccess().records().at(key)->expectedFrame, Rect(0, 8, 1500, 884));
 
     // 30 seconds later it is offered the tile's own size once more.
     desktop.advance(31);
     coordinator->apply();
-    EXPECT_EQ(coordinator->records().at(key)->expectedFrame, Rect(724, 8, 708, 884));
+    EXPECT_EQ(coordinator->windowAccess().records().at(key)->expectedFrame, Rect(724, 8, 708, 884));
 }
 
 TEST_F(CoordinatorArrange, RefusingApplicationsAreNamedInTheStatus) {
@@ -346,7 +346,7 @@ TEST_F(CoordinatorArrange, ALearntMinimumSizeReappliesTheLayoutToMakeRoom) {
     // The late check learns the minimum 3 s after the write and the layout is applied again.
     desktop.advance(3.1);
     EXPECT_GT(coordinator->activity().layoutRevision, revision);
-    EXPECT_EQ(coordinator->records().at(coordinator->model().windows->back()->id)->minimum.width, 1000);
+    EXPECT_EQ(coordinator->windowAccess().records().at(coordinator->model().windows->back()->id)->minimum.width, 1000);
     const Rect frame = windows[1].frame();
     EXPECT_NEAR(frame.x, 432, 1e-6);
     EXPECT_EQ(frame.size(), (Size{1000, 884}));

@@ -109,7 +109,7 @@ public:
         }
         for (const auto& [key, count] : trees) EXPECT_EQ(count, 1) << key;
         for (const std::string& key : arrangedBefore) {
-            const bool open = coordinator->records().contains(key);
+            const bool open = coordinator->windowAccess().records().contains(key);
             if (open) {
                 EXPECT_EQ(trees[key], 1) << key << " is arranged nowhere";
             }

@@ -137,10 +137,10 @@ TEST_F(ManagerRestart, AWithdrawnWindowLeavesTheLayoutAndKeepsItsOriginalUntilIt
     // Destroyed while withdrawn: forgotten.
     windows[0].unmanaged();
     wait(3);
-    EXPECT_TRUE(coordinator->records().contains(key));
+    EXPECT_TRUE(coordinator->windowAccess().records().contains(key));
     windows[0].vanish();
     wait(3);
-    EXPECT_FALSE(coordinator->records().contains(key));
+    EXPECT_FALSE(coordinator->windowAccess().records().contains(key));
 }
 
 TEST_F(ManagerRestart, NothingIsWrittenFromTheMomentTheManagerBeginsToChangeHands) {

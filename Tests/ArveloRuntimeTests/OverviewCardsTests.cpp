@@ -157,7 +157,7 @@ TEST_F(OverviewCardsScene, ADragWhoseWindowVanishesEndsWithoutDocking) {
     for (auto& window : windows)
         if (from.tile.selected.find(":" + std::to_string(window.number()) + ":") != std::string::npos) window.vanish();
     beat();
-    EXPECT_FALSE(coordinator->records().contains(from.tile.selected));
+    EXPECT_FALSE(coordinator->windowAccess().records().contains(from.tile.selected));
     drag.cancel();
     EXPECT_FALSE(drag.release(drop, content));
     EXPECT_FALSE(drag.pressed());

@@ -26,7 +26,7 @@ protected:
         return "";
     }
     const WindowRecord& recordOf(const platform::sim::WindowHandle& window) const {
-        return *coordinator->records().at(keyOf(window));
+        return *coordinator->windowAccess().records().at(keyOf(window));
     }
     // The same record to write by hand (a minimum or a trace set by the test).
     WindowRecord& editRecord(const platform::sim::WindowHandle& window) const {

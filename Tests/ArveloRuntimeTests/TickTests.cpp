@@ -273,14 +273,14 @@ TEST_F(TickMinimisingParked, TheWindowsOfOneStepAreParkedAndPutBackTogether) {
 
 TEST_F(TickMinimisingParked, AHiddenTabDroppedElsewhereStaysThroughTheNextStep) {
     // Into the middle of the second window's tile: tabs, the second one shown.
-    coordinator->dropWindow(keyOf(windows[0]), middleOf(windows[1]), false);
+    coordinator->windowDrops().finishWindowDrop(keyOf(windows[0]), middleOf(windows[1]), false, std::nullopt);
     coordinator->selectTab(keyOf(windows[1]), "1");
     wait(Coordinator::kBeatInterval);
     ASSERT_TRUE(recordOf(windows[0]).parked);
     ASSERT_TRUE(windows[0].state().minimized);
     ASSERT_EQ(recordOf(windows[0]).minimized, true);
     // Torn off to the display's left edge, then another step at once.
-    coordinator->dropWindow(keyOf(windows[0]), {11, 450}, false);
+    coordinator->windowDrops().finishWindowDrop(keyOf(windows[0]), {11, 450}, false, std::nullopt);
     EXPECT_EQ(tree().children.front().windows, std::vector<std::string>{keyOf(windows[0])});
     coordinator->selectTab(keyOf(windows[2]), "1");
     EXPECT_EQ(arranged(), everyWindow());

@@ -175,7 +175,7 @@ TEST_F(WindowPicturesTest, WindowsOffScreenAreStillPhotographed) {
     settle();
     coordinator->refresh();
     settle();
-    ASSERT_TRUE(coordinator->records().contains(key(1)));
+    ASSERT_TRUE(coordinator->windowAccess().records().contains(key(1)));
     EXPECT_TRUE(capture(keys({1})).contains(key(1)));
 }
 
@@ -185,7 +185,7 @@ TEST_F(WindowPicturesTest, PicturesOfWindowsThatLeftTheWindowTableAreDropped) {
     const std::string gone = key(4);
     windows[4].vanish();
     beat();
-    ASSERT_FALSE(coordinator->records().contains(gone));
+    ASSERT_FALSE(coordinator->windowAccess().records().contains(gone));
 
     capture(std::set<std::string>{});
     EXPECT_FALSE(coordinator->model().previewImages->contains(gone));
@@ -255,7 +255,7 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     CoordinatorSceneAccess::record(*coordinator, shown)->parked = true;
     ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
-    chrome.show(result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
+    chrome.show(result, display, {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
     ASSERT_EQ(chrome.representedMinis(), std::set<std::string>{shown});
 
     std::size_t index = 0;
@@ -297,7 +297,7 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         CoordinatorSceneAccess::record(*coordinator, shrunk)->parked = true;
         coordinator->chromeController().clear();
         coordinator->chromeController().show(
-            result, display, {coordinator->records(), coordinator->model().previewImages.get(), false, false});
+            result, display, {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
     };
     struct Case {
         const char* what;
@@ -318,7 +318,7 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         SCOPED_TRACE(test.what);
         desktop.world().drawStamp = 7;
         coordinator->chromeController().clear();
-        for (const auto& [key, record] : coordinator->records())
+        for (const auto& [key, record] : coordinator->windowAccess().records())
             CoordinatorSceneAccess::record(*coordinator, key)->parked = false;
         capture();
         desktop.world().captures.clear();

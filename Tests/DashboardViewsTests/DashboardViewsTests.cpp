@@ -385,7 +385,7 @@ TEST_F(DashboardViews, DraggingACardOntoAnotherDocksItAndAVanishedWindowEndsTheD
         if (dragged.find(":" + std::to_string(w.number()) + ":") != std::string::npos) w.vanish();
     beat();
     beat();
-    ASSERT_FALSE(coordinator->records().contains(dragged));
+    ASSERT_FALSE(coordinator->windowAccess().records().contains(dragged));
     const auto treeBefore = coordinator->model().states->at(display).root;
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, dropAt);
     EXPECT_EQ(coordinator->model().states->at(display).root, treeBefore);

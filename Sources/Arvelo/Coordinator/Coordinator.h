@@ -243,10 +243,11 @@ public:
 
     // ---- Lookups for the coordinator's clients (CoordinatorLookups.cpp)
     std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
-    std::optional<Rect> currentFrame(const WindowRecord& record) const override;
-    bool minimizedNow(const WindowRecord& record) const override;
-    WindowTableView records() const override { return access_->records(); }
+    // The parts the fixture runs and the window map read or drive through small interfaces of
+    // their own.
+    const WindowTableReads& windowTable() const override { return *access_; }
     const ChromePanelsView& chromePanels() const override;
+    WindowDrops& windowDrops() override;
     Point pointerLocation() const override;
     // The window keys held by the trees of every display state.
     std::set<std::string> managedHere() const;
@@ -325,7 +326,6 @@ public:
     void exclude(const std::string& identity, bool enabled) override;
     // Docking by dragging a native window on or off.
     void setDragDocking(bool on) override;
-    void dropWindow(const std::string& key, Point point, bool native) override;
     bool dockGroup(const std::string& nodeID, const std::string& fromDisplay, const std::string& target,
                    const std::string& toDisplay, DockEdge edge) override;
     bool isPinned(const std::string& key) const override { return pinned_.contains(key); }

@@ -146,9 +146,7 @@ void Coordinator::floatWindow(const std::string& key) {
 
 void Coordinator::setDragDocking(bool on) { dragDocking = on; }
 
-void Coordinator::dropWindow(const std::string& key, Point point, bool native) {
-    drops_->finishWindowDrop(key, point, native, std::nullopt);
-}
+WindowDrops& Coordinator::windowDrops() { return *drops_; }
 
 bool Coordinator::dockGroup(const std::string& nodeID, const std::string& fromDisplay, const std::string& target,
                             const std::string& toDisplay, DockEdge edge) {

@@ -46,7 +46,7 @@ std::shared_ptr<const WindowRecord> CoordinatorDragHost::record(const std::strin
 std::optional<Rect> CoordinatorDragHost::currentFrame(const WindowRecord& record) const {
     const auto c = coordinator_.lock();
     if (!c) return std::nullopt;
-    return c->currentFrame(record);
+    return c->access_->frameNow(record);
 }
 
 void CoordinatorDragHost::note(std::string line) {

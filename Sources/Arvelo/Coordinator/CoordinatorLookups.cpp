@@ -20,12 +20,6 @@ std::vector<std::shared_ptr<WindowRecord>> Coordinator::listedRecords() const {
     return listed;
 }
 
-std::optional<Rect> Coordinator::currentFrame(const WindowRecord& record) const { return access_->rect(record.element); }
-
-bool Coordinator::minimizedNow(const WindowRecord& record) const {
-    return access_->boolValue(record.element, platform::ax::kMinimized);
-}
-
 Point Coordinator::pointerLocation() const {
     const Point location = services_.pointer->location();
     const auto screens = services_.screens->screens();

@@ -17,6 +17,7 @@
 
 #include "Arvelo/Chrome/ChromeDrops.h"
 #include "Arvelo/Chrome/DropPreview.h"
+#include "Arvelo/Input/WindowDrops.h"
 #include "Arvelo/State/DisplayInfo.h"
 #include "ArveloCore/DockDestination.h"
 #include "ArveloCore/Geometry.h"
@@ -26,7 +27,7 @@ namespace arvelo {
 
 class DropHost;
 
-class DropHandling final : public ChromeDrops {
+class DropHandling final : public ChromeDrops, public WindowDrops {
 public:
     // A native drop that moved its window by more than this in x or y moves the window's seams.
     static constexpr double kNudgeThreshold = 6;
@@ -42,9 +43,7 @@ public:
 
     // One window dragged (by its title bar, as a tab or as a miniature tile).
     void updateDropPreview(const std::string& key, Point point) override;
-    // `native`: dragged by its own title bar; `moved`: how far the window itself moved since
-    // the press (absent for chrome drags and unreadable frames).
-    void finishWindowDrop(const std::string& key, Point point, bool native, std::optional<Point> moved);
+    void finishWindowDrop(const std::string& key, Point point, bool native, std::optional<Point> moved) override;
     // A tab or a miniature tile dropped.
     void finishChromeDrop(const std::string& key, Point point) override;
     void hidePreview() const;

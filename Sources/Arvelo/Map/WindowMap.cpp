@@ -31,7 +31,7 @@ void WindowMap::show(const std::shared_ptr<WindowMapHost>& arranger) {
     if (panel_) close(false);
     arranger_ = arranger;
 
-    const WindowTableView records = arranger->records();
+    const WindowTableView records = arranger->windowTable().records();
     MapContent content;
     content.displayID = display->id;
     std::vector<MapTile> tiles;
@@ -106,7 +106,7 @@ void WindowMap::choose(const std::string& key, const std::string& displayID, boo
     const std::string display = displayID;
     close(false);
     const auto arranger = arranger_.lock();
-    if (!arranger || !arranger->records().contains(chosen)) return;
+    if (!arranger || !arranger->windowTable().records().contains(chosen)) return;
     if (tab)
         arranger->selectTab(chosen, display);
     else

@@ -10,7 +10,7 @@
 
 #include "Arvelo/State/ArrangementModel.h"
 #include "Arvelo/State/DisplayInfo.h"
-#include "Arvelo/Windows/WindowTableView.h"
+#include "Arvelo/Windows/WindowTableReads.h"
 #include "ArveloCore/LayoutResult.h"
 
 namespace arvelo {
@@ -25,8 +25,8 @@ public:
     virtual LayoutResult layout(const std::string& displayID, bool overview = false,
                                 std::optional<Rect> rect = std::nullopt,
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
-    // Every window the arranger has a record of, by key, to read.
-    virtual WindowTableView records() const = 0;
+    // The window table: every window the arranger has a record of, by key, to read.
+    virtual const WindowTableReads& windowTable() const = 0;
     virtual bool isPinned(const std::string& key) const = 0;
 
     // ---- A chosen row

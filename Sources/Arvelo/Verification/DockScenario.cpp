@@ -73,7 +73,7 @@ std::vector<DockScenario::Step> DockScenario::steps() {
     list.push_back({"first-resized-150-narrower", [first](VerificationHost& c) {
                         const auto record = c.record(first);
                         if (!record) return;
-                        const auto frame = c.currentFrame(*record);
+                        const auto frame = c.windowTable().frameNow(*record);
                         if (!frame) return;
                         const Size narrower{std::max(1.0, frame->width - kNarrowing), frame->height};
                         c.services().accessibility->setAttributeValue(record->element, ax::kSize, narrower,
@@ -153,7 +153,7 @@ nlohmann::json DockScenario::snapshotRecord(VerificationHost& c, const std::stri
     std::vector<Rect> occupied;
     for (const auto& window : c.model().windows.get())
         if (!window->parked)
-            if (const auto frame = c.currentFrame(*window)) occupied.push_back(*frame);
+            if (const auto frame = c.windowTable().frameNow(*window)) occupied.push_back(*frame);
     record["overlappingWindows"] = anyOverlap(occupied, kOverlapMargin);
 
     nlohmann::json tiles = nlohmann::json::array();
@@ -167,7 +167,7 @@ nlohmann::json DockScenario::snapshotRecord(VerificationHost& c, const std::stri
 
     nlohmann::json windows = nlohmann::json::array();
     for (const auto& window : c.model().windows.get()) {
-        const auto actual = c.currentFrame(*window);
+        const auto actual = c.windowTable().frameNow(*window);
         windows.push_back({{"title", window->title},
                            {"actual", actual ? toString(*actual) : "?"},
                            {"parked", window->parked},
@@ -248,7 +248,7 @@ std::optional<Tile> DockScenario::pane(VerificationHost& c, const std::string& k
 }
 
 void DockScenario::drop(VerificationHost& c, const std::string& key, Point point) const {
-    c.dropWindow(key, point, true);
+    c.windowDrops().finishWindowDrop(key, point, true, std::nullopt);
 }
 
 void DockScenario::end(bool completed) {

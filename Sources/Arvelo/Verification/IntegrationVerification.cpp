@@ -97,7 +97,7 @@ bool IntegrationVerification::start(VerificationHost& c) {
         // A window the arranger already moved (its first arrangement may come before the run)
         // counts from the frame it had before.
         const Rect frame =
-            record->originalFrame ? *record->originalFrame : c.currentFrame(*record).value_or(record->frame);
+            record->originalFrame ? *record->originalFrame : c.windowTable().frameNow(*record).value_or(record->frame);
         originalFrames_[record->id] = frame;
         originals[record->id] = toString(frame);
         keys_.push_back(record->id);
@@ -178,9 +178,9 @@ void IntegrationVerification::focused(VerificationHost& c) {
         report_["focusedNativeWindow"] = false;
     } else {
         const WindowRecord& window = *record;
-        const auto frame = c.currentFrame(window);
+        const auto frame = c.windowTable().frameNow(window);
         report_["focusedFrame"] = frame ? toString(*frame) : "unavailable";
-        report_["focusedNativeWindow"] = c.services().accessibility->isProcessTrusted() && !c.minimizedNow(window);
+        report_["focusedNativeWindow"] = c.services().accessibility->isProcessTrusted() && !c.windowTable().minimizedNow(window);
         report_["focusLastFrameWrite"] = window.lastFrameWrite;
         report_["focusActivationTrace"] = window.lastActivationTrace;
         const std::vector<Tile> tiles = allTiles(c);
@@ -209,7 +209,7 @@ void IntegrationVerification::dropsAndRestore(VerificationHost& c) {
         if (target != tiles.end()) {
             // Into the middle of key 1's pane: the two become tabs.
             const Point p1 = pointer(c);
-            c.dropWindow(key0, {target->frame.midX(), target->frame.midY()}, false);
+            c.windowDrops().finishWindowDrop(key0, {target->frame.midX(), target->frame.midY()}, false, std::nullopt);
             pointerStable = pointer(c) == p1;
             const auto state = c.model().states->find(displayID);
             const auto leaf = state != c.model().states->end() ? state->second.root.leaf(key0) : std::nullopt;
@@ -218,7 +218,7 @@ void IntegrationVerification::dropsAndRestore(VerificationHost& c) {
 
             c.selectTab(key1, displayID);
             const auto shown = c.record(key1);
-            report_["tabSwitchNativeWindow"] = shown && !c.minimizedNow(*shown);
+            report_["tabSwitchNativeWindow"] = shown && !c.windowTable().minimizedNow(*shown);
 
             // Torn off to the display's left edge: alone in the layout's first pane.
             const auto& displays = c.model().displays.get();
@@ -226,7 +226,7 @@ void IntegrationVerification::dropsAndRestore(VerificationHost& c) {
                 std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.id == displayID; });
             if (display != displays.end()) {
                 const Point p2 = pointer(c);
-                c.dropWindow(key0, {display->frame.minX() + 3, display->frame.midY()}, false);
+                c.windowDrops().finishWindowDrop(key0, {display->frame.minX() + 3, display->frame.midY()}, false, std::nullopt);
                 if (pointerStable) pointerStable = pointer(c) == p2;
                 const auto after = c.model().states->find(displayID);
                 report_["tabTearOffCreatesSplit"] =
@@ -254,12 +254,12 @@ void IntegrationVerification::dropsAndRestore(VerificationHost& c) {
 void IntegrationVerification::restored(VerificationHost& c) {
     nlohmann::json frames = nlohmann::json::object();
     for (const auto& record : c.model().windows.get())
-        if (const auto frame = c.currentFrame(*record)) frames[record->id] = toString(*frame);
+        if (const auto frame = c.windowTable().frameNow(*record)) frames[record->id] = toString(*frame);
     report_["restoredFrames"] = std::move(frames);
     bool back = true;
     for (const auto& [key, original] : originalFrames_) {
         const auto record = c.record(key);
-        const auto frame = record ? c.currentFrame(*record) : std::nullopt;
+        const auto frame = record ? c.windowTable().frameNow(*record) : std::nullopt;
         back = back && frame && closeTo(*frame, original, kFrameTolerance);
     }
     report_["originalFramesRestored"] = back;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // VerificationHost.h: what the fixture runs (the dock scenario and the integration
-// verification) see of the arranger: its published model, the platform it runs on, live reads
-// of the windows and the chrome for their records, and the arranger's own operations that the
-// steps drive, the production drop included. The coordinator answers it; a run holds it
-// weakly.
+// verification) see of the arranger: its published model, the platform it runs on, the parts
+// they read or drive (the window table's live reads and scan scope, the chrome's panels, the
+// drop handling's production drop) and the arranger's own operations that the steps drive.
+// The coordinator answers it; a run holds it weakly.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "Arvelo/Chrome/ChromePanelsView.h"
+#include "Arvelo/Input/WindowDrops.h"
 #include "Arvelo/State/ArrangementModel.h"
 #include "Arvelo/Windows/ScanScope.h"
 #include "Arvelo/Windows/WindowRecord.h"
+#include "Arvelo/Windows/WindowTableReads.h"
 #include "ArveloCore/Geometry.h"
 #include "ArveloCore/LayoutResult.h"
 #include "Platform/Services.h"
@@ -34,10 +36,8 @@ public:
     // Where the state files go (the default folder of the runs' outputs).
     virtual std::filesystem::path stateDirectory() const = 0;
     virtual std::shared_ptr<const WindowRecord> record(const std::string& key) const = 0;
-    // The window's frame and minimised state read from it now; absent or false when they
-    // cannot be read.
-    virtual std::optional<Rect> currentFrame(const WindowRecord& record) const = 0;
-    virtual bool minimizedNow(const WindowRecord& record) const = 0;
+    // The window table, whose reads give a window's frame and minimised state read from it now.
+    virtual const WindowTableReads& windowTable() const = 0;
     virtual LayoutResult layout(const std::string& displayID, bool overview = false,
                                 std::optional<Rect> rect = std::nullopt,
                                 const std::optional<LayoutNode>& root = std::nullopt) const = 0;
@@ -60,9 +60,8 @@ public:
     virtual void selectTab(const std::string& key, const std::string& displayID) = 0;
     virtual void restore() = 0;
     virtual void freeAllWindows() = 0;
-    // Ends a drag of the window at the point (top-left space) as a drop; `native` when it was
-    // dragged by its own title bar.
-    virtual void dropWindow(const std::string& key, Point point, bool native) = 0;
+    // The drop handling, which ends a drag of a window at a point (top-left space) as a drop.
+    virtual WindowDrops& windowDrops() = 0;
     virtual void setStatus(std::string text, StatusSeverity severity) = 0;
 };
 

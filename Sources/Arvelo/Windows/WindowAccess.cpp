@@ -226,6 +226,10 @@ bool WindowAccess::boolValue(const platform::AccessElement& element, std::string
     return WindowScan::boolValue(ax_, element, attribute, kNormalTimeout);
 }
 
+bool WindowAccess::minimizedNow(const WindowRecord& record) const {
+    return boolValue(record.element, platform::ax::kMinimized);
+}
+
 void WindowAccess::setMinimized(WindowRecord& record, bool minimized, double timeout) {
     if (ax_.setAttributeValue(record.element, platform::ax::kMinimized, minimized, timeout) ==
         platform::AccessError::success)

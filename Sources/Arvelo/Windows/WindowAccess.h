@@ -8,6 +8,7 @@
 #include "Arvelo/Windows/WindowRecord.h"
 #include "Arvelo/Windows/ScanScope.h"
 #include "Arvelo/Windows/WindowScan.h"
+#include "Arvelo/Windows/WindowTableReads.h"
 #include "Arvelo/Windows/WindowTableView.h"
 #include "Platform/Services.h"
 
@@ -31,7 +32,9 @@ namespace arvelo {
 inline constexpr std::string_view kFixtureApplicationID = "org.vomira.ArveloFixture";
 inline constexpr std::string_view kZendraApplicationID = "app.zendra.ZendraWM";
 
-class WindowAccess : public std::enable_shared_from_this<WindowAccess>, public ScanScope {
+class WindowAccess : public std::enable_shared_from_this<WindowAccess>,
+                     public ScanScope,
+                     public WindowTableReads {
     struct Passkey {};
 
 public:
@@ -67,7 +70,7 @@ public:
     // holds. Its owner (who holds the access as non-const) writes the records; whoever holds it
     // as const reads them through a view of const records.
     const std::map<std::string, RecordPtr>& records() { return records_; }
-    WindowTableView records() const { return records_; }
+    WindowTableView records() const override { return records_; }
     // Bundle identifiers of applications never scanned.
     void setExcluded(std::set<std::string> excluded) { excluded_ = std::move(excluded); }
     // Placing, parking, closing, restoring and the sheet lookup only update the record: a dry
@@ -111,6 +114,8 @@ public:
     // Reads of an element, with the normal time-out.
     std::optional<Rect> rect(const platform::AccessElement& element) const;
     bool boolValue(const platform::AccessElement& element, std::string_view attribute) const;
+    std::optional<Rect> frameNow(const WindowRecord& record) const override { return rect(record.element); }
+    bool minimizedNow(const WindowRecord& record) const override;
     // Whether the window manager keeps the window maximised on an axis now (a maximise, or its
     // own edge tiling); false when it cannot be read.
     bool maximizedNow(const WindowRecord& record) const;
