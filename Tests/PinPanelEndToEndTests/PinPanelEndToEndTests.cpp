@@ -23,6 +23,7 @@
 
 #include "ChildProcess.h"
 #include "ScreenPixel.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 #include "X11ServicesTest.h"
@@ -32,7 +33,6 @@
 #include <QEvent>
 
 #include <gtest/gtest.h>
-#include <xcb/shape.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,14 +66,17 @@ class PinPanelEndToEnd : public X11ServicesTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(connectX11()) << "no X server";
-        connection = platform::x11::Connection::open(nullptr, 2.0);
-        ASSERT_TRUE(connection);
         // The pointer out of the way of every window the tests open.
         output("xdotool mousemove 1250 780");
     }
 
     // The panels and the controller, made once the compositing question is settled.
     void makeController() {
+        // As the program does: the panels are stacked through a connection of their own that
+        // only sends requests.
+        const auto connection =
+            platform::x11::Connection::open(nullptr, 2.0, platform::x11::Connection::Events::none);
+        ASSERT_TRUE(connection);
         panels = std::make_shared<platform::x11::QtPanels>(std::make_shared<platform::x11::PanelStacking>(connection));
         services.panels = panels;
         // As the program does: a compositing manager that starts or stops remakes every panel.
@@ -152,7 +155,7 @@ protected:
         auto surface = controller->displayLayer().lock();
         ASSERT_TRUE(surface);
         surface->enqueue(solidPicture(160, 120, kPicture));
-        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow() != 0 && mapped(panelWindow()); }));
+        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelOnServer().has_value(); }));
         // Painted: the screen there is no longer the window and holds still.
         std::optional<Colour> last;
         ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&, &x = x, &y = y] {
@@ -173,52 +176,33 @@ protected:
         else
             xcompmgr.reset();
         return waitWithEvents(kWaitSeconds, [&] {
-            const xcb_window_t window = panelWindow();
-            return panels->translucent() == running && window != 0 && mapped(window) &&
-                   depth(window) == (running ? 32 : 24);
+            const auto panel = panelOnServer();
+            return panels->translucent() == running && panel && panel->depth == (running ? 32 : 24);
         });
     }
 
-    int depth(xcb_window_t window) {
-        auto geometry = connection->await<xcb_get_geometry_reply_t>(xcb_get_geometry(connection->xcb(), window),
-                                                                    platform::x11::Deadline::in(1));
-        return geometry ? geometry->depth : 0;
-    }
-
-    bool mapped(xcb_window_t window) {
-        auto attributes = connection->await<xcb_get_window_attributes_reply_t>(
-            xcb_get_window_attributes(connection->xcb(), window), platform::x11::Deadline::in(1));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-    bool overrideRedirect(xcb_window_t window) {
-        auto attributes = connection->await<xcb_get_window_attributes_reply_t>(
-            xcb_get_window_attributes(connection->xcb(), window), platform::x11::Deadline::in(1));
-        return attributes && attributes->override_redirect;
-    }
-
-    // The root's children, bottom to top.
-    std::vector<xcb_window_t> rootChildren() {
-        auto tree = connection->await<xcb_query_tree_reply_t>(xcb_query_tree(connection->xcb(), connection->root()),
-                                                              platform::x11::Deadline::in(1));
-        if (!tree) return {};
-        const xcb_window_t* first = xcb_query_tree_children(tree.value.get());
-        return {first, first + xcb_query_tree_children_length(tree.value.get())};
+    // The panel's window as the X server has it while it is shown (viewable, override-redirect).
+    std::optional<e2e::Panel> panelOnServer() {
+        const xcb_window_t window = panelWindow();
+        if (window == 0) return std::nullopt;
+        for (const auto& panel : stacking.panelsOf(getpid()))
+            if (panel.window == window) return panel;
+        return std::nullopt;
     }
 
     std::optional<std::size_t> stackingIndex(xcb_window_t window) {
-        const auto order = rootChildren();
+        const auto order = stacking.order();
         for (std::size_t i = 0; i < order.size(); ++i)
             if (order[i] == window) return i;
         return std::nullopt;
     }
 
-    // The input shape's rectangles; absent when the server has no Shape extension.
-    std::optional<int> inputRectangles(xcb_window_t window) {
-        auto reply = connection->await<xcb_shape_get_rectangles_reply_t>(
-            xcb_shape_get_rectangles(connection->xcb(), window, XCB_SHAPE_SK_INPUT), platform::x11::Deadline::in(1));
-        if (!reply) return std::nullopt;
-        return xcb_shape_get_rectangles_rectangles_length(reply.value.get());
+    // The shown panel's input shape on the screen (its whole frame when the server has no
+    // Shape extension); absent when the panel is not shown.
+    std::optional<std::vector<e2e::Frame>> inputShape() {
+        const auto panel = panelOnServer();
+        if (!panel) return std::nullopt;
+        return stacking.shapeOf(*panel, true);
     }
 
     void screenshot(const std::string& name) { e2e::saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/" + name); }
@@ -228,13 +212,13 @@ protected:
         return {static_cast<int>(pinned.bounds.x + 30), static_cast<int>(pinned.bounds.maxY() - 30)};
     }
 
-    std::shared_ptr<platform::x11::Connection> connection;
     std::shared_ptr<platform::x11::QtPanels> panels;
     platform::Subscription compositorFollow;
     std::optional<ChildProcess> xcompmgr;
     std::unique_ptr<tenvik::PinPanelController> controller;
     std::optional<platform::PanelID> panelID;
     e2e::XProbe probe;
+    e2e::Stacking stacking;
     std::vector<std::unique_ptr<ChildProcess>> logos;
     xcb_window_t xlogo = 0;
     tenvik::PinnedWindow pinned;
@@ -249,7 +233,7 @@ TEST_F(PinPanelEndToEnd, ThePictureCoversTheWindowOpaqueAndTheWindowKeepsTheFocu
     showPicture(0.5);
     screenshot("pin-panel-opaque.png");
 
-    EXPECT_TRUE(overrideRedirect(panelWindow()));
+    EXPECT_TRUE(panelOnServer()) << "the panel is not an override-redirect window";
     EXPECT_EQ(probe.activeWindow(), xlogo) << "the panel took the focus";
     // Without a compositing manager the picture is drawn opaque whatever the opacity.
     const auto [x, y] = probePoint();
@@ -270,7 +254,6 @@ TEST_F(PinPanelEndToEnd, UnderACompositingManagerOnlyThePictureFades) {
     ASSERT_TRUE(beneath);
 
     ChildProcess compositor("xcompmgr", {"-n"});
-    platform::x11::PanelStacking stacking(connection);
     ASSERT_TRUE(waitUntil(kWaitSeconds, [&] { return stacking.compositing(); })) << "xcompmgr did not start";
     makeController();
     ASSERT_TRUE(panels->translucent());
@@ -341,11 +324,14 @@ TEST_F(PinPanelEndToEnd, RestingOnThePictureLetsTheClicksThroughToTheWindow) {
     output("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return controller->isInteracting(); })) << "no hover came";
     EXPECT_EQ(requests, 1);
-    EXPECT_EQ(inputRectangles(panelWindow()), std::optional(0));
-    const auto frameOfXlogo = platform::x11::PanelStacking(connection).frameOf(xlogo, platform::x11::Deadline::in(1));
+    const auto passing = inputShape();
+    ASSERT_TRUE(passing);
+    EXPECT_TRUE(passing->empty()) << "the panel still takes presses";
+    const auto frameOfXlogo = stacking.frameOf(xlogo);
     ASSERT_TRUE(frameOfXlogo);
-    ASSERT_TRUE(stackingIndex(panelWindow()) && stackingIndex(*frameOfXlogo));
-    EXPECT_LT(*stackingIndex(panelWindow()), *stackingIndex(*frameOfXlogo)) << "the panel is not behind the window";
+    ASSERT_TRUE(stackingIndex(panelWindow()));
+    EXPECT_LT(*stackingIndex(panelWindow()), static_cast<std::size_t>(frameOfXlogo->second))
+        << "the panel is not behind the window";
     screenshot("pin-panel-interaction.png");
 
     // A click there lands in the real window, which openbox then focuses.
@@ -359,8 +345,10 @@ TEST_F(PinPanelEndToEnd, RestingOnThePictureLetsTheClicksThroughToTheWindow) {
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !controller->isInteracting(); }));
     waitWithEvents(0.3, [] { return false; });
     EXPECT_FALSE(controller->isInteracting());
-    EXPECT_NE(inputRectangles(panelWindow()), std::optional(0));
-    const auto order = rootChildren();
+    const auto taking = inputShape();
+    ASSERT_TRUE(taking);
+    EXPECT_FALSE(taking->empty()) << "the panel lets presses through";
+    const auto order = stacking.order();
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), panelWindow()) << "the panel is not in front again";
 }
@@ -465,7 +453,6 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
     std::optional<ChildProcess> compositor;
     if (fill.composited) {
         compositor.emplace("xcompmgr", std::vector<std::string>{"-n"});
-        platform::x11::PanelStacking stacking(connection);
         ASSERT_TRUE(waitUntil(kWaitSeconds, [&] { return stacking.compositing(); })) << "xcompmgr did not start";
     }
     makeController();
@@ -474,7 +461,7 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
     controller->prepare(pinned, 1.0, true);
     controller->updateFrame(besideTheWindow());
     controller->setVisible(true);
-    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow() != 0 && mapped(panelWindow()); }));
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelOnServer().has_value(); }));
     startCapture();
     EXPECT_EQ(x11Capture().drawsOnServer(), !fill.copied);
 
@@ -503,7 +490,7 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
 
     // Hidden, the panel is not drawn into whatever the window does; shown again, it is at once.
     controller->setVisible(false);
-    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !mapped(panelWindow()); }));
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !panelOnServer(); }));
     // The capture hears of the unmap through its event thread, which a loaded machine may hold.
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return !x11Capture().drawsIntoShownPanel(); }));
     const auto drawsWhileHidden = x11Capture().drawCount();
@@ -526,7 +513,6 @@ TEST_P(PinPanelFill, TheNewWindowOfAPanelIsFilledWhenACompositorStartsOrStops) {
     ASSERT_NE(xlogo, 0u);
     if (fill.composited) {
         xcompmgr.emplace("xcompmgr", std::vector<std::string>{"-n"});
-        platform::x11::PanelStacking stacking(connection);
         ASSERT_TRUE(waitUntil(kWaitSeconds, [&] { return stacking.compositing(); })) << "xcompmgr did not start";
     }
     makeController();
@@ -535,7 +521,7 @@ TEST_P(PinPanelFill, TheNewWindowOfAPanelIsFilledWhenACompositorStartsOrStops) {
     controller->prepare(pinned, 1.0, true);
     controller->updateFrame(besideTheWindow());
     controller->setVisible(true);
-    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow() != 0 && mapped(panelWindow()); }));
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelOnServer().has_value(); }));
     startCapture();
     std::string why;
     EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); })) << why;
