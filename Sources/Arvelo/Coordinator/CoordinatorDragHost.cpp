@@ -24,7 +24,7 @@ bool CoordinatorDragHost::dragDocking() const {
     return c && c->dragDocking.get();
 }
 
-Point CoordinatorDragHost::pointerAX() const {
+Point CoordinatorDragHost::pointerLocation() const {
     const auto c = coordinator_.lock();
     return c ? c->pointerLocation() : Point{0, 0};
 }

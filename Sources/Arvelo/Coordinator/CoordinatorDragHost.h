@@ -20,7 +20,7 @@ public:
     bool managing() const override;
     bool chromeSuspended() const override;
     bool dragDocking() const override;
-    Point pointerAX() const override;
+    Point pointerLocation() const override;
     std::shared_ptr<const WindowRecord> recordWithNumber(std::uint32_t number) const override;
     std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;

@@ -84,7 +84,7 @@ void WindowDragController::observe(const platform::MouseEvent& event) {
         cancel();
         return;
     }
-    const Point pointer = event.location ? *event.location : host_->pointerAX();
+    const Point pointer = event.location ? *event.location : host_->pointerLocation();
     switch (event.type) {
         case MouseEventType::leftMouseDown:
             mouseDown(pointer, event);
@@ -241,7 +241,7 @@ void WindowDragController::magnify(const platform::MouseEvent& event) {
     if (magnification_ < -kPinchThreshold) {
         host_->zoomOut();
     } else if (magnification_ > kPinchThreshold) {
-        host_->focusTileAt(host_->pointerAX());
+        host_->focusTileAt(host_->pointerLocation());
     }
     magnification_ = 0;
 }

@@ -29,7 +29,7 @@ public:
     virtual bool dragDocking() const = 0;
 
     // The mouse location in the top-left-origin space, for events that carry none.
-    virtual Point pointerAX() const = 0;
+    virtual Point pointerLocation() const = 0;
 
     // The arranger's record of a window with this window number, or of this key; null when
     // it has none.
