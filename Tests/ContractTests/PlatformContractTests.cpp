@@ -128,6 +128,8 @@ TEST_P(PlatformContract, FixtureApplicationAndItsWindowsAreListedWithStableEleme
     }
 }
 
+// The resize right after the move starts from where the move put the window: on X it waits for
+// the manager's answer to the move, else it would send the old origin back.
 TEST_P(PlatformContract, WrittenFrameIsReadBack) {
     const auto windows = openFixture();
     ASSERT_EQ(windows.size(), 3u);
