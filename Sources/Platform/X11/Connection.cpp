@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ Connection::~Connection() {
     if (ewmhReady_) xcb_ewmh_connection_wipe(&ewmh_);
     xcb_disconnect(c_);
     if (wakeFd_ >= 0) close(wakeFd_);
+    if (sleepFd_ >= 0) close(sleepFd_);
 }
 
 bool Connection::initialise(Deadline deadline) {
@@ -128,11 +130,30 @@ bool Connection::sync(Deadline deadline) {
     return reply.status == ReplyStatus::answered;
 }
 
-Connection::Waiting::Waiting(Connection& connection) : connection_(connection) { ++connection_.waiters_; }
+Connection::Waiting::Waiting(Connection& connection) : connection_(connection) {
+    std::lock_guard lock(connection_.waitersMutex_);
+    if (connection_.waiters_++ == 0) connection_.watchSocket(false);
+}
 
 Connection::Waiting::~Waiting() {
-    // The last waiter gives the socket back to the event thread.
-    if (--connection_.waiters_ == 0) connection_.wakeEventThread();
+    {
+        // The last waiter gives the socket back to the event thread, which wakes at once if
+        // something came that no waiter read, and sleeps on otherwise.
+        std::lock_guard lock(connection_.waitersMutex_);
+        if (--connection_.waiters_ == 0) connection_.watchSocket(true);
+    }
+    // Events read along with replies and not handed over yet (a wait that timed out) go to
+    // the event thread now: no data left on the socket would wake it for them.
+    connection_.handOverQueuedEvents();
+}
+
+void Connection::watchSocket(bool watched) {
+    if (sleepFd_ < 0 || watched == socketWatched_) return;
+    epoll_event interest{};
+    interest.events = EPOLLIN;
+    interest.data.fd = xcb_get_file_descriptor(c_);
+    epoll_ctl(sleepFd_, watched ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, interest.data.fd, &interest);
+    socketWatched_ = watched;
 }
 
 ReplyStatus Connection::waitFor(unsigned int sequence, void** reply, xcb_generic_error_t** error, Deadline deadline) {
@@ -215,6 +236,17 @@ void Connection::start(std::function<void(const xcb_generic_event_t&)> onEvent, 
                        const char* threadName) {
     onEvent_ = std::move(onEvent);
     onLost_ = std::move(onLost);
+    {
+        std::lock_guard lock(waitersMutex_);
+        if (sleepFd_ < 0) {
+            sleepFd_ = epoll_create1(EPOLL_CLOEXEC);
+            epoll_event wake{};
+            wake.events = EPOLLIN;
+            wake.data.fd = wakeFd_;
+            epoll_ctl(sleepFd_, EPOLL_CTL_ADD, wakeFd_, &wake);
+        }
+        watchSocket(waiters_ == 0);
+    }
     eventThread_ = std::thread([this] { runEvents(); });
     pthread_setname_np(eventThread_.native_handle(), threadName);
 }
@@ -228,17 +260,18 @@ void Connection::stop() {
 }
 
 void Connection::runEvents() {
-    const int socket = xcb_get_file_descriptor(c_);
     while (!stopping_) {
+        // The socket is slept on only while no thread waits for a reply (see Waiting).
+        std::array<epoll_event, 2> ready{};
+        const int count = epoll_wait(sleepFd_, ready.data(), static_cast<int>(ready.size()), -1);
+        for (int i = 0; i < count; ++i)
+            if (ready[static_cast<std::size_t>(i)].data.fd == wakeFd_) {
+                std::uint64_t wakes;
+                [[maybe_unused]] auto n = read(wakeFd_, &wakes, sizeof wakes);
+            }
+        if (stopping_) break;
         // While threads wait for replies they read the socket themselves.
         const bool reading = waiters_ == 0;
-        std::array<pollfd, 2> fds{{{socket, static_cast<short>(reading ? POLLIN : 0), 0}, {wakeFd_, POLLIN, 0}}};
-        poll(fds.data(), fds.size(), -1);
-        if (fds[1].revents & POLLIN) {
-            std::uint64_t count;
-            [[maybe_unused]] auto n = read(wakeFd_, &count, sizeof count);
-        }
-        if (stopping_) break;
         std::vector<XPtr<xcb_generic_event_t>> batch;
         {
             std::lock_guard lock(eventsMutex_);

@@ -96,7 +96,9 @@ public:
 
     // While one lives, this thread collects replies: the event thread leaves the socket to the
     // waiting threads (which hand it the events they read) instead of competing for each reply.
-    // await() holds one itself; a batch holds one across all its awaits.
+    // await() holds one itself; a batch holds one across all its awaits. The event thread is not
+    // woken for it: the first waiter takes the socket out of what the event thread sleeps on,
+    // the last puts it back, and the event thread wakes only for what is there to read.
     class Waiting {
     public:
         explicit Waiting(Connection& connection);
@@ -187,6 +189,8 @@ private:
     void keep(xcb_generic_event_t* event);
     void wakeEventThread();
     void advanceGeneration();
+    // Adds the socket to what the event thread sleeps on, or takes it out; `waitersMutex_` is held.
+    void watchSocket(bool watched);
 
     xcb_connection_t* c_;
     int screenNumber_;
@@ -214,6 +218,12 @@ private:
     std::multiset<xcb_window_t> closing_;
 
     int wakeFd_ = -1;
+    // What the event thread sleeps on: the wake-up and, while no thread waits for a reply, the
+    // socket. Made by start().
+    int sleepFd_ = -1;
+    bool socketWatched_ = false;
+    // Held while the count of waiters changes and the socket goes into or out of `sleepFd_`.
+    std::mutex waitersMutex_;
     std::atomic<bool> stopping_{false};
     std::atomic<int> waiters_{0};
     std::thread eventThread_;

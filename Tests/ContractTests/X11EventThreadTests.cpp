@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// The connection's event thread against a real X server: a thread that waits for replies reads
+// them itself and leaves the event thread asleep, and no event is lost on the way: those that
+// came with replies, those that came while no one waited, and those that a wait which ran out
+// read along.
+#include "Platform/X11/Connection.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace platform::x11;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTimeout = 5.0;
+constexpr const char* kThreadName = "x11-ev-test";
+
+// How often the thread of this process with this name was switched out so far (each time it
+// slept and was woken ends in one); -1 when no such thread runs.
+long switchesOf(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name) continue;
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string field; std::getline(status, field);)
+            if (field.rfind("voluntary_ctxt_switches:", 0) == 0 || field.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                switches += std::atol(field.c_str() + field.find(':') + 1);
+        return switches;
+    }
+    return -1;
+}
+
+class X11EventThread : public testing::Test {
+protected:
+    void SetUp() override {
+        connection_ = Connection::open(nullptr, kTimeout, Connection::Events::own);
+        ASSERT_TRUE(connection_) << "no X server to run on (run under scripts/with-xvfb)";
+        // A window of the connection's own whose property changes it hears.
+        window_ = xcb_generate_id(c().xcb());
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c().xcb(), XCB_COPY_FROM_PARENT, window_, c().root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        ASSERT_TRUE(c().sync(Deadline::in(kTimeout)));
+        c().start(
+            [this](const xcb_generic_event_t& event) {
+                if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) ++changes_;
+            },
+            [] {}, kThreadName);
+    }
+
+    void TearDown() override {
+        if (connection_) connection_->stop();
+    }
+
+    Connection& c() { return *connection_; }
+
+    // Changes the window's name from a connection of its own (another client of the desktop).
+    void renameFromElsewhere(int times) {
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        for (int i = 0; i < times; ++i) {
+            const std::string name = "name " + std::to_string(i);
+            xcb_change_property(other, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                                static_cast<std::uint32_t>(name.size()), name.data());
+        }
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        xcb_disconnect(other);
+    }
+
+    // Whether the event thread has dispatched `count` property changes within the time-out.
+    bool heard(int count) {
+        const auto until = Clock::now() + std::chrono::duration<double>(kTimeout);
+        while (changes_ < count && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return changes_ == count;
+    }
+
+    std::shared_ptr<Connection> connection_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::atomic<int> changes_{0};
+};
+
+TEST_F(X11EventThread, RepliesAwaitedOneByOneLeaveTheEventThreadAsleep) {
+    constexpr int kWaits = 200;
+    const long before = switchesOf(kThreadName);
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < kWaits; ++i) ASSERT_TRUE(c().sync(Deadline::in(kTimeout)));
+    // Each wait used to wake the event thread at its end to hand it the socket back.
+    EXPECT_LT(switchesOf(kThreadName) - before, kWaits / 10);
+}
+
+TEST_F(X11EventThread, NoEventIsLostAroundTheWaits) {
+    // Events that come while no thread waits wake the event thread.
+    renameFromElsewhere(3);
+    EXPECT_TRUE(heard(3));
+
+    // Events read by a waiter along with its reply are handed to the event thread.
+    for (int i = 0; i < 5; ++i) {
+        const char name[] = "own";
+        xcb_change_property(c().xcb(), XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof name - 1, name);
+        ASSERT_TRUE(c().sync(Deadline::in(kTimeout)));
+    }
+    EXPECT_TRUE(heard(8));
+
+    // A wait that runs out before its reply came hands over what it read meanwhile.
+    {
+        xcb_change_property(c().xcb(), XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, "x");
+        auto reply = c().await<xcb_get_input_focus_reply_t>(xcb_get_input_focus(c().xcb()), Deadline::in(0));
+        EXPECT_NE(reply.status, ReplyStatus::lost);
+    }
+    EXPECT_TRUE(c().sync(Deadline::in(kTimeout)));
+    EXPECT_TRUE(heard(9));
+
+    // Once the waits are over the event thread hears the socket again.
+    renameFromElsewhere(4);
+    EXPECT_TRUE(heard(13));
+}
+
+}  // namespace
