@@ -45,6 +45,10 @@ struct ReplyOf<xcb_query_pointer_cookie_t> {
     using type = xcb_query_pointer_reply_t;
 };
 template <>
+struct ReplyOf<xcb_get_pointer_mapping_cookie_t> {
+    using type = xcb_get_pointer_mapping_reply_t;
+};
+template <>
 struct ReplyOf<xcb_intern_atom_cookie_t> {
     using type = xcb_intern_atom_reply_t;
 };

@@ -91,6 +91,8 @@ std::optional<RawInputEvent> RawInput::decode(const xcb_generic_event_t& event, 
                                                                             : RawInputEvent::Kind::buttonRelease;
             decoded.button = raw.detail;
             decoded.time = raw.time;
+            decoded.source = raw.sourceid;
+            decoded.sequence = raw.full_sequence;
             return decoded;
         }
         case XCB_INPUT_RAW_KEY_PRESS: {

@@ -34,6 +34,11 @@ struct RawInputEvent {
     std::uint32_t button = 0;  // 1 left, 2 middle, 3 right, 4-7 wheel
     std::uint32_t keycode = 0;
     xcb_timestamp_t time = 0;
+    // Buttons only: the device that sent it (a mouse, a touchpad), and the sequence number of
+    // the last request the server had handled when it came (xcb's full sequence): a reply to
+    // a later request already tells what it did.
+    std::uint16_t source = 0;
+    std::uint32_t sequence = 0;
     // Pinches only: where, the scale since the pinch began (1 at its beginning), the
     // modifier state (X key masks), and whether the pinch was cancelled rather than ended.
     double rootX = 0;

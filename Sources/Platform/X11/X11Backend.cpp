@@ -33,12 +33,16 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
     std::weak_ptr<X11Backend> weak = backend;
     backend->connection_->start(
         [events = backend->events_, raw = backend->rawInput_, capture = backend->screenCapture_,
-         compositor = backend->compositorWatch_, turnover = backend->managerTurnover_](const xcb_generic_event_t& event) {
+         compositor = backend->compositorWatch_, turnover = backend->managerTurnover_,
+         held = backend->heldButtons_](const xcb_generic_event_t& event) {
             // The manager's changes of hands first: a pass writing windows checks them.
             turnover->take(event);
             events->take(event);
             capture->take(event);
             if (raw) raw->take(event);
+            if (held && (event.response_type & 0x7f) == XCB_MAPPING_NOTIFY &&
+                reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request == XCB_MAPPING_POINTER)
+                held->mappingChanged(event.full_sequence);
             if (compositor) compositor->take(event);
         },
         [weak, dispatch = backend->dispatch_] {
@@ -60,9 +64,13 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
       spaces_(std::make_shared<X11Spaces>(connection_, events_)),
       screens_(std::make_shared<X11Screens>(connection_, events_)),
       workspace_(std::make_shared<X11Workspace>(connection_, events_)),
-      pointer_(std::make_shared<X11Pointer>(connection_)),
       screenCapture_(std::make_shared<X11ScreenCapture>(connection_, windowList_)),
       rawInput_(RawInput::open(connection_)) {
+    if (rawInput_) {
+        heldButtons_ = std::make_shared<HeldButtons>();
+        heldObservation_ = rawInput_->observe([held = heldButtons_](const RawInputEvent& event) { held->take(event); });
+    }
+    pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_);
     if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_);
     compositorWatch_ = CompositorWatch::open(connection_, dispatch_);
     windowIcons_ = std::make_shared<X11WindowIcons>(connection_, events_);

@@ -9,6 +9,7 @@
 #include "Platform/X11/CompositorWatch.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/EventHub.h"
+#include "Platform/X11/HeldButtons.h"
 #include "Platform/X11/ManagerTurnover.h"
 #include "Platform/X11/RawInput.h"
 #include "Platform/X11/X11WindowIcons.h"
@@ -72,6 +73,9 @@ private:
     std::shared_ptr<X11ScreenCapture> screenCapture_;
     std::shared_ptr<X11LiveCapture> liveCapture_;
     std::shared_ptr<RawInput> rawInput_;
+    // The buttons held, from the raw events (null without XInput2), and their observation.
+    std::shared_ptr<HeldButtons> heldButtons_;
+    std::shared_ptr<void> heldObservation_;
     std::shared_ptr<MouseMonitor> mouseMonitor_;
     std::shared_ptr<X11EventTap> eventTap_;
     std::shared_ptr<CompositorWatch> compositorWatch_;

@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Pointer.h"
 
 #include "Platform/X11/Monitors.h"
+#include "Platform/X11/Pending.h"
 
 namespace platform::x11 {
 
@@ -20,8 +21,17 @@ arvelo::Point X11Pointer::location() {
 }
 
 std::uint32_t X11Pointer::pressedMouseButtons() {
-    auto pointer = connection_->await<xcb_query_pointer_reply_t>(
-        xcb_query_pointer(connection_->xcb(), connection_->root()), Deadline::in(kReadTimeout));
+    if (held_)
+        if (const auto buttons = held_->held()) return *buttons;
+    xcb_connection_t* c = connection_->xcb();
+    const Deadline deadline = Deadline::in(kReadTimeout);
+    const Connection::Waiting waiting(*connection_);
+    const xcb_query_pointer_cookie_t asked = xcb_query_pointer(c, connection_->root());
+    // The button mapping, asked along: the raw events that count from this answer on name
+    // buttons before it.
+    Pending<xcb_get_pointer_mapping_reply_t> mappingAsked;
+    if (held_) mappingAsked = Pending(*connection_, xcb_get_pointer_mapping(c));
+    auto pointer = connection_->await<xcb_query_pointer_reply_t>(asked, deadline);
     // An unanswered read cannot tell a released button from a held one: the left button counts
     // as held, so nothing is corrected under a drag the server kept us from seeing.
     if (!pointer) return kLeftMouseButton;
@@ -29,6 +39,14 @@ std::uint32_t X11Pointer::pressedMouseButtons() {
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_1) buttons |= kLeftMouseButton;
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= kRightMouseButton;
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_2) buttons |= kOtherMouseButton;
+    if (held_) {
+        if (auto mapping = mappingAsked.await(deadline)) {
+            const std::uint8_t* map = xcb_get_pointer_mapping_map(mapping.value.get());
+            const int length = xcb_get_pointer_mapping_map_length(mapping.value.get());
+            const bool identity = length >= 3 && map[0] == 1 && map[1] == 2 && map[2] == 3;
+            held_->anchor(buttons, asked.sequence, identity);
+        }
+    }
     return buttons;
 }
 
