@@ -567,3 +567,21 @@ TEST_F(PinPanelEndToEnd, StopTakesThePanelOffTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Qt asks for a panel's frame extents each time it moves: the panel answers in one round trip.
+TEST_F(PinPanelEndToEnd, APanelSaysItHasNoFrame) {
+    makeController();
+    const platform::PanelID panel = panels->create(arvelo::Rect(100, 100, 60, 40));
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", panels->windowNumber(panel));
+    std::string extents;
+    EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+        extents = output(std::string("xprop -id ") + id + " _NET_FRAME_EXTENTS");
+        return extents.find("= 0, 0, 0, 0") != std::string::npos;
+    })) << extents;
+    panels->close(panel);
+}
+
+}  // namespace

@@ -26,6 +26,25 @@ void syncQtConnection() {
     if (xcb_connection_t* c = qtConnection()) free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+// Tells that a panel has no frame (_NET_FRAME_EXTENTS of zeros; it bypasses the window
+// manager). Qt's X11 plug-in asks for the frame's extents each time the panel is moved or
+// resized: with the property there, one round trip answers; without it, Qt climbs the window
+// tree in three more.
+void sayNoFrame(xcb_window_t window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c) return;
+    static const xcb_atom_t extents = [c] {
+        constexpr char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return atom;
+    }();
+    if (extents == XCB_ATOM_NONE) return;
+    const std::uint32_t none[4] = {0, 0, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32, 4, none);
+}
+
 // Watches the native window of one of our managed windows (the window map, a dialog, the
 // dashboard): shown (exposed) or focused, the floating panels go below it; hidden, minimised
 // or gone, they are free to go back on top.
@@ -123,6 +142,7 @@ QWidget* QtPanels::makeWindow(const QRect& geometry) const {
     }
     window->setGeometry(geometry);
     window->winId();  // the native window exists from now on
+    sayNoFrame(static_cast<xcb_window_t>(window->winId()));
     return window;
 }
 
