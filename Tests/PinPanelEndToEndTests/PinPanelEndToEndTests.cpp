@@ -566,10 +566,6 @@ TEST_F(PinPanelEndToEnd, StopTakesThePanelOffTheServer) {
     EXPECT_EQ(output("xwininfo -root -tree").find(hex), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
-
 // Qt asks for a panel's frame extents each time it moves: the panel answers in one round trip.
 TEST_F(PinPanelEndToEnd, APanelSaysItHasNoFrame) {
     makeController();
