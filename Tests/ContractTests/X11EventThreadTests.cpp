@@ -2,7 +2,7 @@
 // The connection's event thread against a real X server: a thread that waits for replies reads
 // them itself and leaves the event thread asleep, and no event is lost on the way: those that
 // came with replies, those that came while no one waited, and those that a wait which ran out
-// read along.
+// read along; an event being dispatched counts as kept until it has been.
 #include "Platform/X11/Connection.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,11 @@ protected:
         ASSERT_TRUE(c().sync(Deadline::in(kTimeout)));
         c().start(
             [this](const xcb_generic_event_t& event) {
-                if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) ++changes_;
+                if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+                ++dispatching_;
+                while (held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --dispatching_;
+                ++changes_;
             },
             [] {}, kThreadName);
     }
@@ -88,6 +92,9 @@ protected:
     std::shared_ptr<Connection> connection_;
     xcb_window_t window_ = XCB_WINDOW_NONE;
     std::atomic<int> changes_{0};
+    // While set, the event thread holds on in the middle of dispatching a property change.
+    std::atomic<bool> held_{false};
+    std::atomic<int> dispatching_{0};
 };
 
 TEST_F(X11EventThread, RepliesAwaitedOneByOneLeaveTheEventThreadAsleep) {
@@ -125,6 +132,20 @@ TEST_F(X11EventThread, NoEventIsLostAroundTheWaits) {
     // Once the waits are over the event thread hears the socket again.
     renameFromElsewhere(4);
     EXPECT_TRUE(heard(13));
+}
+
+TEST_F(X11EventThread, AnEventBeingDispatchedStillCountsAsKept) {
+    held_ = true;
+    renameFromElsewhere(2);
+    const auto until = Clock::now() + std::chrono::duration<double>(kTimeout);
+    while (dispatching_ == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(dispatching_, 1) << "the event thread never dispatched the change";
+    // A reader of what the events tell (the held buttons) would otherwise take the state from
+    // before the event as the present one.
+    EXPECT_GE(c().keptEvents(), 1u);
+    held_ = false;
+    EXPECT_TRUE(heard(2));
+    EXPECT_EQ(c().keptEvents(), 0u);
 }
 
 }  // namespace

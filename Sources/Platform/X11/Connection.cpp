@@ -278,8 +278,12 @@ void Connection::runEvents() {
             while (xcb_generic_event_t* event = reading ? xcb_poll_for_event(c_) : xcb_poll_for_queued_event(c_))
                 keep(event);
             batch.swap(handedOver_);
+            dispatching_ = batch.size();
         }
-        for (const auto& event : batch) dispatch(*event);
+        for (const auto& event : batch) {
+            dispatch(*event);
+            --dispatching_;
+        }
         advanceGeneration();
         if (broken()) {
             if (onLost_) onLost_();
@@ -342,7 +346,7 @@ void Connection::keep(xcb_generic_event_t* event) {
 
 std::size_t Connection::keptEvents() {
     std::lock_guard lock(eventsMutex_);
-    return handedOver_.size();
+    return handedOver_.size() + dispatching_;
 }
 
 bool Connection::closing(xcb_window_t window) const {

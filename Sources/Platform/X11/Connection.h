@@ -173,7 +173,8 @@ public:
     // what they hold. Requests and their replies still work; events are no longer heard. Not
     // from the event thread itself.
     void stop();
-    // Events read off the socket and not yet dispatched by the event thread.
+    // Events read off the socket and not yet dispatched by the event thread, those of the batch
+    // it is dispatching included.
     std::size_t keptEvents();
 
 private:
@@ -214,6 +215,8 @@ private:
     // Events taken from xcb's queue, oldest first, for the event thread to dispatch.
     std::mutex eventsMutex_;
     std::vector<XPtr<xcb_generic_event_t>> handedOver_;
+    // Of the batch the event thread took, those not dispatched yet.
+    std::atomic<std::size_t> dispatching_{0};
     mutable std::mutex closingMutex_;
     std::multiset<xcb_window_t> closing_;
 

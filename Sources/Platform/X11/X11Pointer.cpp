@@ -21,8 +21,13 @@ arvelo::Point X11Pointer::location() {
 }
 
 std::uint32_t X11Pointer::pressedMouseButtons() {
-    if (held_)
-        if (const auto buttons = held_->held()) return *buttons;
+    if (held_) {
+        // Events read and not yet told to the held buttons may hold a press or a release: then
+        // the server is asked.
+        connection_->flush();
+        if (connection_->keptEvents() == 0)
+            if (const auto buttons = held_->held()) return *buttons;
+    }
     xcb_connection_t* c = connection_->xcb();
     const Deadline deadline = Deadline::in(kReadTimeout);
     const Connection::Waiting waiting(*connection_);
