@@ -10,6 +10,8 @@
 #include "TickScene.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 using namespace arvelo;
 using arvelo::testing::TickScene;
@@ -185,6 +187,90 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     EXPECT_NEAR(moved.frame.midX(), parent.x + parent.width * 0.7, 8);
     EXPECT_EQ(panelsOf(ChromePanelKind::seamHandle).front()->frame(), moved.frame) << "a new handle at the new place";
     EXPECT_NEAR(desktop.window(c).frame().x, parent.x + parent.width * 0.7, 16) << "the right neighbour followed";
+}
+
+TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotDrawnAgain) {
+    // a on the left; b over c on the right.
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    a = app.openWindow("a", {40, 40, 500, 350}).number();
+    b = app.openWindow("b", {80, 80, 500, 350}).number();
+    c = app.openWindow("c", {120, 120, 500, 350}).number();
+    start();
+    wait(1.0);
+    ASSERT_TRUE(coordinator->model().managing.get());
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+        states["1"].root = LayoutNode::split(
+            LayoutNode("left", {key(a)}),
+            LayoutNode::split(LayoutNode("top", {key(b)}), LayoutNode("bottom", {key(c)}), SplitAxis::vertical, 0.5),
+            SplitAxis::horizontal, 0.5);
+    });
+    coordinator->apply();
+    wait(1.0);
+    ASSERT_EQ(panelsOf(ChromePanelKind::seamHandle).size(), 2u);
+
+    // Every hide and every fill of a panel, by panel id.
+    std::map<platform::PanelID, int> hides, presents;
+    chrome().setHost({.present = [&](ChromePanel& panel) { ++presents[panel.id()]; }});
+    const auto follow = [&] {
+        for (const auto& panel : chrome().panels())
+            panel->setPresenter({.hide = [&](ChromePanel& hidden) { ++hides[hidden.id()]; }});
+    };
+    const auto handleOf = [&](const std::string& nodeID) -> std::shared_ptr<ChromePanel> {
+        for (const auto& panel : panelsOf(ChromePanelKind::seamHandle))
+            if (panel->nodeID == nodeID) return panel;
+        return nullptr;
+    };
+    const std::string outer = tree().id, inner = tree().children[1].id;
+
+    struct Step {
+        const char* what;
+        double outerRatio, innerRatio;
+        bool outerKept, innerKept;
+    };
+    for (const Step& step : {Step{"the right column's split moves", 0.5, 0.3, true, false},
+                             Step{"nothing moves", 0.5, 0.3, true, true},
+                             Step{"the columns' split moves (and the right column with it)", 0.6, 0.3, false, false}}) {
+        SCOPED_TRACE(step.what);
+        const auto outerBefore = handleOf(outer), innerBefore = handleOf(inner);
+        ASSERT_TRUE(outerBefore && innerBefore);
+        hides.clear();
+        presents.clear();
+        follow();
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+            states["1"].root.ratio = step.outerRatio;
+            states["1"].root.children[1].ratio = step.innerRatio;
+        });
+        coordinator->apply();
+        for (const auto& [nodeID, before, kept] :
+             {std::tuple{outer, outerBefore, step.outerKept}, std::tuple{inner, innerBefore, step.innerKept}}) {
+            SCOPED_TRACE(nodeID == outer ? "outer seam" : "inner seam");
+            const auto handle = handleOf(nodeID);
+            ASSERT_TRUE(handle);
+            const auto seams = coordinator->layout("1").seams;
+            const auto seam = std::find_if(seams.begin(), seams.end(), [&](const Seam& s) { return s.nodeID == nodeID; });
+            ASSERT_NE(seam, seams.end());
+            EXPECT_EQ(handle->frame(), seam->frame);
+            EXPECT_TRUE(desktop.panels().panel(handle->id())->shown);
+            if (kept) {
+                EXPECT_EQ(handle, before) << "the same panel";
+                EXPECT_EQ(hides[handle->id()], 0) << "never off screen";
+                EXPECT_EQ(presents[handle->id()], 0) << "not filled or drawn again";
+            } else {
+                EXPECT_EQ(presents[handle->id()], 1) << "filled and drawn at its new place";
+            }
+        }
+        EXPECT_EQ(desktop.panels().open().size(), 2u) << "no panel made or left over";
+        wait(1.0);
+    }
+
+    // Kept for a build that then does not take it: off screen once the build ends.
+    const auto handle = handleOf(outer);
+    chrome().clearForRebuild(std::map<std::string, std::vector<Seam>>{{"1", coordinator->layout("1").seams}});
+    EXPECT_TRUE(desktop.panels().panel(handle->id())->shown);
+    chrome().finishBuild();
+    EXPECT_FALSE(desktop.panels().panel(handle->id())->shown);
+    EXPECT_FALSE(handle->visible());
 }
 
 TEST_F(Chrome, AZoomBarShowsWhileATileIsFocused) {

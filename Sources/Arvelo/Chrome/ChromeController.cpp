@@ -4,6 +4,7 @@
 // panel's view that report to the arranger.
 #include "Arvelo/Chrome/ChromeController.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Arvelo/Chrome/ChromeIntents.h"
@@ -57,19 +58,43 @@ void ChromeController::clear() {
     spare_.clear();
 }
 
-void ChromeController::clearForRebuild() {
+void ChromeController::clearForRebuild(const std::map<std::string, std::vector<Seam>>& comingSeams) {
     tabBars_.clear();
     if (dropPanel_) dropPanel_->hide();
-    // Spares the last build did not take are closed; this build's panels become the spares.
+    // Spares the last build did not take are closed; this build's panels become the spares,
+    // but for the seam handles the next build shows as they are.
     for (auto& [kind, spares] : spare_)
         for (const auto& panel : spares) panel->close();
     spare_.clear();
-    for (const auto& panel : panels_) {
+    const double height = comingSeams.empty() ? 0 : primaryHeight();
+    const auto comesUnchanged = [&](const ChromePanel& panel) {
+        if (panel.kind != ChromePanelKind::seamHandle || !panel.seamHandle || !panel.visible()) return false;
+        if (panel.seamHandle->primaryHeight != height) return false;
+        const auto seams = comingSeams.find(panel.displayID);
+        return seams != comingSeams.end() &&
+               std::find(seams->second.begin(), seams->second.end(), panel.seamHandle->seam) != seams->second.end();
+    };
+    std::vector<std::shared_ptr<ChromePanel>> last = std::move(panels_);
+    last.insert(last.end(), kept_.begin(), kept_.end());
+    kept_.clear();
+    for (const auto& panel : last) {
+        if (comesUnchanged(*panel)) {
+            kept_.push_back(panel);
+            continue;
+        }
         panel->hide();
         spare_[panel->kind].push_back(panel);
     }
     panels_.clear();
     representedMinis_.clear();
+}
+
+void ChromeController::finishBuild() {
+    for (const auto& panel : kept_) {
+        panel->hide();
+        spare_[panel->kind].push_back(panel);
+    }
+    kept_.clear();
 }
 
 std::shared_ptr<ChromePanel> ChromeController::makePanel(ChromePanelKind kind, const DisplayInfo& display,
@@ -269,12 +294,25 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
 }
 
 void ChromeController::addSeamHandle(const Seam& seam, const DisplayInfo& display) {
+    // A handle left on screen for this build where it is, with the same seam: taken as it is.
+    const double height = primaryHeight();
+    const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const auto& panel) {
+        return panel->displayID == display.id && panel->seamHandle->seam == seam &&
+               panel->seamHandle->primaryHeight == height;
+    });
+    if (kept != kept_.end()) {
+        auto panel = std::move(*kept);
+        kept_.erase(kept);
+        if (presentsPanels_) panel->show();
+        panels_.push_back(std::move(panel));
+        return;
+    }
     auto panel = makePanel(ChromePanelKind::seamHandle, display, seam.frame);
     panel->nodeID = seam.nodeID;
     std::weak_ptr<ChromeIntents> weak = intents_;
     SeamContent content;
     content.seam = seam;
-    content.primaryHeight = primaryHeight();
+    content.primaryHeight = height;
     content.begin = [weak] {
         if (auto c = weak.lock()) c->seamDragBegan();
     };

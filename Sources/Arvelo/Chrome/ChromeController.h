@@ -58,8 +58,13 @@ public:
     void clear();
     // Orders out the drop preview and every panel before the chrome is built again: the panels
     // are kept, hidden, and the next build moves them into place instead of making new windows
-    // (those it does not take are closed at the next clear).
-    void clearForRebuild();
+    // (those it does not take are closed at the next clear). A seam handle the next build
+    // shows unchanged (among `comingSeams`, by display id) stays on screen as it is: the build
+    // takes it without filling or drawing it again.
+    void clearForRebuild(const std::map<std::string, std::vector<Seam>>& comingSeams = {});
+    // Ends a build after its displays were shown: seam handles kept on screen for it that it
+    // did not take go off screen.
+    void finishBuild();
     // Builds the panels of one display from its layout and scene (the arranger pushes one
     // while it is arranging and the display's state holds windows). Adds to what is there.
     void show(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene);
@@ -128,6 +133,8 @@ private:
     int pictureRefreshes_ = 0;
     // Hidden panels of the last build, by kind, for the next one to take.
     std::map<ChromePanelKind, std::vector<std::shared_ptr<ChromePanel>>> spare_;
+    // Seam handles of the last build left on screen for the next one, which shows them unchanged.
+    std::vector<std::shared_ptr<ChromePanel>> kept_;
     std::weak_ptr<ChromeIntents> intents_;
     std::weak_ptr<ChromeDrops> drops_;
     platform::Services services_;

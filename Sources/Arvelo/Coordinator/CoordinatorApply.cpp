@@ -97,7 +97,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     spatialInput_->install();
     applying_ = true;
     layoutRevision_ += 1;
-    if (!chromeInUse) chrome_->clearForRebuild();
+    if (!chromeInUse) chrome_->clearForRebuild(comingSeams());
 
     // Every window this pass may move has its original frame remembered and saved before the
     // first one moves; a window new to the arrangement would otherwise lose it in a crash.
@@ -174,6 +174,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
     if (!chromeInUse) {
         for (const auto& display : displays.get())
             if (states->contains(display.id)) showChrome(display);
+        chrome_->finishBuild();
     }
     recovery_->write();
     persistCurrent();

@@ -17,6 +17,17 @@ void Coordinator::showChrome(const DisplayInfo& display) {
     chrome_->show(layout(display.id), display, scene);
 }
 
+std::map<std::string, std::vector<Seam>> Coordinator::comingSeams() const {
+    std::map<std::string, std::vector<Seam>> seams;
+    if (!managing.get()) return seams;
+    for (const auto& display : displays.get()) {
+        const auto state = states->find(display.id);
+        if (state == states->end() || state->second.root.allWindows().empty()) continue;
+        seams[display.id] = layout(display.id).seams;
+    }
+    return seams;
+}
+
 const ChromePanelsView& Coordinator::chromePanels() const { return *chrome_; }
 
 void Coordinator::zoomOutOf(const std::string& displayID) {

@@ -313,9 +313,10 @@ void Coordinator::restoreChrome() {
         chrome_->clear();
         return;
     }
-    chrome_->clearForRebuild();
+    chrome_->clearForRebuild(comingSeams());
     for (const auto& display : displays.get())
         if (states->contains(display.id)) showChrome(display);
+    chrome_->finishBuild();
 }
 
 }  // namespace arvelo
