@@ -35,7 +35,8 @@ mode_t modeOf(std::filesystem::perms perms) { return static_cast<mode_t>(perms) 
 
 }  // namespace
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::filesystem::perms mode) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::filesystem::perms mode,
+                         Durability durability) {
     if (path.filename().empty()) return false;
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -44,7 +45,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     // mkstemp creates the file 0600 and exclusively: nobody else can open it meanwhile.
     const int fd = ::mkstemp(name.data());
     if (fd < 0) return false;
-    const bool ok = writeAll(fd, contents) && ::fchmod(fd, modeOf(mode)) == 0 && ::fsync(fd) == 0;
+    const bool ok = writeAll(fd, contents) && ::fchmod(fd, modeOf(mode)) == 0 &&
+                    (durability == Durability::atomicOnly || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     // rename() replaces a symbolic link at `path` itself, never the file it points to.
     if (!ok || !closed || ::rename(name.data(), path.c_str()) != 0) {

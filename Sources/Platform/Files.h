@@ -21,11 +21,18 @@ inline constexpr std::filesystem::perms kPrivateFile =
 inline constexpr std::filesystem::perms kSharedFile =
     kPrivateFile | std::filesystem::perms::group_read | std::filesystem::perms::others_read;
 
+// Whether a write waits for its contents to reach the disk before it replaces the file. The
+// replace is atomic either way (a reader sees the old file or the new one, also when this
+// program is killed); only a crash of the whole system may leave a file that was not synced
+// empty. Files rewritten on every arrangement, whose loss costs at most a recalled layout,
+// need not make the main thread wait for the disk.
+enum class Durability { synced, atomicOnly };
+
 // Replaces `path` with `contents` atomically, with the given permissions. Creates no folders.
 // A symbolic link at `path` is replaced, never followed. False on any failure, in which case
 // the old file (if any) is unchanged and no temporary file is left behind.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                         std::filesystem::perms mode = kPrivateFile);
+                         std::filesystem::perms mode = kPrivateFile, Durability durability = Durability::synced);
 
 // Removes the temporary files writeFileAtomically leaves in `folder` when it is cut short (the
 // process killed between creating and renaming them) for targets named in `names`: regular

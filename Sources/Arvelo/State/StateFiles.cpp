@@ -230,7 +230,10 @@ bool StateFiles::write(const std::string& name, const std::string& text, const D
     if (last != lastWritten_.end() && last->second.text == text && stillWritten(name, last->second)) return true;
     lastWritten_.erase(name);
     if (validate) keepAsideIfUnreadable(name, validate);
-    if (!platform::writeFileAtomically(path(name), text)) {
+    // The saved layouts are the user's own and written when the user saves one; the others are
+    // rewritten by every arrangement and mean little after a crash of the whole system.
+    const auto durability = name == kSavedViews ? platform::Durability::synced : platform::Durability::atomicOnly;
+    if (!platform::writeFileAtomically(path(name), text, platform::kPrivateFile, durability)) {
         logger_.error("State file " + name + " could not be written", path(name).string());
         return false;
     }

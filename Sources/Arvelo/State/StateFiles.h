@@ -4,9 +4,10 @@
 // that display's folder (the state directory itself where no display is named). Reads decode
 // the whole file or give nothing and log which file could not be read and why; writes are
 // atomic and report success, and a text a file still holds from the last write is not written
-// again. A file that exists but cannot be read is kept aside under a new name before it is
-// replaced, so a damaged file never silently takes the user's saved layouts or recovery frames
-// with it.
+// again. Only the saved layouts wait for the disk: the display's files are rewritten by every
+// arrangement. A file that exists but cannot be read is kept aside under a new name before it
+// is replaced, so a damaged file never silently takes the user's saved layouts or recovery
+// frames with it.
 #pragma once
 
 #include <cstdint>
