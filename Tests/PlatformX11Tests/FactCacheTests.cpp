@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The fact cache: kept groups come back, a property change drops exactly its group, a configure,
-// map, unmap or reparent drops the place or map state of the window (of every window when it
-// is a top-level window's), a destroyed window is forgotten, and facts read across an
+// map, unmap or reparent drops the place or map state of the window (of the windows inside it
+// when it is a top-level window), a destroyed window is forgotten, and facts read across an
 // invalidation are never stored.
 #include "FakeAtoms.h"
 #include "Platform/X11/FactCache.h"
@@ -181,6 +181,100 @@ TEST_F(FactCacheTest, ConfiguresMapsAndReparentsDropPlacesAndMapStates) {
     cache_.take(reinterpret_cast<const xcb_generic_event_t&>(reparented));
     EXPECT_EQ(cached(kWindow), fact::kClass);
     EXPECT_EQ(cached(kOther), fact::kClass);
+}
+
+// A top-level window moved, shown or hidden drops the place or map state of the windows kept
+// as lying in it (and of those whose top-level window is not known), not of windows in other
+// frames; a reparent forgets where the window and what lay with it are.
+TEST_F(FactCacheTest, ATopLevelWindowsMoveOrMapDropsOnlyTheWindowsInsideIt) {
+    constexpr xcb_window_t kA = 0x400001, kB = 0x500001, kLoose = 0x600001;  // kLoose: top-level unknown
+    constexpr xcb_window_t kFrameA = 0x700001, kFrameB = 0x800001, kFrameA2 = 0x900001;
+    const unsigned kept = fact::kGeometry | fact::kAttributes | fact::kClass;
+    const auto keepAll = [&] {
+        for (xcb_window_t window : {kA, kB, kLoose}) {
+            cache_.startFollowing(window);
+            WindowFacts f = read();
+            f.window = window;
+            cache_.store(f, kept, cache_.generation());
+        }
+        cache_.noteTopLevels({{kA, kFrameA}, {kB, kFrameB}}, cache_.reparents());
+    };
+    const auto configured = [&](xcb_window_t window, std::int16_t x) {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = kRoot;
+        e.window = window;
+        e.x = x;
+        e.width = 200;
+        e.height = 200;
+        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+    };
+    const auto mapped = [&](std::uint8_t type, xcb_window_t window) {
+        xcb_map_notify_event_t e{};
+        e.response_type = type;
+        e.event = kRoot;
+        e.window = window;
+        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+    };
+    const auto reparented = [&](xcb_window_t event, xcb_window_t window, xcb_window_t parent) {
+        xcb_reparent_notify_event_t e{};
+        e.response_type = XCB_REPARENT_NOTIFY;
+        e.event = event;
+        e.window = window;
+        e.parent = parent;
+        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+    };
+    configured(kFrameA, 0);  // both frames seen once
+    configured(kFrameB, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+        unsigned keptA, keptB, keptLoose;
+        bool topOfAKept, topOfBKept;
+    };
+    const unsigned noPlace = kept & ~fact::kGeometry, noMapState = kept & ~fact::kAttributes,
+                   neither = fact::kClass;
+    const Case cases[] = {
+        {"A's frame shown", [&] { mapped(XCB_MAP_NOTIFY, kFrameA); }, noMapState, kept, noMapState, true, true},
+        {"A's frame hidden", [&] { mapped(XCB_UNMAP_NOTIFY, kFrameA); }, noMapState, kept, noMapState, true, true},
+        {"a panel of no kept window shown", [&] { mapped(XCB_MAP_NOTIFY, 0xA00001); }, kept, kept, noMapState, true,
+         true},
+        {"A's frame moved", [&] { configured(kFrameA, 40); }, noPlace, kept, noPlace, true, true},
+        {"B's frame restacked only", [&] { configured(kFrameB, 0); }, kept, kept, kept, true, true},
+        {"A put in another frame", [&] { reparented(kA, kA, kFrameA2); }, neither, kept, neither, false, true},
+        {"B's frame put inside another window", [&] { reparented(kRoot, kFrameB, kFrameA2); }, kept, neither, neither,
+         true, false},
+        {"a window of unknown place put on the root", [&] { reparented(kRoot, 0xB00001, kRoot); }, neither, neither,
+         neither, false, false},
+        {"A's frame destroyed",
+         [&] {
+             xcb_destroy_notify_event_t e{};
+             e.response_type = XCB_DESTROY_NOTIFY;
+             e.window = kFrameA;
+             cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+         },
+         kept, kept, kept, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keepAll();
+        ASSERT_EQ(cache_.topLevelOf(kA), kFrameA);
+        c.happen();
+        EXPECT_EQ(cached(kA), c.keptA);
+        EXPECT_EQ(cached(kB), c.keptB);
+        EXPECT_EQ(cached(kLoose), c.keptLoose);
+        EXPECT_EQ(cache_.topLevelOf(kA).has_value(), c.topOfAKept);
+        EXPECT_EQ(cache_.topLevelOf(kB).has_value(), c.topOfBKept);
+    }
+
+    // A climb that began before a reparent, or of a window not followed, is not kept.
+    const std::uint64_t before = cache_.reparents();
+    reparented(kA, kA, kFrameA);
+    cache_.noteTopLevels({{kA, kFrameA}}, before);
+    EXPECT_FALSE(cache_.topLevelOf(kA));
+    cache_.noteTopLevels({{0xC00001, kFrameA}}, cache_.reparents());
+    EXPECT_FALSE(cache_.topLevelOf(0xC00001));
 }
 
 // The room the clients leave for windows (struts, work area) changes only with a client's

@@ -123,6 +123,27 @@ void FactCache::touch() {
     ++generation_;
 }
 
+std::uint64_t FactCache::reparents() const {
+    std::lock_guard lock(mutex_);
+    return reparents_;
+}
+
+void FactCache::noteTopLevels(const std::vector<std::pair<xcb_window_t, xcb_window_t>>& tops,
+                              std::uint64_t reparents) {
+    std::lock_guard lock(mutex_);
+    if (reparents != reparents_) return;
+    // Only a followed window's own reparent is heard: another's could move it unseen.
+    for (const auto& [window, top] : tops)
+        if (followed_.contains(window)) tops_[window] = top;
+}
+
+std::optional<xcb_window_t> FactCache::topLevelOf(xcb_window_t window) const {
+    std::lock_guard lock(mutex_);
+    const auto it = tops_.find(window);
+    if (it == tops_.end()) return std::nullopt;
+    return it->second;
+}
+
 bool FactCache::follows(xcb_window_t window) const {
     std::lock_guard lock(mutex_);
     return followed_.contains(window);
@@ -137,6 +158,7 @@ void FactCache::forget(xcb_window_t window) {
     std::lock_guard lock(mutex_);
     entries_.erase(window);
     followed_.erase(window);
+    tops_.erase(window);
 }
 
 unsigned FactCache::rootGroupOf(xcb_atom_t atom) const {
@@ -173,6 +195,37 @@ void FactCache::dropEverywhere(unsigned groups) {
     for (auto& [window, entry] : entries_) entry.groups &= ~groups;
 }
 
+void FactCache::dropInTopLevel(xcb_window_t top, unsigned groups) {
+    ++generation_;
+    for (auto& [window, entry] : entries_) {
+        const auto kept = tops_.find(window);
+        if (window == top || kept == tops_.end() || kept->second == top) entry.groups &= ~groups;
+    }
+}
+
+void FactCache::reparented(const xcb_reparent_notify_event_t& e) {
+    ++reparents_;
+    const unsigned groups = fact::kGeometry | fact::kAttributes;
+    const auto kept = tops_.find(e.window);
+    // Heard from the root, with a new parent elsewhere: the window was a top-level window and
+    // what lay in it moved with it. Otherwise it may have been anywhere, unless its top-level
+    // window is kept.
+    std::optional<xcb_window_t> formerTop;
+    if (e.event == root_ && e.parent != root_)
+        formerTop = e.window;
+    else if (kept != tops_.end())
+        formerTop = kept->second;
+    if (!formerTop) {
+        dropEverywhere(groups);
+        tops_.clear();
+        return;
+    }
+    const xcb_window_t top = *formerTop;
+    dropInTopLevel(top, groups);
+    if (auto own = entries_.find(e.window); own != entries_.end()) own->second.groups &= ~groups;
+    std::erase_if(tops_, [&](const auto& kept) { return kept.first == e.window || kept.second == top; });
+}
+
 bool FactCache::movesTopLevel(const xcb_configure_notify_event_t& e) {
     const Placement now{e.x, e.y, e.width, e.height, e.border_width};
     const auto [it, added] = topLevels_.try_emplace(e.window, now);
@@ -184,8 +237,9 @@ bool FactCache::movesTopLevel(const xcb_configure_notify_event_t& e) {
 
 void FactCache::take(const xcb_generic_event_t& event) {
     // A client's geometry is its place in root coordinates: it changes when the client or
-    // any top-level window (its frame) moves; whether it is viewable changes when it or any
-    // top-level window is mapped or unmapped.
+    // the top-level window it lies in (its frame) moves; whether it is viewable changes when
+    // it or that top-level window is mapped or unmapped. Where that window is not known, any
+    // top-level window's move, map or unmap counts.
     switch (event.response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(event);
@@ -229,7 +283,7 @@ void FactCache::take(const xcb_generic_event_t& event) {
             else if (e.event != root_)
                 drop(e.window, fact::kGeometry);
             else if (movesTopLevel(e))
-                dropEverywhere(fact::kGeometry);
+                dropInTopLevel(e.window, fact::kGeometry);
             else
                 ++restacks_;
             return;
@@ -256,14 +310,14 @@ void FactCache::take(const xcb_generic_event_t& event) {
             const auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(event);
             std::lock_guard lock(mutex_);
             if (e.event == root_)
-                dropEverywhere(fact::kAttributes);
+                dropInTopLevel(e.window, fact::kAttributes);
             else
                 drop(e.window, fact::kAttributes);
             return;
         }
         case XCB_REPARENT_NOTIFY: {
             std::lock_guard lock(mutex_);
-            dropEverywhere(fact::kGeometry | fact::kAttributes);
+            reparented(reinterpret_cast<const xcb_reparent_notify_event_t&>(event));
             return;
         }
         case XCB_DESTROY_NOTIFY: {
@@ -273,6 +327,7 @@ void FactCache::take(const xcb_generic_event_t& event) {
             entries_.erase(e.window);
             followed_.erase(e.window);
             topLevels_.erase(e.window);
+            std::erase_if(tops_, [&](const auto& kept) { return kept.first == e.window || kept.second == e.window; });
             if (e.window == rootFacts_.checkWindow) rootGroups_ &= ~rootfact::kWindowManager;
             return;
         }

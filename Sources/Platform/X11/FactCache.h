@@ -5,7 +5,10 @@
 // what the X server's events keep exact. Every cached window has PropertyChange and
 // StructureNotify selected, and the root SubstructureNotify: the event thread drops a fact as
 // soon as an event says it may have changed (a property change, a configure, map, unmap or
-// reparent of the window or of a top-level window, a destroy). Thread-safe.
+// reparent of the window or of a top-level window, a destroy). The top-level window each
+// followed window lies in (its frame) is kept as a climb found it, so that a top-level window
+// moved, shown or hidden drops the place or map state of the windows inside it only (and of
+// those whose top-level window is not known). Thread-safe.
 #pragma once
 
 #include "Platform/X11/Atoms.h"
@@ -15,8 +18,11 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -56,6 +62,14 @@ public:
     // was built from earlier facts may no longer hold.
     void touch();
 
+    // Counts reparents: a climb to top-level windows begun at one count is kept only while it stands.
+    std::uint64_t reparents() const;
+    // Keeps the top-level window (the root's child) each followed window lies in, as a climb
+    // begun at `reparents` found it; nothing when a window was reparented since.
+    void noteTopLevels(const std::vector<std::pair<xcb_window_t, xcb_window_t>>& tops, std::uint64_t reparents);
+    // The top-level window kept for a window; absent when not known.
+    std::optional<xcb_window_t> topLevelOf(xcb_window_t window) const;
+
     // Whether the window has the backend's event mask selected already; notes that it will.
     bool startFollowing(xcb_window_t window);
     // Whether events about the window reach the cache (it was read at least once and not destroyed).
@@ -72,6 +86,11 @@ private:
     // Under the lock: drops groups of one window, or of every window.
     void drop(xcb_window_t window, unsigned groups);
     void dropEverywhere(unsigned groups);
+    // Under the lock: drops groups of the top-level window, of the windows kept as lying in it
+    // and of every window whose top-level window is not known.
+    void dropInTopLevel(xcb_window_t top, unsigned groups);
+    // Under the lock: what a reparent of the window makes stale.
+    void reparented(const xcb_reparent_notify_event_t& event);
     // Under the lock: whether a top-level window's configure changes its place or size (not
     // only its stacking), noting what it says.
     bool movesTopLevel(const xcb_configure_notify_event_t& event);
@@ -94,6 +113,9 @@ private:
         friend bool operator==(const Placement&, const Placement&) = default;
     };
     std::unordered_map<xcb_window_t, Placement> topLevels_;
+    // Followed window -> the top-level window it lies in (itself when it is one).
+    std::unordered_map<xcb_window_t, xcb_window_t> tops_;
+    std::uint64_t reparents_ = 0;
     std::uint64_t generation_ = 0;
     std::uint64_t restacks_ = 0;
     std::uint64_t roomChanges_ = 0;

@@ -8,11 +8,25 @@ namespace platform::x11 {
 
 std::map<xcb_window_t, TopLevel> topLevelsOf(Connection& connection, const std::vector<xcb_window_t>& windows,
                                              Deadline deadline) {
-    // One wait across every level: the event thread is woken once at the end, not per reply.
-    const Connection::Waiting waiting(connection);
+    FactCache& cache = connection.cache();
+    const std::uint64_t reparents = cache.reparents();
     std::map<xcb_window_t, TopLevel> ends;
     std::map<xcb_window_t, xcb_window_t> climbing;  // window -> the ancestor to ask about next
-    for (xcb_window_t window : windows) climbing[window] = window;
+    // The top-level window the cache keeps for a followed window stands until it is reparented.
+    for (xcb_window_t window : windows) {
+        if (const auto top = cache.topLevelOf(window))
+            ends[window] = {*top};
+        else
+            climbing[window] = window;
+    }
+    if (climbing.empty()) return ends;
+    const std::vector<xcb_window_t> climbed = [&] {
+        std::vector<xcb_window_t> list;
+        for (const auto& [window, at] : climbing) list.push_back(window);
+        return list;
+    }();
+    // One wait across every level: the event thread is woken once at the end, not per reply.
+    const Connection::Waiting waiting(connection);
     for (int depth = 0; depth <= kMaxFrameDepth && !climbing.empty(); ++depth) {
         std::map<xcb_window_t, Pending<xcb_query_tree_reply_t>> asked;
         for (const auto& [window, at] : climbing)
@@ -31,6 +45,10 @@ std::map<xcb_window_t, TopLevel> topLevelsOf(Connection& connection, const std::
         climbing.swap(next);
     }
     for (const auto& [window, at] : climbing) ends[window] = {};  // deeper than kMaxFrameDepth
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> found;
+    for (xcb_window_t window : climbed)
+        if (const auto& top = ends[window].window) found.emplace_back(window, *top);
+    cache.noteTopLevels(found, reparents);
     return ends;
 }
 
