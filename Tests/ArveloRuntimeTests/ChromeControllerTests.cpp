@@ -273,6 +273,35 @@ TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotD
     EXPECT_FALSE(handle->visible());
 }
 
+TEST_F(Chrome, APanelABuildDidNotTakeWaitsHiddenForALaterBuildInsteadOfANewWindow) {
+    arrangeTabs();
+    const LayoutNode split = tree();
+    const auto seam = panelsOf(ChromePanelKind::seamHandle);
+    ASSERT_EQ(seam.size(), 1u);
+    const platform::PanelID id = seam.front()->id();
+
+    // One tile of three tabs: no seam, the handle's window hidden.
+    CoordinatorSceneAccess::layOut(*coordinator,
+                                   [&](auto& states) { states["1"].root = LayoutNode("all", {key(a), key(b), key(c)}); });
+    coordinator->apply();
+    wait(1.0);
+    EXPECT_TRUE(panelsOf(ChromePanelKind::seamHandle).empty());
+    ASSERT_FALSE(desktop.panels().panel(id)->closed);
+    EXPECT_FALSE(desktop.panels().panel(id)->shown);
+    coordinator->apply();  // a build with no seam either
+    wait(1.0);
+
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = split; });
+    coordinator->apply();
+    wait(1.0);
+    const auto back = panelsOf(ChromePanelKind::seamHandle);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.front()->id(), id) << "the same window, shown again";
+    EXPECT_TRUE(desktop.panels().panel(id)->shown);
+    chrome().clear();
+    EXPECT_TRUE(desktop.panels().panel(id)->closed) << "clear closes the spares too";
+}
+
 TEST_F(Chrome, AZoomBarShowsWhileATileIsFocused) {
     arrangeTabs();
     coordinator->focus(key(c));

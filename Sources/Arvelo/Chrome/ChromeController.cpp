@@ -61,11 +61,8 @@ void ChromeController::clear() {
 void ChromeController::clearForRebuild(const std::map<std::string, std::vector<Seam>>& comingSeams) {
     tabBars_.clear();
     if (dropPanel_) dropPanel_->hide();
-    // Spares the last build did not take are closed; this build's panels become the spares,
-    // but for the seam handles the next build shows as they are.
-    for (auto& [kind, spares] : spare_)
-        for (const auto& panel : spares) panel->close();
-    spare_.clear();
+    // This build's panels become spares beside those earlier builds did not take (no more
+    // than the largest build had), but for the seam handles the next build shows as they are.
     const double height = comingSeams.empty() ? 0 : primaryHeight();
     const auto comesUnchanged = [&](const ChromePanel& panel) {
         if (panel.kind != ChromePanelKind::seamHandle || !panel.seamHandle || !panel.visible()) return false;

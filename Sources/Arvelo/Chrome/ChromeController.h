@@ -58,7 +58,7 @@ public:
     void clear();
     // Orders out the drop preview and every panel before the chrome is built again: the panels
     // are kept, hidden, and the next build moves them into place instead of making new windows
-    // (those it does not take are closed at the next clear). A seam handle the next build
+    // (those it does not take stay hidden for a later build; clear() closes them). A seam handle the next build
     // shows unchanged (among `comingSeams`, by display id) stays on screen as it is: the build
     // takes it without filling or drawing it again.
     void clearForRebuild(const std::map<std::string, std::vector<Seam>>& comingSeams = {});
@@ -131,7 +131,7 @@ private:
     std::vector<std::shared_ptr<ChromePanel>> tabBars_;
     ChromeHost host_;
     int pictureRefreshes_ = 0;
-    // Hidden panels of the last build, by kind, for the next one to take.
+    // Hidden panels of earlier builds, by kind, for the next one to take.
     std::map<ChromePanelKind, std::vector<std::shared_ptr<ChromePanel>>> spare_;
     // Seam handles of the last build left on screen for the next one, which shows them unchanged.
     std::vector<std::shared_ptr<ChromePanel>> kept_;
