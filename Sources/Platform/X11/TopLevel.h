@@ -26,7 +26,9 @@ struct TopLevel {
 };
 
 // Climbs from every window in `windows` at once, one QueryTree per window and level, each level
-// sent whole before its replies are awaited: as many round trips as the deepest nesting.
+// sent whole before its replies are awaited: as many round trips as the deepest nesting. A
+// followed window whose top-level window the fact cache keeps (from an earlier climb, until the
+// window is reparented) is not climbed again; what a climb finds is kept there.
 std::map<xcb_window_t, TopLevel> topLevelsOf(Connection& connection, const std::vector<xcb_window_t>& windows,
                                              Deadline deadline);
 
