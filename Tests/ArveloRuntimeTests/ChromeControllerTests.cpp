@@ -10,6 +10,7 @@
 #include "TickScene.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -27,6 +28,13 @@ protected:
 
     // a and b as tabs of the left tile (a shown), c on the right.
     void arrangeTabs() {
+        arrange([&] {
+            return LayoutNode::split(LayoutNode("left", {key(a), key(b)}), LayoutNode("right", {key(c)}),
+                                     SplitAxis::horizontal, 0.5);
+        });
+    }
+    // a, b and c opened, then laid out by hand as `tree` makes them (automatic tiling off).
+    void arrange(const std::function<LayoutNode()>& tree) {
         auto app = desktop.launch("org.example.Editor", "Editor");
         a = app.openWindow("a", {40, 40, 500, 350}).number();
         b = app.openWindow("b", {80, 80, 500, 350}).number();
@@ -35,10 +43,7 @@ protected:
         wait(1.0);
         ASSERT_TRUE(coordinator->model().managing.get());
         CoordinatorSceneAccess::setAutoTile(*coordinator, false);
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
-            states["1"].root = LayoutNode::split(LayoutNode("left", {key(a), key(b)}), LayoutNode("right", {key(c)}),
-                                                 SplitAxis::horizontal, 0.5);
-        });
+        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = tree(); });
         coordinator->apply();
         wait(1.0);
     }
@@ -191,22 +196,12 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
 
 TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotDrawnAgain) {
     // a on the left; b over c on the right.
-    auto app = desktop.launch("org.example.Editor", "Editor");
-    a = app.openWindow("a", {40, 40, 500, 350}).number();
-    b = app.openWindow("b", {80, 80, 500, 350}).number();
-    c = app.openWindow("c", {120, 120, 500, 350}).number();
-    start();
-    wait(1.0);
-    ASSERT_TRUE(coordinator->model().managing.get());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
-        states["1"].root = LayoutNode::split(
+    arrange([&] {
+        return LayoutNode::split(
             LayoutNode("left", {key(a)}),
             LayoutNode::split(LayoutNode("top", {key(b)}), LayoutNode("bottom", {key(c)}), SplitAxis::vertical, 0.5),
             SplitAxis::horizontal, 0.5);
     });
-    coordinator->apply();
-    wait(1.0);
     ASSERT_EQ(panelsOf(ChromePanelKind::seamHandle).size(), 2u);
 
     // Every hide and every fill of a panel, by panel id.
@@ -228,9 +223,9 @@ TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotD
         double outerRatio, innerRatio;
         bool outerKept, innerKept;
     };
-    for (const Step& step : {Step{"the right column's split moves", 0.5, 0.3, true, false},
-                             Step{"nothing moves", 0.5, 0.3, true, true},
-                             Step{"the columns' split moves (and the right column with it)", 0.6, 0.3, false, false}}) {
+    for (const Step& step :
+         {Step{"the right column's split moves", 0.5, 0.3, true, false}, Step{"nothing moves", 0.5, 0.3, true, true},
+          Step{"the columns' split moves (and the right column with it)", 0.6, 0.3, false, false}}) {
         SCOPED_TRACE(step.what);
         const auto outerBefore = handleOf(outer), innerBefore = handleOf(inner);
         ASSERT_TRUE(outerBefore && innerBefore);
@@ -248,7 +243,8 @@ TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotD
             const auto handle = handleOf(nodeID);
             ASSERT_TRUE(handle);
             const auto seams = coordinator->layout("1").seams;
-            const auto seam = std::find_if(seams.begin(), seams.end(), [&](const Seam& s) { return s.nodeID == nodeID; });
+            const auto seam =
+                std::find_if(seams.begin(), seams.end(), [id = nodeID](const Seam& s) { return s.nodeID == id; });
             ASSERT_NE(seam, seams.end());
             EXPECT_EQ(handle->frame(), seam->frame);
             EXPECT_TRUE(desktop.panels().panel(handle->id())->shown);
@@ -281,8 +277,9 @@ TEST_F(Chrome, APanelABuildDidNotTakeWaitsHiddenForALaterBuildInsteadOfANewWindo
     const platform::PanelID id = seam.front()->id();
 
     // One tile of three tabs: no seam, the handle's window hidden.
-    CoordinatorSceneAccess::layOut(*coordinator,
-                                   [&](auto& states) { states["1"].root = LayoutNode("all", {key(a), key(b), key(c)}); });
+    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+        states["1"].root = LayoutNode("all", {key(a), key(b), key(c)});
+    });
     coordinator->apply();
     wait(1.0);
     EXPECT_TRUE(panelsOf(ChromePanelKind::seamHandle).empty());
@@ -384,9 +381,8 @@ TEST_F(Chrome, ACompositorStartingOrStoppingRedrawsEveryPanelAtOnce) {
     chrome().showDropPreview({0, 24, 720, 876}, "Split left");
     chrome().hideDropPreview();
     std::vector<std::pair<ChromePanelKind, bool>> drawn;
-    chrome().setHost({.present = [&](ChromePanel& panel) {
-        drawn.emplace_back(panel.kind, desktop.panels().translucent());
-    }});
+    chrome().setHost(
+        {.present = [&](ChromePanel& panel) { drawn.emplace_back(panel.kind, desktop.panels().translucent()); }});
     const auto bar = panelsOf(ChromePanelKind::tabBar).front();
     desktop.window(c).raise();
     desktop.window(a).raise();  // the bar's window came forward without it
@@ -417,7 +413,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     const DisplayInfo display = coordinator->model().displays->front();
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
-    result.tiles[1].miniature = true;            // c's tile, as the solver marks a window that does not fit
+    result.tiles[1].miniature = true;                  // c's tile, as the solver marks a window that does not fit
     coordinator->scanScope().setIncludeFixture(true);  // fixture mode: the miniature traces its input
 
     chrome().clear();
@@ -505,10 +501,12 @@ TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
         {"an equal copy of a picture (the same pixels)", [&] { pictures[key(a)] = WindowPicture(first); }, {}},
         {"c drew something", [&] { pictures[key(c)] = solidPicture(0xff00ff01u); }, {{key(c), 1}}},
         {"a picture of a window with no tile", [&] { pictures["elsewhere"] = solidPicture(1); }, {}},
-        {"both drew", [&] {
+        {"both drew",
+         [&] {
              pictures[key(a)] = solidPicture(2);
              pictures[key(c)] = solidPicture(3);
-         }, {{key(a), 1}, {key(c), 1}}},
+         },
+         {{key(a), 1}, {key(c), 1}}},
         {"a's picture dropped", [&] { pictures.erase(key(a)); }, {}},
     };
     for (const Case& test : cases) {

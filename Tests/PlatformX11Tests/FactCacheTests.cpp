@@ -41,6 +41,39 @@ protected:
         cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
     }
 
+    // Follows the windows and keeps these groups of each.
+    void keep(std::initializer_list<xcb_window_t> windows, unsigned groups) {
+        for (xcb_window_t window : windows) {
+            cache_.startFollowing(window);
+            WindowFacts f = read();
+            f.window = window;
+            cache_.store(f, groups, cache_.generation());
+        }
+    }
+
+    // `window` configured, as heard on `event`'s structure events, to a 200 x 200 frame at x.
+    void configured(xcb_window_t event, xcb_window_t window, std::int16_t x) {
+        xcb_configure_notify_event_t e{};
+        e.response_type = XCB_CONFIGURE_NOTIFY;
+        e.event = event;
+        e.window = window;
+        e.x = x;
+        e.width = 200;
+        e.height = 200;
+        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+    }
+
+    // A map or unmap (`type`) of `window`, heard on `event`. An unmap has the map's first
+    // fields; its flag says whether it came from a configure, so it is left clear.
+    void mapped(std::uint8_t type, xcb_window_t event, xcb_window_t window, bool overrideRedirect = false) {
+        xcb_map_notify_event_t e{};
+        e.response_type = type;
+        e.event = event;
+        e.window = window;
+        e.override_redirect = type == XCB_MAP_NOTIFY && overrideRedirect;
+        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+    }
+
     unsigned cached(xcb_window_t window = kWindow) const {
         WindowFacts f;
         f.window = window;
@@ -122,31 +155,7 @@ TEST_F(FactCacheTest, ConfiguresMapsAndReparentsDropPlacesAndMapStates) {
     constexpr xcb_window_t kOther = 0x500001;
     constexpr xcb_window_t kFrame = 0x600001;
     const unsigned kept = fact::kGeometry | fact::kAttributes | fact::kClass;
-    const auto keepBoth = [&] {
-        for (xcb_window_t window : {kWindow, kOther}) {
-            cache_.startFollowing(window);
-            WindowFacts f = read();
-            f.window = window;
-            cache_.store(f, kept, cache_.generation());
-        }
-    };
-    const auto configured = [&](xcb_window_t event, xcb_window_t window, std::int16_t x) {
-        xcb_configure_notify_event_t e{};
-        e.response_type = XCB_CONFIGURE_NOTIFY;
-        e.event = event;
-        e.window = window;
-        e.x = x;
-        e.width = 200;
-        e.height = 200;
-        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
-    };
-    const auto mapped = [&](std::uint8_t type, xcb_window_t event, xcb_window_t window) {
-        xcb_map_notify_event_t e{};
-        e.response_type = type;
-        e.event = event;
-        e.window = window;
-        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
-    };
+    const auto keepBoth = [&] { keep({kWindow, kOther}, kept); };
 
     keepBoth();
     configured(kWindow, kWindow, 10);  // the client itself moved or was resized
@@ -191,30 +200,8 @@ TEST_F(FactCacheTest, ATopLevelWindowsMoveOrMapDropsOnlyTheWindowsInsideIt) {
     constexpr xcb_window_t kFrameA = 0x700001, kFrameB = 0x800001, kFrameA2 = 0x900001;
     const unsigned kept = fact::kGeometry | fact::kAttributes | fact::kClass;
     const auto keepAll = [&] {
-        for (xcb_window_t window : {kA, kB, kLoose}) {
-            cache_.startFollowing(window);
-            WindowFacts f = read();
-            f.window = window;
-            cache_.store(f, kept, cache_.generation());
-        }
+        keep({kA, kB, kLoose}, kept);
         cache_.noteTopLevels({{kA, kFrameA}, {kB, kFrameB}}, cache_.reparents());
-    };
-    const auto configured = [&](xcb_window_t window, std::int16_t x) {
-        xcb_configure_notify_event_t e{};
-        e.response_type = XCB_CONFIGURE_NOTIFY;
-        e.event = kRoot;
-        e.window = window;
-        e.x = x;
-        e.width = 200;
-        e.height = 200;
-        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
-    };
-    const auto mapped = [&](std::uint8_t type, xcb_window_t window) {
-        xcb_map_notify_event_t e{};
-        e.response_type = type;
-        e.event = kRoot;
-        e.window = window;
-        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
     };
     const auto reparented = [&](xcb_window_t event, xcb_window_t window, xcb_window_t parent) {
         xcb_reparent_notify_event_t e{};
@@ -224,8 +211,8 @@ TEST_F(FactCacheTest, ATopLevelWindowsMoveOrMapDropsOnlyTheWindowsInsideIt) {
         e.parent = parent;
         cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
     };
-    configured(kFrameA, 0);  // both frames seen once
-    configured(kFrameB, 0);
+    configured(kRoot, kFrameA, 0);  // both frames seen once
+    configured(kRoot, kFrameB, 0);
 
     struct Case {
         const char* what;
@@ -233,15 +220,15 @@ TEST_F(FactCacheTest, ATopLevelWindowsMoveOrMapDropsOnlyTheWindowsInsideIt) {
         unsigned keptA, keptB, keptLoose;
         bool topOfAKept, topOfBKept;
     };
-    const unsigned noPlace = kept & ~fact::kGeometry, noMapState = kept & ~fact::kAttributes,
-                   neither = fact::kClass;
+    const unsigned noPlace = kept & ~fact::kGeometry, noMapState = kept & ~fact::kAttributes, neither = fact::kClass;
     const Case cases[] = {
-        {"A's frame shown", [&] { mapped(XCB_MAP_NOTIFY, kFrameA); }, noMapState, kept, noMapState, true, true},
-        {"A's frame hidden", [&] { mapped(XCB_UNMAP_NOTIFY, kFrameA); }, noMapState, kept, noMapState, true, true},
-        {"a panel of no kept window shown", [&] { mapped(XCB_MAP_NOTIFY, 0xA00001); }, kept, kept, noMapState, true,
+        {"A's frame shown", [&] { mapped(XCB_MAP_NOTIFY, kRoot, kFrameA); }, noMapState, kept, noMapState, true, true},
+        {"A's frame hidden", [&] { mapped(XCB_UNMAP_NOTIFY, kRoot, kFrameA); }, noMapState, kept, noMapState, true,
          true},
-        {"A's frame moved", [&] { configured(kFrameA, 40); }, noPlace, kept, noPlace, true, true},
-        {"B's frame restacked only", [&] { configured(kFrameB, 0); }, kept, kept, kept, true, true},
+        {"a panel of no kept window shown", [&] { mapped(XCB_MAP_NOTIFY, kRoot, 0xA00001); }, kept, kept, noMapState,
+         true, true},
+        {"A's frame moved", [&] { configured(kRoot, kFrameA, 40); }, noPlace, kept, noPlace, true, true},
+        {"B's frame restacked only", [&] { configured(kRoot, kFrameB, 0); }, kept, kept, kept, true, true},
         {"A put in another frame", [&] { reparented(kA, kA, kFrameA2); }, neither, kept, neither, false, true},
         {"B's frame put inside another window", [&] { reparented(kRoot, kFrameB, kFrameA2); }, kept, neither, neither,
          true, false},
@@ -290,15 +277,6 @@ TEST_F(FactCacheTest, RoomChangesCountOnlyWhatMovesTheRoom) {
         e.override_redirect = overrideRedirect;
         cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
     };
-    // An unmap has the map's first fields; its flag says whether it came from a configure.
-    const auto mapped = [&](std::uint8_t type, xcb_window_t window, bool overrideRedirect) {
-        xcb_map_notify_event_t e{};
-        e.response_type = type;
-        e.event = kRoot;
-        e.window = window;
-        e.override_redirect = type == XCB_MAP_NOTIFY && overrideRedirect;
-        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
-    };
     struct Case {
         const char* what;
         std::function<void()> happen;
@@ -324,11 +302,11 @@ TEST_F(FactCacheTest, RoomChangesCountOnlyWhatMovesTheRoom) {
         {"the client list changed", [&] { propertyChanged(kRoot, ewmh_._NET_CLIENT_LIST); }, true},
         // The root's children's struts and map states are RootChildStruts's to follow.
         {"a window created", [&] { created(kWindow, false); }, false},
-        {"a window mapped", [&] { mapped(XCB_MAP_NOTIFY, kWindow, false); }, false},
-        {"a window unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kWindow, false); }, false},
+        {"a window mapped", [&] { mapped(XCB_MAP_NOTIFY, kRoot, kWindow, false); }, false},
+        {"a window unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kRoot, kWindow, false); }, false},
         {"a panel created", [&] { created(kPanel, true); }, false},
-        {"a panel mapped", [&] { mapped(XCB_MAP_NOTIFY, kPanel, true); }, false},
-        {"a panel unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kPanel, false); }, false},
+        {"a panel mapped", [&] { mapped(XCB_MAP_NOTIFY, kRoot, kPanel, true); }, false},
+        {"a panel unmapped", [&] { mapped(XCB_UNMAP_NOTIFY, kRoot, kPanel, false); }, false},
     };
     for (const Case& c : cases) {
         const std::uint64_t before = cache_.roomChanges();
@@ -384,8 +362,7 @@ TEST_F(FactCacheTest, TheWindowManagerCheckIsKeptUntilItsPropertiesChangeOrItsWi
         {"the root names another check window", [&] { propertyChanged(kRoot, ewmh_._NET_SUPPORTING_WM_CHECK); }, true},
         {"the check window's own property", [&] { propertyChanged(kCheck, ewmh_._NET_SUPPORTING_WM_CHECK); }, true},
         {"the check window destroyed", [&] { destroyed(kCheck); }, true},
-        {"another window's check property", [&] { propertyChanged(kWindow, ewmh_._NET_SUPPORTING_WM_CHECK); },
-         false},
+        {"another window's check property", [&] { propertyChanged(kWindow, ewmh_._NET_SUPPORTING_WM_CHECK); }, false},
         {"another window destroyed", [&] { destroyed(kWindow); }, false},
         {"another root property", [&] { propertyChanged(kRoot, ewmh_._NET_WORKAREA); }, false},
     };
