@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -426,6 +427,92 @@ TEST(ChromeViews, AMiniatureDrawsItsPictureOrATintedPlaceholder) {
     const QColor middle = drawn.pixelColor(150, 100);
     EXPECT_GT(middle.red(), 200) << "the picture at its own size in the middle (s = 0.625: no veil)";
     EXPECT_LT(middle.green(), 40);
+}
+
+WindowPicture filledPicture(std::uint32_t colour) {
+    WindowPicture picture;
+    picture.width = 100;
+    picture.height = 50;
+    picture.pixels = std::make_shared<const std::vector<std::uint32_t>>(100 * 50, colour);
+    return picture;
+}
+
+// A miniature tile is drawn into a kept image once and copied on each repaint; every change of
+// what it shows draws it again at the next paint: the tile then looks exactly like a new tile
+// made with the changed state, never like the kept one.
+TEST(ChromeViews, AMiniatureRepaintsFromItsKeptImageUntilWhatItShowsChanges) {
+    Recorder r;
+    QColor ownIcon = Qt::red;
+    ApplicationIcons::setWindowIconLookup([&](std::uint32_t, int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(ownIcon);
+        return image;
+    });
+    const auto base = [&](bool withPicture) {
+        MiniatureContent content = miniature(r);
+        content.windowNumber = 0x500001;
+        if (withPicture) content.image = filledPicture(0xffff0000u);
+        return content;
+    };
+    struct Case {
+        const char* name;
+        bool withPicture;
+        std::function<void(ProxyTileView&)> change;
+        bool looksNew = true;  // false: back to how it first looked
+    };
+    const Case cases[] = {
+        {"a new picture (new pixels, same size and title)", true,
+         [&](ProxyTileView& t) {
+             MiniatureContent c = base(true);
+             c.image = filledPicture(0xff0000ffu);
+             t.setContent(c);
+         }},
+        {"the picture gone", true, [&](ProxyTileView& t) { t.setContent(base(false)); }},
+        {"a new title (its tint and label)", false,
+         [&](ProxyTileView& t) {
+             MiniatureContent c = base(false);
+             c.title = "Mail - Inbox";
+             t.setContent(c);
+         }},
+        {"the pointer over it", false, [](ProxyTileView& t) { enter(&t); }},
+        {"the pointer gone again", false,
+         [](ProxyTileView& t) {
+             enter(&t);
+             t.grab();
+             leave(&t);
+         },
+         false},
+        {"a new size", true, [](ProxyTileView& t) { t.resize(180, 120); }},
+        {"the window's own icon changed", false,
+         [&](ProxyTileView&) {
+             ownIcon = Qt::green;
+             ApplicationIcons::forgetWindow(0x500001);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ownIcon = Qt::red;
+        ApplicationIcons::forgetWindow(0x500001);
+        QWidget host;
+        ProxyTileView tile(&host, base(c.withPicture), style(), nullptr, nullptr);
+        tile.resize(300, 200);
+        const QImage before = tile.grab().toImage();
+        EXPECT_EQ(tile.grab().toImage(), before);
+        EXPECT_EQ(tile.drawings(), 1) << "a repaint with nothing changed copies the kept image";
+
+        c.change(tile);
+        const QImage after = tile.grab().toImage();
+        EXPECT_EQ(after != before, c.looksNew) << "the change shows";
+        const int drawings = tile.drawings();
+        EXPECT_EQ(tile.grab().toImage(), after);
+        EXPECT_EQ(tile.drawings(), drawings) << "kept again";
+        QWidget freshHost;
+        ProxyTileView fresh(&freshHost, base(c.withPicture), style(), nullptr, nullptr);
+        fresh.resize(300, 200);
+        c.change(fresh);
+        EXPECT_EQ(after, fresh.grab().toImage()) << "drawn as a new tile would be";
+    }
+    ApplicationIcons::setWindowIconLookup(nullptr);
 }
 
 TEST(ChromeViews, WithoutACompositorPanelsAreCutToTheirOutline) {

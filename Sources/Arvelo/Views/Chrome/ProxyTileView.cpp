@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// ProxyTileView.cpp: the miniature tile's drawing and input.
+// ProxyTileView.cpp: the miniature tile's drawing (into the kept image) and input.
 #include "Arvelo/Views/Chrome/ProxyTileView.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
@@ -31,6 +31,11 @@ QImage toImage(const std::optional<WindowPicture>& picture) {
         static_cast<qsizetype>(picture->width) * 4, QImage::Format_ARGB32,
         [](void* pixels) { delete static_cast<std::shared_ptr<const std::vector<std::uint32_t>>*>(pixels); }, held);
 }
+
+// The icon's square, centred 8 points above the view's centre (y grows downwards here).
+QRect iconRectOf(int width, int height, double side) {
+    return QRectF(width / 2.0 - side / 2, height / 2.0 - 8 - side / 2, side, side).toRect();
+}
 }  // namespace
 
 ProxyTileView::ProxyTileView(QWidget* parent, MiniatureContent content, ChromeStyle style,
@@ -46,8 +51,10 @@ ProxyTileView::ProxyTileView(QWidget* parent, MiniatureContent content, ChromeSt
 }
 
 void ProxyTileView::setContent(const MiniatureContent& content) {
-    // The same picture and title look the same: nothing to draw again.
-    const bool same = picture_.width() > 0 && content.image == content_.image && content.title == content_.title;
+    // The same picture, title and icon look the same: nothing to draw again.
+    const bool same = picture_.width() > 0 && content.image == content_.image && content.title == content_.title &&
+                      content.windowNumber == content_.windowNumber && content.identity == content_.identity &&
+                      content.icon == content_.icon;
     content_ = content;
     if (same) return;
     setAccessibleName(QString::fromStdString(content_.title));
@@ -145,8 +152,38 @@ void ProxyTileView::leaveEvent(QEvent*) {
     update();
 }
 
+ProxyTileView::Drawn ProxyTileView::drawnNow() const {
+    Drawn drawn{size(), devicePixelRatioF(), hovered_, picture_.cacheKey(), content_.title, 0, QFont().key()};
+    // An icon keeps its key while it is cached: a new icon of the window or of its application
+    // comes with a new key.
+    const chrome::MiniatureLook look = chrome::miniatureLook(width(), height(), !picture_.isNull());
+    if (look.labelShown)
+        drawn.icon = ChromeStyle::icon(content_.windowNumber, content_.identity, content_.icon,
+                                       iconRectOf(width(), height(), look.iconSide).width())
+                         .cacheKey();
+    return drawn;
+}
+
+// Repaints after a show, a move or an expose copy the kept image: the clipped, gradient and
+// scaled fills (which the raster engine splits across its thread pool) run only when what the
+// tile shows changed.
 void ProxyTileView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+    if (size().isEmpty()) return;
+    Drawn now = drawnNow();
+    if (kept_.isNull() || now != keptFor_) {
+        const QSize pixels = (QSizeF(now.size) * now.ratio).toSize();
+        if (kept_.size() != pixels) kept_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        kept_.setDevicePixelRatio(now.ratio);
+        kept_.fill(Qt::transparent);
+        QPainter p(&kept_);
+        draw(p);
+        keptFor_ = std::move(now);
+        ++drawings_;
+    }
+    QPainter(this).drawImage(QPointF(0, 0), kept_);
+}
+
+void ProxyTileView::draw(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF outlineRect = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -178,10 +215,9 @@ void ProxyTileView::paintEvent(QPaintEvent*) {
     if (look.labelShown) {
         const double side = look.iconSide;
         p.setOpacity(look.labelOpacity);
-        // Centre 8 points above the view's centre (y grows downwards here).
-        const QRectF iconRect(width() / 2.0 - side / 2, height() / 2.0 - 8 - side / 2, side, side);
-        ChromeStyle::icon(content_.windowNumber, content_.identity, content_.icon, iconRect.toRect().width())
-            .paint(&p, iconRect.toRect());
+        const QRect iconRect = iconRectOf(width(), height(), side);
+        ChromeStyle::icon(content_.windowNumber, content_.identity, content_.icon, iconRect.width())
+            .paint(&p, iconRect);
         if (look.titleShown) {
             const Rect t = chrome::miniatureTitleRect(width(), height(), side);
             QFont font;

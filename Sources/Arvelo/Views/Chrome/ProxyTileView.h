@@ -3,7 +3,8 @@
 // the window's picture (or a placeholder tinted from its title, with the application's icon
 // and the title), a highlight under the pointer, and the shared press: a click opens the real
 // window, a drag moves the panel and docks the window where it is dropped, Escape puts the
-// panel back and cancels, a pinch opens the window or steps out.
+// panel back and cancels, a pinch opens the window or steps out. The tile is drawn once into a
+// kept image, drawn again only when something it shows changes, and each paint copies it.
 #pragma once
 
 #include "Arvelo/Views/Chrome/ChromeStyle.h"
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 namespace arvelo::views {
 
@@ -26,6 +28,8 @@ public:
     const MiniatureContent& content() const { return content_; }
     bool hovered() const { return hovered_; }
     const ChromePress& press() const { return press_; }
+    // How many times the tile was drawn into its kept image.
+    int drawings() const { return drawings_; }
     // The accessibility press: traced, then the click action; whether an action ran.
     bool accessibilityPress();
 
@@ -40,6 +44,19 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // Everything the kept image shows: a difference draws it again.
+    struct Drawn {
+        QSize size;
+        qreal ratio = 0;
+        bool hovered = false;
+        qint64 picture = 0;
+        std::string title;
+        qint64 icon = 0;
+        QString font;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+    Drawn drawnNow() const;
+    void draw(QPainter& p) const;
     void trace(const char* phase, QMouseEvent* event);
     PressCallbacks clickGuarded() const;
 
@@ -48,6 +65,9 @@ private:
     std::function<Rect()> panelFrame_;
     std::function<void(const Rect&)> movePanel_;
     QImage picture_;
+    QImage kept_;
+    Drawn keptFor_;
+    int drawings_ = 0;
     ChromePress press_;
     EscapeDuringPress escape_;
     std::optional<Rect> originalFrame_;
