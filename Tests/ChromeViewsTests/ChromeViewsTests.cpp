@@ -515,6 +515,46 @@ TEST(ChromeViews, AMiniatureRepaintsFromItsKeptImageUntilWhatItShowsChanges) {
     ApplicationIcons::setWindowIconLookup(nullptr);
 }
 
+// A miniature panel's next build keeps its tile (and the image the tile drew): the same content
+// (a picture with the same pixels too) is not drawn again, a new picture is.
+TEST(ChromeViews, AMiniaturePanelsNextBuildKeepsItsTileAndItsDrawing) {
+    Recorder r;
+    QWidget host;
+    host.resize(300, 200);
+    ChromePanel panel;
+    panel.kind = ChromePanelKind::miniature;
+    panel.miniature = miniature(r);
+    panel.miniature->image = filledPicture(0xffff0000u);
+    const auto present = [&] {
+        return dynamic_cast<ProxyTileView*>(ChromeViews::present(
+            panel, &host, false, [] { return kPrimaryHeight; }, nullptr));
+    };
+    ProxyTileView* tile = present();
+    ASSERT_TRUE(tile);
+    enter(tile);
+    tile->grab();
+    EXPECT_EQ(tile->drawings(), 1);
+
+    EXPECT_EQ(present(), tile) << "the same content: the same tile";
+    EXPECT_FALSE(tile->hovered()) << "shown again without the pointer's highlight, as a new tile";
+    tile->grab();
+    tile->grab();
+    EXPECT_EQ(tile->drawings(), 2) << "drawn once more, without the highlight";
+
+    panel.miniature->image = filledPicture(0xff0000ffu);
+    EXPECT_EQ(present(), tile);
+    const QImage drawn = tile->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(150, 100), QColor(Qt::blue)) << "the new picture, not the kept one";
+    EXPECT_EQ(tile->drawings(), 3);
+    EXPECT_EQ(present(), tile);
+    tile->grab();
+    EXPECT_EQ(tile->drawings(), 3) << "nothing changed: nothing drawn";
+    panel.miniature->image = filledPicture(0xff0000ffu);
+    EXPECT_EQ(present(), tile);
+    EXPECT_EQ(tile->grab().toImage(), drawn);
+    EXPECT_EQ(tile->drawings(), 3) << "the window captured again unchanged: nothing drawn";
+}
+
 TEST(ChromeViews, WithoutACompositorPanelsAreCutToTheirOutline) {
     QWidget host;
     host.resize(600, 400);

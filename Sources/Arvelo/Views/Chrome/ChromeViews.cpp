@@ -41,12 +41,23 @@ QRegion outlineOf(const ChromePanel& panel, QWidget* view) {
     return QRegion(view->rect());
 }
 
+// The miniature tile of the panel's last build, when it is not held by a press: kept with its
+// drawn image rather than made again.
+ProxyTileView* keptTile(const ChromePanel& panel, QWidget* host) {
+    if (panel.kind != ChromePanelKind::miniature || !panel.miniature) return nullptr;
+    for (QWidget* child : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* tile = dynamic_cast<ProxyTileView*>(child); tile && !tile->press().pressed()) return tile;
+    return nullptr;
+}
+
 }  // namespace
 
 QWidget* ChromeViews::present(ChromePanel& panel, QWidget* host, bool translucent,
                               std::function<double()> primaryHeight, std::shared_ptr<platform::Panels> panels,
                               EscapeWatch watchEscape) {
+    ProxyTileView* kept = keptTile(panel, host);
     for (QWidget* old : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (old == kept) continue;
         old->hide();
         old->deleteLater();
     }
@@ -69,15 +80,18 @@ QWidget* ChromeViews::present(ChromePanel& panel, QWidget* host, bool translucen
             if (panel.miniature) {
                 const platform::PanelID id = panel.id();
                 std::weak_ptr<platform::Panels> weak = panels;
-                view = new ProxyTileView(
-                    host, *panel.miniature, style,
-                    [weak, id] {
-                        auto p = weak.lock();
-                        return p ? p->frame(id).value_or(Rect()) : Rect();
-                    },
-                    [weak, id](const Rect& frame) {
-                        if (auto p = weak.lock()) p->setFrame(id, frame);
-                    });
+                auto frame = [weak, id] {
+                    auto p = weak.lock();
+                    return p ? p->frame(id).value_or(Rect()) : Rect();
+                };
+                auto move = [weak, id](const Rect& to) {
+                    if (auto p = weak.lock()) p->setFrame(id, to);
+                };
+                if (kept)
+                    kept->renew(*panel.miniature, style, std::move(frame), std::move(move));
+                else
+                    kept = new ProxyTileView(host, *panel.miniature, style, std::move(frame), std::move(move));
+                view = kept;
             }
             break;
     }

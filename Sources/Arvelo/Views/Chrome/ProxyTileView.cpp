@@ -32,6 +32,14 @@ QImage toImage(const std::optional<WindowPicture>& picture) {
         [](void* pixels) { delete static_cast<std::shared_ptr<const std::vector<std::uint32_t>>*>(pixels); }, held);
 }
 
+// Two pictures look the same when their pixels do: a window captured again unchanged comes with
+// new pixels of the same content.
+bool samePicture(const std::optional<WindowPicture>& a, const std::optional<WindowPicture>& b) {
+    if (a == b) return true;
+    return a && b && a->width == b->width && a->height == b->height && a->size == b->size && a->pixels && b->pixels &&
+           *a->pixels == *b->pixels;
+}
+
 // The icon's square, centred 8 points above the view's centre (y grows downwards here).
 QRect iconRectOf(int width, int height, double side) {
     return QRectF(width / 2.0 - side / 2, height / 2.0 - 8 - side / 2, side, side).toRect();
@@ -51,15 +59,29 @@ ProxyTileView::ProxyTileView(QWidget* parent, MiniatureContent content, ChromeSt
 }
 
 void ProxyTileView::setContent(const MiniatureContent& content) {
-    // The same picture, title and icon look the same: nothing to draw again.
-    const bool same = picture_.width() > 0 && content.image == content_.image && content.title == content_.title &&
-                      content.windowNumber == content_.windowNumber && content.identity == content_.identity &&
-                      content.icon == content_.icon;
+    // The same picture, title and icon look the same: nothing to draw again (the picture shown
+    // keeps the pixels it has, equal to the new ones).
+    const bool same = picture_.width() > 0 && samePicture(content.image, content_.image) &&
+                      content.title == content_.title && content.windowNumber == content_.windowNumber &&
+                      content.identity == content_.identity && content.icon == content_.icon;
     content_ = content;
     if (same) return;
     setAccessibleName(QString::fromStdString(content_.title));
     picture_ = toImage(content_.image);
     update();
+}
+
+void ProxyTileView::renew(const MiniatureContent& content, ChromeStyle style, std::function<Rect()> panelFrame,
+                          std::function<void(const Rect&)> movePanel) {
+    style_ = std::move(style);
+    panelFrame_ = std::move(panelFrame);
+    movePanel_ = std::move(movePanel);
+    // The panel was hidden: it comes back without the pointer's highlight, as a new view.
+    if (hovered_) {
+        hovered_ = false;
+        update();
+    }
+    setContent(content);
 }
 
 PressCallbacks ProxyTileView::clickGuarded() const {

@@ -25,6 +25,10 @@ public:
 
     // A new picture for the window (the panel's content was updated in place).
     void setContent(const MiniatureContent& content);
+    // The view kept for its panel's next build: the build's content, style and panel, as a new
+    // view would have them; its kept image is drawn again only if what it shows changed.
+    void renew(const MiniatureContent& content, ChromeStyle style, std::function<Rect()> panelFrame,
+               std::function<void(const Rect&)> movePanel);
     const MiniatureContent& content() const { return content_; }
     bool hovered() const { return hovered_; }
     const ChromePress& press() const { return press_; }
