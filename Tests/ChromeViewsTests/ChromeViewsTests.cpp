@@ -515,6 +515,26 @@ TEST(ChromeViews, AMiniatureRepaintsFromItsKeptImageUntilWhatItShowsChanges) {
     ApplicationIcons::setWindowIconLookup(nullptr);
 }
 
+// A tall tile is drawn in bands of rows (each fill small enough to stay on the main thread): its
+// outline runs unbroken down both sides and its tint darkens steadily from the top down.
+TEST(ChromeViews, ATallMiniatureIsDrawnWithoutSeams) {
+    Recorder r;
+    QWidget host;
+    ProxyTileView tile(&host, miniature(r), style(), nullptr, nullptr);
+    tile.resize(88, 341);
+    const QImage drawn = tile.grab().toImage();
+    int previous = 256;
+    for (int y = 10; y < 331; ++y) {
+        SCOPED_TRACE(y);
+        const int value = qGray(drawn.pixel(8, y));
+        ASSERT_GT(qGray(drawn.pixel(0, y)), value) << "the outline, left";
+        ASSERT_GT(qGray(drawn.pixel(87, y)), value) << "the outline, right";
+        ASSERT_LE(value, previous);
+        previous = value;
+    }
+    EXPECT_LT(previous, qGray(drawn.pixel(8, 10))) << "darker at the bottom";
+}
+
 // A miniature panel's next build keeps its tile (and the image the tile drew): the same content
 // (a picture with the same pixels too) is not drawn again, a new picture is.
 TEST(ChromeViews, AMiniaturePanelsNextBuildKeepsItsTileAndItsDrawing) {
@@ -678,3 +698,4 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+

@@ -12,12 +12,18 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace arvelo::views {
 
 namespace {
 constexpr double kOutlineRadius = 7;
 constexpr double kPicturePadding = 6;
 constexpr double kMagnifyThreshold = 0.05;
+// Qt's raster engine hands any fill of 96 spans or more (a span is a run of one row) to its
+// thread pool and waits for it there; drawn in bands of this many pixel rows, a fill stays
+// below that on the main thread.
+constexpr int kBandRows = 16;
 
 // The picture's own pixels seen as an image, without a copy: 0xAARRGGBB words are what
 // QImage's ARGB32 holds. The image keeps the shared pixels alive as long as it lives.
@@ -197,12 +203,24 @@ void ProxyTileView::paintEvent(QPaintEvent*) {
         if (kept_.size() != pixels) kept_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         kept_.setDevicePixelRatio(now.ratio);
         kept_.fill(Qt::transparent);
-        QPainter p(&kept_);
-        draw(p);
+        drawBands();
         keptFor_ = std::move(now);
         ++drawings_;
     }
     QPainter(this).drawImage(QPointF(0, 0), kept_);
+}
+
+void ProxyTileView::drawBands() {
+    const qreal ratio = kept_.devicePixelRatio();
+    for (int top = 0; top < kept_.height(); top += kBandRows) {
+        // The band's rows of the kept image, drawn as the whole image moved up by `top` rows.
+        QImage band(kept_.scanLine(top), kept_.width(), std::min(kBandRows, kept_.height() - top), kept_.bytesPerLine(),
+                    kept_.format());
+        band.setDevicePixelRatio(ratio);
+        QPainter p(&band);
+        p.translate(0, -top / ratio);
+        draw(p);
+    }
 }
 
 void ProxyTileView::draw(QPainter& p) const {

@@ -60,6 +60,7 @@ private:
         friend bool operator==(const Drawn&, const Drawn&) = default;
     };
     Drawn drawnNow() const;
+    void drawBands();
     void draw(QPainter& p) const;
     void trace(const char* phase, QMouseEvent* event);
     PressCallbacks clickGuarded() const;
