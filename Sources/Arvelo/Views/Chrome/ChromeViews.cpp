@@ -125,8 +125,10 @@ ChromeHost ChromeViews::host(std::shared_ptr<platform::Panels> panels,
         if (!hostOf || !panel.miniature) return;
         QWidget* window = hostOf(panel.id());
         if (!window) return;
-        for (auto* tile : window->findChildren<ProxyTileView*>(Qt::FindDirectChildrenOnly))
-            tile->setContent(*panel.miniature);
+        // The tile view has no meta-object of its own: findChildren<ProxyTileView*> would take
+        // every child widget for one.
+        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* tile = dynamic_cast<ProxyTileView*>(child)) tile->setContent(*panel.miniature);
     };
     host.zoomButtonWidth = [] { return ZoomBarView::fittingWidth(); };
     return host;
