@@ -10,7 +10,8 @@
 // drawn by the X server or copied frame by frame (forced), with and without xcompmgr, also after
 // the window is resized, and the X server stops drawing while the panel is hidden. A compositing
 // manager started or stopped under a shown pin changes the picture's form at once, and the
-// panel's new window is filled with the window's pixels again.
+// panel's new window is filled with the window's pixels again. Qt takes a moved panel's place
+// from the server's event without asking the server where it is.
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/PanelStacking.h"
 #include "Platform/X11/X11Backend.h"
@@ -29,13 +30,17 @@
 #include "X11ServicesTest.h"
 #include "XProbe.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -74,8 +79,7 @@ protected:
     void makeController() {
         // As the program does: the panels are stacked through a connection of their own that
         // only sends requests.
-        const auto connection =
-            platform::x11::Connection::open(nullptr, 2.0, platform::x11::Connection::Events::none);
+        const auto connection = platform::x11::Connection::open(nullptr, 2.0, platform::x11::Connection::Events::none);
         ASSERT_TRUE(connection);
         panels = std::make_shared<platform::x11::QtPanels>(std::make_shared<platform::x11::PanelStacking>(connection));
         services.panels = panels;
@@ -531,8 +535,7 @@ TEST_P(PinPanelFill, TheNewWindowOfAPanelIsFilledWhenACompositorStartsOrStops) {
         const xcb_window_t before = panelWindow();
         ASSERT_TRUE(switchCompositor(running));
         EXPECT_NE(panelWindow(), before) << "the panel's window was not made again";
-        EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); }))
-            << why;
+        EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); })) << why;
         EXPECT_EQ(x11Capture().drawsOnServer(), !fill.copied);
     }
     screenshot(std::string("pin-panel-refill-") + fill.name + ".png");
@@ -577,6 +580,77 @@ TEST_F(PinPanelEndToEnd, APanelSaysItHasNoFrame) {
         extents = output(std::string("xprop -id ") + id + " _NET_FRAME_EXTENTS");
         return extents.find("= 0, 0, 0, 0") != std::string::npos;
     })) << extents;
+    panels->close(panel);
+}
+
+// Notes where the last ConfigureNotify Qt's connection delivered for one window puts it.
+class ConfigureSeen final : public QAbstractNativeEventFilter {
+public:
+    explicit ConfigureSeen(xcb_window_t window) : window_(window) { qApp->installNativeEventFilter(this); }
+    ~ConfigureSeen() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configure->window == window_) last = QRect(configure->x, configure->y, configure->width, configure->height);
+        return false;
+    }
+    QRect last;
+
+private:
+    xcb_window_t window_;
+};
+
+// Qt asks the server where a moved top-level window is, one round trip for each move, as a
+// window manager's frame may lie between the window and the root. A panel has none: Qt takes
+// its place from the server's event. The same moves of a window that bypasses the manager and
+// says it has no frame, as a panel does, but is no panel cost Qt one request more each.
+TEST_F(PinPanelEndToEnd, AMovedPanelTakesItsPlaceWithoutAskingTheServer) {
+    makeController();
+    xcb_connection_t* qt = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    ASSERT_TRUE(qt);
+    // The requests Qt sends while `window` is moved 10 times, each move taken by Qt before the next.
+    constexpr int kMoves = 10;
+    const auto requestsToMove = [&](QWidget* window, const std::function<void(const QRect&)>& move) {
+        ConfigureSeen seen(static_cast<xcb_window_t>(window->winId()));
+        const auto sync = [&] {
+            const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(qt);
+            free(xcb_get_input_focus_reply(qt, cookie, nullptr));
+            return cookie.sequence;
+        };
+        const unsigned before = sync();
+        for (int i = 1; i <= kMoves; ++i) {
+            const QRect place(200 + 7 * i, 150 + 5 * i, 60, 40);
+            move(place);
+            EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return seen.last == place; })) << "move " << i;
+            EXPECT_EQ(window->windowHandle()->geometry(), place);
+        }
+        return static_cast<int>(sync() - before - 1);
+    };
+
+    const platform::PanelID panel = panels->create(arvelo::Rect(200, 150, 60, 40));
+    panels->show(panel);
+    QWidget* panelWindow = panels->host(panel);
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelWindow->windowHandle()->isExposed(); }));
+    const int panelRequests = requestsToMove(panelWindow, [&](const QRect& r) {
+        panels->setFrame(panel, arvelo::Rect(r.x(), r.y(), r.width(), r.height()));
+    });
+
+    QWidget other(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
+    other.setAttribute(Qt::WA_ShowWithoutActivating);
+    other.setGeometry(200, 150, 60, 40);
+    const auto extents = xcb_intern_atom_reply(qt, xcb_intern_atom(qt, 0, 18, "_NET_FRAME_EXTENTS"), nullptr);
+    ASSERT_TRUE(extents);
+    const std::uint32_t none[4] = {0, 0, 0, 0};
+    xcb_change_property(qt, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(other.winId()), extents->atom,
+                        XCB_ATOM_CARDINAL, 32, 4, none);
+    free(extents);
+    other.show();
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return other.windowHandle()->isExposed(); }));
+    const int otherRequests = requestsToMove(&other, [&](const QRect& r) { other.setGeometry(r); });
+
+    EXPECT_LE(panelRequests + kMoves, otherRequests) << "panel " << panelRequests << ", other " << otherRequests;
     panels->close(panel);
 }
 

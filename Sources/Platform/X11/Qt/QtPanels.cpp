@@ -35,7 +35,8 @@ void sayNoFrame(xcb_window_t window) {
     if (!c) return;
     static const xcb_atom_t extents = [c] {
         constexpr char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         free(reply);
         return atom;
@@ -102,6 +103,7 @@ private:
 
 QtPanels::QtPanels(std::shared_ptr<PanelStacking> stacking)
     : stacking_(std::move(stacking)), recut_(std::make_shared<std::function<void()>>([this] { cutOwnWindows(); })) {
+    if (stacking_) moveTrust_ = std::make_unique<PanelMoveTrust>();
     recheckCompositor();
     restack_.setSingleShot(true);
     restack_.setInterval(0);
@@ -128,7 +130,7 @@ QWidget* QtPanels::host(PanelID panel) const {
     return it == entries_.end() ? nullptr : it->second.window.data();
 }
 
-QWidget* QtPanels::makeWindow(const QRect& geometry) const {
+QWidget* QtPanels::makeWindow(const QRect& geometry) {
     auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                                             Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -143,12 +145,21 @@ QWidget* QtPanels::makeWindow(const QRect& geometry) const {
     window->setGeometry(geometry);
     window->winId();  // the native window exists from now on
     sayNoFrame(static_cast<xcb_window_t>(window->winId()));
+    if (moveTrust_) moveTrust_->add(static_cast<xcb_window_t>(window->winId()));
     return window;
 }
 
+void QtPanels::dropWindow(QWidget* window) {
+    const auto native = static_cast<xcb_window_t>(window->winId());
+    if (stacking_) stacking_->forget(native);
+    if (moveTrust_) moveTrust_->remove(native);
+    window->hide();
+    window->deleteLater();
+}
+
 PanelID QtPanels::create(const arvelo::Rect& frame) {
-    QWidget* window = makeWindow(QRect(qRound(frame.x), qRound(frame.y), std::max(1, qRound(frame.width)),
-                                       std::max(1, qRound(frame.height))));
+    QWidget* window = makeWindow(
+        QRect(qRound(frame.x), qRound(frame.y), std::max(1, qRound(frame.width)), std::max(1, qRound(frame.height))));
     const PanelID id = next_++;
     entries_[id].window = window;
     return id;
@@ -171,9 +182,7 @@ void QtPanels::setCompositing(bool running) {
         }
         if (!old->mask().isEmpty()) fresh->setMask(old->mask());
         fresh->setAttribute(Qt::WA_TransparentForMouseEvents, entry.ignoresMouse);
-        if (stacking_) stacking_->forget(static_cast<xcb_window_t>(old->winId()));
-        old->hide();
-        old->deleteLater();
+        dropWindow(old);
         entry.window = fresh;
         if (stacking_ && entry.ignoresMouse) {
             flushQt();
@@ -397,11 +406,7 @@ void QtPanels::hide(PanelID panel) {
 void QtPanels::close(PanelID panel) {
     const auto it = entries_.find(panel);
     if (it == entries_.end()) return;
-    if (QWidget* window = it->second.window) {
-        if (stacking_) stacking_->forget(static_cast<xcb_window_t>(window->winId()));
-        window->hide();
-        window->deleteLater();
-    }
+    if (QWidget* window = it->second.window) dropWindow(window);
     entries_.erase(it);
 }
 

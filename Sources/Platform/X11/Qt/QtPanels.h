@@ -12,6 +12,7 @@
 
 #include "Platform/Qt/PanelWindows.h"
 #include "Platform/X11/PanelStacking.h"
+#include "Platform/X11/Qt/PanelMoveTrust.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -87,7 +88,9 @@ private:
     // What of the screen our windows cover for this panel (global coordinates).
     static QRegion coveredFor(const Entry& entry, const OwnWindows& own);
     Entry* find(PanelID panel);
-    QWidget* makeWindow(const QRect& geometry) const;
+    QWidget* makeWindow(const QRect& geometry);
+    // The panel's window goes: hidden, forgotten by the stacking, deleted when the loop is back.
+    void dropWindow(QWidget* window);
     void show(Entry& entry);
     void flushQt() const;
     void syncQt() const;
@@ -99,6 +102,8 @@ private:
     void cut(Entry& entry, bool force);
 
     std::shared_ptr<PanelStacking> stacking_;
+    // Qt takes a moved panel's place from the server's event (only on X11).
+    std::unique_ptr<PanelMoveTrust> moveTrust_;
     // The restack that keeps the pop-up panels in front once panels were shown: one when the
     // main loop's current turn is done, however many panels it showed (an apply that shows a
     // miniature tile and a seam handle for each of 500 windows restacked 1,000 times, each
