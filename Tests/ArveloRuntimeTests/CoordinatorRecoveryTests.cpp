@@ -3,8 +3,11 @@
 // run that crashed, the last layout, and the diagnostics file, on the simulated desktop.
 #include "CoordinatorScene.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 using namespace arvelo;
 using arvelo::testing::CoordinatorScene;
@@ -34,10 +37,11 @@ TEST_F(CoordinatorRecovery, ArrangingWritesTheOriginalFramesBeforeAnythingMoves)
     ASSERT_NE(notes.frame(), Rect(100, 120, 640, 480)) << "arranged";
     const std::string pid = std::to_string(editor.pid());
     // Each entry also says where the arranger left its window.
-    EXPECT_EQ(readState("restore.json"),
-              R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]],"placed":)" +
-                  toJSONText(notes.frame()) + R"(},{"identity":"org.example.Editor|todo","pid":)" + pid +
-                  R"(,"frame":[[50.5,60],[500,400]],"placed":)" + toJSONText(todo.frame()) + "}]");
+    EXPECT_EQ(readState("restore.json"), R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
+                                             R"(,"frame":[[100,120],[640,480]],"placed":)" + toJSONText(notes.frame()) +
+                                             R"(},{"identity":"org.example.Editor|todo","pid":)" + pid +
+                                             R"(,"frame":[[50.5,60],[500,400]],"placed":)" + toJSONText(todo.frame()) +
+                                             "}]");
     EXPECT_FALSE(coordinator->model().recoveryAvailable.get()) << "writing the file in this run does not offer it";
 
     // The last layout: exactly four members, and it reads back as the current states.
@@ -127,11 +131,10 @@ TEST_F(CoordinatorRecovery, AWindowMovedSinceAnEarlierRunLeftItKeepsItsPlace) {
     auto notes = editor.openWindow("notes", {10, 10, 708, 884});
     auto todo = editor.openWindow("todo", {300, 200, 600, 500});
     const std::string pid = std::to_string(editor.pid());
-    writeState("restore.json",
-               R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
-                   R"(,"frame":[[100,120],[640,480]],"placed":[[8,8],[708,884]]},)" +
-                   R"({"identity":"org.example.Editor|todo","pid":)" + pid +
-                   R"(,"frame":[[50,60],[500,400]],"placed":[[724,8],[708,884]]}])");
+    writeState("restore.json", R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
+                                   R"(,"frame":[[100,120],[640,480]],"placed":[[8,8],[708,884]]},)" +
+                                   R"({"identity":"org.example.Editor|todo","pid":)" + pid +
+                                   R"(,"frame":[[50,60],[500,400]],"placed":[[724,8],[708,884]]}])");
 
     start();
     ASSERT_TRUE(coordinator->model().managing.get());
@@ -146,8 +149,8 @@ TEST_F(CoordinatorRecovery, AWindowMovedSinceAnEarlierRunLeftItKeepsItsPlace) {
 TEST_F(CoordinatorRecovery, EachDisplayKeepsItsOwnFilesInTheStateFolder) {
     const auto root = desktop.temporaryFolder();
     const struct {
-        const char* display;       // DISPLAY, empty: unset
-        const char* stateVariable; // ARVELO_STATE_DIR below the root, null: unset
+        const char* display;        // DISPLAY, empty: unset
+        const char* stateVariable;  // ARVELO_STATE_DIR below the root, null: unset
         std::filesystem::path savedLayouts, displayFiles;
     } cases[] = {
         {":1", nullptr, root / "data/Arvelo", root / "state/Arvelo/display-1"},
@@ -263,10 +266,12 @@ TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOr
     // The window that did not go back keeps its entry, for a later restore or a recovery, and
     // the entry still says where the arranger left it: it stands there yet.
     const Rect tile = stuck.frame();
-    const auto pair = [](double a, double b) { return "[" + std::to_string(int(a)) + "," + std::to_string(int(b)) + "]"; };
+    const auto pair = [](double a, double b) {
+        return "[" + std::to_string(int(a)) + "," + std::to_string(int(b)) + "]";
+    };
     EXPECT_EQ(readState("restore.json"), R"([{"identity":"org.example.Editor|stuck","pid":)" + pid +
-                                             R"(,"frame":[[50,60],[500,400]],"placed":[)" + pair(tile.x, tile.y) +
-                                             "," + pair(tile.width, tile.height) + "]}]");
+                                             R"(,"frame":[[50,60],[500,400]],"placed":[)" + pair(tile.x, tile.y) + "," +
+                                             pair(tile.width, tile.height) + "]}]");
 
     // Once it is back, the file goes.
     stuck.acceptsWrites();
@@ -313,6 +318,36 @@ TEST_F(CoordinatorRecovery, WindowsNewToTheArrangementAreSavedBeforeTheyMove) {
     ASSERT_TRUE(fileAtFirstWrite);
     EXPECT_NE(fileAtFirstWrite->find(savedFrame), std::string::npos) << *fileAtFirstWrite;
     (void)notes;
+}
+
+// Before windows move the file must hold every original; a window gone adds none, so the
+// file changes once, when the others are placed.
+TEST_F(CoordinatorRecovery, AWindowClosedLeavesTheFileOnlyOnceTheOthersArePlaced) {
+    auto notes = editor.openWindow("notes", {100, 120, 640, 480});
+    auto todo = editor.openWindow("todo", {50.5, 60, 500, 400});
+    auto scratch = editor.openWindow("scratch", {300, 200, 400, 300});
+    start();
+    ASSERT_TRUE(coordinator->model().managing.get());
+    const auto fileNow = [&] {
+        struct stat status {};
+        return ::stat((stateDirectory() / "restore.json").c_str(), &status) == 0 ? status.st_ino : ino_t{0};
+    };
+    const ino_t before = fileNow();
+    ASSERT_NE(before, ino_t{0});
+
+    std::optional<ino_t> fileAtFirstMove;
+    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+        if (call.request == platform::sim::Request::set && !fileAtFirstMove) fileAtFirstMove = fileNow();
+    };
+    scratch.vanish();
+    for (int i = 0; i < 5; ++i) beat();
+    desktop.calls().onCall = nullptr;
+    ASSERT_TRUE(fileAtFirstMove) << "the others were placed again";
+    EXPECT_EQ(*fileAtFirstMove, before) << "written again before anything moved";
+    const std::string file = readState("restore.json");
+    EXPECT_EQ(file.find("scratch"), std::string::npos) << file;
+    EXPECT_NE(file.find(R"("placed":)" + toJSONText(notes.frame())), std::string::npos) << file;
+    (void)todo;
 }
 
 TEST_F(CoordinatorRecovery, ARecoveryFileThatCannotBeWrittenIsSaidBeforeWindowsAreTrustedToIt) {

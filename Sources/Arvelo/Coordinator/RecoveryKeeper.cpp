@@ -5,6 +5,10 @@
 
 #include "Arvelo/State/StoredText.h"
 
+#include <algorithm>
+#include <map>
+#include <string_view>
+
 namespace arvelo {
 
 namespace {
@@ -32,9 +36,10 @@ void RecoveryKeeper::noteOriginalFrame(WindowRecord& record) {
     const auto current = access_.rect(record.element);
     const auto earlier = ledger_.claimEarlier(identity(record), record.app.pid, record.id, current);
     if (earlier.kind == RecoveryLedger::Claim::Kind::moved)
-        logger_.info("\"" + record.title + "\" (" + record.applicationID() + ") was moved after an earlier run left it at " +
-                     toString(*earlier.placed) + ": it stays at " + toString(*current) +
-                     ", and that run's original frame " + toString(earlier.original) + " is forgotten");
+        logger_.info("\"" + record.title + "\" (" + record.applicationID() +
+                     ") was moved after an earlier run left it at " + toString(*earlier.placed) + ": it stays at " +
+                     toString(*current) + ", and that run's original frame " + toString(earlier.original) +
+                     " is forgotten");
     record.originalFrame =
         earlier.kind == RecoveryLedger::Claim::Kind::claimed ? earlier.original : current.value_or(record.frame);
     record.originalMinimized = access_.boolValue(record.element, platform::ax::kMinimized);
@@ -66,7 +71,23 @@ bool RecoveryKeeper::write() {
 }
 
 void RecoveryKeeper::writeWhenBehind() {
-    if (entries() != written_ || unwritten_) write();
+    if (unwritten_) {
+        write();
+        return;
+    }
+    // Only an original the file lacks must be on disk before windows move: an entry gone or a
+    // placed frame changed is written once the windows are placed.
+    std::multimap<std::string_view, const RestoreEntry*> held;
+    for (const auto& entry : written_) held.emplace(entry.identity, &entry);
+    for (const auto& entry : entries()) {
+        const auto [first, last] = held.equal_range(entry.identity);
+        if (std::none_of(first, last, [&](const auto& in) {
+                return in.second->pid == entry.pid && in.second->frame == entry.frame;
+            })) {
+            write();
+            return;
+        }
+    }
 }
 
 void RecoveryKeeper::followSettledFrames() {
