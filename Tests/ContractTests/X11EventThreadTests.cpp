@@ -2,7 +2,8 @@
 // The connection's event thread against a real X server: a thread that waits for replies reads
 // them itself and leaves the event thread asleep, and no event is lost on the way: those that
 // came with replies, those that came while no one waited, and those that a wait which ran out
-// read along; an event being dispatched counts as kept until it has been.
+// read along; an event being dispatched counts as kept until it has been. A thread that waits
+// for a window's configure sleeps through events about other things.
 #include "Platform/X11/Connection.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
         ASSERT_TRUE(connection_) << "no X server to run on (run under scripts/with-xvfb)";
         // A window of the connection's own whose property changes it hears.
         window_ = xcb_generate_id(c().xcb());
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_create_window(c().xcb(), XCB_COPY_FROM_PARENT, window_, c().root(), 0, 0, 10, 10, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         ASSERT_TRUE(c().sync(Deadline::in(kTimeout)));
@@ -146,6 +147,34 @@ TEST_F(X11EventThread, AnEventBeingDispatchedStillCountsAsKept) {
     held_ = false;
     EXPECT_TRUE(heard(2));
     EXPECT_EQ(c().keptEvents(), 0u);
+}
+
+TEST_F(X11EventThread, AWaitForAConfigureSleepsThroughEventsOfOtherKinds) {
+    Connection::ConfigureWatch watch(c(), window_);
+    std::atomic<bool> waiting{false};
+    int looks = 0;
+    // Once the wait has begun: 50 renames, each seen by the server before the next, then a move.
+    std::thread elsewhere([&] {
+        while (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 50; ++i) renameFromElsewhere(1);
+        xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+        const std::uint32_t place[] = {40, 30};
+        xcb_configure_window(other, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        xcb_disconnect(other);
+    });
+    const bool moved = watch.waitUntil(
+        [&](const std::vector<Connection::ConfigureAnswer>& answers) {
+            ++looks;
+            waiting = true;
+            return !answers.empty();
+        },
+        Deadline::in(kTimeout));
+    elsewhere.join();
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(heard(50));
+    // Each batch of renames the event thread read used to wake the waiter to look again.
+    EXPECT_LT(looks, 5) << looks << " looks";
 }
 
 }  // namespace

@@ -304,15 +304,20 @@ void Connection::dispatch(const xcb_generic_event_t& event) {
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         std::lock_guard lock(mutex_);
         for (auto& watch : watches_)
-            if (watch.window == notify.window && watch.atom == notify.atom) ++watch.count;
+            if (watch.window == notify.window && watch.atom == notify.atom) {
+                ++watch.count;
+                watchReached_ = true;
+            }
     }
     if ((event.response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
         const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         std::lock_guard lock(mutex_);
         for (auto& watch : configureWatches_)
-            if (watch.window == notify.window)
+            if (watch.window == notify.window) {
                 watch.answers.push_back({notify.x, notify.y, notify.width, notify.height, notify.border_width,
                                          (event.response_type & 0x80) != 0});
+                watchReached_ = true;
+            }
     }
     if (onEvent_) onEvent_(event);
 }
@@ -360,11 +365,15 @@ void Connection::closureDelivered(xcb_window_t window) {
 }
 
 void Connection::advanceGeneration() {
+    bool wake = broken();
     {
         std::lock_guard lock(mutex_);
         ++generation_;
+        wake = wake || watchReached_;
+        watchReached_ = false;
     }
-    readDone_.notify_all();
+    // A batch that reached no watch would only wake a waiter to look again and sleep.
+    if (wake) readDone_.notify_all();
 }
 
 void Connection::wakeEventThread() {

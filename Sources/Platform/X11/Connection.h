@@ -7,8 +7,8 @@
 #include "Platform/X11/Atoms.h"
 #include "Platform/X11/Deadline.h"
 #include "Platform/X11/FactCache.h"
-#include "Platform/X11/RootChildStruts.h"
 #include "Platform/X11/Reply.h"
+#include "Platform/X11/RootChildStruts.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
@@ -189,6 +189,8 @@ private:
     // Keeps one event taken off xcb's queue for the event thread; `eventsMutex_` is held.
     void keep(xcb_generic_event_t* event);
     void wakeEventThread();
+    // Counts a batch read and dispatched; wakes the watches' waiters only when an event of the
+    // batch reached a watch (or the connection broke).
     void advanceGeneration();
     // Adds the socket to what the event thread sleeps on, or takes it out; `waitersMutex_` is held.
     void watchSocket(bool watched);
@@ -205,10 +207,12 @@ private:
     bool randrMonitors_ = false;
     std::uint8_t randrEventBase_ = 0;
 
-    // Woken whenever the socket was read; waiters re-check their replies then.
+    // `generation_` counts the batches the event thread read, for reply waiters to look again;
+    // `readDone_` wakes the watches' waiters once a batch reached one of their watches.
     std::mutex mutex_;
     std::condition_variable readDone_;
     std::uint64_t generation_ = 0;
+    bool watchReached_ = false;
     std::list<WatchEntry> watches_;
     std::list<ConfigureEntry> configureWatches_;
 
