@@ -322,7 +322,7 @@ TEST_F(FactCacheTest, RootListsAreKeptUntilTheWindowManagerChangesThem) {
     root.currentDesktop = 0;
     root.numberOfDesktops = 4;
     const unsigned groups = rootfact::kClients | rootfact::kActive | rootfact::kDesktops;
-    cache_.storeRoot(root, groups, cache_.generation());
+    cache_.storeRoot(root, groups, cache_.rootGeneration());
 
     RootFacts out;
     EXPECT_EQ(cache_.fillRoot(out, groups), groups);
@@ -336,6 +336,40 @@ TEST_F(FactCacheTest, RootListsAreKeptUntilTheWindowManagerChangesThem) {
     // The same property on another window is not the window manager's list.
     propertyChanged(kWindow, ewmh_._NET_CLIENT_LIST);
     EXPECT_EQ(cache_.fillRoot(out, groups), rootfact::kClients);
+}
+
+// Windows moving and changing while the desktop's lists are read (an apply writes frames and
+// reads the lists between) leave what was read true: it is kept. A change of a list is not.
+TEST_F(FactCacheTest, DesktopListsReadWhileWindowsChangeAreKept) {
+    keep({kWindow}, fact::kGeometry | fact::kTitle);
+    RootFacts root;
+    root.clients = {kWindow};
+    root.active = kWindow;
+    const unsigned groups = rootfact::kClients | rootfact::kActive;
+    struct Case {
+        const char* name;
+        std::function<void()> event;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a client moved", [&] { configured(kWindow, kWindow, 40); }, true},
+        {"a frame moved", [&] { configured(kRoot, 0x300001, 60); }, true},
+        {"a client renamed", [&] { propertyChanged(kWindow, ewmh_._NET_WM_NAME); }, true},
+        {"a frame mapped", [&] { mapped(XCB_MAP_NOTIFY, kRoot, 0x300002); }, true},
+        {"a frame written by this program", [&] { cache_.touch(); }, true},
+        {"the client list changed", [&] { propertyChanged(kRoot, ewmh_._NET_CLIENT_LIST); }, false},
+        {"the active window changed", [&] { propertyChanged(kRoot, ewmh_._NET_ACTIVE_WINDOW); }, false},
+    };
+    for (const Case& c : cases) {
+        // Dropped first, so that only this read can keep them.
+        propertyChanged(kRoot, ewmh_._NET_CLIENT_LIST);
+        propertyChanged(kRoot, ewmh_._NET_ACTIVE_WINDOW);
+        const std::uint64_t before = cache_.rootGeneration();
+        c.event();
+        cache_.storeRoot(root, groups, before);
+        RootFacts out;
+        EXPECT_EQ(cache_.fillRoot(out, groups), c.kept ? groups : 0u) << c.name;
+    }
 }
 
 TEST_F(FactCacheTest, TheWindowManagerCheckIsKeptUntilItsPropertiesChangeOrItsWindowGoes) {
@@ -367,7 +401,7 @@ TEST_F(FactCacheTest, TheWindowManagerCheckIsKeptUntilItsPropertiesChangeOrItsWi
         {"another root property", [&] { propertyChanged(kRoot, ewmh_._NET_WORKAREA); }, false},
     };
     for (const Case& c : cases) {
-        cache_.storeRoot(root, rootfact::kWindowManager, cache_.generation());
+        cache_.storeRoot(root, rootfact::kWindowManager, cache_.rootGeneration());
         ASSERT_TRUE(kept()) << c.name;
         const auto generation = cache_.generation();
         c.event();

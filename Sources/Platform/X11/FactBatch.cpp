@@ -35,6 +35,7 @@ struct FactBatch::Asked {
     unsigned rootFacts = 0;
     std::vector<unsigned> asked;  // per window: the groups asked of the server
     std::uint64_t cacheGeneration = 0;
+    std::uint64_t rootGeneration = 0;
     std::vector<Window> windows;
     bool collected = false;
 };
@@ -49,6 +50,7 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
     Asked& p = *asked_;
     FactCache& cache = connection.cache();
     p.cacheGeneration = cache.generation();
+    p.rootGeneration = cache.rootGeneration();
     rootFacts &= ~cache.fillRoot(root_, rootFacts);
     p.rootFacts = rootFacts;
 
@@ -180,7 +182,7 @@ void FactBatch::collect(Deadline deadline) {
         }
     }
 
-    if (root_.answered) connection_.cache().storeRoot(root_, p.rootFacts, p.cacheGeneration);
+    if (root_.answered) connection_.cache().storeRoot(root_, p.rootFacts, p.rootGeneration);
 
     for (std::size_t i = 0; i < p.windows.size(); ++i) {
         Asked::Window& q = p.windows[i];

@@ -51,6 +51,11 @@ std::uint64_t FactCache::generation() const {
     return generation_;
 }
 
+std::uint64_t FactCache::rootGeneration() const {
+    std::lock_guard lock(mutex_);
+    return rootGeneration_;
+}
+
 std::uint64_t FactCache::restacks() const {
     std::lock_guard lock(mutex_);
     return restacks_;
@@ -100,10 +105,10 @@ unsigned FactCache::fillRoot(RootFacts& facts, unsigned groups) const {
     return found;
 }
 
-void FactCache::storeRoot(const RootFacts& facts, unsigned groups, std::uint64_t generation) {
+void FactCache::storeRoot(const RootFacts& facts, unsigned groups, std::uint64_t rootGeneration) {
     groups &= kCachedRootFacts;
     std::lock_guard lock(mutex_);
-    if (!groups || generation != generation_) return;
+    if (!groups || rootGeneration != rootGeneration_) return;
     if (groups & rootfact::kClients) rootFacts_.clients = facts.clients;
     if (groups & rootfact::kStacking) rootFacts_.stacking = facts.stacking;
     if (groups & rootfact::kActive) rootFacts_.active = facts.active;
@@ -128,8 +133,7 @@ std::uint64_t FactCache::reparents() const {
     return reparents_;
 }
 
-void FactCache::noteTopLevels(const std::vector<std::pair<xcb_window_t, xcb_window_t>>& tops,
-                              std::uint64_t reparents) {
+void FactCache::noteTopLevels(const std::vector<std::pair<xcb_window_t, xcb_window_t>>& tops, std::uint64_t reparents) {
     std::lock_guard lock(mutex_);
     if (reparents != reparents_) return;
     // Only a followed window's own reparent is heard: another's could move it unseen.
@@ -256,6 +260,7 @@ void FactCache::take(const xcb_generic_event_t& event) {
                 }
                 std::lock_guard lock(mutex_);
                 ++generation_;
+                ++rootGeneration_;
                 // The work area of another desktop; the clients whose struts count.
                 if (group == rootfact::kDesktops || group == rootfact::kClients) ++roomChanges_;
                 rootGroups_ &= ~group;
@@ -265,7 +270,10 @@ void FactCache::take(const xcb_generic_event_t& event) {
             if (!group) {
                 if (e.atom != ewmh_._NET_SUPPORTING_WM_CHECK) return;
                 std::lock_guard lock(mutex_);
-                if (e.window != rootFacts_.checkWindow || !(rootGroups_ & rootfact::kWindowManager)) return;
+                if (e.window != rootFacts_.checkWindow) return;
+                // A read of the check under way is not stored either.
+                ++rootGeneration_;
+                if (!(rootGroups_ & rootfact::kWindowManager)) return;
                 ++generation_;
                 rootGroups_ &= ~rootfact::kWindowManager;
                 return;
@@ -328,7 +336,10 @@ void FactCache::take(const xcb_generic_event_t& event) {
             followed_.erase(e.window);
             topLevels_.erase(e.window);
             std::erase_if(tops_, [&](const auto& kept) { return kept.first == e.window || kept.second == e.window; });
-            if (e.window == rootFacts_.checkWindow) rootGroups_ &= ~rootfact::kWindowManager;
+            if (e.window == rootFacts_.checkWindow) {
+                ++rootGeneration_;
+                rootGroups_ &= ~rootfact::kWindowManager;
+            }
             return;
         }
         default:

@@ -54,9 +54,13 @@ public:
     unsigned fill(WindowFacts& facts, unsigned groups) const;
     // Keeps the groups of freshly read facts, unless an invalidation came since `generation`.
     void store(const WindowFacts& facts, unsigned groups, std::uint64_t generation);
-    // The same for the desktop's facts (the root window's properties, always followed).
+    // The same for the desktop's facts (the root window's properties, always followed). They are
+    // dropped only by a change of those properties or of the check window: facts read across
+    // windows moving or changing are still stored, if `rootGeneration` stands.
     unsigned fillRoot(RootFacts& facts, unsigned groups) const;
-    void storeRoot(const RootFacts& facts, unsigned groups, std::uint64_t generation);
+    void storeRoot(const RootFacts& facts, unsigned groups, std::uint64_t rootGeneration);
+    // Counts what drops the desktop's facts.
+    std::uint64_t rootGeneration() const;
 
     // Counts a change this program made itself (a frame written, an action performed): what
     // was built from earlier facts may no longer hold.
@@ -117,6 +121,7 @@ private:
     std::unordered_map<xcb_window_t, xcb_window_t> tops_;
     std::uint64_t reparents_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t rootGeneration_ = 0;
     std::uint64_t restacks_ = 0;
     std::uint64_t roomChanges_ = 0;
 };
