@@ -198,23 +198,23 @@ TEST_F(IdleBeat, EveryChangeOfWhatTheDiagnosticsFileSaysReachesItByTheNextBeat) 
     }
 }
 
-TEST_F(IdleBeat, TheDiagnosticsFileIsWrittenAtMostOncePerBeat) {
+TEST_F(IdleBeat, ArrangementsBetweenTwoBeatsReachTheDiagnosticsFileTogetherByTheNext) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto app = editor();
     app.openWindow("a", {40, 40, 500, 350});
     start();
     wait(3.0);
 
-    // Three arrangements in one moment: the first is written at once, the last one a beat
-    // later, the one between never.
+    // Three arrangements between two beats: the file is written by the next beat, with the
+    // last; nothing is written before, so the ones between never are.
+    const auto written = diagnosticsWritten();
+    const std::string before = firstTileFrame();
     coordinator->setGap(20.0);
-    EXPECT_EQ(firstTileFrame(), "{{20, 20}, {1400, 860}}");
     coordinator->setGap(30.0);
     coordinator->setGap(40.0);
-    EXPECT_EQ(firstTileFrame(), "{{20, 20}, {1400, 860}}");
-    wait(0.6);
-    EXPECT_EQ(firstTileFrame(), "{{20, 20}, {1400, 860}}");
-    wait(0.15);
+    EXPECT_EQ(diagnosticsWritten(), written);
+    EXPECT_EQ(firstTileFrame(), before);
+    wait(Coordinator::kBeatInterval);
     EXPECT_EQ(firstTileFrame(), "{{40, 40}, {1360, 820}}");
 }
 

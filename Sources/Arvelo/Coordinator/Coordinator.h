@@ -164,8 +164,9 @@ public:
         int layoutRevision = 0;
     };
     Activity activity() const {
-        return {automaticUpdates_, timer_ && timer_->isValid(), scanInFlight_, chromeDragging_, resizingSeam_, stopping_,
-                layoutRevision_};
+        return {
+            automaticUpdates_, timer_ && timer_->isValid(), scanInFlight_, chromeDragging_, resizingSeam_, stopping_,
+            layoutRevision_};
     }
     // Nothing it set going is still to come: no scan out, no pass over new windows waiting, no
     // written frame still to be checked, no layout diagnostics waiting for their beat. What a
@@ -429,6 +430,11 @@ private:
     // writeLayoutDiagnostics(), paced: the file is written at most once per beat; asked for
     // again within a beat, it is written once when the beat has passed (read afresh then).
     void requestLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
+    // An apply's diagnostics. In the tick: written now (paced), so a change the beat follows is
+    // in the file by the next beat. Between beats (a docking, a drop, a key): written by the
+    // next beat, by its tick (from the list its scan read) or, when that tick writes none, by a
+    // timer one beat after the apply.
+    void applyDiagnostics();
 
     // ---- The tick (CoordinatorTick.cpp)
     // The pass a shown window asks for, after its own refresh: pruning and docking arrivals,
@@ -666,6 +672,8 @@ private:
     // The revision of `states` that diagnosticsInputs_.states was last compared with (0: never).
     std::uint64_t diagnosticsStatesRevision_ = 0;
     bool diagnosticsInputsChanged_ = true;
+    // Set while the beat's tick runs.
+    bool inTick_ = false;
     platform::Subscription windowAppearance_;
     platform::Subscription windowClosure_;
     // Known windows destroyed so far, and how many when the scan in flight began.

@@ -50,7 +50,7 @@ void Coordinator::apply() {
         if (managerChanged()) return;
         if (pass == kMostApplyPasses) {
             logger_.error("Overflow tabbing still changed the layout after " + std::to_string(pass) +
-                         " passes; leaving it as placed");
+                          " passes; leaving it as placed");
             break;
         }
         if (!(tabOverflow() || untabOverflow())) break;
@@ -178,7 +178,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
     }
     recovery_->write();
     persistCurrent();
-    requestLayoutDiagnostics();
+    applyDiagnostics();
 
     // Pictures for miniature tiles that have none yet.
     std::set<std::string> missingPictures;
@@ -202,9 +202,10 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
         // The placement's own checks would write again: they stop at their next look.
         for (const auto& [key, record] : access_->records()) record->expectedFrame.reset();
     } else if (refused.empty()) {
-        setStatus(count != 0 ? std::to_string(count) +
-                                   " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
-                             : std::string(kInitialStatus),
+        setStatus(count != 0
+                      ? std::to_string(count) +
+                            " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
+                      : std::string(kInitialStatus),
                   StatusSeverity::ok);
     } else {
         std::string names;

@@ -39,6 +39,16 @@ void Coordinator::requestLayoutDiagnostics(const std::vector<platform::WindowInf
     if (now) writeLayoutDiagnostics(onScreen);
 }
 
+void Coordinator::applyDiagnostics() {
+    if (inTick_) {
+        requestLayoutDiagnostics();
+        return;
+    }
+    diagnosticsPacing_->within(kBeatInterval, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->writeLayoutDiagnostics();
+    });
+}
+
 void Coordinator::writeLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen) {
     // The window server's view.
     std::vector<platform::WindowInfo> read;
@@ -51,13 +61,19 @@ void Coordinator::writeLayoutDiagnostics(const std::vector<platform::WindowInfo>
     }
     if (takeDiagnosticsInputs(*onScreen)) diagnosticsInputsChanged_ = true;
     // Nothing the file is built from changed since it was written, and it is still there.
-    if (!diagnosticsInputsChanged_ && files_->holdsLastDiagnostics()) return;
+    if (!diagnosticsInputsChanged_ && files_->holdsLastDiagnostics()) {
+        diagnosticsPacing_->satisfied();
+        return;
+    }
 
     const std::uint64_t writes = files_->diagnosticsWrites();
     files_->writeDiagnostics(diagnosticsSnapshot(diagnosticsInputs_));
     if (files_->diagnosticsWrites() != writes) diagnosticsPacing_->wrote();
     // Cleared only once the file holds what they say, so a failed write is tried again.
-    if (files_->holdsLastDiagnostics()) diagnosticsInputsChanged_ = false;
+    if (files_->holdsLastDiagnostics()) {
+        diagnosticsInputsChanged_ = false;
+        diagnosticsPacing_->satisfied();
+    }
 }
 
 namespace {
@@ -89,8 +105,7 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
     byNumber.reserve(serverWindows.size());
     for (const auto& info : serverWindows) byNumber.emplace_back(info.number, &info);
     // Stable: the first entry of a number listed twice is the one found, as in the list.
-    std::stable_sort(byNumber.begin(), byNumber.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(byNumber.begin(), byNumber.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto& records = windows.get();
     if (inputs.windows.size() != records.size()) {
         inputs.windows.resize(records.size());
@@ -109,8 +124,9 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
                                arranged->all.contains(record.id);
         const platform::WindowInfo* entry = nullptr;
         if (isManaged) {
-            const auto found = std::lower_bound(byNumber.begin(), byNumber.end(), record.windowNumber,
-                                                [](const auto& item, std::uint32_t number) { return item.first < number; });
+            const auto found =
+                std::lower_bound(byNumber.begin(), byNumber.end(), record.windowNumber,
+                                 [](const auto& item, std::uint32_t number) { return item.first < number; });
             if (found != byNumber.end() && found->first == record.windowNumber) entry = found->second;
         }
         take(window.managed, isManaged, changed);
@@ -170,9 +186,8 @@ nlohmann::json Coordinator::diagnosticsSnapshot(const DiagnosticsInputs& inputs)
                              {"miniature", tile.miniature},
                              {"frame", toString(tile.frame)}});
         }
-        layouts.push_back({{"display", display.id},
-                           {"tree", nlohmann::json(stateIt->second.toJSON())},
-                           {"tiles", std::move(tiles)}});
+        layouts.push_back(
+            {{"display", display.id}, {"tree", nlohmann::json(stateIt->second.toJSON())}, {"tiles", std::move(tiles)}});
     }
 
     // The whole snapshot.

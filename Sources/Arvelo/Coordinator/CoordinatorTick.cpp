@@ -64,6 +64,14 @@ bool holds(const std::vector<std::string>& keys, const std::string& key) {
 }  // namespace
 
 void Coordinator::processTick() {
+    // Whatever way the tick ends, it ends here.
+    struct InTick {
+        bool& flag;
+        explicit InTick(bool& set) : flag(set) { flag = true; }
+        ~InTick() { flag = false; }
+        InTick(const InTick&) = delete;
+        InTick& operator=(const InTick&) = delete;
+    } inTick(inTick_);
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scanned_, nullptr);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision_;
@@ -128,7 +136,8 @@ void Coordinator::processArrivals() {
 
 bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) {
     // The layout waits while an arranged window is full screen.
-    if (walkSorted(managed, access_->records(), [](const std::string&, const auto& record) { return record->fullScreen; }))
+    if (walkSorted(managed, access_->records(),
+                   [](const std::string&, const auto& record) { return record->fullScreen; }))
         return false;
     std::vector<std::shared_ptr<WindowRecord>> arrivals;
     for (const auto& record : listedRecords()) {
@@ -146,9 +155,8 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
 
 bool Coordinator::followDrift(const std::set<std::string>& managed) {
     if (resizingSeam_ || !(now() - lastApply_ > kDriftQuietTime)) return false;
-    return walkSorted(managed, access_->records(), [&](const std::string& key, const auto& found) {
-        return followDrift(key, *found);
-    });
+    return walkSorted(managed, access_->records(),
+                      [&](const std::string& key, const auto& found) { return followDrift(key, *found); });
 }
 
 bool Coordinator::followDrift(const std::string& key, WindowRecord& record) {
@@ -227,9 +235,9 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
     record.refusedFrame = record.frame;
     record.refusals = kRefusedCorrections + 1;
     logger_.info(record.app.localizedName.value_or(record.applicationID()) + " keeps a window at " +
-                    toString(record.frame) +
-                    " instead of its tile; it is left there until it moves or the layout changes",
-                record.title);
+                     toString(record.frame) +
+                     " instead of its tile; it is left there until it moves or the layout changes",
+                 record.title);
 }
 
 bool Coordinator::followSheets(const std::set<std::string>& managed) {

@@ -25,12 +25,20 @@ public:
     // True when a write may be made now. Otherwise false, and `later` runs once when the
     // interval since the last write has passed (the `later` of the last refused ask).
     bool admit(std::function<void()> later);
+    // Asks for a write within `delay` (later, when the interval since the last write needs it):
+    // `later` runs then, unless a write is made or found unneeded before (the `later` of the
+    // last ask runs; a timer already set stays).
+    void within(platform::Seconds delay, std::function<void()> later);
     // Notes that the file was written now.
     void wrote();
+    // The file holds what a waiting write would have written: it is not made.
+    void satisfied();
     // Whether a refused write is waiting for its time.
     bool waiting() const { return deferred_.has_value(); }
 
 private:
+    void defer(platform::Seconds delay, std::function<void()> later);
+
     std::shared_ptr<platform::Dispatcher> dispatch_;
     std::shared_ptr<platform::Clock> clock_;
     platform::Seconds interval_;
