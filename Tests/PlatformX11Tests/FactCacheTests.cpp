@@ -74,6 +74,16 @@ protected:
         cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
     }
 
+    // `window` put into `parent`, heard on `event`'s structure events.
+    void reparented(xcb_window_t event, xcb_window_t window, xcb_window_t parent) {
+        xcb_reparent_notify_event_t e{};
+        e.response_type = XCB_REPARENT_NOTIFY;
+        e.event = event;
+        e.window = window;
+        e.parent = parent;
+        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
+    }
+
     unsigned cached(xcb_window_t window = kWindow) const {
         WindowFacts f;
         f.window = window;
@@ -182,12 +192,7 @@ TEST_F(FactCacheTest, ConfiguresMapsAndReparentsDropPlacesAndMapStates) {
     EXPECT_EQ(cached(kOther), kept & ~fact::kAttributes);
 
     keepBoth();
-    xcb_reparent_notify_event_t reparented{};
-    reparented.response_type = XCB_REPARENT_NOTIFY;
-    reparented.event = kWindow;
-    reparented.window = kWindow;
-    reparented.parent = kFrame;
-    cache_.take(reinterpret_cast<const xcb_generic_event_t&>(reparented));
+    reparented(kWindow, kWindow, kFrame);
     EXPECT_EQ(cached(kWindow), fact::kClass);
     EXPECT_EQ(cached(kOther), fact::kClass);
 }
@@ -202,14 +207,6 @@ TEST_F(FactCacheTest, ATopLevelWindowsMoveOrMapDropsOnlyTheWindowsInsideIt) {
     const auto keepAll = [&] {
         keep({kA, kB, kLoose}, kept);
         cache_.noteTopLevels({{kA, kFrameA}, {kB, kFrameB}}, cache_.reparents());
-    };
-    const auto reparented = [&](xcb_window_t event, xcb_window_t window, xcb_window_t parent) {
-        xcb_reparent_notify_event_t e{};
-        e.response_type = XCB_REPARENT_NOTIFY;
-        e.event = event;
-        e.window = window;
-        e.parent = parent;
-        cache_.take(reinterpret_cast<const xcb_generic_event_t&>(e));
     };
     configured(kRoot, kFrameA, 0);  // both frames seen once
     configured(kRoot, kFrameB, 0);
