@@ -2,7 +2,7 @@
 // PicturesBench: what window pictures cost on X11. Painter processes (this program started
 // again with --painter) each show one window of a plain colour. Measured:
 // - one picture of a 1920 × 1080 window through X11ScreenCapture, read through MIT-SHM and
-//   through plain GetImage (median and maximum of 50);
+//   through plain GetImage (median and maximum of 50), and the conversion of its pixels alone;
 // - the peer, side by side in the same run: ImageMagick's `import -window <id>` of the same
 //   window writing raw pixels to /dev/null (median of 20 runs, process start included), and the
 //   ratio of its median to ours (skipped with a message when `import` is missing);
@@ -14,6 +14,7 @@
 #include "Platform/Qt/QtDispatcher.h"
 #include "Platform/StandardServices.h"
 #include "Platform/X11/X11Backend.h"
+#include "Platform/X11/PixelLayout.h"
 #include "Platform/X11/X11ScreenCapture.h"
 
 #include <QCoreApplication>
@@ -176,6 +177,23 @@ BENCHMARK(BM_PictureOf1920x1080Window_SharedMemory)->Iterations(kPictureSamples)
 
 void BM_PictureOf1920x1080Window_GetImage(benchmark::State& state) { onePicture(state, false); }
 BENCHMARK(BM_PictureOf1920x1080Window_GetImage)->Iterations(kPictureSamples)->Unit(benchmark::kMillisecond);
+
+// Only the conversion of a 1920 × 1080 picture's xRGB pixels, as the server hands them, into
+// opaque ARGB: the part of a picture that is this program's own work on every pixel.
+void BM_ConvertingA1920x1080PictureToArgb(benchmark::State& state) {
+    platform::x11::PixelLayout layout;
+    layout.stride = platform::x11::PixelLayout::strideFor(kLargeWidth, 32, 32);
+    std::vector<std::uint8_t> pixels(layout.stride * kLargeHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 31);
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(kLargeWidth) * kLargeHeight);
+    for (auto _ : state) {
+        platform::x11::convertToArgb(pixels.data(), kLargeWidth, kLargeHeight, layout, argb.data());
+        benchmark::DoNotOptimize(argb.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = kLargeWidth * kLargeHeight;
+}
+BENCHMARK(BM_ConvertingA1920x1080PictureToArgb)->Unit(benchmark::kMicrosecond);
 
 // The peer: `import -window <id>` of the same window, raw RGB to /dev/null; a whole run each
 // time (that is how a program would use it).

@@ -3,6 +3,7 @@
 #include "Platform/X11/PixelLayout.h"
 
 #include <bit>
+#include <cstring>
 
 namespace platform::x11 {
 
@@ -37,6 +38,22 @@ std::uint32_t readPixel(const std::uint8_t* p, int bitsPerPixel, bool msbFirst) 
                     : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
 }
 
+// Copies `count` xRGB pixels with their unused byte made opaque, four at a time: the compiler
+// does not vectorise the plain loop at -O2, and a picture of a large window is millions of
+// pixels.
+void setOpaque(const std::uint32_t* from, std::uint32_t* to, int count) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    constexpr Four opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        Four pixels;
+        std::memcpy(&pixels, from + x, sizeof pixels);
+        pixels |= opaque;
+        std::memcpy(to + x, &pixels, sizeof pixels);
+    }
+    for (; x < count; ++x) to[x] = from[x] | 0xFF000000u;
+}
+
 }  // namespace
 
 std::size_t PixelLayout::strideFor(int width, int bitsPerPixel, int scanlinePad) {
@@ -54,7 +71,7 @@ void convertToArgb(const std::uint8_t* data, int width, int height, const PixelL
             const auto* row =
                 reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * layout.stride);
             std::uint32_t* target = out + static_cast<std::size_t>(y) * width;
-            for (int x = 0; x < width; ++x) target[x] = row[x] | 0xFF000000u;
+            setOpaque(row, target, width);
         }
         return;
     }
