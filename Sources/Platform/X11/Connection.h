@@ -4,6 +4,7 @@
 // that every request of the backend goes through. Safe to use from any thread.
 #pragma once
 
+#include "Platform/X11/AtomNames.h"
 #include "Platform/X11/Atoms.h"
 #include "Platform/X11/Deadline.h"
 #include "Platform/X11/FactCache.h"
@@ -55,6 +56,8 @@ public:
     FactCache& cache() { return *cache_; }
     // The map state and struts of the root's children kept between reads (see RootChildStruts).
     RootChildStruts& rootChildren() { return *rootChildren_; }
+    // The names of atoms read so far (see AtomNames).
+    AtomNames& atomNames() { return atomNames_; }
     // Selects the events the backend follows on a window (its property and structure
     // changes), once per window.
     void follow(xcb_window_t window);
@@ -204,6 +207,7 @@ private:
     Atoms atoms_;
     std::unique_ptr<FactCache> cache_;
     std::unique_ptr<RootChildStruts> rootChildren_;
+    AtomNames atomNames_;
     bool randrMonitors_ = false;
     std::uint8_t randrEventBase_ = 0;
 

@@ -19,18 +19,23 @@ std::vector<Monitor> readMonitors(Connection& connection, Deadline deadline) {
         xcb_randr_get_monitors(connection.xcb(), connection.root(), 1), deadline);
     if (!reply) return {};
     std::vector<Monitor> monitors;
-    std::vector<Pending<xcb_get_atom_name_reply_t>> names;
+    // Only names not read before are asked: an atom keeps its name.
+    std::vector<std::pair<std::size_t, Pending<xcb_get_atom_name_reply_t>>> names;
+    AtomNames& known = connection.atomNames();
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.value.get()); it.rem;
          xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& m = *it.data;
-        monitors.push_back({m.name, {}, m.primary != 0, arvelo::Rect(m.x, m.y, m.width, m.height)});
-        names.emplace_back(connection, xcb_get_atom_name(connection.xcb(), m.name));
+        auto name = known.find(m.name);
+        if (!name) names.emplace_back(monitors.size(), Pending(connection, xcb_get_atom_name(connection.xcb(), m.name)));
+        monitors.push_back({m.name, name.value_or(std::string()), m.primary != 0,
+                            arvelo::Rect(m.x, m.y, m.width, m.height)});
     }
-    for (std::size_t i = 0; i < monitors.size(); ++i) {
-        auto name = names[i].await(deadline);
-        if (name)
-            monitors[i].name.assign(xcb_get_atom_name_name(name.value.get()),
+    for (auto& [index, asked] : names) {
+        auto name = asked.await(deadline);
+        if (!name) continue;
+        monitors[index].name.assign(xcb_get_atom_name_name(name.value.get()),
                                     static_cast<std::size_t>(xcb_get_atom_name_name_length(name.value.get())));
+        known.store(monitors[index].nameAtom, monitors[index].name);
     }
     if (monitors.empty()) return {whole};
     std::stable_partition(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.primary; });
