@@ -2,7 +2,7 @@
 // The root's children kept between reads of the screens: a child read once is known until an
 // event says its strut or map state may have changed, a map or unmap of a child read before
 // keeps its strut, only a change that may change the reserved room moves the count readers
-// keep their screens by, a child whose facts changed while it was being read is not stored, and
+// keep their screens by (a child that reserved nothing leaves without moving it), a child whose facts changed while it was being read is not stored, and
 // windows that are no longer children are forgotten.
 #include "Platform/X11/RootChildStruts.h"
 
@@ -120,6 +120,41 @@ TEST_F(RootChildStrutsTest, ChildrenKnownToReserveNoneComeAndGoWithoutChangingTh
     const std::uint64_t after = kept_.roomChanges();
     structure(XCB_MAP_NOTIFY, kRoot, kPanel);
     EXPECT_NE(kept_.roomChanges(), after);
+}
+
+TEST_F(RootChildStrutsTest, ChildrenThatReservedNothingLeaveWithoutChangingTheRoom) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // what was known of the child
+        std::function<void()> leave;
+        bool moves;
+    };
+    const auto unmapped = [&] { structure(XCB_UNMAP_NOTIFY, kRoot, kPanel); };
+    const auto reparented = [&] { structure(XCB_REPARENT_NOTIFY, kRoot, kPanel); };
+    const auto gone = [&] { destroyed(kPanel); };
+    const auto neverSeen = [] {};
+    const auto readUnmapped = [&] { kept_.store(kPanel, {false, kBottom}, kept_.changes()); };
+    const auto readWithStrut = [&] { kept_.store(kPanel, {true, kBottom}, kept_.changes()); };
+    const auto mappedUnread = [&] { structure(XCB_MAP_NOTIFY, kRoot, kPanel); };
+    const Case cases[] = {
+        {"a new client taken into a frame", neverSeen, reparented, false},
+        {"a window never seen mapped, destroyed", neverSeen, gone, false},
+        {"a window never seen mapped, unmapped", neverSeen, unmapped, false},
+        {"a child read unmapped, destroyed", readUnmapped, gone, false},
+        {"a child read unmapped, reparented", readUnmapped, reparented, false},
+        {"a child with a strut, destroyed", readWithStrut, gone, true},
+        {"a child with a strut, reparented", readWithStrut, reparented, true},
+        {"a child mapped and not read yet, destroyed", mappedUnread, gone, true},
+    };
+    for (const Case& c : cases) {
+        kept_.keepOnly({});
+        c.before();
+        const std::uint64_t before = kept_.roomChanges();
+        c.leave();
+        EXPECT_EQ(kept_.roomChanges() != before, c.moves) << c.what;
+        // Whatever it was, it is read afresh should it come back.
+        EXPECT_FALSE(known(kPanel) && known(kPanel)->viewable) << c.what;
+    }
 }
 
 TEST_F(RootChildStrutsTest, WhatChangedWhileItWasBeingReadIsNotStored) {

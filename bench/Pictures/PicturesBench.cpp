@@ -13,8 +13,8 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Platform/Qt/QtDispatcher.h"
 #include "Platform/StandardServices.h"
-#include "Platform/X11/X11Backend.h"
 #include "Platform/X11/PixelLayout.h"
+#include "Platform/X11/X11Backend.h"
 #include "Platform/X11/X11ScreenCapture.h"
 
 #include <QCoreApplication>

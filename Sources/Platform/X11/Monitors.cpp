@@ -26,9 +26,10 @@ std::vector<Monitor> readMonitors(Connection& connection, Deadline deadline) {
          xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t& m = *it.data;
         auto name = known.find(m.name);
-        if (!name) names.emplace_back(monitors.size(), Pending(connection, xcb_get_atom_name(connection.xcb(), m.name)));
-        monitors.push_back({m.name, name.value_or(std::string()), m.primary != 0,
-                            arvelo::Rect(m.x, m.y, m.width, m.height)});
+        if (!name)
+            names.emplace_back(monitors.size(), Pending(connection, xcb_get_atom_name(connection.xcb(), m.name)));
+        monitors.push_back(
+            {m.name, name.value_or(std::string()), m.primary != 0, arvelo::Rect(m.x, m.y, m.width, m.height)});
     }
     for (auto& [index, asked] : names) {
         auto name = asked.await(deadline);

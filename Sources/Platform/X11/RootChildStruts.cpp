@@ -60,6 +60,22 @@ RootChildStruts::Entry& RootChildStruts::changed(xcb_window_t window, bool strut
     return e;
 }
 
+void RootChildStruts::left(xcb_window_t window, bool unmappedOnly) {
+    const auto it = entries_.find(window);
+    // A child with no entry was neither read nor seen mapped since: it reserved nothing in
+    // what readers keep (a client the window manager takes into its frame). Neither did one
+    // known to be unmapped, or known to have no strut.
+    const bool reserved =
+        it != entries_.end() && it->second.viewable != false && (!it->second.strut || !it->second.strut->empty());
+    if (reserved) ++roomChanges_;
+    Entry& e = entries_[window];
+    e.changedAt = ++changes_;
+    if (unmappedOnly)
+        e.viewable = false;
+    else
+        e = Entry{std::nullopt, std::nullopt, changes_};
+}
+
 void RootChildStruts::take(const xcb_generic_event_t& event) {
     switch (event.response_type & 0x7f) {
         case XCB_PROPERTY_NOTIFY: {
@@ -81,20 +97,20 @@ void RootChildStruts::take(const xcb_generic_event_t& event) {
             const auto& e = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
             if (e.event != root_) return;
             std::lock_guard lock(mutex_);
-            changed(e.window).viewable = false;
+            left(e.window, true);
             return;
         }
         case XCB_REPARENT_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
             if (e.event != root_) return;
             std::lock_guard lock(mutex_);
-            changed(e.window) = Entry{std::nullopt, std::nullopt, changes_};
+            left(e.window, false);
             return;
         }
         case XCB_DESTROY_NOTIFY: {
             const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
             std::lock_guard lock(mutex_);
-            changed(e.window) = Entry{std::nullopt, std::nullopt, changes_};
+            left(e.window, false);
             return;
         }
         default:

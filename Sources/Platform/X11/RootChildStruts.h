@@ -32,7 +32,9 @@ public:
     std::uint64_t changes() const;
     // Moves only when the room the children reserve may have changed: not when a child known
     // to reserve none (a frame, a menu, this program's own panels) is mapped, unmapped or
-    // goes. Readers keep what they built from the children while it stands.
+    // goes, nor when one neither read nor seen mapped since (a client the window manager takes
+    // into its frame) or known to be unmapped leaves. Readers keep what they built from the
+    // children while it stands.
     std::uint64_t roomChanges() const;
     // What is known of each child, in order; nothing for a child to read. A child is stored
     // only once the backend follows its property changes (Connection::follow before the read).
@@ -53,6 +55,9 @@ private:
     // Under the lock: the entry of a window whose facts an event changed; counts a change of
     // room when its strut changed or unless it is known to reserve none.
     Entry& changed(xcb_window_t window, bool strutChanged = false);
+    // Under the lock: the child was unmapped (`unmappedOnly`), or left the root (reparented
+    // elsewhere or destroyed); counts a change of room only when it may have reserved some.
+    void left(xcb_window_t window, bool unmappedOnly);
 
     xcb_window_t root_;
     xcb_atom_t strutPartial_;
