@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The real desktop's own arrangements: the fixture application's life (it ends when its
-// windows are closed, or on SIGTERM), and two monitors made from one screen (run by the
+// windows are closed, or on SIGTERM), a monitor added and removed while running, and two
+// monitors made from one screen (run by the
 // two-monitor entry of this binary, under scripts/with-xvfb --monitors 2).
 #include "ChildProcess.h"
 #include "ContractDesktop.h"
@@ -129,6 +130,27 @@ TEST_F(X11Desktop, MouseMonitorSeesMovesAndTheRightAndOtherButtons) {
         EXPECT_TRUE(desktop_->waitUntil([&, released = released] { return seen.contains(released); })) << button;
     }
     EXPECT_FALSE(seen.contains(MouseEventType::leftMouseUp)) << "a kind not asked for";
+}
+
+TEST_F(X11Desktop, AMonitorAddedOrRemovedWhileRunningIsFollowed) {
+    const auto before = desktop_->services.screens->screens();
+    ASSERT_FALSE(before.empty());
+    const auto named = [&](const std::string& name) {
+        for (const auto& screen : desktop_->services.screens->screens())
+            if (screen.name == name) return true;
+        return false;
+    };
+    // A window coming and going first: the screens are read again for the room, the monitors
+    // are not.
+    const OpenedApp app = desktop_->openFixture();
+    ASSERT_NE(app.pid, 0);
+    EXPECT_EQ(desktop_->services.screens->screens().size(), before.size());
+
+    ASSERT_EQ(std::system("xrandr --setmonitor VomiraExtra 400/100x300/80+0+0 none"), 0);
+    EXPECT_TRUE(desktop_->waitUntil([&] { return named("VomiraExtra"); }));
+    ASSERT_EQ(std::system("xrandr --delmonitor VomiraExtra"), 0);
+    EXPECT_TRUE(desktop_->waitUntil([&] { return !named("VomiraExtra"); }));
+    EXPECT_EQ(desktop_->services.screens->screens().size(), before.size());
 }
 
 TEST_F(X11Desktop, TwoMonitorsAreTwoScreensWithTheTrayOnThePrimary) {

@@ -102,14 +102,23 @@ std::vector<Screen> X11Screens::screens() {
     const std::uint64_t generation = connection_->cache().roomChanges();
     const std::uint64_t childChanges = connection_->rootChildren().roomChanges();
     const bool monitorsChanged = monitorsChanged_.exchange(false);
-    if (kept_ && keptGeneration_ == generation && keptChildChanges_ == childChanges && !monitorsChanged && !connection_->broken()) return *kept_;
+    if (kept_ && keptGeneration_ == generation && keptChildChanges_ == childChanges && !monitorsChanged &&
+        !connection_->broken())
+        return *kept_;
     kept_.reset();
     const Deadline deadline = Deadline::in(kReadTimeout);
     // One wait across every read: the event thread is handed the socket back once at the end,
     // not woken after each reply.
     const Connection::Waiting waiting(*connection_);
-    const auto monitors = readMonitors(*connection_, deadline);
-    if (monitors.empty()) return {};
+    // The monitors change only with RandR's word (or the work area's): a window coming or
+    // going reads the room again, not them.
+    if (monitorsChanged || connection_->broken()) keptMonitors_.reset();
+    if (!keptMonitors_) {
+        auto read = readMonitors(*connection_, deadline);
+        if (read.empty()) return {};
+        keptMonitors_ = std::move(read);
+    }
+    const std::vector<Monitor>& monitors = *keptMonitors_;
     const ClientTable table = ClientTable::read(*connection_, 0, fact::kStrut, deadline);
     std::vector<Strut> struts;
     for (const WindowFacts& f : table.clients)

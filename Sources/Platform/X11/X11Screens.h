@@ -32,6 +32,8 @@ private:
     // map states and struts stand, and no monitor change came.
     std::mutex mutex_;
     std::optional<std::vector<Screen>> kept_;
+    // The monitors last read, kept until a monitor change comes.
+    std::optional<std::vector<Monitor>> keptMonitors_;
     std::uint64_t keptGeneration_ = 0;
     std::uint64_t keptChildChanges_ = 0;
     std::atomic<bool> monitorsChanged_{false};
