@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -163,7 +163,9 @@ TEST_F(StateFilesTest, AnUnchangedStateFileIsNotRewrittenButAReplacedOrRemovedOn
     };
     const std::vector<Case> cases{
         {StateFiles::kRestore,
-         [](StateFiles& f, int n) { return f.writeRestore({{"a|b", 1, Rect(0, 0, 100 + n, 1)}}); }},
+         [](StateFiles& f, int n) {
+             return f.writeRestore({{"a|b", 1, Rect(0, 0, 100 + n, 1)}});
+         }},
         {StateFiles::kLastView,
          [](StateFiles& f, int n) {
              SavedView view;
@@ -239,11 +241,23 @@ TEST_F(StateFilesTest, UnchangedDiagnosticsAreNotRewrittenButAReplacedFileIs) {
 
     // Someone else's change to the file, or its removal, is undone by the next write.
     put(StateFiles::kDiagnostics, "{}");
+    EXPECT_FALSE(files->holdsLastDiagnostics());
     ASSERT_TRUE(files->writeDiagnostics(second));
     EXPECT_EQ(nlohmann::json::parse(get(file)), second);
     fs::remove(file);
+    EXPECT_FALSE(files->holdsLastDiagnostics());
     ASSERT_TRUE(files->writeDiagnostics(second));
     EXPECT_EQ(nlohmann::json::parse(get(file)), second);
+    // So is another file of the same length renamed over it.
+    EXPECT_TRUE(files->holdsLastDiagnostics());
+    std::string same = get(file);
+    same[same.find("3")] = '4';
+    put("other", same);
+    fs::rename(directory / "other", file);
+    EXPECT_FALSE(files->holdsLastDiagnostics());
+    ASSERT_TRUE(files->writeDiagnostics(second));
+    EXPECT_EQ(nlohmann::json::parse(get(file)), second);
+    EXPECT_TRUE(files->holdsLastDiagnostics());
 }
 
 TEST_F(StateFilesTest, ADiagnosticsValueThatIsNotANumberIsNoChangeEither) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,7 +46,6 @@ bool saysTheSame(const nlohmann::json& a, const nlohmann::json& b) {
             return a == b;
     }
 }
-
 
 // Window titles come from other programs and may hold invalid UTF-8: replace, never throw.
 std::string compact(const OrderedJSON& value) {
@@ -215,8 +215,9 @@ void StateFiles::keepAsideIfUnreadable(const std::string& name, const Decoder& v
     for (int n = 2; fs::exists(aside, error) && n < 1000; ++n) aside = folder / (stem + "-" + std::to_string(n));
     fs::rename(path(name), aside, error);
     if (error)
-        logger_.error("State file " + name + " unreadable" + reason + " and could not be kept aside: " + error.message(),
-                      path(name).string());
+        logger_.error(
+            "State file " + name + " unreadable" + reason + " and could not be kept aside: " + error.message(),
+            path(name).string());
     else
         logger_.error("State file " + name + " unreadable" + reason + "; kept aside as " + aside.filename().string(),
                       aside.string());
@@ -281,19 +282,30 @@ bool StateFiles::writeDiagnostics(const nlohmann::json& object) {
         }
         return compared == lastDiagnostics_.size();
     };
-    if (!lastDiagnostics_.is_null() && sayingTheSame() && holds(kDiagnostics, lastDiagnosticsBytes_)) return true;
+    if (!lastDiagnostics_.is_null() && sayingTheSame() && holdsLastDiagnostics()) return true;
     // nlohmann::json keeps object members sorted by key, which is the order the file wants.
     const std::string text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!write(kDiagnostics, text, nullptr)) return false;
     lastDiagnostics_ = object;
     if (lastDiagnostics_.is_object()) lastDiagnostics_.erase(kDiagnosticsTimestamp);
     lastDiagnosticsBytes_ = text.size();
+    lastDiagnosticsFile_.reset(::open(path(kDiagnostics).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     ++diagnosticsWrites_;
     return true;
 }
 
 bool StateFiles::holdsLastDiagnostics() const {
-    return !lastDiagnostics_.is_null() && holds(kDiagnostics, lastDiagnosticsBytes_);
+    if (lastDiagnostics_.is_null()) return false;
+    if (lastDiagnosticsFile_.fd() < 0) return holds(kDiagnostics, lastDiagnosticsBytes_);
+    // Removed, or replaced by another file (renamed over): the file written has no name left.
+    struct stat info {};
+    return ::fstat(lastDiagnosticsFile_.fd(), &info) == 0 && info.st_nlink > 0 &&
+           static_cast<std::uintmax_t>(info.st_size) == lastDiagnosticsBytes_;
+}
+
+void StateFiles::OpenFile::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
 }
 
 bool StateFiles::holds(const std::string& name, std::uintmax_t bytes) const {

@@ -127,6 +127,21 @@ private:
     // size of the text it wrote.
     nlohmann::json lastDiagnostics_;  // what the file says, its time stamp aside
     std::uintmax_t lastDiagnosticsBytes_ = 0;
+    // The file that write left, kept open: while it still has a name and that size it holds
+    // the text, which one fstat tells every beat without walking the path.
+    class OpenFile {
+    public:
+        OpenFile() = default;
+        OpenFile(const OpenFile&) = delete;
+        OpenFile& operator=(const OpenFile&) = delete;
+        ~OpenFile() { reset(); }
+        void reset(int fd = -1);
+        int fd() const { return fd_; }
+
+    private:
+        int fd_ = -1;
+    };
+    OpenFile lastDiagnosticsFile_;
     std::uint64_t diagnosticsWrites_ = 0;
 };
 
