@@ -59,6 +59,10 @@ public:
     // the whole window scaled down to fit that size. A window that is gone or
     // not shown gives no picture, an error and `notShown`. Safe from any thread.
     virtual CaptureOutcome captureWindow(const ShareableWindow& window, int width, int height) = 0;
+    // The windows a pass is about to capture, one after another, in that order: a platform may
+    // find several of them in one look at a capture. Only a hint: every capture answers the
+    // same without it. Safe from any thread.
+    virtual void expect(const std::vector<std::uint32_t>& windowIDs) { (void)windowIDs; }
     // A count that moves whenever a window's picture taken now could differ from the one taken
     // before it (something was drawn into a window, one came, went, moved or changed size).
     // Absent where the platform cannot tell: then only a capture says whether it changed.

@@ -7,6 +7,7 @@
 // larger than the screen is captured whole. A window that drew nothing since its last picture
 // gives that picture again; one that drew (a clock's second hand) is read anew. A window asked
 // smaller comes whole, scaled down, and is kept at that size.
+// Windows named before a pass captures them (expect) are looked for together after a change.
 #include "Platform/X11/X11Backend.h"
 #include "Platform/X11/X11ScreenCapture.h"
 // Qt after the platform headers: its keyword macros would clash with them.
@@ -257,6 +258,51 @@ TEST_F(PicturesEndToEnd, AWindowAskedSmallerComesWholeScaledDownAndIsKeptAtThatS
     ASSERT_TRUE(full);
     EXPECT_EQ(full->width, width);
     EXPECT_EQ(full->height, height);
+}
+
+// After a window moved anywhere on the desktop, every window's frame is looked for again. A
+// pass that said which windows it will capture finds them together at its first capture: the
+// next capture of a picture kept then asks nothing of the server.
+TEST_F(PicturesEndToEnd, APassFindsTheWindowsItExpectsTogether) {
+    e2e::ChildProcess first("xlogo", {"-geometry", "200x200+50+50", "-title", "first"});
+    e2e::ChildProcess second("xlogo", {"-geometry", "200x200+400+50", "-title", "second"});
+    e2e::ChildProcess third("xlogo", {"-geometry", "200x200+750+50", "-title", "third"});
+    const auto a = windowTitled("first"), b = windowTitled("second"), moving = windowTitled("third");
+    ASSERT_TRUE(a && b && moving);
+    platform::x11::Connection& connection = backend->connection();
+    // Both pictured, and pictured again the same: kept while these outcomes hold them.
+    platform::CaptureOutcome keptA, keptB;
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] {
+        const auto pixelsA = keptA.image ? keptA.image->pixels : nullptr;
+        const auto pixelsB = keptB.image ? keptB.image->pixels : nullptr;
+        keptA = capture(*a);
+        keptB = capture(*b);
+        return keptA.image && keptB.image && keptA.image->pixels == pixelsA && keptB.image->pixels == pixelsB;
+    }));
+    // Moves the third window and waits until the capture has heard every event of it.
+    int x = 750;
+    const auto moveThird = [&] {
+        x += 40;
+        output("xdotool windowmove --sync " + std::to_string(moving->windowID) + " " + std::to_string(x) + " 50");
+        ASSERT_TRUE(connection.sync(platform::x11::Deadline::in(kWaitSeconds)));
+        ASSERT_TRUE(e2e::waitUntil(kWaitSeconds, [&] { return connection.keptEvents() == 0; }));
+    };
+    const auto requestsCapturing = [&](const platform::ShareableWindow& window) {
+        const unsigned before = xcb_no_operation(connection.xcb()).sequence;
+        const auto outcome = capture(window);
+        EXPECT_TRUE(outcome.image) << outcome.error;
+        return xcb_no_operation(connection.xcb()).sequence - before - 1;
+    };
+
+    // Told nothing, each capture looks for its own window.
+    moveThird();
+    EXPECT_TRUE(capture(*a).image);
+    EXPECT_GT(requestsCapturing(*b), 0u);
+
+    moveThird();
+    services.screenCapture->expect({a->windowID, b->windowID});
+    EXPECT_TRUE(capture(*a).image);
+    EXPECT_EQ(requestsCapturing(*b), 0u);
 }
 
 TEST_F(PicturesEndToEnd, SharedMemoryAndGetImageReadTheSamePixels) {

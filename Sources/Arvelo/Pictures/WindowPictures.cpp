@@ -52,6 +52,15 @@ platform::AsyncTask WindowPictures::capture(const std::optional<std::set<std::st
         return pass->task;
     }
     pass->content = std::move(*content);
+    // The platform may find the windows of the pass together rather than one by one.
+    std::vector<std::uint32_t> expected;
+    for (const Subject& subject : pass->subjects) {
+        if (pass->keys && !pass->keys->contains(subject.key)) continue;
+        if (std::any_of(pass->content.begin(), pass->content.end(),
+                        [&](const auto& window) { return window.windowID == subject.windowNumber; }))
+            expected.push_back(subject.windowNumber);
+    }
+    services_.screenCapture->expect(expected);
     const std::weak_ptr<WindowPictures> weak = weak_from_this();
     services_.dispatch->async([weak, pass] {
         if (auto self = weak.lock()) self->step(pass);

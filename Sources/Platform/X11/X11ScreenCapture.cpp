@@ -103,17 +103,21 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
     }
     // A client found not shown stays so until such an event: 200 minimised windows cost a
     // pass no reads.
+    std::erase(expected_, window.windowID);
     std::optional<Source> source;
     if (const auto known = located_.find(window.windowID); known != located_.end()) {
         if (!known->second) return failure(kNotShown);
         source = known->second;
     } else {
-        source = locate(window.windowID, deadline, error);
-        if (!source) {
-            if (error == kNotShown) located_.emplace(window.windowID, std::nullopt);
-            return failure(std::move(error));
+        // The next windows of the pass are found along with this one: after a change, a pass
+        // waits for the server once for several windows, not once for each.
+        for (auto& [client, found] : locate(locatingWith(window.windowID), deadline)) {
+            if (found.source || found.error == kNotShown) located_.emplace(client, found.source);
+            if (client != window.windowID) continue;
+            source = std::move(found.source);
+            error = std::move(found.error);
         }
-        located_.emplace(window.windowID, source);
+        if (!source) return failure(std::move(error));
     }
 
     // The visible frame inside the frame window's pixmap, cut to what the pixmap holds.
@@ -259,43 +263,76 @@ CaptureOutcome X11ScreenCapture::captureScreen() {
     return {CapturedImage{width, height, std::move(argb)}, ""};
 }
 
-std::optional<X11ScreenCapture::Source> X11ScreenCapture::locate(xcb_window_t client, Deadline deadline,
-                                                                 std::string& error) {
+void X11ScreenCapture::expect(const std::vector<std::uint32_t>& windowIDs) {
+    std::lock_guard lock(mutex_);
+    expected_.assign(windowIDs.begin(), windowIDs.end());
+}
+
+std::vector<xcb_window_t> X11ScreenCapture::locatingWith(xcb_window_t client) const {
+    // A few at a time: while windows keep changing, each change makes the pass look again for
+    // the windows it has not captured yet, and a long pass must not ask for all of them each time.
+    constexpr std::size_t kLocatedTogether = 16;
+    std::vector<xcb_window_t> clients{client};
+    for (xcb_window_t next : expected_) {
+        if (clients.size() == kLocatedTogether) break;
+        if (next != client && !located_.contains(next)) clients.push_back(next);
+    }
+    return clients;
+}
+
+std::map<xcb_window_t, X11ScreenCapture::Located> X11ScreenCapture::locate(const std::vector<xcb_window_t>& clients,
+                                                                           Deadline deadline) {
     Connection& c = *connection_;
     // One wait across the climb and the reads: the event thread is woken once at the end.
     const Connection::Waiting waiting(c);
-    const TopLevel top = climbToTopLevel(c, client, deadline);
-    if (!top.window) {
-        error = top.status == ReplyStatus::answered ? kNotShown : describe(top.status, top.errorCode);
-        return std::nullopt;
+    const std::map<xcb_window_t, TopLevel> tops = topLevelsOf(c, clients, deadline);
+    std::map<xcb_window_t, Located> found;
+    struct Asked {
+        xcb_window_t client;
+        xcb_window_t frame;
+        Pending<xcb_get_geometry_reply_t> geometry;
+        Pending<xcb_get_window_attributes_reply_t> attributes;
+        Pending<xcb_get_window_attributes_reply_t> clientAttributes;
+    };
+    std::vector<Asked> asked;
+    asked.reserve(clients.size());
+    for (xcb_window_t client : clients) {
+        const TopLevel& top = tops.at(client);
+        if (!top.window) {
+            found[client].error = top.status == ReplyStatus::answered ? kNotShown : describe(top.status, top.errorCode);
+            continue;
+        }
+        const xcb_window_t at = *top.window;
+        asked.push_back({client, at, Pending(c, xcb_get_geometry(c.xcb(), at)),
+                         Pending(c, xcb_get_window_attributes(c.xcb(), at)),
+                         Pending(c, xcb_get_window_attributes(c.xcb(), client))});
     }
-    const xcb_window_t at = *top.window;
-    Pending geometryAsked(c, xcb_get_geometry(c.xcb(), at));
-    Pending attributesAsked(c, xcb_get_window_attributes(c.xcb(), at));
-    Pending clientAsked(c, xcb_get_window_attributes(c.xcb(), client));
-    auto geometry = geometryAsked.await(deadline);
-    auto attributes = attributesAsked.await(deadline);
-    auto clientAttributes = clientAsked.await(deadline);
-    if (!geometry || !attributes || !clientAttributes) {
-        error = !geometry     ? describe(geometry.status, geometry.errorCode())
-                : !attributes ? describe(attributes.status, attributes.errorCode())
-                              : describe(clientAttributes.status, clientAttributes.errorCode());
-        return std::nullopt;
+    for (Asked& a : asked) {
+        Located& located = found[a.client];
+        auto geometry = a.geometry.await(deadline);
+        auto attributes = a.attributes.await(deadline);
+        auto clientAttributes = a.clientAttributes.await(deadline);
+        if (!geometry || !attributes || !clientAttributes) {
+            located.error = !geometry     ? describe(geometry.status, geometry.errorCode())
+                            : !attributes ? describe(attributes.status, attributes.errorCode())
+                                          : describe(clientAttributes.status, clientAttributes.errorCode());
+            continue;
+        }
+        // A minimised window may leave its frame mapped around nothing: both must be shown.
+        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || clientAttributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            located.error = kNotShown;
+            continue;
+        }
+        Source& source = located.source.emplace();
+        source.frame = a.frame;
+        source.x = geometry->x;
+        source.y = geometry->y;
+        source.width = geometry->width + 2 * geometry->border_width;
+        source.height = geometry->height + 2 * geometry->border_width;
+        source.depth = geometry->depth;
+        source.visual = attributes->visual;
     }
-    // A minimised window may leave its frame mapped around nothing: both must be shown.
-    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || clientAttributes->map_state != XCB_MAP_STATE_VIEWABLE) {
-        error = kNotShown;
-        return std::nullopt;
-    }
-    Source source;
-    source.frame = at;
-    source.x = geometry->x;
-    source.y = geometry->y;
-    source.width = geometry->width + 2 * geometry->border_width;
-    source.height = geometry->height + 2 * geometry->border_width;
-    source.depth = geometry->depth;
-    source.visual = attributes->visual;
-    return source;
+    return found;
 }
 
 PixelLayout X11ScreenCapture::layoutFor(std::uint8_t depth, xcb_visualid_t visual, int width) const {

@@ -42,6 +42,8 @@ public:
     // One root pixel is one point.
     double pointPixelScale(const ShareableWindow&) override { return 1; }
     CaptureOutcome captureWindow(const ShareableWindow& window, int width, int height) override;
+    // A capture that must find its window finds the next few of these along with it.
+    void expect(const std::vector<std::uint32_t>& windowIDs) override;
     // Moves with every drawing, map, unmap or end of a frame read before, and with every
     // change the fact cache counts (windows that came, went, moved or changed size).
     std::optional<std::uint64_t> drawStamp() override;
@@ -84,7 +86,15 @@ private:
         std::weak_ptr<const std::vector<std::uint32_t>> pixels;
     };
 
-    std::optional<Source> locate(xcb_window_t client, Deadline deadline, std::string& error);
+    // Where each client's pixels are, found together (one wait for every client's replies); a
+    // client not found has no source and the reason.
+    struct Located {
+        std::optional<Source> source;
+        std::string error;
+    };
+    std::map<xcb_window_t, Located> locate(const std::vector<xcb_window_t>& clients, Deadline deadline);
+    // The client and the next few expected ones not located yet, in the order expected.
+    std::vector<xcb_window_t> locatingWith(xcb_window_t client) const;
     std::optional<Pixels> read(xcb_pixmap_t pixmap, const Source& source, int x, int y, int width, int height,
                                Deadline deadline, std::string& error);
     std::optional<Pixels> readShared(xcb_pixmap_t pixmap, int x, int y, int width, int height, Deadline deadline,
@@ -109,6 +119,8 @@ private:
     // cache's generation of that look.
     std::map<xcb_window_t, std::optional<Source>> located_;
     std::uint64_t locatedGeneration_ = 0;
+    // The windows the current pass will capture and has not yet, in its order.
+    std::vector<xcb_window_t> expected_;
     bool versionAsked_ = false;
     bool damageAsked_ = false;
     // Set once Damage answered its version (the event base first); read by the event thread.
