@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Files.cpp: atomic file replacement over POSIX calls (mkstemp, fsync, rename), whole-file
-// reads that never follow a symbolic link (O_NOFOLLOW), and owner-only folders.
+// Files.cpp: atomic file replacement over POSIX calls (mkstemp, fsync, rename or an exchange),
+// whole-file reads that never follow a symbolic link (O_NOFOLLOW), and owner-only folders.
 #include "Platform/Files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,6 +34,27 @@ bool writeAll(int fd, std::string_view contents) {
 
 mode_t modeOf(std::filesystem::perms perms) { return static_cast<mode_t>(perms) & 07777; }
 
+// Puts the written temporary file in the place of `path`. A rename over a file makes ext4 write
+// the new file's blocks out at once (so that a crash of the system cannot leave it empty), and
+// the next replace frees them again (a discard each where the file system is mounted with
+// `discard`): about a third of a write's time. A file that need not reach the disk first is
+// exchanged with the one standing there instead, and the old one, now under the temporary
+// name, removed; a file rewritten within the kernel's writeback delay never reaches the disk.
+// A folder at `path` is left to rename, which refuses it.
+bool replace(const char* temporary, const std::filesystem::path& path, Durability durability) {
+    if (durability == Durability::atomicOnly) {
+        struct stat standing {};
+        if (::lstat(path.c_str(), &standing) == 0 && !S_ISDIR(standing.st_mode) &&
+            ::renameat2(AT_FDCWD, temporary, AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+            // Killed before this, the old file is a temporary the next start removes.
+            ::unlink(temporary);
+            return true;
+        }
+    }
+    // No file there yet, or a file system that cannot exchange.
+    return ::rename(temporary, path.c_str()) == 0;
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, std::filesystem::perms mode,
@@ -48,8 +70,8 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     const bool ok = writeAll(fd, contents) && ::fchmod(fd, modeOf(mode)) == 0 &&
                     (durability == Durability::atomicOnly || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
-    // rename() replaces a symbolic link at `path` itself, never the file it points to.
-    if (!ok || !closed || ::rename(name.data(), path.c_str()) != 0) {
+    // Both ways replace a symbolic link at `path` itself, never the file it points to.
+    if (!ok || !closed || !replace(name.data(), path, durability)) {
         ::unlink(name.data());
         return false;
     }

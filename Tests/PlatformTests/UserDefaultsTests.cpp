@@ -126,6 +126,39 @@ TEST(Files, AtomicWriteReplacesWholeFilesAndFailsCleanly) {
     EXPECT_FALSE(platform::readFile(folder.path));  // a folder is not a file
 }
 
+// Whichever way a write reaches the disk, it replaces what stands at the path whole (a file, a
+// link, nothing) and leaves no temporary behind; a folder there is refused and left as it was.
+TEST(Files, BothDurabilitiesReplaceWhatStandsThereAndRefuseAFolder) {
+    for (const auto durability : {platform::Durability::synced, platform::Durability::atomicOnly}) {
+        SCOPED_TRACE(durability == platform::Durability::synced ? "synced" : "atomic only");
+        TemporaryFolder folder;
+        const auto count = [&] { return std::distance(std::filesystem::directory_iterator(folder.path), {}); };
+        const auto file = folder.path / "last-view.json";
+        ASSERT_TRUE(platform::writeFileAtomically(file, "first, and longer", platform::kPrivateFile, durability));
+        ASSERT_TRUE(platform::writeFileAtomically(file, "second", platform::kPrivateFile, durability));
+        EXPECT_EQ(platform::readFile(file), "second");
+        EXPECT_EQ(count(), 1);
+
+        const auto target = folder.path / "elsewhere.txt";
+        ASSERT_TRUE(platform::writeFileAtomically(target, "someone else's"));
+        const auto link = folder.path / "restore.json";
+        std::filesystem::create_symlink(target, link);
+        ASSERT_TRUE(platform::writeFileAtomically(link, "ours", platform::kPrivateFile, durability));
+        EXPECT_FALSE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(platform::readFile(link), "ours");
+        EXPECT_EQ(platform::readFile(target), "someone else's");
+        EXPECT_EQ(count(), 3);
+
+        const auto folderThere = folder.path / "layout-diagnostics.json";
+        std::filesystem::create_directory(folderThere);
+        ASSERT_TRUE(platform::writeFileAtomically(folderThere / "inside", "kept"));
+        EXPECT_FALSE(platform::writeFileAtomically(folderThere, "{}", platform::kPrivateFile, durability));
+        EXPECT_TRUE(std::filesystem::is_directory(folderThere));
+        EXPECT_EQ(platform::readFile(folderThere / "inside"), "kept");
+        EXPECT_EQ(count(), 4);
+    }
+}
+
 std::filesystem::perms modeOf(const std::filesystem::path& path) {
     return std::filesystem::symlink_status(path).permissions() & std::filesystem::perms::all;
 }
