@@ -2,7 +2,8 @@
 // IdleBeatTests.cpp: what the beat costs while nothing happens, and how soon it follows what
 // does: a quiet beat reads nothing of windows whose facts no notification changed and leaves
 // the diagnostics file alone, the file is written at most once per beat, and a window that
-// appears is docked at once while the drift and retry rules still count beats.
+// appears is docked within milliseconds (one pass for the news that comes together) while the
+// drift and retry rules still count beats.
 #include "TickScene.h"
 
 #include <filesystem>
@@ -218,7 +219,7 @@ TEST_F(IdleBeat, ArrangementsBetweenTwoBeatsReachTheDiagnosticsFileTogetherByThe
     EXPECT_EQ(firstTileFrame(), "{{40, 40}, {1360, 820}}");
 }
 
-TEST_F(IdleBeat, AWindowThatAppearsIsDockedAtOnce) {
+TEST_F(IdleBeat, AWindowThatAppearsIsDockedWithinMilliseconds) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto app = editor();
     auto a = app.openWindow("a", {40, 40, 500, 350});
@@ -226,7 +227,9 @@ TEST_F(IdleBeat, AWindowThatAppearsIsDockedAtOnce) {
     wait(1.0);  // between the beats at 0.7 and 1.4 s
 
     auto b = app.openWindow("b", {100, 100, 500, 350});
-    settle();  // no time passes
+    settle();
+    EXPECT_EQ(tree().allWindows(), keys({a})) << "the rest of the news of the window is given time to come";
+    wait(Coordinator::kArrivalsGathering);  // far from the next beat
     EXPECT_EQ(tree().allWindows(), keys({a, b}));
     EXPECT_EQ(a.frame(), Rect(8, 8, 708, 884));
     EXPECT_EQ(b.frame(), Rect(724, 8, 708, 884));
@@ -239,19 +242,34 @@ TEST_F(IdleBeat, WindowsShownTogetherAreDockedByOnePassAndOneMoreAtMost) {
     start();
     wait(1.0);
 
+    const auto scans = [&] {
+        std::size_t count = 0;
+        for (const auto& call : desktop.calls().of(platform::sim::Request::copy, platform::ax::kWindows))
+            if (call.element == app.element()) ++count;
+        return count;
+    };
+    // News that comes within the pass's wait: one pass.
     desktop.calls().clear();
-    auto b = app.openWindow("b", {100, 100, 500, 350});
-    auto c = app.openWindow("c", {140, 140, 500, 350});
-    auto d = app.openWindow("d", {180, 180, 500, 350});
+    app.openWindow("b", {100, 100, 500, 350});
+    app.openWindow("c", {140, 140, 500, 350});
+    wait(Coordinator::kArrivalsGathering / 2);
+    app.openWindow("d", {180, 180, 500, 350});
+    wait(Coordinator::kArrivalsGathering);
     settle();
     EXPECT_EQ(tree().allWindows().size(), 4u);
-    std::size_t scans = 0;
-    for (const auto& call : desktop.calls().of(platform::sim::Request::copy, platform::ax::kWindows))
-        if (call.element == app.element()) ++scans;
-    // The news of c and d came while the first pass was scanning: one more pass, whose scan
-    // may answer the list from what the first one read.
-    EXPECT_GE(scans, 1u);
-    EXPECT_LE(scans, 2u);
+    EXPECT_EQ(scans(), 1u);
+
+    // News that comes while a pass is scanning: one more pass, whose scan may answer the list
+    // from what the first one read.
+    desktop.calls().clear();
+    app.openWindow("e", {220, 220, 500, 350});
+    wait(Coordinator::kArrivalsGathering);
+    app.openWindow("f", {260, 260, 500, 350});
+    wait(Coordinator::kArrivalsGathering);
+    settle();
+    EXPECT_EQ(tree().allWindows().size(), 6u);
+    EXPECT_GE(scans(), 1u);
+    EXPECT_LE(scans(), 2u);
 }
 
 TEST_F(IdleBeat, AShownWindowCorrectsNothingTheBeatWouldRetryOrPutBack) {

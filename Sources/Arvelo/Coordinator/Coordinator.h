@@ -94,6 +94,8 @@ public:
 
     // ---- Constants
     static constexpr double kBeatInterval = 0.7;
+    // How long a pass over new windows waits for the rest of the news of a window (s).
+    static constexpr double kArrivalsGathering = 0.005;
     static constexpr const char* kScanQueueLabel = "org.vomira.Arvelo.window-scan";
     static constexpr const char* kInitialStatus = "Drag a window to a screen edge to dock it, or choose Set Windows.";
     static constexpr const char* kOtherWindowManagerStatus =
@@ -700,6 +702,8 @@ private:
     };
     std::shared_ptr<const KeptScan> lastScan_;
     bool arrivalsPassWanted_ = false;
+    // Running while the steps that tell of a new window are given time to come (windowAppeared).
+    std::optional<platform::TimerHandle> arrivalsGathering_;
     // The last scan taken in (for its on-screen window list), and the layout revision it saw;
     // the tick's diagnostics use its list once instead of reading the list again.
     std::shared_ptr<const ScanSnapshot> scanned_;

@@ -159,11 +159,19 @@ void Coordinator::windowClosed(std::uint32_t number) {
 void Coordinator::windowAppeared() {
     if (!managing.get() || stopping_) return;
     // The scan in flight may have missed the window: one more pass once it is in.
-    if (scanInFlight_) {
-        arrivalsPassWanted_ = true;
-        return;
-    }
-    startArrivalsPass();
+    arrivalsPassWanted_ = true;
+    if (scanInFlight_ || arrivalsGathering_) return;
+    // A window manager tells of a new window in steps a moment apart (its frame mapped, the
+    // client list naming its client), and the window is ready only after the last: the pass
+    // waits a few milliseconds for them, so that one pass docks the window where a pass at
+    // each step would read the desktop twice.
+    arrivalsGathering_ = services_.dispatch->after(kArrivalsGathering, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->arrivalsGathering_.reset();
+        if (self->arrivalsPassWanted_ && !self->scanInFlight_ && self->managing.get() && !self->stopping_)
+            self->startArrivalsPass();
+    });
 }
 
 void Coordinator::startArrivalsPass() {
