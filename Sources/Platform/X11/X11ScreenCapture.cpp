@@ -101,9 +101,10 @@ CaptureOutcome X11ScreenCapture::captureWindow(const ShareableWindow& window, in
         located_.clear();
         locatedGeneration_ = generation;
     }
+    // Taken now: a look for the pass's next windows leaves this one out.
+    std::erase(expected_, window.windowID);
     // A client found not shown stays so until such an event: 200 minimised windows cost a
     // pass no reads.
-    std::erase(expected_, window.windowID);
     std::optional<Source> source;
     if (const auto known = located_.find(window.windowID); known != located_.end()) {
         if (!known->second) return failure(kNotShown);
