@@ -324,7 +324,7 @@ std::map<xcb_window_t, X11ScreenCapture::Located> X11ScreenCapture::locate(const
             located.error = kNotShown;
             continue;
         }
-        Source& source = located.source.emplace();
+        Source source;
         source.frame = a.frame;
         source.x = geometry->x;
         source.y = geometry->y;
@@ -332,6 +332,7 @@ std::map<xcb_window_t, X11ScreenCapture::Located> X11ScreenCapture::locate(const
         source.height = geometry->height + 2 * geometry->border_width;
         source.depth = geometry->depth;
         source.visual = attributes->visual;
+        located.source = source;
     }
     return found;
 }
