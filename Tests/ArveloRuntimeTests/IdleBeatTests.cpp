@@ -259,8 +259,8 @@ TEST_F(IdleBeat, WindowsShownTogetherAreDockedByOnePassAndOneMoreAtMost) {
     EXPECT_EQ(tree().allWindows().size(), 4u);
     EXPECT_EQ(scans(), 1u);
 
-    // News that comes while a pass is scanning: one more pass, whose scan may answer the list
-    // from what the first one read.
+    // News that comes once a pass has started still docks its window, with one more pass at
+    // most (on the simulated desktop the first pass's scan is over by then).
     desktop.calls().clear();
     app.openWindow("e", {220, 220, 500, 350});
     wait(Coordinator::kArrivalsGathering);
