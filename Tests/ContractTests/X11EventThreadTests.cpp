@@ -3,8 +3,10 @@
 // them itself and leaves the event thread asleep, and no event is lost on the way: those that
 // came with replies, those that came while no one waited, and those that a wait which ran out
 // read along; an event being dispatched counts as kept until it has been. A thread that waits
-// for a window's configure sleeps through events about other things.
+// for a window's configure sleeps through events about other things. A batch of reads takes its
+// replies itself even when they come back before it is collected.
 #include "Platform/X11/Connection.h"
+#include "Platform/X11/FactBatch.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -105,6 +107,21 @@ TEST_F(X11EventThread, RepliesAwaitedOneByOneLeaveTheEventThreadAsleep) {
     for (int i = 0; i < kWaits; ++i) ASSERT_TRUE(c().sync(Deadline::in(kTimeout)));
     // Each wait used to wake the event thread at its end to hand it the socket back.
     EXPECT_LT(switchesOf(kThreadName) - before, kWaits / 10);
+}
+
+TEST_F(X11EventThread, RepliesThatComeBeforeABatchIsCollectedLeaveTheEventThreadAsleep) {
+    constexpr int kBatches = 50;
+    const long before = switchesOf(kThreadName);
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < kBatches; ++i) {
+        FactBatch batch(c(), 0, {window_}, fact::kTitle | fact::kGeometry, true);
+        // Time for the server to answer before anyone asks for the answers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto& facts = batch.windows(Deadline::in(kTimeout));
+        ASSERT_TRUE(facts.front().exists && facts.front().answered);
+    }
+    // Each batch used to wake the event thread to read its replies off the socket.
+    EXPECT_LT(switchesOf(kThreadName) - before, kBatches / 10);
 }
 
 TEST_F(X11EventThread, NoEventIsLostAroundTheWaits) {

@@ -54,6 +54,20 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
     rootFacts &= ~cache.fillRoot(root_, rootFacts);
     p.rootFacts = rootFacts;
 
+    p.windows.resize(windows.size());
+    p.asked.resize(windows.size());
+    windows_.resize(windows.size());
+    if (allFacts & fact::kGeometry) allFacts |= fact::kExtents;
+    bool anyAsked = rootFacts != 0;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows_[i].window = windows[i];
+        p.asked[i] = fresh ? allFacts : allFacts & ~cache.fill(windows_[i], allFacts);
+        anyAsked = anyAsked || p.asked[i] != 0;
+    }
+    // This thread reads the replies from before the first request goes out: a reply that came
+    // back before the batch is collected would otherwise wake the event thread to read it.
+    if (anyAsked) waiting_.emplace(connection);
+
     if (rootFacts & rootfact::kClients) p.root.clients = askProperty(connection, root, e._NET_CLIENT_LIST);
     if (rootFacts & rootfact::kStacking) p.root.stacking = askProperty(connection, root, e._NET_CLIENT_LIST_STACKING);
     if (rootFacts & rootfact::kActive) p.root.active = askProperty(connection, root, e._NET_ACTIVE_WINDOW);
@@ -63,16 +77,10 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
     }
     if (rootFacts & rootfact::kWindowManager) p.root.check = askProperty(connection, root, e._NET_SUPPORTING_WM_CHECK);
 
-    p.windows.resize(windows.size());
-    p.asked.resize(windows.size());
-    windows_.resize(windows.size());
-    if (allFacts & fact::kGeometry) allFacts |= fact::kExtents;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const xcb_window_t w = windows[i];
         Asked::Window& q = p.windows[i];
-        windows_[i].window = w;
-        const unsigned windowFacts = fresh ? allFacts : allFacts & ~cache.fill(windows_[i], allFacts);
-        p.asked[i] = windowFacts;
+        const unsigned windowFacts = p.asked[i];
         // Followed before its facts are read, so a change after the read invalidates them.
         if (windowFacts & FactCache::kCachedFacts) connection.follow(w);
         if (windowFacts & fact::kOwner) {
@@ -138,10 +146,6 @@ void FactBatch::collect(Deadline deadline) {
     if (p.collected) return;
     p.collected = true;
     Connection& conn = connection_;
-    // A batch answered wholly from the cache waits for nothing (and wakes nobody when done).
-    std::optional<Connection::Waiting> waiting;
-    if (p.rootFacts || std::any_of(p.asked.begin(), p.asked.end(), [](unsigned asked) { return asked != 0; }))
-        waiting.emplace(conn);
     const xcb_atom_t utf8 = conn.ewmh()->UTF8_STRING;
 
     // Awaits one property; notes a missing window or a missing answer on `into`.
@@ -263,6 +267,9 @@ void FactBatch::collect(Deadline deadline) {
         else
             connection_.cache().store(f, windowFacts, p.cacheGeneration);
     }
+    // Every reply is in: the event thread reads the socket again. A batch answered wholly from
+    // the cache held no wait and wakes nobody.
+    waiting_.reset();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Platform/X11/WindowFacts.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::x11 {
@@ -34,6 +35,8 @@ private:
     void collect(Deadline deadline);
 
     Connection& connection_;
+    // Held from the first request until the replies are collected (or the batch goes).
+    std::optional<Connection::Waiting> waiting_;
     std::unique_ptr<Asked> asked_;
     RootFacts root_;
     std::vector<WindowFacts> windows_;
