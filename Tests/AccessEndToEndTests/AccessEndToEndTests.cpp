@@ -2,7 +2,8 @@
 // AccessEndToEndTests.cpp: window access on a real X server with openbox: the fixture
 // application's and xlogo's windows are scanned (on the scan queue), placed at tiles and read
 // back, the fixture's large minimum is learnt from what the window manager allowed, and every
-// window is restored to its original frame.
+// window is restored to its original frame. A window hidden leaves what the window list knows of
+// the other top-level windows: the next list asks the server nothing about them.
 #include "Arvelo/Windows/WindowAccess.h"
 #include "Arvelo/Windows/WindowScan.h"
 #include "Platform/Qt/QtDispatcher.h"
@@ -14,6 +15,8 @@
 #include "X11ServicesTest.h"
 
 #include <QStandardPaths>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,51 @@ TEST_F(AccessEndToEnd, ScansPlacesLearnsAndRestoresRealWindows) {
             return !record->originalFrame && !record->restoreTarget;
         })) << record->title;
     }
+}
+
+TEST_F(AccessEndToEnd, AWindowHiddenLeavesWhatTheListKnowsOfTheOtherTopLevelWindows) {
+    if (QStandardPaths::findExecutable("xlogo").isEmpty()) GTEST_SKIP() << "xlogo is not installed";
+    e2e::ChildProcess xlogo("xlogo");
+    // Another client's top-level window of its own (a menu: no window manager frames it).
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t menu = xcb_generate_id(other);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, menu, screen->root, 10, 10, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_map_window(other, menu);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    const auto listed = [&](const std::string& name) {
+        for (const auto& info : services.windowList->windows({true, true}))
+            if (info.name == name) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return listed("xlogo"); }));
+    platform::x11::Connection& connection = backend->connection();
+    // The requests one list sends, once every event sent so far has been heard.
+    const auto requestsListing = [&] {
+        EXPECT_TRUE(connection.sync(platform::x11::Deadline::in(kWaitSeconds)));
+        EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return connection.keptEvents() == 0; }));
+        const unsigned before = xcb_no_operation(connection.xcb()).sequence;
+        services.windowList->windows({true, true});
+        return xcb_no_operation(connection.xcb()).sequence - before - 1;
+    };
+    requestsListing();
+    const unsigned quiet = requestsListing();
+    // The root's other children: each would be asked again if the menu's going dropped what is
+    // kept of it.
+    auto* tree = xcb_query_tree_reply(other, xcb_query_tree(other, screen->root), nullptr);
+    ASSERT_TRUE(tree);
+    const unsigned children = tree->children_len;
+    std::free(tree);
+    ASSERT_GE(children, 10u) << "too few top-level windows to tell";
+
+    xcb_unmap_window(other, menu);
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    // Whether the menu is still shown, and nothing of the others.
+    EXPECT_LE(requestsListing(), quiet + 1) << children << " top-level windows";
+    xcb_disconnect(other);
 }
 
 }  // namespace

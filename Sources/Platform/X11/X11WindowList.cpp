@@ -108,6 +108,8 @@ X11WindowList::Listing X11WindowList::list(const WindowListOptions& options) {
     Connection& c = *connection_;
     const Deadline deadline = Deadline::in(kReadTimeout);
     const xcb_ewmh_connection_t& e = *c.ewmh();
+    // Taken before the root's children are asked for: a reparent heard since makes them unsure.
+    const std::uint64_t reparents = c.cache().reparents();
     Pending rootTreeAsked(c, xcb_query_tree(c.xcb(), c.root()));
     const ClientTable table = ClientTable::read(c, 0, kListedFacts, deadline);
     auto rootTree = rootTreeAsked.await(deadline);
@@ -133,6 +135,12 @@ X11WindowList::Listing X11WindowList::list(const WindowListOptions& options) {
         complete = complete && f.answered;
         if (f.exists && f.overrideRedirect && f.mapState == XCB_MAP_STATE_VIEWABLE) unmanagedWindows.push_back(f.window);
     }
+    // The root's children are top-level windows of their own: another one shown, hidden or
+    // moved leaves what the cache keeps of them, and the next list does not ask for it again.
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> ownTops;
+    ownTops.reserve(children.size());
+    for (const xcb_window_t child : children) ownTops.emplace_back(child, child);
+    c.cache().noteTopLevels(ownTops, reparents);
     FactBatch unmanagedFacts(c, 0, unmanagedWindows, kListedFacts | fact::kOwner);
     std::map<xcb_window_t, const WindowFacts*> unmanaged;
     for (const WindowFacts& f : unmanagedFacts.windows(deadline)) {
