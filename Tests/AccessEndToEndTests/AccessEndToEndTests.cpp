@@ -169,8 +169,8 @@ TEST_F(AccessEndToEnd, AWindowHiddenLeavesWhatTheListKnowsOfTheOtherTopLevelWind
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
     const xcb_window_t menu = xcb_generate_id(other);
     const std::uint32_t overrideRedirect = 1;
-    xcb_create_window(other, XCB_COPY_FROM_PARENT, menu, screen->root, 10, 10, 50, 50, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, menu, screen->root, 10, 10, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
     xcb_map_window(other, menu);
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     const auto listed = [&](const std::string& name) {
