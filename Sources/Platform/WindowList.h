@@ -35,6 +35,7 @@ struct WindowInfo {
 struct WindowListOptions {
     bool onScreenOnly = true;            // only windows that are on screen now
     bool excludeDesktopElements = true;  // leave out the desktop and its icons
+    friend bool operator==(const WindowListOptions&, const WindowListOptions&) = default;
 };
 
 // One read of the list and whether every answer it needed came in time. A read that is not

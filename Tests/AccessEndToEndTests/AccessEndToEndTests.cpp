@@ -2,8 +2,8 @@
 // AccessEndToEndTests.cpp: window access on a real X server with openbox: the fixture
 // application's and xlogo's windows are scanned (on the scan queue), placed at tiles and read
 // back, the fixture's large minimum is learnt from what the window manager allowed, and every
-// window is restored to its original frame. A window hidden leaves what the window list knows of
-// the other top-level windows: the next list asks the server nothing about them.
+// window is restored to its original frame. The window list asks the server nothing while nothing
+// changed, and a window hidden leaves what it knows of the other top-level windows.
 #include "Arvelo/Windows/WindowAccess.h"
 #include "Arvelo/Windows/WindowScan.h"
 #include "Platform/Qt/QtDispatcher.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -160,7 +161,7 @@ TEST_F(AccessEndToEnd, ScansPlacesLearnsAndRestoresRealWindows) {
     }
 }
 
-TEST_F(AccessEndToEnd, AWindowHiddenLeavesWhatTheListKnowsOfTheOtherTopLevelWindows) {
+TEST_F(AccessEndToEnd, TheWindowListAsksOnlyForWhatChanged) {
     if (QStandardPaths::findExecutable("xlogo").isEmpty()) GTEST_SKIP() << "xlogo is not installed";
     e2e::ChildProcess xlogo("xlogo");
     // Another client's top-level window of its own (a menu: no window manager frames it).
@@ -180,16 +181,22 @@ TEST_F(AccessEndToEnd, AWindowHiddenLeavesWhatTheListKnowsOfTheOtherTopLevelWind
     };
     ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return listed("xlogo"); }));
     platform::x11::Connection& connection = backend->connection();
-    // The requests one list sends, once every event sent so far has been heard.
+    // The requests one list sends, once every event sent so far has been heard, and whether it
+    // lists the menu.
+    bool menuListed = false;
     const auto requestsListing = [&] {
         EXPECT_TRUE(connection.sync(platform::x11::Deadline::in(kWaitSeconds)));
         EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return connection.keptEvents() == 0; }));
         const unsigned before = xcb_no_operation(connection.xcb()).sequence;
-        services.windowList->windows({true, true});
-        return xcb_no_operation(connection.xcb()).sequence - before - 1;
+        const auto windows = services.windowList->windows({true, true});
+        const unsigned requests = xcb_no_operation(connection.xcb()).sequence - before - 1;
+        menuListed = std::any_of(windows.begin(), windows.end(), [&](const auto& info) { return info.number == menu; });
+        return requests;
     };
     requestsListing();
-    const unsigned quiet = requestsListing();
+    // Nothing changed since the last list: the same list again, without a request.
+    EXPECT_EQ(requestsListing(), 0u);
+    EXPECT_TRUE(menuListed);
     // The root's other children: each would be asked again if the menu's going dropped what is
     // kept of it.
     auto* tree = xcb_query_tree_reply(other, xcb_query_tree(other, screen->root), nullptr);
@@ -200,8 +207,9 @@ TEST_F(AccessEndToEnd, AWindowHiddenLeavesWhatTheListKnowsOfTheOtherTopLevelWind
 
     xcb_unmap_window(other, menu);
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
-    // Whether the menu is still shown, and nothing of the others.
-    EXPECT_LE(requestsListing(), quiet + 1) << children << " top-level windows";
+    // The root's children and whether the menu is still shown, nothing of the others.
+    EXPECT_LE(requestsListing(), 2u) << children << " top-level windows";
+    EXPECT_FALSE(menuListed);
     xcb_disconnect(other);
 }
 

@@ -104,7 +104,34 @@ std::optional<std::vector<WindowInfo>> X11WindowList::read(const WindowListOptio
     return list(options).windows;
 }
 
+std::optional<X11WindowList::Listing> X11WindowList::keptListing(std::uint64_t stamp,
+                                                                 const WindowListOptions& options) {
+    std::lock_guard lock(keptMutex_);
+    for (const Kept& kept : kept_) {
+        if (kept.stamp != stamp || !(kept.options == options)) continue;
+        // A window whose destruction was read and not yet told counts as gone already.
+        for (const WindowInfo& info : *kept.listing.windows)
+            if (connection_->closing(info.number)) return std::nullopt;
+        return kept.listing;
+    }
+    return std::nullopt;
+}
+
 X11WindowList::Listing X11WindowList::list(const WindowListOptions& options) {
+    // Taken before anything is read: a change while the list is read keeps it from standing.
+    const auto stamp = changeStamp();
+    if (stamp)
+        if (auto kept = keptListing(*stamp, options)) return std::move(*kept);
+    Listing listing = readListing(options);
+    if (stamp && listing.complete && listing.windows) {
+        std::lock_guard lock(keptMutex_);
+        std::erase_if(kept_, [&](const Kept& kept) { return kept.options == options; });
+        kept_.push_back({*stamp, options, listing});
+    }
+    return listing;
+}
+
+X11WindowList::Listing X11WindowList::readListing(const WindowListOptions& options) {
     Connection& c = *connection_;
     const Deadline deadline = Deadline::in(kReadTimeout);
     const xcb_ewmh_connection_t& e = *c.ewmh();

@@ -4,7 +4,8 @@
 // manager's frame) with its outer frame as bounds; unmanaged (override-redirect) windows such
 // as menus are listed as themselves. Layer 0 for ordinary windows. Also one client's facts on
 // their own (from the fact cache while no event changed them), and the news of one client
-// followed through the events of the client and of its frame.
+// followed through the events of the client and of its frame. A list asked for again while
+// nothing changed (the change stamp stands) is answered from the last one.
 #pragma once
 
 #include "Platform/WindowList.h"
@@ -51,6 +52,7 @@ private:
         bool complete = false;
     };
     Listing list(const WindowListOptions& options);
+    Listing readListing(const WindowListOptions& options);
     struct Watch {
         xcb_window_t client = XCB_WINDOW_NONE;
         xcb_window_t frame = XCB_WINDOW_NONE;
@@ -64,8 +66,19 @@ private:
                                                   const std::vector<xcb_window_t>& rootChildren, Deadline deadline,
                                                   bool& answered);
 
+    // The last complete list of each kind, under the change stamp taken before it was read: a
+    // list asked for while the stamp stands is that one again, without a request.
+    struct Kept {
+        std::uint64_t stamp = 0;
+        WindowListOptions options;
+        Listing listing;
+    };
+    std::optional<Listing> keptListing(std::uint64_t stamp, const WindowListOptions& options);
+
     std::shared_ptr<Connection> connection_;
     Subscription subscription_;
+    std::mutex keptMutex_;
+    std::vector<Kept> kept_;
     // Frames found before: still right while the frame is a child of the root.
     std::mutex framesMutex_;
     std::map<xcb_window_t, xcb_window_t> frames_;
