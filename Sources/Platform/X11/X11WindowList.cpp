@@ -108,7 +108,7 @@ std::optional<X11WindowList::Listing> X11WindowList::keptListing(std::uint64_t s
                                                                  const WindowListOptions& options) {
     std::lock_guard lock(keptMutex_);
     for (const Kept& kept : kept_) {
-        if (kept.stamp != stamp || !(kept.options == options)) continue;
+        if (kept.stamp != stamp || kept.options != options) continue;
         // A window whose destruction was read and not yet told counts as gone already.
         for (const WindowInfo& info : *kept.listing.windows)
             if (connection_->closing(info.number)) return std::nullopt;
