@@ -177,6 +177,25 @@ TEST_F(ApplicationScene, AnActivationRestacksTheTabBarsAtOnceAndAgainAShortWhile
     EXPECT_EQ(restacks, 2);
 }
 
+TEST_F(ApplicationScene, AnActivationWithoutTabBarsLeavesNothingForLater) {
+    auto notes = editor.openWindow("notes", kNotes);
+    auto todo = editor.openWindow("todo", kTodo);
+    launch();
+    ASSERT_TRUE(coordinator().model().managing.get());
+    ASSERT_TRUE(coordinator().chromeController().tabBars().empty());
+    const auto restackLater = [&] {
+        const auto scheduled = desktop.clock().scheduled();
+        return std::count_if(scheduled.begin(), scheduled.end(), [](const auto& item) {
+            return !item.repeats && item.interval == Application::kRestackAgainDelay;
+        });
+    };
+    const auto before = restackLater();
+
+    editor.activate();
+    desktop.drain();
+    EXPECT_EQ(restackLater(), before);
+}
+
 TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     launch();
     ASSERT_TRUE(coordinator().model().managing.get());

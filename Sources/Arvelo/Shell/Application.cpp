@@ -119,7 +119,11 @@ void Application::installWorkspaceObservers() {
         [weakCoordinator, dispatch = services_.dispatch](const platform::RunningApplication&) {
             auto coordinator = weakCoordinator.lock();
             if (!coordinator) return;
-            coordinator->chromeController().restackTabBars();
+            ChromeController& chrome = coordinator->chromeController();
+            chrome.restackTabBars();
+            // Without tab bars there is nothing to put back later either: a bar built meanwhile
+            // is stacked as it is shown.
+            if (!chrome.presentsPanels() || chrome.tabBars().empty()) return;
             dispatch->after(kRestackAgainDelay, [weakCoordinator] {
                 if (auto later = weakCoordinator.lock()) later->chromeController().restackTabBars();
             });
