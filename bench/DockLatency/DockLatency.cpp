@@ -8,8 +8,8 @@
 //   drop      the rightmost window is dragged by its title bar onto the left edge band and
 //             released: from the first frame change after the release to the last.
 // Each trial watches the frames for a few seconds; with --pid it also reads the CPU time arvelo
-// used meanwhile and how often each of its threads woke (context switches). Prints one line per
-// trial, then the median and the maximum of each figure. With --trace, each trial also lists
+// used meanwhile and how often each of its threads woke (context switches), in all and by
+// thread. Prints one line per trial, then the median and the maximum of each figure. With --trace, each trial also lists
 // every frame change it saw (ms from the first change, the frame, its place and size), so a
 // window written more than once shows by name. Frames hidden by the end of a trial (a parked
 // window minimised: openbox animates its frame towards the icon in about ten steps) are told
@@ -72,6 +72,7 @@ struct Options {
 struct Usage {
     double cpu = 0;
     std::map<std::string, long> switches;
+    std::map<std::string, double> cpuByThread;  // ms
 };
 
 std::optional<Usage> usageOf(pid_t pid) {
@@ -96,6 +97,7 @@ std::optional<Usage> usageOf(pid_t pid) {
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 switches += std::atol(line.c_str() + line.find(':') + 1);
         usage.switches[name] += switches;
+        usage.cpuByThread[name] += running / 1e6;
     }
     usage.cpu = nanoseconds / 1e6;
     return usage;
@@ -284,6 +286,7 @@ struct Outcome {
     std::optional<double> cpu;     // ms of arvelo's CPU over the trial
     std::optional<double> wakes;   // context switches of arvelo's threads over the trial
     std::map<std::string, long> wakesByThread;
+    std::map<std::string, double> cpuByThread;  // ms
     std::vector<Change> changes;   // every frame change, in order
 };
 
@@ -309,6 +312,11 @@ Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<
             if (since <= 0) continue;
             o.wakesByThread[name] = since;
             wakes += since;
+        }
+        for (const auto& [name, ms] : now->cpuByThread) {
+            const auto before = watch.usageAtStart->cpuByThread.find(name);
+            const double since = ms - (before == watch.usageAtStart->cpuByThread.end() ? 0 : before->second);
+            if (since > 0) o.cpuByThread[name] = since;
         }
         o.wakes = static_cast<double>(wakes);
     }
@@ -432,8 +440,8 @@ void summarise(const char* what, const std::vector<Outcome>& outcomes, std::opti
                 sum / static_cast<double>(n), unit, *std::max_element(values.begin(), values.end()), unit);
 }
 
-// The median wake-ups of each of arvelo's threads over the trials (0 in a trial that did not
-// wake it).
+// The median wake-ups and CPU time of each of arvelo's threads over the trials (0 in a trial
+// that did not wake it).
 void summariseWakes(const char* what, const std::vector<Outcome>& outcomes) {
     summarise(what, outcomes, &Outcome::wakes, "wake-ups");
     std::set<std::string> names;
@@ -451,6 +459,18 @@ void summariseWakes(const char* what, const std::vector<Outcome>& outcomes) {
         line += buffer;
     }
     if (!line.empty()) std::printf("  median by thread: %s\n", line.c_str());
+    line.clear();
+    for (const std::string& name : names) {
+        std::vector<double> times;
+        for (const Outcome& o : outcomes) {
+            const auto it = o.cpuByThread.find(name);
+            times.push_back(it == o.cpuByThread.end() ? 0.0 : it->second);
+        }
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%s%s %.2f ms", line.empty() ? "" : ", ", name.c_str(), medianOf(times));
+        line += buffer;
+    }
+    if (!line.empty()) std::printf("  median CPU by thread: %s\n", line.c_str());
 }
 
 std::string text(const std::optional<double>& value) {
