@@ -184,19 +184,24 @@ TEST_F(AccessEndToEnd, TheWindowListAsksOnlyForWhatChanged) {
     // The requests one list sends, once every event sent so far has been heard, and whether it
     // lists the menu.
     bool menuListed = false;
-    const auto requestsListing = [&] {
+    const auto requestsListing = [&](platform::WindowListOptions options = {true, true}) {
         EXPECT_TRUE(connection.sync(platform::x11::Deadline::in(kWaitSeconds)));
         EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return connection.keptEvents() == 0; }));
         const unsigned before = xcb_no_operation(connection.xcb()).sequence;
-        const auto windows = services.windowList->windows({true, true});
+        const auto windows = services.windowList->windows(options);
         const unsigned requests = xcb_no_operation(connection.xcb()).sequence - before - 1;
         menuListed = std::any_of(windows.begin(), windows.end(), [&](const auto& info) { return info.number == menu; });
         return requests;
     };
     requestsListing();
-    // Nothing changed since the last list: the same list again, without a request.
+    // Nothing changed since the last list: the same list again, and a list of another kind
+    // taken from it, without a request.
     EXPECT_EQ(requestsListing(), 0u);
     EXPECT_TRUE(menuListed);
+    for (const platform::WindowListOptions options : {platform::WindowListOptions{false, true}, {false, false}}) {
+        EXPECT_EQ(requestsListing(options), 0u);
+        EXPECT_TRUE(menuListed);
+    }
     // The root's other children: each would be asked again if the menu's going dropped what is
     // kept of it.
     auto* tree = xcb_query_tree_reply(other, xcb_query_tree(other, screen->root), nullptr);
@@ -209,6 +214,9 @@ TEST_F(AccessEndToEnd, TheWindowListAsksOnlyForWhatChanged) {
     std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
     // The root's children and whether the menu is still shown, nothing of the others.
     EXPECT_LE(requestsListing(), 2u) << children << " top-level windows";
+    EXPECT_FALSE(menuListed);
+    // A window hidden is in no list of any kind: hidden windows are listed only as clients.
+    EXPECT_EQ(requestsListing({false, false}), 0u);
     EXPECT_FALSE(menuListed);
     xcb_disconnect(other);
 }

@@ -106,15 +106,30 @@ std::optional<std::vector<WindowInfo>> X11WindowList::read(const WindowListOptio
 
 std::optional<X11WindowList::Listing> X11WindowList::keptListing(std::uint64_t stamp,
                                                                  const WindowListOptions& options) {
-    std::lock_guard lock(keptMutex_);
-    for (const Kept& kept : kept_) {
-        if (kept.stamp != stamp || kept.options != options) continue;
-        // A window whose destruction was read and not yet told counts as gone already.
-        for (const WindowInfo& info : *kept.listing.windows)
-            if (connection_->closing(info.number)) return std::nullopt;
-        return kept.listing;
+    Listing listing;
+    {
+        std::lock_guard lock(keptMutex_);
+        if (!kept_ || kept_->stamp != stamp) return std::nullopt;
+        listing = filtered(kept_->listing, options);
     }
-    return std::nullopt;
+    // A window whose destruction was read and not yet told counts as gone already.
+    for (const WindowInfo& info : *listing.windows)
+        if (connection_->closing(info.number)) return std::nullopt;
+    return listing;
+}
+
+X11WindowList::Listing X11WindowList::filtered(const Listing& whole, const WindowListOptions& options) {
+    Listing listing{std::nullopt, {}, whole.complete};
+    if (!whole.windows) return listing;
+    listing.windows.emplace();
+    listing.windows->reserve(whole.windows->size());
+    for (std::size_t i = 0; i < whole.windows->size(); ++i) {
+        const WindowInfo& info = (*whole.windows)[i];
+        if (options.onScreenOnly && !info.onScreen) continue;
+        if (options.excludeDesktopElements && whole.desktop[i]) continue;
+        listing.windows->push_back(info);
+    }
+    return listing;
 }
 
 X11WindowList::Listing X11WindowList::list(const WindowListOptions& options) {
@@ -122,16 +137,15 @@ X11WindowList::Listing X11WindowList::list(const WindowListOptions& options) {
     const auto stamp = changeStamp();
     if (stamp)
         if (auto kept = keptListing(*stamp, options)) return std::move(*kept);
-    Listing listing = readListing(options);
-    if (stamp && listing.complete && listing.windows) {
+    Listing whole = readListing();
+    if (stamp && whole.complete && whole.windows) {
         std::lock_guard lock(keptMutex_);
-        std::erase_if(kept_, [&](const Kept& kept) { return kept.options == options; });
-        kept_.push_back({*stamp, options, listing});
+        kept_ = Kept{*stamp, whole};
     }
-    return listing;
+    return filtered(whole, options);
 }
 
-X11WindowList::Listing X11WindowList::readListing(const WindowListOptions& options) {
+X11WindowList::Listing X11WindowList::readListing() {
     Connection& c = *connection_;
     const Deadline deadline = Deadline::in(kReadTimeout);
     const xcb_ewmh_connection_t& e = *c.ewmh();
@@ -177,13 +191,13 @@ X11WindowList::Listing X11WindowList::readListing(const WindowListOptions& optio
     const xcb_setup_t& setup = *xcb_get_setup(c.xcb());
 
     std::vector<WindowInfo> list;
+    std::vector<bool> desktop;
     std::vector<bool> listed(table.clients.size(), false);
     const auto add = [&](const WindowFacts& f, std::int32_t pid) {
         const bool visible = f.mapState == XCB_MAP_STATE_VIEWABLE;
-        if (options.onScreenOnly && !visible) return;
-        if (options.excludeDesktopElements && f.hasType(e._NET_WM_WINDOW_TYPE_DESKTOP)) return;
         list.push_back({f.window, pid, applicationName(f, pid).value_or(""), layerOf(f, e), f.frame(), f.title, visible,
                         titleStripOf(f)});
+        desktop.push_back(f.hasType(e._NET_WM_WINDOW_TYPE_DESKTOP));
     };
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
         if (auto client = clientOfTop.find(*child); client != clientOfTop.end()) {
@@ -195,7 +209,7 @@ X11WindowList::Listing X11WindowList::readListing(const WindowListOptions& optio
     }
     for (std::size_t i = 0; i < table.clients.size(); ++i)
         if (!listed[i]) add(table.clients[i], table.pids[i]);
-    return {std::move(list), complete};
+    return {std::move(list), std::move(desktop), complete};
 }
 
 WindowLookup X11WindowList::lookUp(std::uint32_t number) {

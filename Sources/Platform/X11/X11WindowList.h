@@ -4,8 +4,8 @@
 // manager's frame) with its outer frame as bounds; unmanaged (override-redirect) windows such
 // as menus are listed as themselves. Layer 0 for ordinary windows. Also one client's facts on
 // their own (from the fact cache while no event changed them), and the news of one client
-// followed through the events of the client and of its frame. A list asked for again while
-// nothing changed (the change stamp stands) is answered from the last one.
+// followed through the events of the client and of its frame. A list of any kind asked for
+// while nothing changed (the change stamp stands) is answered from the last one read.
 #pragma once
 
 #include "Platform/WindowList.h"
@@ -49,10 +49,13 @@ public:
 private:
     struct Listing {
         std::optional<std::vector<WindowInfo>> windows;  // absent: the clients did not answer
+        std::vector<bool> desktop;  // of a whole listing: which of its windows are desktop elements
         bool complete = false;
     };
     Listing list(const WindowListOptions& options);
-    Listing readListing(const WindowListOptions& options);
+    // Every window, shown or not, desktop elements too: one read answers every kind of list.
+    Listing readListing();
+    static Listing filtered(const Listing& whole, const WindowListOptions& options);
     struct Watch {
         xcb_window_t client = XCB_WINDOW_NONE;
         xcb_window_t frame = XCB_WINDOW_NONE;
@@ -66,11 +69,10 @@ private:
                                                   const std::vector<xcb_window_t>& rootChildren, Deadline deadline,
                                                   bool& answered);
 
-    // The last complete list of each kind, under the change stamp taken before it was read: a
-    // list asked for while the stamp stands is that one again, without a request.
+    // The last complete whole listing, under the change stamp taken before it was read: a list
+    // of any kind asked for while the stamp stands is taken from it, without a request.
     struct Kept {
         std::uint64_t stamp = 0;
-        WindowListOptions options;
         Listing listing;
     };
     std::optional<Listing> keptListing(std::uint64_t stamp, const WindowListOptions& options);
@@ -78,7 +80,7 @@ private:
     std::shared_ptr<Connection> connection_;
     Subscription subscription_;
     std::mutex keptMutex_;
-    std::vector<Kept> kept_;
+    std::optional<Kept> kept_;
     // Frames found before: still right while the frame is a child of the root.
     std::mutex framesMutex_;
     std::map<xcb_window_t, xcb_window_t> frames_;
