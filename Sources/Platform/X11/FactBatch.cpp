@@ -36,7 +36,10 @@ struct FactBatch::Asked {
     std::vector<unsigned> asked;  // per window: the groups asked of the server
     std::uint64_t cacheGeneration = 0;
     std::uint64_t rootGeneration = 0;
+    // The requests of the windows something was asked of, and where each stands in the batch:
+    // a batch the cache answers builds none.
     std::vector<Window> windows;
+    std::vector<std::size_t> positions;
     bool collected = false;
 };
 
@@ -54,16 +57,16 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
     rootFacts &= ~cache.fillRoot(root_, rootFacts);
     p.rootFacts = rootFacts;
 
-    p.windows.resize(windows.size());
     p.asked.resize(windows.size());
     windows_.resize(windows.size());
     if (allFacts & fact::kGeometry) allFacts |= fact::kExtents;
-    bool anyAsked = rootFacts != 0;
     for (std::size_t i = 0; i < windows.size(); ++i) {
         windows_[i].window = windows[i];
         p.asked[i] = fresh ? allFacts : allFacts & ~cache.fill(windows_[i], allFacts);
-        anyAsked = anyAsked || p.asked[i] != 0;
+        if (p.asked[i] != 0) p.positions.push_back(i);
     }
+    p.windows.resize(p.positions.size());
+    const bool anyAsked = rootFacts != 0 || !p.positions.empty();
     // This thread reads the replies from before the first request goes out: a reply that came
     // back before the batch is collected would otherwise wake the event thread to read it.
     if (anyAsked) waiting_.emplace(connection);
@@ -77,10 +80,10 @@ FactBatch::FactBatch(Connection& connection, unsigned rootFacts, const std::vect
     }
     if (rootFacts & rootfact::kWindowManager) p.root.check = askProperty(connection, root, e._NET_SUPPORTING_WM_CHECK);
 
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        const xcb_window_t w = windows[i];
-        Asked::Window& q = p.windows[i];
-        const unsigned windowFacts = p.asked[i];
+    for (std::size_t k = 0; k < p.positions.size(); ++k) {
+        const xcb_window_t w = windows[p.positions[k]];
+        Asked::Window& q = p.windows[k];
+        const unsigned windowFacts = p.asked[p.positions[k]];
         // Followed before its facts are read, so a change after the read invalidates them.
         if (windowFacts & FactCache::kCachedFacts) connection.follow(w);
         if (windowFacts & fact::kOwner) {
@@ -188,10 +191,11 @@ void FactBatch::collect(Deadline deadline) {
 
     if (root_.answered) connection_.cache().storeRoot(root_, p.rootFacts, p.rootGeneration);
 
-    for (std::size_t i = 0; i < p.windows.size(); ++i) {
-        Asked::Window& q = p.windows[i];
-        WindowFacts& f = windows_[i];
-        const unsigned windowFacts = p.asked[i];
+    // A window the cache answered wholly has nothing to collect or keep.
+    for (std::size_t k = 0; k < p.positions.size(); ++k) {
+        Asked::Window& q = p.windows[k];
+        WindowFacts& f = windows_[p.positions[k]];
+        const unsigned windowFacts = p.asked[p.positions[k]];
         if (windowFacts & fact::kOwner) {
             f.netPid = firstCardinal(property(q.pid, f.exists, f.answered).value.get());
             f.leader = firstCardinal(property(q.leader, f.exists, f.answered).value.get()).value_or(XCB_WINDOW_NONE);
