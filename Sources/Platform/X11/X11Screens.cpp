@@ -33,21 +33,34 @@ X11Screens::X11Screens(std::shared_ptr<Connection> connection, std::shared_ptr<E
     });
 }
 
-// The struts of the windows the window manager does not frame (a panel of its own, such as
-// icewm's taskbar, is a mapped child of the root outside the client list), and its work area.
-void X11Screens::readDesktopRoom(Deadline deadline, std::vector<Strut>& struts, std::optional<arvelo::Rect>& workArea) {
-    xcb_connection_t* c = connection_->xcb();
+namespace {
+Pending<xcb_get_property_reply_t> askProperty(Connection& connection, xcb_window_t window, xcb_atom_t atom) {
+    return {connection, xcb_get_property(connection.xcb(), 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 12)};
+}
+}  // namespace
+
+struct X11Screens::RoomAsked {
+    Pending<xcb_query_tree_reply_t> tree;
+    Pending<xcb_get_property_reply_t> area, desktop;
+};
+
+X11Screens::RoomAsked X11Screens::askDesktopRoom() {
     const xcb_ewmh_connection_t& e = *connection_->ewmh();
     const xcb_window_t root = connection_->root();
-    const auto ask = [&](xcb_window_t w, xcb_atom_t a) {
-        return Pending(*connection_, xcb_get_property(c, 0, w, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 12));
-    };
-    Pending treeAsked(*connection_, xcb_query_tree(c, root));
-    auto areaAsked = ask(root, e._NET_WORKAREA);
-    auto desktopAsked = ask(root, e._NET_CURRENT_DESKTOP);
-    auto tree = treeAsked.await(deadline);
-    auto area = areaAsked.await(deadline);
-    auto desktop = desktopAsked.await(deadline);
+    return {Pending(*connection_, xcb_query_tree(connection_->xcb(), root)),
+            askProperty(*connection_, root, e._NET_WORKAREA), askProperty(*connection_, root, e._NET_CURRENT_DESKTOP)};
+}
+
+// The struts of the windows the window manager does not frame (a panel of its own, such as
+// icewm's taskbar, is a mapped child of the root outside the client list), and its work area.
+void X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector<Strut>& struts,
+                                 std::optional<arvelo::Rect>& workArea) {
+    xcb_connection_t* c = connection_->xcb();
+    const xcb_ewmh_connection_t& e = *connection_->ewmh();
+    const auto ask = [&](xcb_window_t w, xcb_atom_t a) { return askProperty(*connection_, w, a); };
+    auto tree = root.tree.await(deadline);
+    auto area = root.area.await(deadline);
+    auto desktop = root.desktop.await(deadline);
     const auto values = cardinals(area.value.get());
     const std::size_t index = 4 * firstCardinal(desktop.value.get()).value_or(0);
     if (values.size() >= index + 4)
@@ -119,12 +132,13 @@ std::vector<Screen> X11Screens::screens() {
         keptMonitors_ = std::move(read);
     }
     const std::vector<Monitor>& monitors = *keptMonitors_;
+    RoomAsked roomAsked = askDesktopRoom();
     const ClientTable table = ClientTable::read(*connection_, 0, fact::kStrut, deadline);
     std::vector<Strut> struts;
     for (const WindowFacts& f : table.clients)
         if (!f.strut.empty()) struts.push_back(f.strut);
     std::optional<arvelo::Rect> workArea;
-    readDesktopRoom(deadline, struts, workArea);
+    readDesktopRoom(roomAsked, deadline, struts, workArea);
     // One rectangle cannot say which monitor a panel is on: with several monitors the struts
     // alone decide (a strut along the bottom of one would cut every monitor's work area).
     if (monitors.size() > 1) workArea.reset();

@@ -23,7 +23,12 @@ public:
     std::vector<Screen> screens() override;
 
 private:
-    void readDesktopRoom(Deadline deadline, std::vector<Strut>& struts, std::optional<arvelo::Rect>& workArea);
+    // The root's requests of a read of the room: sent before the clients' struts are read, so
+    // both are answered in the same round trip.
+    struct RoomAsked;
+    RoomAsked askDesktopRoom();
+    void readDesktopRoom(RoomAsked& asked, Deadline deadline, std::vector<Strut>& struts,
+                         std::optional<arvelo::Rect>& workArea);
 
     std::shared_ptr<Connection> connection_;
     Subscription subscription_;
