@@ -9,11 +9,12 @@
 //             released: from the first frame change after the release to the last.
 // Each trial watches the frames for a few seconds; with --pid it also reads the CPU time arvelo
 // used meanwhile and how often each of its threads woke (context switches), in all and by
-// thread. Prints one line per trial, then the median and the maximum of each figure. With --trace, each trial also lists
-// every frame change it saw (ms from the first change, the frame, its place and size), so a
-// window written more than once shows by name. Frames hidden by the end of a trial (a parked
-// window minimised: openbox animates its frame towards the icon in about ten steps) are told
-// apart: the spread of the frames still shown at the end is printed beside the spread of all.
+// thread. Prints one line per trial, then the median and the maximum of each figure. With
+// --trace, each trial also lists every frame change it saw (ms from the first change, the
+// frame, its place and size), so a window written more than once shows by name. Frames hidden
+// by the end of a trial (a parked window minimised: openbox animates its frame towards the icon
+// in about ten steps) are told apart: the spread of the frames still shown at the end is
+// printed beside the spread of all.
 //
 // Usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N]
 //                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]
@@ -440,37 +441,36 @@ void summarise(const char* what, const std::vector<Outcome>& outcomes, std::opti
                 sum / static_cast<double>(n), unit, *std::max_element(values.begin(), values.end()), unit);
 }
 
-// The median wake-ups and CPU time of each of arvelo's threads over the trials (0 in a trial
-// that did not wake it).
+// One line of the median of a per-thread figure over the trials (0 in a trial where the thread
+// did not count), thread by thread.
+template <class T>
+void printMediansByThread(const char* what, const std::vector<Outcome>& outcomes, const std::set<std::string>& names,
+                          std::map<std::string, T> Outcome::*field, int decimals, const char* unit) {
+    std::string line;
+    for (const std::string& name : names) {
+        std::vector<double> values;
+        for (const Outcome& o : outcomes) {
+            const auto it = (o.*field).find(name);
+            values.push_back(it == (o.*field).end() ? 0.0 : static_cast<double>(it->second));
+        }
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%s%s %.*f%s", line.empty() ? "" : ", ", name.c_str(), decimals,
+                      medianOf(values), unit);
+        line += buffer;
+    }
+    if (!line.empty()) std::printf("  %s: %s\n", what, line.c_str());
+}
+
+// The median wake-ups and CPU time of each of arvelo's threads over the trials.
 void summariseWakes(const char* what, const std::vector<Outcome>& outcomes) {
     summarise(what, outcomes, &Outcome::wakes, "wake-ups");
     std::set<std::string> names;
-    for (const Outcome& o : outcomes)
+    for (const Outcome& o : outcomes) {
         for (const auto& [name, count] : o.wakesByThread) names.insert(name);
-    std::string line;
-    for (const std::string& name : names) {
-        std::vector<double> counts;
-        for (const Outcome& o : outcomes) {
-            const auto it = o.wakesByThread.find(name);
-            counts.push_back(it == o.wakesByThread.end() ? 0.0 : static_cast<double>(it->second));
-        }
-        char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%s%s %.1f", line.empty() ? "" : ", ", name.c_str(), medianOf(counts));
-        line += buffer;
+        for (const auto& [name, ms] : o.cpuByThread) names.insert(name);
     }
-    if (!line.empty()) std::printf("  median by thread: %s\n", line.c_str());
-    line.clear();
-    for (const std::string& name : names) {
-        std::vector<double> times;
-        for (const Outcome& o : outcomes) {
-            const auto it = o.cpuByThread.find(name);
-            times.push_back(it == o.cpuByThread.end() ? 0.0 : it->second);
-        }
-        char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%s%s %.2f ms", line.empty() ? "" : ", ", name.c_str(), medianOf(times));
-        line += buffer;
-    }
-    if (!line.empty()) std::printf("  median CPU by thread: %s\n", line.c_str());
+    printMediansByThread("median by thread", outcomes, names, &Outcome::wakesByThread, 1, "");
+    printMediansByThread("median CPU by thread", outcomes, names, &Outcome::cpuByThread, 2, " ms");
 }
 
 std::string text(const std::optional<double>& value) {

@@ -57,7 +57,6 @@ void X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector
                                  std::optional<arvelo::Rect>& workArea) {
     xcb_connection_t* c = connection_->xcb();
     const xcb_ewmh_connection_t& e = *connection_->ewmh();
-    const auto ask = [&](xcb_window_t w, xcb_atom_t a) { return askProperty(*connection_, w, a); };
     auto tree = root.tree.await(deadline);
     auto area = root.area.await(deadline);
     auto desktop = root.desktop.await(deadline);
@@ -85,7 +84,8 @@ void X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector
         // Followed before it is read: a change of its strut after the read is heard.
         connection_->follow(children[i]);
         asked.push_back({i, Pending(*connection_, xcb_get_window_attributes(c, children[i])),
-                         ask(children[i], e._NET_WM_STRUT_PARTIAL), ask(children[i], e._NET_WM_STRUT)});
+                         askProperty(*connection_, children[i], e._NET_WM_STRUT_PARTIAL),
+                         askProperty(*connection_, children[i], e._NET_WM_STRUT)});
     }
     for (Asked& a : asked) {
         auto attributes = a.attributes.await(deadline);

@@ -27,7 +27,7 @@ private:
     // both are answered in the same round trip.
     struct RoomAsked;
     RoomAsked askDesktopRoom();
-    void readDesktopRoom(RoomAsked& asked, Deadline deadline, std::vector<Strut>& struts,
+    void readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector<Strut>& struts,
                          std::optional<arvelo::Rect>& workArea);
 
     std::shared_ptr<Connection> connection_;
