@@ -233,8 +233,9 @@ bool StateFiles::write(const std::string& name, const std::string& text, const D
     if (validate) keepAsideIfUnreadable(name, validate);
     // The saved layouts are the user's own and written when the user saves one; the others are
     // rewritten by every arrangement and mean little after a crash of the whole system.
-    const auto durability = name == kSavedViews ? platform::Durability::synced : platform::Durability::atomicOnly;
-    if (!platform::writeFileAtomically(path(name), text, platform::kPrivateFile, durability)) {
+    const bool written = name == kSavedViews ? platform::writeFileAtomically(path(name), text, platform::kPrivateFile)
+                                             : replacer_.write(path(name), text, platform::kPrivateFile);
+    if (!written) {
         logger_.error("State file " + name + " could not be written", path(name).string());
         return false;
     }

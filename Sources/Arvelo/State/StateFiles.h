@@ -21,6 +21,7 @@
 
 #include "Arvelo/State/RestoreEntry.h"
 #include "Arvelo/State/SavedView.h"
+#include "Platform/FileReplacer.h"
 #include "Platform/Log.h"
 
 namespace arvelo {
@@ -143,6 +144,8 @@ private:
     };
     OpenFile lastDiagnosticsFile_;
     std::uint64_t diagnosticsWrites_ = 0;
+    // The files rewritten by every arrangement are filled in place of the one they replaced.
+    platform::FileReplacer replacer_;
 };
 
 }  // namespace arvelo
