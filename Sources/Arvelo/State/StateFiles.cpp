@@ -233,9 +233,8 @@ bool StateFiles::write(const std::string& name, const std::string& text, const D
     if (validate) keepAsideIfUnreadable(name, validate);
     // The saved layouts are the user's own and written when the user saves one; the others are
     // rewritten by every arrangement and mean little after a crash of the whole system.
-    const bool written = name == kSavedViews ? platform::writeFileAtomically(path(name), text, platform::kPrivateFile)
-                                             : replacer_.write(path(name), text, platform::kPrivateFile);
-    if (!written) {
+    const auto durability = name == kSavedViews ? platform::Durability::synced : platform::Durability::atomicOnly;
+    if (!platform::writeFileAtomically(path(name), text, platform::kPrivateFile, durability)) {
         logger_.error("State file " + name + " could not be written", path(name).string());
         return false;
     }

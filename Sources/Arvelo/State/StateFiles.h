@@ -21,7 +21,6 @@
 
 #include "Arvelo/State/RestoreEntry.h"
 #include "Arvelo/State/SavedView.h"
-#include "Platform/FileReplacer.h"
 #include "Platform/Log.h"
 
 namespace arvelo {
@@ -144,8 +143,6 @@ private:
     };
     OpenFile lastDiagnosticsFile_;
     std::uint64_t diagnosticsWrites_ = 0;
-    // The files rewritten by every arrangement are filled in place of the one they replaced.
-    platform::FileReplacer replacer_;
 };
 
 }  // namespace arvelo
