@@ -55,7 +55,12 @@ TEST(X11HeldButtons, ReadsAfterTheFirstSendNothingAndFollowRealPresses) {
     backend->fill(services);
     platform::Pointer& pointer = *services.pointer;
 
+    // Events read off the socket and not yet told to the held buttons may hold a press or a
+    // release, so a read asks the server while the event thread has any: the reads are counted
+    // once it has told them all (on a loaded machine it may still be busy with the start's).
+    const auto caughtUp = [&] { return backend->connection().keptEvents() == 0; };
     EXPECT_EQ(pointer.pressedMouseButtons(), 0u);
+    ASSERT_TRUE(e2e::waitUntil(kWaitSeconds, caughtUp));
     // Each read used to be a query of the pointer.
     EXPECT_EQ(requestsDuring(backend->connection(), pointer, 20), 0u);
 
@@ -68,6 +73,7 @@ TEST(X11HeldButtons, ReadsAfterTheFirstSendNothingAndFollowRealPresses) {
         e2e::waitUntil(kWaitSeconds, [&] { return pointer.pressedMouseButtons() == platform::kRightMouseButton; }));
     ASSERT_TRUE(e2e::xdotool({"mouseup", "3"}));
     EXPECT_TRUE(e2e::waitUntil(kWaitSeconds, [&] { return pointer.pressedMouseButtons() == 0; }));
+    ASSERT_TRUE(e2e::waitUntil(kWaitSeconds, caughtUp));
     EXPECT_EQ(requestsDuring(backend->connection(), pointer, 20), 0u);
 
     // Swapped buttons: the raw events name them before the mapping, so every read asks.
