@@ -14,6 +14,7 @@
 #include "Arvelo/Shell/LaunchArguments.h"
 #include "Arvelo/Shell/LostServer.h"
 #include "Arvelo/Shell/PermissionsWindow.h"
+#include "Arvelo/Shell/QtStartGuard.h"
 #include "Arvelo/Shell/QuitDeadline.h"
 #include "Arvelo/Shell/SingleInstance.h"
 #include "Arvelo/Shell/StatusIcon.h"
@@ -193,8 +194,7 @@ void endOnFatalQtMessages() {
     static QtMessageHandler previousHandler = nullptr;
     previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
         if (type == QtWarningMsg && text.startsWith("The X11 connection broke")) {
-            std::fprintf(stderr, "arvelo: %s\n", lostServerMessage(gDisplay).c_str());
-            std::fflush(stderr);
+            if (!sayLostServer()) std::_Exit(1);
             std::exit(1);  // as Qt itself ends it after this warning
         }
         if (type != QtFatalMsg) {
@@ -277,8 +277,7 @@ void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger&
     }
     // The same one line as when Qt's or Xlib's connection finds the server gone first.
     backend.onConnectionLost = [&deadline] {
-        std::fprintf(stderr, "arvelo: %s\n", lostServerMessage(gDisplay).c_str());
-        std::fflush(stderr);
+        sayLostServer();
         deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
     };
@@ -417,15 +416,19 @@ int runArveloApplication(int argc, char** argv) {
     InstanceClaim claim = claimInstance(environment, display, relaunched, argc, argv);
     if (claim.exitStatus) return *claim.exitStatus;
     std::unique_ptr<SingleInstance>& instance = claim.instance;
-    if (!platform::x11::Connection::open(display.c_str(), kConnectTimeout)) {
-        return refuse("cannot reach the X server of display " + display + ".");
-    }
+    // Kept open while Qt connects: it tells whether a crash in there was the server going away.
+    std::shared_ptr<platform::x11::Connection> firstConnection =
+        platform::x11::Connection::open(display.c_str(), kConnectTimeout, platform::x11::Connection::Events::none);
+    if (!firstConnection) return refuse("cannot reach the X server of display " + display + ".");
 
     gDisplay = display;
     endOnFatalQtMessages();
     endOnLostXlibConnection(display);
     prepareQt();
+    auto startGuard = std::make_optional<QtStartGuard>(xcb_get_file_descriptor(firstConnection->xcb()));
     QApplication qtApplication(argc, argv);
+    startGuard.reset();
+    firstConnection.reset();
     endOnLostXlibConnection(display);
     // Closing the dashboard, overview or permissions window never quits the program.
     QApplication::setQuitOnLastWindowClosed(false);

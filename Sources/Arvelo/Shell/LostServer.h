@@ -14,4 +14,13 @@ std::string lostServerMessage(const std::string& display);
 // Installed before Qt connects and again once it has (Qt sets a handler of its own meanwhile).
 void endOnLostXlibConnection(const std::string& display);
 
+// Says the line on stderr, once whoever finds the server gone first (Qt, Xlib, the backend,
+// from any thread). True when this call said it; a call while another says it returns once it
+// has been said.
+bool sayLostServer();
+
+// The line as endOnLostXlibConnection last set it, ending in a newline; safe to read in a
+// signal handler.
+const char* lostServerLine();
+
 }  // namespace arvelo
