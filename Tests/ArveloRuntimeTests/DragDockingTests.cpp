@@ -414,6 +414,30 @@ TEST_F(DragDocking, AWindowTheManagerMovesAMomentLateStillShowsThePreview) {
     release();
 }
 
+// Once a drag has started, the preview follows the pointer wherever the window is: a window
+// dragged back to where it started (or resized by the manager on the way) shows what the
+// release does there, not the place it showed last.
+TEST_F(DragDocking, AStartedDragsPreviewFollowsThePointerBackToTheWindowsStart) {
+    auto a = editor.openWindow("a", {40, 40, 500, 350});
+    auto b = editor.openWindow("b", {80, 80, 500, 350});
+    arrangeAll();
+    const Point start = grip(a);
+    desktop.mouseDown(start);
+    wait(kStep);
+    desktop.mouseDrag(at(tileOf(b).frame, 0.5, 0.5));
+    wait(WindowDragController::kSampleInterval * 2);
+    ASSERT_TRUE(previewShown());
+    EXPECT_EQ(preview()->label, "Make tabs");
+    // Back where it started: in the display's top band.
+    desktop.mouseDrag({start.x + 2, start.y});
+    wait(WindowDragController::kSampleInterval * 2);
+    ASSERT_TRUE(previewShown());
+    EXPECT_EQ(preview()->label, "Split top");
+    release();
+    EXPECT_TRUE(traceHas("destination=top")) << "the release docks where the preview showed";
+    EXPECT_EQ(tileOf(a).windows.size(), 1u);
+}
+
 TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
     struct Case {
         const char* what;

@@ -176,13 +176,18 @@ void WindowDragController::look(bool due) {
         lastSample_ = now;
         stepWaiting_ = false;
     }
-    if (!moved()) {
-        // Not moved yet: looked at again while the pointer holds still.
-        if (!started_ && looksLeft_-- > 0) lookLater(kSampleInterval);
-        return;
+    // Once started, the preview follows the pointer whatever the window does meanwhile (back
+    // where it started, resized by the manager, its frame unreadable for a moment): the release
+    // drops by the pointer.
+    if (!started_) {
+        if (!moved()) {
+            // Not moved yet: looked at again while the pointer holds still.
+            if (looksLeft_-- > 0) lookLater(kSampleInterval);
+            return;
+        }
+        note("drag started " + *source_);
+        started_ = true;
     }
-    if (!started_) note("drag started " + *source_);
-    started_ = true;
     drops_->updateDropPreview(*source_, *pointer_);
 }
 

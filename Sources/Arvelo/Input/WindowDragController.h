@@ -4,7 +4,8 @@
 // a left mouse-down, looks at it at most every 0.05 s while the button is held (a step that
 // comes sooner is looked at once the 0.05 s have passed, so the last step before a hold always
 // is; a window the manager has not moved yet is looked at again a few times), shows the drop
-// preview once the window has moved more than 6 points without changing size, and at the
+// preview once the window has moved more than 6 points without changing size (from then on at
+// every step, wherever the window is), and at the
 // mouse-up hands the window to the drop handling, or to the hand-resize handling when the
 // window changed size without moving. The drop handling (which shows the chrome's preview) is
 // handed to it directly. An Option-pinch focuses the tile under the pointer or
