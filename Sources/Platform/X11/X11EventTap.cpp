@@ -245,6 +245,7 @@ void X11EventTap::take(const xcb_generic_event_t& generic) {
         {
             std::lock_guard lock(mutex_);
             event.clickState = lastClickState_;
+            waitingDrag_.reset();
         }
         dispatch_->async([weak = weak_from_this(), event] {
             if (auto self = weak.lock()) self->deliver(event);
@@ -252,16 +253,31 @@ void X11EventTap::take(const xcb_generic_event_t& generic) {
     } else if (type == XCB_MOTION_NOTIFY) {
         const auto& e = reinterpret_cast<const xcb_motion_notify_event_t&>(generic);
         if (e.event != connection_->root() || !(e.state & XCB_BUTTON_MASK_1)) return;
-        if (dragPending_.exchange(true)) return;  // one drag step waits for the main thread already
         TapEvent event;
         event.type = TapEventType::leftMouseDragged;
         event.location = {double(e.root_x), double(e.root_y)};
         event.modifierFlags = X11MouseMonitor::modifierFlags(e.state);
-        dispatch_->async([weak = weak_from_this(), event] {
-            if (auto self = weak.lock()) {
-                self->dragPending_ = false;
-                self->deliver(event);
+        // One drag step waits for the main thread at a time, and tells the newest motion that
+        // came before it was told; a release closes it, so the next press's motion waits apart.
+        std::shared_ptr<DragStep> step;
+        {
+            std::lock_guard lock(mutex_);
+            if (waitingDrag_) {
+                waitingDrag_->event = event;
+                return;
             }
+            step = waitingDrag_ = std::make_shared<DragStep>(DragStep{event});
+        }
+        dispatch_->async([weak = weak_from_this(), step] {
+            auto self = weak.lock();
+            if (!self) return;
+            TapEvent newest;
+            {
+                std::lock_guard lock(self->mutex_);
+                newest = step->event;
+                if (self->waitingDrag_ == step) self->waitingDrag_.reset();
+            }
+            self->deliver(newest);
         });
     }
 }

@@ -22,6 +22,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -97,7 +98,12 @@ private:
     std::optional<std::pair<xcb_timestamp_t, TapEvent>> decided_;
     xcb_timestamp_t lastObserved_ = 0;  // the last press handed over as observed (raw)
     std::int64_t lastClickState_ = 1;
-    std::atomic<bool> dragPending_{false};
+    // The drag step queued for the main thread and not yet told, while no release came since:
+    // later motion of the same press only updates it.
+    struct DragStep {
+        TapEvent event;
+    };
+    std::shared_ptr<DragStep> waitingDrag_;
 };
 
 }  // namespace platform::x11

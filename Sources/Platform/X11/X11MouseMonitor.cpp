@@ -60,12 +60,13 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
             // The common case, kept short: motion within a press on our own window, or while
             // a drag step still waits for the main thread.
             if (ownSequence_) return;
-            if (dragPending_.load(std::memory_order_relaxed)) {
-                dragStale_ = true;
+            if (dragStep_.load(std::memory_order_relaxed) != DragStep::none) {
+                DragStep waiting = DragStep::waiting;
+                dragStep_.compare_exchange_strong(waiting, DragStep::waitingStale);
                 return;
             }
             if (auto e = pointerEvent(MouseEventType::leftMouseDragged)) {
-                dragPending_ = true;
+                dragStep_ = DragStep::waiting;
                 post(*e);
             }
             return;
@@ -80,7 +81,6 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
             if (isOtherButton(event.button)) otherDown_ = true;
             if (event.button != kLeftButton) return;
             leftDown_ = true;
-            dragStale_ = false;
             const PressedWindow pressed = windowUnderPointer();
             ownSequence_ = pressed.own;
             if (ownSequence_) return;
@@ -214,7 +214,8 @@ void X11MouseMonitor::post(MouseEvent event) {
 }
 
 void X11MouseMonitor::deliver(const MouseEvent& event) {
-    if (event.type == MouseEventType::leftMouseDragged) dragPending_ = false;
+    if (event.type == MouseEventType::leftMouseDown) leftHeld_ = true;
+    if (event.type == MouseEventType::leftMouseUp) leftHeld_ = false;
     if (event.type == MouseEventType::mouseMoved || event.type == MouseEventType::rightMouseDragged ||
         event.type == MouseEventType::otherMouseDragged)
         movePending_ = false;
@@ -223,13 +224,21 @@ void X11MouseMonitor::deliver(const MouseEvent& event) {
     updateWanted();
     for (const auto& weak : monitors_)
         if (auto monitor = weak.lock(); monitor && (monitor->mask & eventMask(event.type))) live.push_back(monitor);
-    for (const auto& monitor : live) monitor->handler(event);
-    // The motion coalesced while this step waited: one more step, positioned by its receiver.
-    if (event.type == MouseEventType::leftMouseDragged && event.location && dragStale_.exchange(false)) {
-        MouseEvent later = event;
-        later.location.reset();
-        for (const auto& monitor : live) monitor->handler(later);
-    }
+    // A step that follows coalesced motion is told only while the press it belongs to is held:
+    // its release, queued before it, ended the drag.
+    const bool afterRelease = event.type == MouseEventType::leftMouseDragged && !event.location && !leftHeld_;
+    if (!afterRelease)
+        for (const auto& monitor : live) monitor->handler(event);
+    if (event.type != MouseEventType::leftMouseDragged) return;
+    // Motion that came while this step waited or was handled: one more step, positioned by its
+    // receiver, queued like any other. No newer step can be queued before it: the event thread
+    // queues one only once none waits, so the steps arrive in the order the pointer moved.
+    DragStep waiting = DragStep::waiting;
+    if (dragStep_.compare_exchange_strong(waiting, DragStep::none)) return;
+    dragStep_ = DragStep::waiting;
+    MouseEvent later = event;
+    later.location.reset();
+    post(later);
 }
 
 std::shared_ptr<void> X11MouseMonitor::addGlobalMonitor(std::uint64_t mask, Handler handler) {

@@ -4,9 +4,9 @@
 // which modifiers are held (on the event thread, never on the main thread); motion while the
 // left button is up costs nothing more than its decoding. A press on one of this program's
 // own windows is not delivered, nor the drag and the release that follow it. Drag steps are
-// coalesced: while one waits for the main thread, later motion is not queried; once it is
-// delivered, a step follows without a position (its receiver asks where the pointer is), so
-// the last motion before a hold is never lost. The right and
+// coalesced: while one waits for the main thread or is handled there, later motion is not
+// queried; once it has been handled, a step follows without a position (its receiver asks where
+// the pointer is), so the last motion before a hold is never lost and the steps come in order. The right and
 // other buttons' releases and drags and the pointer's moves are looked at only while a monitor
 // asks for them, are coalesced the same way, and are delivered wherever they happen.
 #pragma once
@@ -79,10 +79,11 @@ private:
     bool rightDown_ = false;
     bool otherDown_ = false;
     double lastScale_ = 1;
-    // Shared: a drag step posted and not yet delivered.
-    std::atomic<bool> dragPending_{false};
-    // Shared: motion came while a drag step waited, and was not queried.
-    std::atomic<bool> dragStale_{false};
+    // Shared: whether a drag step is queued or being handled, and whether motion came since
+    // it was queued that no step has followed yet. Only the event thread leaves `none`, and only
+    // the main thread goes back to it.
+    enum class DragStep { none, waiting, waitingStale };
+    std::atomic<DragStep> dragStep_{DragStep::none};
     // Shared: a move, or a drag of the right or other button, posted and not yet delivered.
     std::atomic<bool> movePending_{false};
     // Shared: the kinds the live monitors ask for.
@@ -90,6 +91,7 @@ private:
 
     // Main thread only.
     std::vector<std::weak_ptr<Monitor>> monitors_;
+    bool leftHeld_ = false;  // a left press was told and its release not yet
 };
 
 }  // namespace platform::x11

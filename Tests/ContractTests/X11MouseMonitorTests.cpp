@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The mouse monitor's drag steps over a real X server: motion that comes while a step waits or
+// is handled on the main thread is followed by one step at the pointer's newest place, after
+// every step queued before it, so the last step told is where the pointer came to rest; no step
+// follows the release. The raw events are given to the monitor by hand, the pointer is moved
+// with warps, and the main queue is a virtual clock's.
+#include "Platform/Sim/VirtualClock.h"
+#include "Platform/X11/Connection.h"
+#include "Platform/X11/RawInput.h"
+#include "Platform/X11/X11MouseMonitor.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::MouseEvent;
+using platform::MouseEventType;
+using platform::x11::RawInputEvent;
+
+class X11MouseMonitorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        connection = platform::x11::Connection::open(nullptr, 5.0, platform::x11::Connection::Events::none);
+        ASSERT_TRUE(connection) << "no X server to run on (run under scripts/with-xvfb)";
+        auto raw = platform::x11::RawInput::open(connection);
+        ASSERT_TRUE(raw) << "the X server has no XInput 2.1";
+        monitor = platform::x11::X11MouseMonitor::make(connection, raw, clock);
+    }
+
+    // Moves the pointer and waits until the server has done so.
+    void warp(int x, int y) {
+        xcb_connection_t* c = connection->xcb();
+        xcb_warp_pointer(c, XCB_WINDOW_NONE, connection->root(), 0, 0, 0, 0, static_cast<std::int16_t>(x),
+                         static_cast<std::int16_t>(y));
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    std::string pointer() {
+        xcb_connection_t* c = connection->xcb();
+        auto* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, connection->root()), nullptr);
+        std::string text = reply ? std::to_string(reply->root_x) + "," + std::to_string(reply->root_y) : "?";
+        std::free(reply);
+        return text;
+    }
+    void raw(RawInputEvent::Kind kind) {
+        RawInputEvent event;
+        event.kind = kind;
+        event.button = kind == RawInputEvent::Kind::motion ? 0 : 1;
+        monitor->observe(event);
+    }
+
+    std::shared_ptr<platform::sim::VirtualClock> clock = std::make_shared<platform::sim::VirtualClock>();
+    std::shared_ptr<platform::x11::Connection> connection;
+    std::shared_ptr<platform::x11::X11MouseMonitor> monitor;
+};
+
+TEST_F(X11MouseMonitorTest, MotionDuringAStepIsFollowedByOneStepAtTheNewestPlaceAndNoneAfterTheRelease) {
+    // What the receiver is told: each event's kind and place (a step without one asks).
+    std::vector<std::string> told;
+    std::function<void()> whileFirstStep;
+    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
+        const std::string place =
+            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
+                           : pointer();
+        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
+                        : event.type == MouseEventType::leftMouseUp ? "up "
+                                                                    : "step ") +
+                       place);
+        if (whileFirstStep) std::exchange(whileFirstStep, {})();
+    });
+
+    // The pointer moves twice while the first step is handled: as the event thread sees it, a
+    // step is queued or being handled, so neither motion is asked about then.
+    warp(100, 100);
+    raw(RawInputEvent::Kind::buttonPress);
+    clock->drain();
+    raw(RawInputEvent::Kind::motion);
+    whileFirstStep = [&] {
+        warp(200, 200);
+        raw(RawInputEvent::Kind::motion);
+        warp(300, 300);
+        raw(RawInputEvent::Kind::motion);
+    };
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down 100,100", "step 100,100", "step 300,300"}));
+
+    // Motion while a step waits, then the release: the release ends it; nothing follows.
+    told.clear();
+    warp(400, 400);
+    raw(RawInputEvent::Kind::motion);
+    warp(500, 500);
+    raw(RawInputEvent::Kind::motion);
+    raw(RawInputEvent::Kind::buttonRelease);
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"step 400,400", "up 500,500"}));
+
+    // The next drag is asked about at once again.
+    told.clear();
+    raw(RawInputEvent::Kind::buttonPress);
+    warp(600, 600);
+    raw(RawInputEvent::Kind::motion);
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down 500,500", "step 600,600"}));
+}
+
+}  // namespace
