@@ -259,14 +259,14 @@ void X11EventTap::take(const xcb_generic_event_t& generic) {
         event.modifierFlags = X11MouseMonitor::modifierFlags(e.state);
         // One drag step waits for the main thread at a time, and tells the newest motion that
         // came before it was told; a release closes it, so the next press's motion waits apart.
-        std::shared_ptr<DragStep> step;
+        std::shared_ptr<TapEvent> step;
         {
             std::lock_guard lock(mutex_);
             if (waitingDrag_) {
-                waitingDrag_->event = event;
+                *waitingDrag_ = event;
                 return;
             }
-            step = waitingDrag_ = std::make_shared<DragStep>(DragStep{event});
+            step = waitingDrag_ = std::make_shared<TapEvent>(event);
         }
         dispatch_->async([weak = weak_from_this(), step] {
             auto self = weak.lock();
@@ -274,7 +274,7 @@ void X11EventTap::take(const xcb_generic_event_t& generic) {
             TapEvent newest;
             {
                 std::lock_guard lock(self->mutex_);
-                newest = step->event;
+                newest = *step;
                 if (self->waitingDrag_ == step) self->waitingDrag_.reset();
             }
             self->deliver(newest);

@@ -21,7 +21,6 @@
 
 #include <xcb/xcb.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,10 +99,7 @@ private:
     std::int64_t lastClickState_ = 1;
     // The drag step queued for the main thread and not yet told, while no release came since:
     // later motion of the same press only updates it.
-    struct DragStep {
-        TapEvent event;
-    };
-    std::shared_ptr<DragStep> waitingDrag_;
+    std::shared_ptr<TapEvent> waitingDrag_;
 };
 
 }  // namespace platform::x11
