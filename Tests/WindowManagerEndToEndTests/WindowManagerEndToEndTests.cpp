@@ -532,7 +532,9 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     // Held over the tile's middle, the clock shows the drop preview of the tile the two will
     // share: what the screen shows there now must show through (but where the clock was).
     const Frame tile = targetFrame;
-    const auto under = steadyScreenImage(kFewBeats);
+    // Still within the work area only: a manager's own panel may tick (icewm's taskbar clock
+    // shows seconds, its monitors graph the load).
+    const auto under = steadyScreenImage(kFewBeats, session.probe.workArea());
     ASSERT_TRUE(under) << "the screen did not hold still";
     const Frame clockWas = frames.at(clock);
     // Grabbed near the left end of its title bar, the clock leaves the preview's left part clear.
