@@ -113,15 +113,29 @@ TEST_F(ManagerStates, SteppingOutOfAMaximiseUnmaximisesTheWindow) {
 }
 
 // metacity and marco tile a window dropped at a screen edge to half the screen as a vertical
-// maximisation: the window goes back to its tile, the state cleared, and no seam moves.
+// maximisation: the window goes back to its tile, the state cleared, and no seam moves. fluxbox
+// keeps the vertical state when a move that crossed the maximise puts the window back on its
+// tile: the state is cleared all the same, and the window comes back at quit.
 TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
-    b.maximize({0, 0, kScreen.width / 2, kScreen.height}, 1);
-    wait(Coordinator::kBeatInterval * 4);
-    EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
-    EXPECT_FALSE(zoomedOnto());
-    EXPECT_EQ(b.state().maximizedAxes, 0) << "placing the window cleared the manager's tiling";
-    EXPECT_EQ(tree(), seams);
-    EXPECT_EQ(framesOf({a, b, c}), arranged);
+    const struct {
+        const char* name;
+        Rect frame;
+    } tilings[] = {{"on the left half", {0, 0, kScreen.width / 2, kScreen.height}},
+                   {"on its own tile", arranged[1]}};
+    for (const auto& tiling : tilings) {
+        SCOPED_TRACE(tiling.name);
+        b.maximize(tiling.frame, 1);
+        wait(Coordinator::kBeatInterval * 20);
+        EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+        EXPECT_FALSE(zoomedOnto());
+        EXPECT_EQ(b.state().maximizedAxes, 0) << "placing the window cleared the manager's tiling";
+        EXPECT_FALSE(recordOf(b).keptByManager);
+        EXPECT_EQ(tree(), seams);
+        EXPECT_EQ(framesOf({a, b, c}), arranged);
+    }
+    coordinator->restoreForQuit();
+    wait(1);
+    EXPECT_EQ(b.frame(), Rect(80, 80, 500, 350)) << "back where it opened";
 }
 
 // metacity tiles every window dropped at its left edge to the same left half and keeps it

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The order of the backend's writes to one window when the window manager leaves a move
 // unanswered (as openbox does with some parks): the test plays a manager that answers nothing,
-// on a desktop started without one. A state write right after the move goes out at once.
+// on a desktop started without one. A state write right after the move goes out at once, and
+// the un-maximise of a window written where it stands is followed by its frame.
 // (That a frame write still waits for the answer to the frame request before it is held by
 // PlatformContract.WrittenFrameIsReadBack under openbox.)
 #include "Wait.h"
@@ -63,6 +64,13 @@ public:
                             static_cast<std::uint32_t>(clients_.size()), clients_.data());
         sync();
         return w;
+    }
+
+    // Sets the client's _NET_WM_STATE to the one state named, as a manager that maximised it.
+    void setState(xcb_window_t window, const char* state) {
+        const xcb_atom_t value = atom(state);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &value);
+        sync();
     }
 
     // The names of the client messages about `window` that reached it so far, in order.
@@ -164,6 +172,24 @@ TEST_F(X11WriteOrder, AStateWriteGoesOutRightAfterAMoveTheManagerLeavesUnanswere
         EXPECT_EQ(manager_->messagesAbout(element.window),
                   (std::vector<std::string>{"_NET_MOVERESIZE_WINDOW", c.message}));
     }
+}
+
+// A window the manager keeps maximised on one axis while it stands where it is asked to be
+// (fluxbox keeps the state when a move that crossed its maximise put the window back): the
+// un-maximise is followed by the frame all the same, or the manager would put back the frame
+// it kept from before the maximise.
+TEST_F(X11WriteOrder, AMaximisedWindowWrittenWhereItStandsIsUnmaximisedAndGivenItsFrame) {
+    const AccessElement element = managedWindow();
+    manager_->setState(element.window, "_NET_WM_STATE_MAXIMIZED_VERT");
+    ASSERT_TRUE(e2e::waitWithEvents(kTimeout, [&] {
+        const auto axes = ax().copyAttributeValue(element, ax::kMaximized, kTimeout);
+        return axes.ok() && axes.value.number().value_or(0) == 1;
+    }));
+    ASSERT_EQ(ax().setAttributeValue(element, ax::kPosition, AccessValue(arvelo::Point{100, 100}), kTimeout),
+              AccessError::success);
+    ASSERT_TRUE(backend_->connection().sync(Deadline::in(kTimeout)));
+    EXPECT_EQ(manager_->messagesAbout(element.window),
+              (std::vector<std::string>{"_NET_WM_STATE", "_NET_MOVERESIZE_WINDOW"}));
 }
 
 }  // namespace

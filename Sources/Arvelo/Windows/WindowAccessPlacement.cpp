@@ -87,6 +87,14 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
         sizeResult = ax_.setAttributeValue(element, ax::kSize, target.size(), kWriteTimeout);
         current = read().value_or(current);
     }
+    // Maximised by the manager while it already stands on the target (fluxbox keeps its
+    // vertical maximise when a move that crossed it puts the window back): a frame write
+    // clears the state, so the window gets one all the same.
+    if (stage == "ready" && record.maximizedAxes > 0) {
+        stage = "unmaximise";
+        positionResult = ax_.setAttributeValue(element, ax::kPosition, target.origin(), kWriteTimeout);
+        current = read().value_or(current);
+    }
     record.settledFrame = current;
 
     // Where the window took the size it was given, a larger learnt minimum was wrong.

@@ -38,8 +38,8 @@ int gravityStep(std::uint32_t gravity, bool horizontal) {
 }
 }  // namespace
 
-std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo::Rect& frame,
-                                         bool moveResizeSupported) {
+std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo::Rect& frame, bool moveResizeSupported,
+                                         bool evenWhereItStands) {
     const FrameExtents& e = facts.extents;
     const FrameExtents& s = facts.shadow;
     FrameRequest r;
@@ -64,7 +64,7 @@ std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo:
     // an unchanged window is not always answered.
     ClientSize wanted{r.width, r.height};
     if (facts.normalHints) wanted = fitClientSize(*facts.normalHints, wanted);
-    if (facts.client && whole(facts.client->x) == r.clientX && whole(facts.client->y) == r.clientY &&
+    if (!evenWhereItStands && facts.client && whole(facts.client->x) == r.clientX && whole(facts.client->y) == r.clientY &&
         whole(facts.client->width) == wanted.width && whole(facts.client->height) == wanted.height)
         return std::nullopt;
 

@@ -37,8 +37,10 @@ struct FrameRequest {
 };
 
 // The request that puts `facts`' visible frame at `frame`; absent when the window already has
-// it (nothing to ask, nothing to wait for). `facts` must hold kGeometry (with the extents).
-std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo::Rect& frame, bool moveResizeSupported);
+// it (nothing to ask, nothing to wait for) unless `evenWhereItStands`. `facts` must hold
+// kGeometry (with the extents).
+std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo::Rect& frame, bool moveResizeSupported,
+                                         bool evenWhereItStands = false);
 
 // Whether one of the answers shows the window manager applied `request`: a ConfigureNotify
 // with the asked size (within the client's size steps) and, when it says where the client

@@ -21,12 +21,14 @@ void WindowManagerTransaction::changeState(xcb_ewmh_wm_state_action_t action, xc
 
 void WindowManagerTransaction::unmaximise() {
     const xcb_ewmh_connection_t& e = *connection_.ewmh();
-    if (facts_.hasState(e._NET_WM_STATE_MAXIMIZED_VERT) || facts_.hasState(e._NET_WM_STATE_MAXIMIZED_HORZ))
+    if (facts_.hasState(e._NET_WM_STATE_MAXIMIZED_VERT) || facts_.hasState(e._NET_WM_STATE_MAXIMIZED_HORZ)) {
         changeState(XCB_EWMH_WM_STATE_REMOVE, e._NET_WM_STATE_MAXIMIZED_VERT, e._NET_WM_STATE_MAXIMIZED_HORZ);
+        unmaximising_ = true;
+    }
 }
 
 void WindowManagerTransaction::setFrame(const arvelo::Rect& frame, bool moveResizeSupported) {
-    const auto request = frameRequest(facts_, frame, moveResizeSupported);
+    const auto request = frameRequest(facts_, frame, moveResizeSupported, unmaximising_);
     if (!request) return;
     // Watching before the request goes out, so its answer cannot be missed.
     PendingFrame pending{std::make_unique<Connection::ConfigureWatch>(connection_, facts_.window), *request,

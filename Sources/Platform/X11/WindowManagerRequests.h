@@ -39,7 +39,8 @@ public:
     // Clears the maximised states when set, so the window manager takes the new frame (edge
     // tiling of metacity and marco is a vertical maximisation).
     void unmaximise();
-    // Asks for the visible frame `frame`, whole; nothing when the window already has it.
+    // Asks for the visible frame `frame`, whole; nothing when the window already has it, unless
+    // it is being un-maximised (the manager would put back the frame it kept from before).
     void setFrame(const arvelo::Rect& frame, bool moveResizeSupported);
     void setMinimised(bool minimised);
     void setFullScreen(bool fullScreen);
@@ -63,6 +64,7 @@ private:
     const WindowFacts& facts_;
     Connection::PropertyWatch stateWatch_;
     int expectedStateNotifications_ = 0;
+    bool unmaximising_ = false;
     std::unique_ptr<Connection::PropertyWatch> activeWatch_;
     std::optional<PendingFrame> pendingFrame_;
 };
