@@ -120,8 +120,7 @@ TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
     const struct {
         const char* name;
         Rect frame;
-    } tilings[] = {{"on the left half", {0, 0, kScreen.width / 2, kScreen.height}},
-                   {"on its own tile", arranged[1]}};
+    } tilings[] = {{"on the left half", {0, 0, kScreen.width / 2, kScreen.height}}, {"on its own tile", arranged[1]}};
     for (const auto& tiling : tilings) {
         SCOPED_TRACE(tiling.name);
         b.maximize(tiling.frame, 1);

@@ -64,8 +64,9 @@ std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo:
     // an unchanged window is not always answered.
     ClientSize wanted{r.width, r.height};
     if (facts.normalHints) wanted = fitClientSize(*facts.normalHints, wanted);
-    if (!evenWhereItStands && facts.client && whole(facts.client->x) == r.clientX && whole(facts.client->y) == r.clientY &&
-        whole(facts.client->width) == wanted.width && whole(facts.client->height) == wanted.height)
+    if (!evenWhereItStands && facts.client && whole(facts.client->x) == r.clientX &&
+        whole(facts.client->y) == r.clientY && whole(facts.client->width) == wanted.width &&
+        whole(facts.client->height) == wanted.height)
         return std::nullopt;
 
     if (moveResizeSupported) {
