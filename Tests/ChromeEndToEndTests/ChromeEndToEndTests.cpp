@@ -35,22 +35,11 @@ protected:
     ChromeEndToEnd() : ArveloTest("chrome", ARVELO_PATH) {}
 
     // The screen once it has finished drawing (freshly shown panels paint on their first
-    // expose): two pictures in a row alike.
+    // expose): two pictures in a row alike within the work area (a manager's own panel may
+    // tick: icewm's taskbar clock shows seconds).
     void screenshot(const std::string& name) {
         const std::string file = std::string(SCREENSHOT_FOLDER) + "/" + name;
-        const std::string raw = session.home.path("screen.rgb").string();
-        const auto picture = [&] {
-            ChildProcess shot("/usr/bin/import", {"-window", "root", "-depth", "8", "rgb:" + raw});
-            EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
-            return readFile(raw);
-        };
-        std::string previous = picture();
-        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-            std::string current = picture();
-            const bool same = current == previous;
-            previous = std::move(current);
-            return same;
-        }))
+        EXPECT_TRUE(steadyScreenImage(kFewBeats, session.probe.workArea()))
             << "the screen did not hold still for " << file;
         saveScreenshot(file);
     }
@@ -413,7 +402,7 @@ TEST_F(ChromeEndToEnd, TheDropPreviewLetsTheTileShowThroughAndItsLabelReads) {
         ASSERT_TRUE(dragTabIntoPreview(*bar)) << describe();
         dropBack();
         ASSERT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; })) << describe();
-        const auto under = steadyScreenImage(kFewBeats);
+        const auto under = steadyScreenImage(kFewBeats, session.probe.workArea());
         ASSERT_TRUE(under) << "the screen did not hold still";
 
         const auto again = steadyTabBar();
