@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The order of the backend's writes to one window when the window manager leaves a move
 // unanswered (as openbox does with some parks): the test plays a manager that answers nothing,
-// on a desktop started without one. A state write right after the move goes out at once, and
-// the un-maximise of a window written where it stands is followed by its frame.
+// on a desktop started without one. A state write right after the move goes out at once, a
+// frame write after it starts from the frame the move asked for, and the un-maximise of a
+// window written where it stands is followed by its frame.
 // (That a frame write still waits for the answer to the frame request before it is held by
 // PlatformContract.WrittenFrameIsReadBack under openbox.)
 #include "Wait.h"
@@ -79,14 +80,26 @@ public:
         while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
             if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
                 const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-                messages_.push_back({message->window, nameOf(message->type)});
+                const auto& d = message->data.data32;
+                messages_.push_back({message->window, nameOf(message->type),
+                                     arvelo::Rect(std::int32_t(d[1]), std::int32_t(d[2]), d[3], d[4])});
             }
             std::free(event);
         }
         std::vector<std::string> names;
-        for (const auto& [about, name] : messages_)
-            if (about == window) names.push_back(name);
+        for (const Message& m : messages_)
+            if (m.window == window) names.push_back(m.name);
         return names;
+    }
+
+    // The frames asked of `window` by _NET_MOVERESIZE_WINDOW so far, in order (this manager
+    // draws no decorations: the client's frame is the visible one).
+    std::vector<arvelo::Rect> framesAskedOf(xcb_window_t window) {
+        messagesAbout(window);
+        std::vector<arvelo::Rect> frames;
+        for (const Message& m : messages_)
+            if (m.window == window && m.name == "_NET_MOVERESIZE_WINDOW") frames.push_back(m.frame);
+        return frames;
     }
 
 private:
@@ -110,7 +123,12 @@ private:
     xcb_screen_t* screen_;
     bool redirects_ = false;
     std::vector<xcb_window_t> clients_;
-    std::vector<std::pair<xcb_window_t, std::string>> messages_;
+    struct Message {
+        xcb_window_t window;
+        std::string name;
+        arvelo::Rect frame;  // the values of a _NET_MOVERESIZE_WINDOW
+    };
+    std::vector<Message> messages_;
 };
 
 class X11WriteOrder : public testing::Test {
@@ -172,6 +190,20 @@ TEST_F(X11WriteOrder, AStateWriteGoesOutRightAfterAMoveTheManagerLeavesUnanswere
         EXPECT_EQ(manager_->messagesAbout(element.window),
                   (std::vector<std::string>{"_NET_MOVERESIZE_WINDOW", c.message}));
     }
+}
+
+// A manager that has not answered a move yet still shows the window where it stood: the size
+// written next goes with the moved-to place, not back to the old one (a restore's shrink, move
+// and size under a busy manager ended with the window at its old place or size).
+TEST_F(X11WriteOrder, AFrameWriteStartsFromTheFrameAnUnansweredMoveAskedFor) {
+    const AccessElement element = managedWindow();
+    ASSERT_EQ(ax().setAttributeValue(element, ax::kPosition, AccessValue(arvelo::Point{400, 300}), kTimeout),
+              AccessError::success);
+    ASSERT_EQ(ax().setAttributeValue(element, ax::kSize, AccessValue(arvelo::Size{500, 400}), kTimeout),
+              AccessError::success);
+    ASSERT_TRUE(backend_->connection().sync(Deadline::in(kTimeout)));
+    EXPECT_EQ(manager_->framesAskedOf(element.window),
+              (std::vector<arvelo::Rect>{{400, 300, 300, 200}, {400, 300, 500, 400}}));
 }
 
 // A window the manager keeps maximised on one axis while it stands where it is asked to be

@@ -14,24 +14,28 @@ bool AppliedWrites::pending(xcb_window_t window) {
     return pending_.contains(window);
 }
 
-void AppliedWrites::await(const std::vector<xcb_window_t>& windows, bool all, Deadline deadline) {
-    std::vector<PendingFrame> waiting;
+std::map<xcb_window_t, arvelo::Rect> AppliedWrites::await(const std::vector<xcb_window_t>& windows, bool all,
+                                                          Deadline deadline) {
+    std::vector<std::pair<xcb_window_t, PendingFrame>> waiting;
     {
         std::lock_guard lock(mutex_);
-        if (pending_.empty()) return;
+        if (pending_.empty()) return {};
         if (all) {
-            for (auto& [window, frame] : pending_) waiting.push_back(std::move(frame));
+            for (auto& [window, frame] : pending_) waiting.emplace_back(window, std::move(frame));
             pending_.clear();
         } else {
             for (xcb_window_t window : windows) {
                 const auto it = pending_.find(window);
                 if (it == pending_.end()) continue;
-                waiting.push_back(std::move(it->second));
+                waiting.emplace_back(window, std::move(it->second));
                 pending_.erase(it);
             }
         }
     }
-    for (PendingFrame& frame : waiting) awaitOne(frame, deadline);
+    std::map<xcb_window_t, arvelo::Rect> unanswered;
+    for (auto& [window, frame] : waiting)
+        if (!awaitOne(frame, deadline)) unanswered.emplace(window, frame.asked);
+    return unanswered;
 }
 
 bool AppliedWrites::awaitOne(PendingFrame& pending, Deadline deadline) {

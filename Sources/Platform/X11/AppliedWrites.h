@@ -3,8 +3,10 @@
 // a window first waits until its request was answered (a ConfigureNotify that shows it
 // applied, or any answer followed by a short quiet moment: the manager placed the window
 // elsewhere), at most until the request's settle bound. Requests sent one after another to
-// many windows are waited for together: their bounds run from when each was sent.
-// Thread-safe.
+// many windows are waited for together: their bounds run from when each was sent. A request
+// not seen applied within its bound is told, with the frame it asked for: a busy window manager
+// may not have taken it yet (what a read shows is then from before it), and one that placed the
+// window elsewhere places it so again. Thread-safe.
 #pragma once
 
 #include "Platform/X11/WindowManagerRequests.h"
@@ -24,8 +26,9 @@ public:
     // wait covers).
     void add(xcb_window_t window, PendingFrame pending);
     // Waits for the pending requests of these windows (every window when `all`), at most until
-    // `deadline`; they are done with afterwards.
-    void await(const std::vector<xcb_window_t>& windows, bool all, Deadline deadline);
+    // `deadline`; they are done with afterwards. Returns the frames asked by those not seen
+    // applied.
+    std::map<xcb_window_t, arvelo::Rect> await(const std::vector<xcb_window_t>& windows, bool all, Deadline deadline);
     bool pending(xcb_window_t window);
 
     // One request's wait; true when an answer showed it applied.

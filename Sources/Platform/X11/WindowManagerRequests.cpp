@@ -32,7 +32,7 @@ void WindowManagerTransaction::setFrame(const arvelo::Rect& frame, bool moveResi
     if (!request) return;
     // Watching before the request goes out, so its answer cannot be missed.
     PendingFrame pending{std::make_unique<Connection::ConfigureWatch>(connection_, facts_.window), *request,
-                         Deadline::in(kSettleBound)};
+                         Deadline::in(kSettleBound), frame};
     if (request->form == FrameRequest::Form::moveResize) {
         const auto all = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
             XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |

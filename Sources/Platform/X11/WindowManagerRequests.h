@@ -26,6 +26,7 @@ struct PendingFrame {
     std::unique_ptr<Connection::ConfigureWatch> watch;
     FrameRequest request;
     Deadline settle = Deadline::in(0);
+    arvelo::Rect asked;  // the visible frame asked for
 };
 
 class WindowManagerTransaction {

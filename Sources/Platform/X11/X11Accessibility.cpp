@@ -59,7 +59,8 @@ std::optional<std::uint64_t> X11Accessibility::changeStamp(const AccessElement& 
 }
 
 ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline,
-                                   bool fresh, bool afterFrames) {
+                                   bool fresh, bool afterFrames,
+                                   std::map<xcb_window_t, arvelo::Rect>* unanswered) {
     std::vector<xcb_window_t> windows;
     for (const AccessElement& e : elements)
         if (e.kind != AccessElementKind::application) windows.push_back(e.window);
@@ -68,7 +69,10 @@ ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, c
     // gone (-25202), even when everything else asked for is kept.
     const unsigned windowFacts = needs.windowFacts | (windows.empty() ? 0 : fact::kState);
     // A window just written is read once the window manager has applied the write.
-    if (afterFrames) writes_.await(windows, needs.everyClient, deadline);
+    if (afterFrames) {
+        auto late = writes_.await(windows, needs.everyClient, deadline);
+        if (unanswered) *unanswered = std::move(late);
+    }
     if (needs.everyClient) return ClientTable::read(*connection_, needs.rootFacts, windowFacts, deadline);
     return ClientTable::readSome(*connection_, needs.rootFacts, windows, windowFacts, deadline, fresh);
 }
@@ -158,12 +162,19 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
     // answers late or not at all (a park it keeps as it was) would hold every minimise of an
     // apply until the settle bound ran out.
     const bool frame = attribute == ax::kPosition || attribute == ax::kSize;
+    // A request the manager has not applied yet is not in what the read shows: a frame write
+    // starts from the frame it asked for, or it would send the window back where it stood.
+    std::map<xcb_window_t, arvelo::Rect> unanswered;
     const ClientTable table =
         read(elements, {fact::kState | fact::kGeometry | fact::kHints | fact::kAttributes, rootfact::kActive, false},
-             deadline, true, frame);
+             deadline, true, frame, &unanswered);
     std::vector<std::unique_ptr<WindowManagerTransaction>> transactions(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i)
-        errors[i] = prepareWrite(table, elements[i], attribute, values[i], deadline, transactions[i]);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto late = unanswered.find(elements[i].window);
+        errors[i] = prepareWrite(table, elements[i], attribute, values[i], deadline,
+                                 late != unanswered.end() ? std::optional(late->second) : std::nullopt,
+                                 transactions[i]);
+    }
     // Every request goes out before any answer is waited for, and the answers are waited for
     // within one settle bound: many windows cost one wait, not one each.
     connection_->flush();
@@ -185,6 +196,7 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
 
 AccessError X11Accessibility::prepareWrite(const ClientTable& table, const AccessElement& element,
                                            std::string_view attribute, const AccessValue& value, Deadline deadline,
+                                           const std::optional<arvelo::Rect>& unanswered,
                                            std::unique_ptr<WindowManagerTransaction>& prepared) {
     if (const AccessError error = validate(table, element, context()); error != AccessError::success) return error;
     if (element.kind != AccessElementKind::window) return AccessError::attributeUnsupported;
@@ -198,7 +210,7 @@ AccessError X11Accessibility::prepareWrite(const ClientTable& table, const Acces
         const auto size = value.size();
         if (position ? !point : !size) return AccessError::illegalArgument;
         if (!(position ? positionSettable(facts, e) : sizeSettable(facts, e))) return AccessError::attributeUnsupported;
-        const auto current = facts.frame();
+        const auto current = unanswered ? unanswered : facts.frame();
         if (!current) return AccessError::cannotComplete;
         // The whole frame goes in one request: the new origin with the current size, or the
         // current origin with the new size.
