@@ -59,8 +59,7 @@ std::optional<std::uint64_t> X11Accessibility::changeStamp(const AccessElement& 
 }
 
 ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline,
-                                   bool fresh, bool afterFrames,
-                                   std::map<xcb_window_t, arvelo::Rect>* unanswered) {
+                                   bool fresh, bool afterFrames, std::map<xcb_window_t, arvelo::Rect>* unanswered) {
     std::vector<xcb_window_t> windows;
     for (const AccessElement& e : elements)
         if (e.kind != AccessElementKind::application) windows.push_back(e.window);
@@ -171,9 +170,9 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
     std::vector<std::unique_ptr<WindowManagerTransaction>> transactions(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const auto late = unanswered.find(elements[i].window);
-        errors[i] = prepareWrite(table, elements[i], attribute, values[i], deadline,
-                                 late != unanswered.end() ? std::optional(late->second) : std::nullopt,
-                                 transactions[i]);
+        errors[i] =
+            prepareWrite(table, elements[i], attribute, values[i], deadline,
+                         late != unanswered.end() ? std::optional(late->second) : std::nullopt, transactions[i]);
     }
     // Every request goes out before any answer is waited for, and the answers are waited for
     // within one settle bound: many windows cost one wait, not one each.

@@ -76,8 +76,9 @@ private:
     // `afterFrames`: a window just written is read once the window manager has applied the
     // write; without it, the read leaves those answers to the next read that needs them.
     // `unanswered` gets the frames asked by the requests not seen applied.
-    ClientTable read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline, bool fresh = false,
-                     bool afterFrames = true, std::map<xcb_window_t, arvelo::Rect>* unanswered = nullptr);
+    ClientTable read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline,
+                     bool fresh = false, bool afterFrames = true,
+                     std::map<xcb_window_t, arvelo::Rect>* unanswered = nullptr);
     // The requests of one write to one window of `table`, not sent yet; `prepared` is left
     // empty when there is nothing to send (the error says why). A frame write starts from
     // `unanswered`, the frame of the window's last request, when that was not seen applied, and
