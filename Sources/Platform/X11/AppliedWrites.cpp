@@ -32,10 +32,10 @@ std::map<xcb_window_t, arvelo::Rect> AppliedWrites::await(const std::vector<xcb_
             }
         }
     }
-    std::map<xcb_window_t, arvelo::Rect> unanswered;
+    std::map<xcb_window_t, arvelo::Rect> unapplied;
     for (auto& [window, frame] : waiting)
-        if (!awaitOne(frame, deadline)) unanswered.emplace(window, frame.asked);
-    return unanswered;
+        if (!awaitOne(frame, deadline)) unapplied.emplace(window, frame.asked);
+    return unapplied;
 }
 
 bool AppliedWrites::awaitOne(PendingFrame& pending, Deadline deadline) {

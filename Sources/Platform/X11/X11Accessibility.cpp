@@ -59,7 +59,7 @@ std::optional<std::uint64_t> X11Accessibility::changeStamp(const AccessElement& 
 }
 
 ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline,
-                                   bool fresh, bool afterFrames, std::map<xcb_window_t, arvelo::Rect>* unanswered) {
+                                   bool fresh, bool afterFrames, std::map<xcb_window_t, arvelo::Rect>* unapplied) {
     std::vector<xcb_window_t> windows;
     for (const AccessElement& e : elements)
         if (e.kind != AccessElementKind::application) windows.push_back(e.window);
@@ -70,7 +70,7 @@ ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, c
     // A window just written is read once the window manager has applied the write.
     if (afterFrames) {
         auto late = writes_.await(windows, needs.everyClient, deadline);
-        if (unanswered) *unanswered = std::move(late);
+        if (unapplied) *unapplied = std::move(late);
     }
     if (needs.everyClient) return ClientTable::read(*connection_, needs.rootFacts, windowFacts, deadline);
     return ClientTable::readSome(*connection_, needs.rootFacts, windows, windowFacts, deadline, fresh);
@@ -163,16 +163,15 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
     const bool frame = attribute == ax::kPosition || attribute == ax::kSize;
     // A request the manager has not applied yet is not in what the read shows: a frame write
     // starts from the frame it asked for, or it would send the window back where it stood.
-    std::map<xcb_window_t, arvelo::Rect> unanswered;
+    std::map<xcb_window_t, arvelo::Rect> unapplied;
     const ClientTable table =
         read(elements, {fact::kState | fact::kGeometry | fact::kHints | fact::kAttributes, rootfact::kActive, false},
-             deadline, true, frame, &unanswered);
+             deadline, true, frame, &unapplied);
     std::vector<std::unique_ptr<WindowManagerTransaction>> transactions(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const auto late = unanswered.find(elements[i].window);
-        errors[i] =
-            prepareWrite(table, elements[i], attribute, values[i], deadline,
-                         late != unanswered.end() ? std::optional(late->second) : std::nullopt, transactions[i]);
+        const auto late = unapplied.find(elements[i].window);
+        errors[i] = prepareWrite(table, elements[i], attribute, values[i], deadline,
+                                 late != unapplied.end() ? std::optional(late->second) : std::nullopt, transactions[i]);
     }
     // Every request goes out before any answer is waited for, and the answers are waited for
     // within one settle bound: many windows cost one wait, not one each.
@@ -195,7 +194,7 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
 
 AccessError X11Accessibility::prepareWrite(const ClientTable& table, const AccessElement& element,
                                            std::string_view attribute, const AccessValue& value, Deadline deadline,
-                                           const std::optional<arvelo::Rect>& unanswered,
+                                           const std::optional<arvelo::Rect>& unapplied,
                                            std::unique_ptr<WindowManagerTransaction>& prepared) {
     if (const AccessError error = validate(table, element, context()); error != AccessError::success) return error;
     if (element.kind != AccessElementKind::window) return AccessError::attributeUnsupported;
@@ -209,7 +208,7 @@ AccessError X11Accessibility::prepareWrite(const ClientTable& table, const Acces
         const auto size = value.size();
         if (position ? !point : !size) return AccessError::illegalArgument;
         if (!(position ? positionSettable(facts, e) : sizeSettable(facts, e))) return AccessError::attributeUnsupported;
-        const auto current = unanswered ? unanswered : facts.frame();
+        const auto current = unapplied ? unapplied : facts.frame();
         if (!current) return AccessError::cannotComplete;
         // The whole frame goes in one request: the new origin with the current size, or the
         // current origin with the new size.

@@ -75,16 +75,16 @@ private:
     // `fresh`: the windows' facts come from the server, not from the cache (a write's check).
     // `afterFrames`: a window just written is read once the window manager has applied the
     // write; without it, the read leaves those answers to the next read that needs them.
-    // `unanswered` gets the frames asked by the requests not seen applied.
+    // `unapplied` gets the frames asked by the requests not seen applied.
     ClientTable read(const std::vector<AccessElement>& elements, const Needs& needs, Deadline deadline,
                      bool fresh = false, bool afterFrames = true,
-                     std::map<xcb_window_t, arvelo::Rect>* unanswered = nullptr);
+                     std::map<xcb_window_t, arvelo::Rect>* unapplied = nullptr);
     // The requests of one write to one window of `table`, not sent yet; `prepared` is left
     // empty when there is nothing to send (the error says why). A frame write starts from
-    // `unanswered`, the frame of the window's last request, when that was not seen applied, and
+    // `unapplied`, the frame of the window's last request, when that was not seen applied, and
     // from the frame read otherwise.
     AccessError prepareWrite(const ClientTable& table, const AccessElement& element, std::string_view attribute,
-                             const AccessValue& value, Deadline deadline, const std::optional<arvelo::Rect>& unanswered,
+                             const AccessValue& value, Deadline deadline, const std::optional<arvelo::Rect>& unapplied,
                              std::unique_ptr<WindowManagerTransaction>& prepared);
     // Asks again for the restores the window manager did not apply, of the windows it has
     // unmapped since, all together.
