@@ -29,8 +29,8 @@ typedef enum {
     MTBridgeFailureNoTouchpad = 1,   /* no touchpad among the input devices */
     MTBridgeFailureNoPermission = 2, /* input devices exist but may not be read (the input group) */
     MTBridgeFailureNoMemory = 3,
-    MTBridgeFailureNoMainQueue = 4,       /* MTBridgeSetMainQueue was not called */
-    MTBridgeFailureNoThreeFingers = 5,    /* touchpads, but none tells three fingers */
+    MTBridgeFailureNoMainQueue = 4,    /* MTBridgeSetMainQueue was not called */
+    MTBridgeFailureNoThreeFingers = 5, /* touchpads, but none tells three fingers */
 } MTBridgeFailure;
 
 /* One touchpad as the bridge sees it. */

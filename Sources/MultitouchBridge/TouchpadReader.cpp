@@ -102,7 +102,8 @@ TouchpadTraits traitsOf(const libevdev* device, const std::string& path) {
     traits.path = path;
     traits.slots = std::max(0, libevdev_get_num_slots(device));
     for (unsigned code : {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP, BTN_TOOL_QUINTTAP})
-        if (libevdev_has_event_code(device, EV_KEY, code)) traits.keyFingers = std::max(traits.keyFingers, fingersOfKey(code));
+        if (libevdev_has_event_code(device, EV_KEY, code))
+            traits.keyFingers = std::max(traits.keyFingers, fingersOfKey(code));
     traits.tripleTap = libevdev_has_event_code(device, EV_KEY, BTN_TOOL_TRIPLETAP);
     return traits;
 }

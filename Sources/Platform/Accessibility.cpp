@@ -30,7 +30,9 @@ std::optional<double> AccessValue::number() const { return get<double>(storage_)
 std::optional<arvelo::Point> AccessValue::point() const { return get<arvelo::Point>(storage_); }
 std::optional<arvelo::Size> AccessValue::size() const { return get<arvelo::Size>(storage_); }
 std::optional<AccessElement> AccessValue::element() const { return get<AccessElement>(storage_); }
-std::optional<std::vector<AccessElement>> AccessValue::elements() const { return get<std::vector<AccessElement>>(storage_); }
+std::optional<std::vector<AccessElement>> AccessValue::elements() const {
+    return get<std::vector<AccessElement>>(storage_);
+}
 
 std::optional<bool> AccessValue::boolean() const {
     if (const bool* b = std::get_if<bool>(&storage_)) return *b;
@@ -82,8 +84,8 @@ std::uint64_t Accessibility::windowManagerGeneration() { return 0; }
 WindowManagerTurnover Accessibility::windowManagerTurnover() { return {}; }
 
 std::vector<AccessResult> Accessibility::copyMultipleAttributeValues(const AccessElement& element,
-                                                                 const std::vector<std::string>& attributes,
-                                                                 double timeout) {
+                                                                     const std::vector<std::string>& attributes,
+                                                                     double timeout) {
     std::vector<AccessResult> results;
     results.reserve(attributes.size());
     for (const auto& attribute : attributes) results.push_back(copyAttributeValue(element, attribute, timeout));
@@ -91,8 +93,8 @@ std::vector<AccessResult> Accessibility::copyMultipleAttributeValues(const Acces
 }
 
 std::vector<std::vector<AccessResult>> Accessibility::copyAttributeValues(const std::vector<AccessElement>& elements,
-                                                                      const std::vector<std::string>& attributes,
-                                                                      double timeout) {
+                                                                          const std::vector<std::string>& attributes,
+                                                                          double timeout) {
     std::vector<std::vector<AccessResult>> results;
     results.reserve(elements.size());
     for (const auto& element : elements) results.push_back(copyMultipleAttributeValues(element, attributes, timeout));

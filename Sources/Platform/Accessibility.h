@@ -52,7 +52,9 @@ struct AccessElement {
     friend bool operator==(const AccessElement&, const AccessElement&) = default;
 
     static AccessElement application(std::int32_t pid) { return {pid, 0, AccessElementKind::application}; }
-    static AccessElement windowOf(std::int32_t pid, std::uint32_t window) { return {pid, window, AccessElementKind::window}; }
+    static AccessElement windowOf(std::int32_t pid, std::uint32_t window) {
+        return {pid, window, AccessElementKind::window};
+    }
     static AccessElement closeButtonOf(std::int32_t pid, std::uint32_t window) {
         return {pid, window, AccessElementKind::closeButton};
     }
@@ -204,10 +206,12 @@ public:
     // away then minimises it too.
     virtual bool offScreenWindowsStayInSight() { return false; }
 
-    virtual AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) = 0;
-    virtual AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
-                                      double timeout) = 0;
-    virtual AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute, double timeout) = 0;
+    virtual AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute,
+                                            double timeout) = 0;
+    virtual AccessError setAttributeValue(const AccessElement& element, std::string_view attribute,
+                                          const AccessValue& value, double timeout) = 0;
+    virtual AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute,
+                                               double timeout) = 0;
     virtual AccessError performAction(const AccessElement& element, std::string_view action, double timeout) = 0;
 
     // The element of `application`'s process at a point of the top-left-origin screen space.
@@ -248,11 +252,11 @@ public:
     // several elements (results[i][j] is attribute j of element i). Backends that can
     // pipeline requests override these; the plain forms read one by one.
     virtual std::vector<AccessResult> copyMultipleAttributeValues(const AccessElement& element,
-                                                              const std::vector<std::string>& attributes,
-                                                              double timeout);
+                                                                  const std::vector<std::string>& attributes,
+                                                                  double timeout);
     virtual std::vector<std::vector<AccessResult>> copyAttributeValues(const std::vector<AccessElement>& elements,
-                                                                   const std::vector<std::string>& attributes,
-                                                                   double timeout);
+                                                                       const std::vector<std::string>& attributes,
+                                                                       double timeout);
     // Batched settable queries of one attribute: one answer per element, in their order.
     // Backends that can answer them all from one read override this; the plain form asks one
     // by one.
@@ -271,5 +275,7 @@ public:
 
 template <>
 struct std::hash<platform::AccessElement> {
-    std::size_t operator()(const platform::AccessElement& e) const noexcept { return std::hash<std::uint64_t>{}(e.hash()); }
+    std::size_t operator()(const platform::AccessElement& e) const noexcept {
+        return std::hash<std::uint64_t>{}(e.hash());
+    }
 };

@@ -116,8 +116,7 @@ UserDefaults::UserDefaults(std::filesystem::path configuration, Logger logger)
     const auto status = std::filesystem::symlink_status(path, error);
     if (!std::filesystem::exists(status)) return;
     // The size is asked before anything is read: a huge file is not read at all.
-    const std::uintmax_t size =
-        std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, error) : 0;
+    const std::uintmax_t size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, error) : 0;
     const bool tooLarge = !error && size > kMaxFileBytes;
     const std::optional<std::string> text = tooLarge ? std::nullopt : readFile(path);
     std::string problem;

@@ -171,8 +171,8 @@ TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheV
     start();
     const std::string key = coordinator->model().windows->back()->id;
     auto& record = *CoordinatorSceneAccess::record(*coordinator, key);
-    record.minimum = {1500, 300};                // wider than the display: the solver cannot make room
-    record.minimumProbeAt = coordinator->now();  // probed just now: no re-probe
+    record.minimum = {1500, 300};                              // wider than the display: the solver cannot make room
+    record.minimumProbeAt = coordinator->now();                // probed just now: no re-probe
     CoordinatorSceneAccess::setAutoTile(*coordinator, false);  // no overflow tabbing: the window keeps its own tile
     coordinator->apply();
     // Its tile is (724, 8, 708, 884); at 1500 wide it starts at the visible frame's left edge.

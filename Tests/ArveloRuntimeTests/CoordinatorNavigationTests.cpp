@@ -309,7 +309,9 @@ protected:
         coordinator->apply();
         settle();
     }
-    std::shared_ptr<const WindowRecord> record(std::size_t index) { return coordinator->windowAccess().records().at(key(index)); }
+    std::shared_ptr<const WindowRecord> record(std::size_t index) {
+        return coordinator->windowAccess().records().at(key(index));
+    }
 };
 
 TEST_F(CoordinatorTabs, SelectingATabRaisesItWithoutRecordingAStep) {

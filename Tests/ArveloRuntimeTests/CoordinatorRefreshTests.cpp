@@ -341,7 +341,8 @@ TEST_F(CoordinatorRefresh, AWriteIsCountedOnceItIsDoneAndTheArrangedKeysFollowEv
 
     // Keys held stay what they were; the next ask follows the write.
     const auto held = coordinator->arrangedKeys();
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& all) { all["2"].root = LayoutNode::dwindle({"c"}, true, false); });
+    CoordinatorSceneAccess::layOut(*coordinator,
+                                   [](auto& all) { all["2"].root = LayoutNode::dwindle({"c"}, true, false); });
     EXPECT_EQ(held->all, std::set<std::string>{"b"});
     EXPECT_EQ(keysOf(), (std::set<std::string>{"b", "c"}));
     ASSERT_EQ(coordinator->arrangedKeys()->trees.size(), 2u);

@@ -191,7 +191,8 @@ TEST(RecallStatus, SaysWhatTheRecallDid) {
     const Case cases[] = {
         {{3, 3, 0, 0}, "Layout 2 recalled."},
         {{1, 1, 1, 0}, "Layout 2 recalled: 1 window placed, 1 of them shown again."},
-        {{4, 3, 0, 1}, "Layout 2 recalled: 3 of its 4 windows placed, 1 not found on this desktop; 1 other window added."},
+        {{4, 3, 0, 1},
+         "Layout 2 recalled: 3 of its 4 windows placed, 1 not found on this desktop; 1 other window added."},
         {{2, 2, 0, 3}, "Layout 2 recalled: 2 windows placed; 3 other windows added."},
     };
     for (const Case& c : cases) EXPECT_EQ(recallStatus("Layout 2", c.count), c.status);

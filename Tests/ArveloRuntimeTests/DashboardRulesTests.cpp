@@ -172,8 +172,8 @@ TEST(DashboardStatusDot, ReadsTheSeverityNeverGreenBesideTrouble) {
         StatusSeverity severity;
         StatusDot dot;
     } cases[] = {
-        {true, StatusSeverity::ok, StatusDot::green},        {true, StatusSeverity::notice, StatusDot::grey},
-        {true, StatusSeverity::trouble, StatusDot::orange},  {false, StatusSeverity::ok, StatusDot::orange},
+        {true, StatusSeverity::ok, StatusDot::green},       {true, StatusSeverity::notice, StatusDot::grey},
+        {true, StatusSeverity::trouble, StatusDot::orange}, {false, StatusSeverity::ok, StatusDot::orange},
         {false, StatusSeverity::notice, StatusDot::orange}, {false, StatusSeverity::trouble, StatusDot::orange},
     };
     for (const auto& c : cases)
@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                        // A tree with a desktop leaf beside its windows.
                        CoordinatorSceneAccess::layOut(*s.coordinator, [](auto& all) {
                            WorkspaceState& state = all.begin()->second;
-                           state.root = LayoutNode::split(state.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.7);
+                           state.root =
+                               LayoutNode::split(state.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.7);
                        });
                        s.coordinator->focusDesktop();
                    },

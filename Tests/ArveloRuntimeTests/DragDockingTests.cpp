@@ -372,7 +372,7 @@ TEST_F(DragDocking, DragStepsAreLookedAtMostEveryFiftyMillisecondsAndTheLastOneA
         const char* label;
     };
     const Step steps[] = {
-        {0.03, middleOfB, "Split left"},    // too soon: waits for its turn
+        {0.03, middleOfB, "Split left"},      // too soon: waits for its turn
         {0.019, std::nullopt, "Split left"},  // 0.049 s after the first look
         {0.002, std::nullopt, "Make tabs"},   // looked at as the interval ended
         {0.01, leftBand, "Make tabs"},        // too soon again,

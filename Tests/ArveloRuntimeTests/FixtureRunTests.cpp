@@ -341,9 +341,9 @@ TEST(FixtureRunOnAFullSizeDisplay, EveryDropStepHoldsWhetherParkedWindowsAreMini
         ASSERT_TRUE(outcome);
         const nlohmann::json& report = outcome->report;
         EXPECT_EQ(report["miniatureCount"], 0);
-        for (const char* key : {"focusedNativeWindow", "focusedNativeFrameMatchesPane", "centerDropCreatesTabs",
-                                "tabSwitchNativeWindow", "tabTearOffCreatesSplit", "dropKeepsAllWindows",
-                                "originalFramesRestored"})
+        for (const char* key :
+             {"focusedNativeWindow", "focusedNativeFrameMatchesPane", "centerDropCreatesTabs", "tabSwitchNativeWindow",
+              "tabTearOffCreatesSplit", "dropKeepsAllWindows", "originalFramesRestored"})
             EXPECT_EQ(report[key], true) << key;
         EXPECT_EQ(report["managedBeforeRestore"], 3);
         scene.desktop.advance(2);

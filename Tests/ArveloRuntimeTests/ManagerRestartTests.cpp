@@ -76,8 +76,8 @@ protected:
 TEST_F(ManagerRestart, AManagerThatComesBackIsWaitedForAndNoOriginalIsLost) {
     struct Case {
         const char* name;
-        bool trustLost;    // no manager at all for a while (killed), or one taking over (replaced)
-        double awayFor;    // seconds until the manager takes the windows again
+        bool trustLost;  // no manager at all for a while (killed), or one taking over (replaced)
+        double awayFor;  // seconds until the manager takes the windows again
     };
     const Case cases[] = {
         {"replaced", false, 1.0},
@@ -90,7 +90,8 @@ TEST_F(ManagerRestart, AManagerThatComesBackIsWaitedForAndNoOriginalIsLost) {
         managerLeaves(windows.size(), c.trustLost);
         wait(c.awayFor);
         EXPECT_EQ(tree(), layout) << "the layout waits for the manager";
-        EXPECT_EQ(entries(readState("restore.json")), entries(recovery)) << "no original is replaced while the manager is away";
+        EXPECT_EQ(entries(readState("restore.json")), entries(recovery))
+            << "no original is replaced while the manager is away";
 
         managerReturns(windows.size());
         wait(3);

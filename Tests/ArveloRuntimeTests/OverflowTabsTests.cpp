@@ -87,7 +87,8 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
     desktop.world().offScreenWindowsStayInSight = true;
     wait(3.5);
     ASSERT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
-    const auto stacked = std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.frame().height < 300; });
+    const auto stacked =
+        std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.frame().height < 300; });
     ASSERT_NE(stacked, windows.end()) << "two windows share a column";
     // Each window's least size as a refusal would have taught it.
     for (const auto& window : windows) {

@@ -94,9 +94,9 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
         std::size_t positionWrites;
     };
     const Rect spot{1439, 899, 600, 400}, opened{100, 100, 600, 400};
-    for (const Case c : {Case{"an ordinary window", false, false, spot, 1},
-                         Case{"a minimised one", true, false, opened, 0},
-                         Case{"one shown again at its spot", false, true, spot, 1}}) {
+    for (const Case c :
+         {Case{"an ordinary window", false, false, spot, 1}, Case{"a minimised one", true, false, opened, 0},
+          Case{"one shown again at its spot", false, true, spot, 1}}) {
         SCOPED_TRACE(c.scene);
         AccessScene scene;
         scene.desktop.world().offScreenWindowsStayInSight = true;

@@ -234,8 +234,7 @@ TEST(WindowAccessRestoreAll, WindowsThatComeBackLateAreConfirmedTogether) {
 
     scene.access->restoreAll();
     EXPECT_EQ(confirmations, 1);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(scene.recordOf(windows[i])->originalFrame.has_value(), i >= 3) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(scene.recordOf(windows[i])->originalFrame.has_value(), i >= 3) << i;
     scene.desktop.advance(2);
     EXPECT_EQ(confirmations, 2);
     for (int i = 0; i < 6; ++i) {
@@ -266,10 +265,11 @@ TEST(WindowAccessRestoreRefused, TheLogSaysWhichWindowStayedAwayAndWhyWhenItCanT
         scene.desktop.advance(2);
         std::string said;
         for (const auto& entry : scene.desktop.log().entries()) said += entry.message + "\n";
-        EXPECT_NE(said.find("\"Huge\" (org.example.Editor) did not return to its original frame " + toString(c.original) +
-                            ", it stands at " + toString(kTile)),
+        EXPECT_NE(said.find("\"Huge\" (org.example.Editor) did not return to its original frame " +
+                            toString(c.original) + ", it stands at " + toString(kTile)),
                   std::string::npos)
-            << c.what << "\n" << said;
+            << c.what << "\n"
+            << said;
         EXPECT_EQ(said.find("outside every screen") != std::string::npos, c.offScreen) << c.what << "\n" << said;
     }
 }

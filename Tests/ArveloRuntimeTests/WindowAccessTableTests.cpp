@@ -156,7 +156,9 @@ std::vector<std::shared_ptr<const WindowRecord>> managedByNameTitleAndKey(const 
     std::vector<std::shared_ptr<const WindowRecord>> list;
     for (const auto& [key, record] : access.records())
         if (!record->unmanaged) list.push_back(record);
-    const auto name = [](const WindowRecord& record) { return record.app.localizedName.value_or(record.applicationID()); };
+    const auto name = [](const WindowRecord& record) {
+        return record.app.localizedName.value_or(record.applicationID());
+    };
     std::sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
         return std::tuple(name(*a), a->title, a->id) < std::tuple(name(*b), b->title, b->id);
     });
@@ -186,7 +188,8 @@ TEST(WindowAccessTable, EveryMergeListsTheRecordsManagedThenWhateverChangedSince
         scene.access->forgetWindow(number);
     });
     step("its number given to a new window", [&] {
-        editor.openWindow(platform::sim::WindowSpec{.title = "E", .frame = {40, 40, 800, 600}, .number = first.number()});
+        editor.openWindow(
+            platform::sim::WindowSpec{.title = "E", .frame = {40, 40, 800, 600}, .number = first.number()});
     });
 
     // A window no manager manages leaves the list and comes back to it with its record.

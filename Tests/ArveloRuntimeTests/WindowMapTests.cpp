@@ -39,7 +39,7 @@ TEST(WindowMapLayout, AnArrowGoesToTheNearestRowThatWayOnThePicture) {
         int from, dx, dy;
         std::optional<std::size_t> to;
     } cases[] = {
-        {a, 1, 0, b1}, {a, 0, 1, m},  {a, 0, -1, {}}, {a, -1, 0, {}}, {b1, 0, 1, b2}, {b2, 0, 1, c}, {b2, -1, 0, a},
+        {a, 1, 0, b1},  {a, 0, 1, m},  {a, 0, -1, {}}, {a, -1, 0, {}}, {b1, 0, 1, b2},  {b2, 0, 1, c}, {b2, -1, 0, a},
         {c, 0, -1, b2}, {c, -1, 0, a}, {c, 0, 1, m},   {m, 0, -1, a},  {b1, 0, -1, {}}, {c, 1, 0, {}},
     };
     for (const auto& c : cases) {

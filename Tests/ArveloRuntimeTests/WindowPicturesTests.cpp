@@ -255,7 +255,8 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     CoordinatorSceneAccess::record(*coordinator, shown)->parked = true;
     ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
-    chrome.show(result, display, {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
+    chrome.show(result, display,
+                {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
     ASSERT_EQ(chrome.representedMinis(), std::set<std::string>{shown});
 
     std::size_t index = 0;
@@ -297,7 +298,8 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         CoordinatorSceneAccess::record(*coordinator, shrunk)->parked = true;
         coordinator->chromeController().clear();
         coordinator->chromeController().show(
-            result, display, {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
+            result, display,
+            {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
     };
     struct Case {
         const char* what;
@@ -309,10 +311,12 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         {"a window drew", [&] { *desktop.world().drawStamp += 1; }, true},
         {"a window is now shown smaller, by a miniature tile", shrinkTile, true},
         {"the platform cannot tell", [&] { desktop.world().drawStamp.reset(); }, true},
-        {"the last whole pass took one window only", [&] {
+        {"the last whole pass took one window only",
+         [&] {
              capture(keys({0}));
              desktop.world().captures.clear();
-         }, true},
+         },
+         true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

@@ -188,7 +188,8 @@ TEST(WindowScan, WithoutTheWindowNumberCallTheNearestWindowOfTheProcessLendsItsN
 
         const ScanSnapshot snapshot = scene.capture();
         ASSERT_EQ(snapshot.windows.size(), c.scanned ? 2u : 1u);
-        for (const ScannedWindow& window : snapshot.windows) EXPECT_EQ(window.windowNumber, shown.number()) << window.title;
+        for (const ScannedWindow& window : snapshot.windows)
+            EXPECT_EQ(window.windowNumber, shown.number()) << window.title;
     }
 }
 

@@ -119,8 +119,10 @@ protected:
         waitUntil(10, [&] {
             const auto bar = tabBar();
             const Frames frames = session.probe.framesOf(kFixture);
-            if (bar && last && bar->frame == last->frame && frames == lastFrames) ++still;
-            else still = 0;
+            if (bar && last && bar->frame == last->frame && frames == lastFrames)
+                ++still;
+            else
+                still = 0;
             last = bar;
             lastFrames = frames;
             return still >= 20;
@@ -243,9 +245,8 @@ TEST_F(ChromeEndToEnd, ADraggedTabShowsTheDropPreviewAndTheZoomBarComesWithAFocu
     screenshot("chrome-drop-preview.png");
     // Back where it started: dropped on its own tile.
     xdotool({"mousemove_relative", "--", "-40", "-240", "sleep", "0.1", "mouseup", "1"});
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return !previewShown(); }))
-        << "the preview is gone after the drop\n"
-        << describe();
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return !previewShown(); })) << "the preview is gone after the drop\n"
+                                                                       << describe();
 
     xdotool({"key", "ctrl+alt+Return"});
     EXPECT_TRUE(waitUntil(kFewBeats, [&] { return zoomBarShown(); })) << describe();
@@ -482,16 +483,19 @@ TEST_F(ChromeEndToEnd, AWindowManagersOwnCompositorTurnedOffAndOnIsFollowedByEve
         const int depth = compositing ? 32 : 24;
         const xcb_window_t before = session.probe.windowManagerCheck();
         session.start(manager, command(compositing), {}, session.home.path(manager + ".log").string());
-        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
-            const xcb_window_t now = session.probe.windowManagerCheck();
-            return now != 0 && now != before && stacking.compositing() == compositing;
-        })) << "the manager came back " << (compositing ? "with" : "without") << " its compositor\n"
+        ASSERT_TRUE(waitUntil(kFewBeats,
+                              [&] {
+                                  const xcb_window_t now = session.probe.windowManagerCheck();
+                                  return now != 0 && now != before && stacking.compositing() == compositing;
+                              }))
+            << "the manager came back " << (compositing ? "with" : "without") << " its compositor\n"
             << session.home.read(manager + ".log");
         EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panelsHaveDepth(depth); })) << describe();
         // Laid out again once the manager has the windows: the panels of the new layout too.
         session.probe.settledFrames(
             kFixture, [](const Frames&) { return true; }, kFewBeats, 1.0);
-        EXPECT_TRUE(waitUntil(kFewBeats, [&] { return !seamHandles().empty() && panelsHaveDepth(depth); })) << describe();
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] { return !seamHandles().empty() && panelsHaveDepth(depth); }))
+            << describe();
     }
 }
 

@@ -78,8 +78,9 @@ protected:
 
 TEST_F(ChromeProgramsEndToEnd, TheTitleStripIsOpenboxsDecorationSoTheFirstTextRowBelongsToXterm) {
     const std::vector<std::string> classes = {"XTerm", "XLogo"};
-    session.start("/usr/bin/xterm", {"-geometry", "60x12+40+40", "-e", "sh", "-c", "echo 'the first row: arranged'; exec sleep 600"},
-                  {}, session.home.path("xterm.log").string());
+    session.start("/usr/bin/xterm",
+                  {"-geometry", "60x12+40+40", "-e", "sh", "-c", "echo 'the first row: arranged'; exec sleep 600"}, {},
+                  session.home.path("xterm.log").string());
     session.start("/usr/bin/xlogo", {"-geometry", "300x300+700+150"});
     const Frames tiled = arranged(classes, 2);
     ASSERT_EQ(tiled.size(), 2u) << describe(tiled);
@@ -190,11 +191,14 @@ TEST_F(ChromeProgramsEndToEnd, XlogoAndXclockShowAnIconInTheirTabsAndInTheWindow
     // The window map: one pane for the one tile, a row with its icon for each window.
     xdotool({"key", "ctrl+alt+w"});
     std::optional<Client> map;
-    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
-        for (const Client& client : session.probe.clients())
-            if (client.title == kMapTitle && client.className == "org.vomira.Arvelo") map = client;
-        return map && session.probe.activeWindow() == map->window;
-    })) << "Ctrl+Alt+W opens the map\n"
+    ASSERT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              for (const Client& client : session.probe.clients())
+                                  if (client.title == kMapTitle && client.className == "org.vomira.Arvelo")
+                                      map = client;
+                              return map && session.probe.activeWindow() == map->window;
+                          }))
+        << "Ctrl+Alt+W opens the map\n"
         << session.home.read("arvelo.log");
     const auto mapScreen = steadyScreenImage(kFewBeats);
     ASSERT_TRUE(mapScreen);

@@ -13,8 +13,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -166,12 +166,13 @@ TEST(ChromeViews, HoverShowsTheGlyphsWhoseClicksNeverPressTheTab) {
 TEST(ChromeViews, GlyphsShowAndTakePressesOnlyOnTheTabThePointerMovedOver) {
     struct Case {
         const char* name;
-        bool movedFirst;        // the pointer moved over the tab before pressing
-        int minimized;          // what the press on the minimise glyph did
+        bool movedFirst;  // the pointer moved over the tab before pressing
+        int minimized;    // what the press on the minimise glyph did
         std::vector<std::string> tabCalls;
     };
-    for (const Case& c : {Case{"arrives and presses at once", false, 0, {"second begin", "second stop", "second click"}},
-                          Case{"moves over the tab, then presses", true, 1, {}}}) {
+    for (const Case& c :
+         {Case{"arrives and presses at once", false, 0, {"second begin", "second stop", "second click"}},
+          Case{"moves over the tab, then presses", true, 1, {}}}) {
         SCOPED_TRACE(c.name);
         Recorder r;
         int minimized = 0, closed = 0;
@@ -272,9 +273,7 @@ TEST(ChromeViews, EveryViewTakesAWindowsIconFromOneSourceInOneOrder) {
         return image;
     });
     ApplicationIcons::setEntryIconLookup([](const std::string&) { return std::string(); });
-    const auto colourOf = [](const QIcon& icon) {
-        return icon.pixmap(16, 16).toImage().pixelColor(8, 8);
-    };
+    const auto colourOf = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage().pixelColor(8, 8); };
     struct Case {
         const char* name;
         std::uint32_t window;
@@ -634,10 +633,9 @@ TEST(ChromeViews, TheDropLabelReadsOverWhiteAndBlackWindowsInBothForms) {
         bool translucent;
         QColor window;
     };
-    for (const Case& c : {Case{true, Qt::white}, Case{true, Qt::black}, Case{false, Qt::white},
-                          Case{false, Qt::black}}) {
-        SCOPED_TRACE(std::string(c.translucent ? "translucent over " : "opaque over ") +
-                     c.window.name().toStdString());
+    for (const Case& c :
+         {Case{true, Qt::white}, Case{true, Qt::black}, Case{false, Qt::white}, Case{false, Qt::black}}) {
+        SCOPED_TRACE(std::string(c.translucent ? "translucent over " : "opaque over ") + c.window.name().toStdString());
         QWidget host;
         host.resize(600, 400);
         ChromePanel panel;
@@ -685,8 +683,8 @@ TEST(ChromeViews, APanelIsDrawnForTheFormItsWindowHas) {
         host.resize(600, 400);
         ASSERT_TRUE(ChromeViews::present(
             panel, &host, [] { return kPrimaryHeight; }, nullptr));
-        EXPECT_EQ(host.mask().isEmpty(), alpha) << (alpha ? "with an alpha channel nothing is cut"
-                                                           : "opaque: cut to the frame and the label box");
+        EXPECT_EQ(host.mask().isEmpty(), alpha)
+            << (alpha ? "with an alpha channel nothing is cut" : "opaque: cut to the frame and the label box");
     }
 }
 
@@ -698,4 +696,3 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
-

@@ -55,7 +55,8 @@ protected:
 
     // The application's windows, in title order.
     std::vector<AccessElement> windowsOf(std::int32_t pid) {
-        auto list = read(AccessElement::application(pid), ax::kWindows).value.elements().value_or(std::vector<AccessElement>{});
+        auto list =
+            read(AccessElement::application(pid), ax::kWindows).value.elements().value_or(std::vector<AccessElement>{});
         std::sort(list.begin(), list.end(),
                   [this](const AccessElement& a, const AccessElement& b) { return title(a) < title(b); });
         return list;
@@ -136,7 +137,8 @@ TEST_P(PlatformContract, WrittenFrameIsReadBack) {
     const AccessElement w = windows[0];
     const arvelo::Rect target(300, 200, 700, 480);
 
-    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout), AccessError::success);
+    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout),
+              AccessError::success);
     EXPECT_EQ(ax().setAttributeValue(w, ax::kSize, AccessValue(target.size()), kWriteTimeout), AccessError::success);
     EXPECT_TRUE(desktop().waitUntil([&] { return frame(w) && near(*frame(w), target); }))
         << "read back " << arvelo::toString(frame(w).value_or(arvelo::Rect::null()));
@@ -161,7 +163,8 @@ TEST_P(PlatformContract, ChangeStampStandsWhileNothingHappensAndMovesWithEveryCh
     }));
 
     const arvelo::Rect target(arvelo::Point{260, 180}, frame(w)->size());
-    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout), AccessError::success);
+    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout),
+              AccessError::success);
     EXPECT_TRUE(desktop().waitUntil([&] { return frame(w) && near(*frame(w), target); }));
     EXPECT_NE(stamp(), quiet) << "our own write moves it";
 
@@ -184,7 +187,8 @@ TEST_P(PlatformContract, WindowListReadAgainShowsEveryChangeSinceTheLastRead) {
     EXPECT_EQ(desktop().services.windowList->windows({}), desktop().services.windowList->windows({}));
 
     const arvelo::Rect target(arvelo::Point{240, 170}, frame(w)->size());
-    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout), AccessError::success);
+    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout),
+              AccessError::success);
     EXPECT_TRUE(desktop().waitUntil([&] {
         const auto info = listed(w.window);
         return info && info->bounds && near(*info->bounds, target);
@@ -225,7 +229,8 @@ TEST_P(PlatformContract, WindowListChangeStampStandsWhileNothingHappensAndMovesW
     ASSERT_TRUE(settle());
     const AccessElement w = windows[0];
     const arvelo::Rect target(arvelo::Point{250, 160}, frame(w)->size());
-    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout), AccessError::success);
+    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout),
+              AccessError::success);
     EXPECT_TRUE(desktop().waitUntil([&] { return list.changeStamp() != quiet; })) << "our own write";
 
     ASSERT_TRUE(settle());
@@ -340,7 +345,8 @@ TEST_P(PlatformContract, PlainXClientIsAnApplicationWithAMovableWindow) {
     const arvelo::Rect target(500, 300, 320, 240);
     EXPECT_EQ(ax().setAttributeValue(windows[0], ax::kPosition, AccessValue(target.origin()), kWriteTimeout),
               AccessError::success);
-    EXPECT_EQ(ax().setAttributeValue(windows[0], ax::kSize, AccessValue(target.size()), kWriteTimeout), AccessError::success);
+    EXPECT_EQ(ax().setAttributeValue(windows[0], ax::kSize, AccessValue(target.size()), kWriteTimeout),
+              AccessError::success);
     EXPECT_TRUE(desktop().waitUntil([&] { return frame(windows[0]) && near(*frame(windows[0]), target); }));
 }
 
@@ -416,7 +422,8 @@ TEST_P(PlatformContract, ElementAtAPointIsTheTopmostWindowThere) {
     const auto first = frame(windows[0]);
     ASSERT_TRUE(first);
     const arvelo::Point corner{first->x + 10, first->y + 10};
-    EXPECT_EQ(ax().elementAtPosition(AccessElement::application(fixturePid_), corner, kTimeout).value, AccessValue(windows[0]));
+    EXPECT_EQ(ax().elementAtPosition(AccessElement::application(fixturePid_), corner, kTimeout).value,
+              AccessValue(windows[0]));
     EXPECT_EQ(ax().elementAtPosition(AccessElement::application(fixturePid_), {1900, 1070}, kTimeout).error,
               AccessError::noValue);
 }

@@ -89,8 +89,8 @@ public:
             const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
             const auto atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 16, "_NET_CLIENT_LIST"), nullptr);
             if (!atom) return false;
-            auto* reply =
-                xcb_get_property_reply(c_, xcb_get_property(c_, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            auto* reply = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
             free(atom);
             if (!reply) return false;
             const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
@@ -131,7 +131,8 @@ protected:
         desktop_->waitUntil([&] {
             for (const auto& app : desktop_->services.workspace->runningApplications()) {
                 if (app.applicationID != "FaultTest") continue;
-                const auto windows = ax().copyAttributeValue(AccessElement::application(app.pid), ax::kWindows, kTimeout);
+                const auto windows =
+                    ax().copyAttributeValue(AccessElement::application(app.pid), ax::kWindows, kTimeout);
                 for (const AccessElement& e : windows.value.elements().value_or(std::vector<AccessElement>{}))
                     if (e.window == window) found = e;
             }

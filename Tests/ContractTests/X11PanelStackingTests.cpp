@@ -90,8 +90,8 @@ public:
     // The window the window manager calls active.
     xcb_window_t activeWindow() {
         const xcb_atom_t active = atom("_NET_ACTIVE_WINDOW");
-        auto* reply = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, screen_->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        auto* reply =
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, screen_->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
         xcb_window_t w = XCB_WINDOW_NONE;
         if (reply && xcb_get_property_value_length(reply) >= 4)
             std::memcpy(&w, xcb_get_property_value(reply), sizeof w);

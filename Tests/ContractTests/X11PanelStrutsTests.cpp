@@ -41,8 +41,8 @@ TEST(X11PanelStruts, AnUnframedPanelsStrutIsFollowedAsItComesChangesAndGoes) {
     const xcb_atom_t partial = atomNamed(c, "_NET_WM_STRUT_PARTIAL");
     const xcb_window_t panel = xcb_generate_id(c);
     const std::uint32_t overrideRedirect = 1;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, s->root, 0, 0, s->width_in_pixels, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, s->root, 0, 0, s->width_in_pixels, 60, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
     const auto reserve = [&](std::uint32_t top) {
         const std::array<std::uint32_t, 12> strut{0, 0, top, 0, 0, 0, 0, 0, 0, s->width_in_pixels - 1u, 0, 0};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, partial, XCB_ATOM_CARDINAL, 32, 12, strut.data());

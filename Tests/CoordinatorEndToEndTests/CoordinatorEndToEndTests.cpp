@@ -80,8 +80,8 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     ASSERT_GT(fixture.pid(), 0);
     std::vector<platform::AccessElement> elements;
     ASSERT_TRUE(waitWithEvents(kOpenDeadline, [&] {
-        const auto windows = services.accessibility->copyAttributeValue(platform::AccessElement::application(fixture.pid()),
-                                                                        platform::ax::kWindows, WindowScan::kTimeout);
+        const auto windows = services.accessibility->copyAttributeValue(
+            platform::AccessElement::application(fixture.pid()), platform::ax::kWindows, WindowScan::kTimeout);
         if (!windows.ok() || !windows.value.elements()) return false;
         elements = *windows.value.elements();
         return elements.size() == 3;
@@ -120,8 +120,7 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     EXPECT_TRUE(restored) << "frames now: " << described << "; before: " << expected;
     EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
     // Each entry goes once a read-back confirms its window back; then the file goes.
-    EXPECT_TRUE(
-        waitWithEvents(kRestoreDeadline, [&] { return !coordinator->files().exists(StateFiles::kRestore); }));
+    EXPECT_TRUE(waitWithEvents(kRestoreDeadline, [&] { return !coordinator->files().exists(StateFiles::kRestore); }));
 }
 
 // A terminal takes whole character cells only: the coordinator lays it out at the size its
@@ -154,9 +153,9 @@ TEST_F(CoordinatorEndToEnd, ATerminalIsLaidOutAtTheSizeItsCellsRoundTo) {
     const Rect tile = *record->expectedFrame;
     EXPECT_EQ(coordinator->windowAccess().fittedSize(*record, tile.size()), tile.size());
     // The read-back checks and the late check find it placed: it stays as it is.
-    EXPECT_FALSE(waitWithEvents(kLateCheckSeconds, [&] {
-        return framesOf({*element}).front() != tile || record->expectedFrame != tile;
-    })) << "moved to " << toString(framesOf({*element}).front());
+    EXPECT_FALSE(waitWithEvents(kLateCheckSeconds,
+                                [&] { return framesOf({*element}).front() != tile || record->expectedFrame != tile; }))
+        << "moved to " << toString(framesOf({*element}).front());
     EXPECT_EQ(record->expectedFrame, tile);
 
     coordinator->restore();

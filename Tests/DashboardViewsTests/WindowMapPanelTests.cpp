@@ -40,7 +40,8 @@ protected:
         auto terminal = desktop.launch("org.example.Terminal", "Terminal");
         windows.push_back(editor.openWindow("notes.txt", {100, 100, 500, 350}));
         windows.push_back(editor.openWindow("", {150, 120, 500, 350}));
-        windows.push_back(terminal.openWindow("~/src \u2014 a rather long title that runs past its row", {200, 140, 500, 350}));
+        windows.push_back(
+            terminal.openWindow("~/src \u2014 a rather long title that runs past its row", {200, 140, 500, 350}));
         windows.push_back(terminal.openWindow("build", {250, 160, 500, 350}));
         for (int i = 0; i < minimised; ++i)
             windows.push_back(editor.openWindow("draft " + std::to_string(i + 1), {300, 200, 400, 300}));

@@ -245,17 +245,18 @@ std::optional<std::pair<int, int>> XProbe::clickableTrayIcon(const std::string& 
 std::optional<std::pair<int, int>> XProbe::trayIconBelow(xcb_window_t window, const std::string& classPart) {
     auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
     if (!tree) return std::nullopt;
-    const std::vector<xcb_window_t> children(xcb_query_tree_children(tree.get()),
-                                             xcb_query_tree_children(tree.get()) +
-                                                 xcb_query_tree_children_length(tree.get()));
+    const std::vector<xcb_window_t> children(
+        xcb_query_tree_children(tree.get()),
+        xcb_query_tree_children(tree.get()) + xcb_query_tree_children_length(tree.get()));
     for (const xcb_window_t child : children) {
         auto attributes =
             own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, child), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr));
-        const bool small = geometry && geometry->width > 4 && geometry->width <= 64 && geometry->height > 4 &&
-                           geometry->height <= 64;
-        if (small && window != screen_->root && text(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find(classPart) != std::string::npos) {
+        const bool small =
+            geometry && geometry->width > 4 && geometry->width <= 64 && geometry->height > 4 && geometry->height <= 64;
+        if (small && window != screen_->root &&
+            text(child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).find(classPart) != std::string::npos) {
             auto origin = own(xcb_translate_coordinates_reply(
                 connection_, xcb_translate_coordinates(connection_, child, screen_->root, 0, 0), nullptr));
             if (!origin) continue;

@@ -22,7 +22,7 @@ using namespace e2e;
 
 namespace {
 
-constexpr double kDeadline = 15;  // seconds
+constexpr double kDeadline = 15;            // seconds
 constexpr std::size_t kFixtureWindows = 3;  // arvelo-fixture opens three
 
 class KitEndToEnd : public ArveloTest {
@@ -160,12 +160,14 @@ bool drawn(const std::string& rgb) {
 std::string capture(ArveloSession& session, xcb_window_t window, const std::string& name) {
     std::string previous = pixels(session, window, name);
     std::string current;
-    EXPECT_TRUE(waitUntil(kDeadline, [&] {
-        current = pixels(session, window, name);
-        const bool same = current == previous;
-        previous = current;
-        return same && drawn(current);
-    })) << name << ": the window did not finish drawing";
+    EXPECT_TRUE(waitUntil(kDeadline,
+                          [&] {
+                              current = pixels(session, window, name);
+                              const bool same = current == previous;
+                              previous = current;
+                              return same && drawn(current);
+                          }))
+        << name << ": the window did not finish drawing";
     ChildProcess png("/usr/bin/import", {"-window", std::to_string(window), "kit-" + name + ".png"});
     png.waitForExit(20);
     return current;

@@ -108,13 +108,13 @@ TEST_F(Onboarding, TheFirstStepShowsWhatCanBeMissingAndFollowsPolling) {
         return marks;
     };
     // The X11 session is always there while this runs: not a step.
-    EXPECT_EQ(marks(),
-              (QStringList{"Window manager: Missing", "Compositing manager: Not in use", "Touchpad access: Not in use"}));
+    EXPECT_EQ(marks(), (QStringList{"Window manager: Missing", "Compositing manager: Not in use",
+                                    "Touchpad access: Not in use"}));
     scene.desktop.setTrusted(true);
     scene.desktop.panels().compositing = true;
     scene.desktop.advance(1.0);
-    EXPECT_EQ(marks(),
-              (QStringList{"Window manager: Available", "Compositing manager: Available", "Touchpad access: Not in use"}));
+    EXPECT_EQ(marks(), (QStringList{"Window manager: Available", "Compositing manager: Available",
+                                    "Touchpad access: Not in use"}));
     // Without read access to /dev/input the row says how to get it.
     scene.context.shared.activity->gesturesUnavailableReason = std::string(GestureMonitor::kNoPermissionReason);
     const RequirementRow* touchpad = view.requirements()->rows()[2];

@@ -339,7 +339,8 @@ TEST_F(FocusTab, RowsKeyedByTheNormalisedIdentifier) {
 
     // Removing the row takes every stored form of it.
     tab.remove("xterm");
-    EXPECT_EQ(scene.settings().focusAllowedApplicationIDs(), (std::vector<std::string>{"org.gnome.Nautilus", "gone.App"}));
+    EXPECT_EQ(scene.settings().focusAllowedApplicationIDs(),
+              (std::vector<std::string>{"org.gnome.Nautilus", "gone.App"}));
     EXPECT_EQ(rowIDs(tab), (std::vector<std::string>{"org.gnome.Nautilus", "gone.App"}));
 
     scene.settings().setFocusAllowedApplicationIDs({});
@@ -396,11 +397,13 @@ TEST_F(FocusTab, TheChooserAddsTheIdentifierTheWindowsReport) {
     chooser->addButton()->click();
     EXPECT_FALSE(tab.isChoosingApp());
     EXPECT_TRUE(tab.addButton()->isEnabled());
-    EXPECT_EQ(scene.settings().focusAllowedApplicationIDs(), (std::vector<std::string>{" XTerm", "org.gnome.Nautilus"}));
+    EXPECT_EQ(scene.settings().focusAllowedApplicationIDs(),
+              (std::vector<std::string>{" XTerm", "org.gnome.Nautilus"}));
 
     // XTerm is stored in a raw form already: adding it again changes nothing.
     tab.finishChoosing(scene.installed[0]);
-    EXPECT_EQ(scene.settings().focusAllowedApplicationIDs(), (std::vector<std::string>{" XTerm", "org.gnome.Nautilus"}));
+    EXPECT_EQ(scene.settings().focusAllowedApplicationIDs(),
+              (std::vector<std::string>{" XTerm", "org.gnome.Nautilus"}));
     EXPECT_EQ(rowIDs(tab), (std::vector<std::string>{"org.gnome.Nautilus", "xterm"}));
 
     // A running copy names the identifier stored: "UXTerm" from the program "uxterm".

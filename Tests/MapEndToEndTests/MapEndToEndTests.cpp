@@ -148,10 +148,12 @@ TEST_F(MapEndToEnd, CtrlAltWOpensTheMapAndClickingARowRaisesThatWindow) {
     EXPECT_NEAR(panel->frame.width, 0.66 * area.width + kSideRoom, 2);
     // The seam handles between the three tiles stay on screen, under the map.
     MapStacking stacking;
-    EXPECT_TRUE(waitUntil(5, [&] {
-        stacking = stackingAround(panel->window, arvelo->pid());
-        return stacking.below > 0 && stacking.above == 0;
-    })) << "arvelo's panels around the map: " << stacking.text();
+    EXPECT_TRUE(waitUntil(5,
+                          [&] {
+                              stacking = stackingAround(panel->window, arvelo->pid());
+                              return stacking.below > 0 && stacking.above == 0;
+                          }))
+        << "arvelo's panels around the map: " << stacking.text();
     screenshot("map-open.png");
 
     const auto [x, y] = rowMiddle(paneOf(panel->frame, targetFrame), 0, 1);
@@ -257,7 +259,8 @@ TEST_F(MapEndToEnd, AHiddenTabChosenFromTheMapComesForward) {
     // The hidden tab is parked outside the work area.
     std::optional<xcb_window_t> hidden;
     for (const auto& [window, frame] : tiled)
-        if (window != *shown && (frame.x + frame.width > area.x + area.width || frame.y + frame.height > area.y + area.height))
+        if (window != *shown &&
+            (frame.x + frame.width > area.x + area.width || frame.y + frame.height > area.y + area.height))
             hidden = window;
     ASSERT_TRUE(hidden) << session.describe(tiled);
     (void)original;
@@ -278,10 +281,13 @@ TEST_F(MapEndToEnd, AHiddenTabChosenFromTheMapComesForward) {
         return f.x + f.width > area.x + area.width || f.y + f.height > area.y + area.height;
     };
     Frames now;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        now = session.probe.framesOf(kFixture);
-        return now.count(*hidden) && std::abs(now.at(*hidden).x - window.x) <= 4 &&
-               std::abs(now.at(*hidden).y - window.y) <= 4 && now.count(*shown) && parked(now.at(*shown));
-    })) << "the hidden tab stands in its tile now\n"
+    EXPECT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              now = session.probe.framesOf(kFixture);
+                              return now.count(*hidden) && std::abs(now.at(*hidden).x - window.x) <= 4 &&
+                                     std::abs(now.at(*hidden).y - window.y) <= 4 && now.count(*shown) &&
+                                     parked(now.at(*shown));
+                          }))
+        << "the hidden tab stands in its tile now\n"
         << session.describe(now);
 }

@@ -128,8 +128,9 @@ TEST(ContactFrameDecoder, ExtremeAxisRangesNormaliseWithoutOverflow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ContactFrameDecoder decoder(1, c.range, c.range);
-        const auto frames = decode(decoder, {ev(1, EV_ABS, ABS_MT_TRACKING_ID, 1), ev(1, EV_ABS, ABS_MT_POSITION_X, c.value),
-                                             ev(1, EV_ABS, ABS_MT_POSITION_Y, c.value), report(1)});
+        const auto frames =
+            decode(decoder, {ev(1, EV_ABS, ABS_MT_TRACKING_ID, 1), ev(1, EV_ABS, ABS_MT_POSITION_X, c.value),
+                             ev(1, EV_ABS, ABS_MT_POSITION_Y, c.value), report(1)});
         ASSERT_EQ(frames.size(), 1u);
         ASSERT_EQ(frames[0].contacts.size(), 1u);
         EXPECT_NEAR(frames[0].contacts[0].x, c.expected, 1e-6);

@@ -73,7 +73,8 @@ Recording load(const std::string& name) {
         }
     }
     for (unsigned code : {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP, BTN_TOOL_QUINTTAP})
-        if (hasBit(keyBits, code)) recording.traits.keyFingers = std::max(recording.traits.keyFingers, fingersOfKey(code));
+        if (hasBit(keyBits, code))
+            recording.traits.keyFingers = std::max(recording.traits.keyFingers, fingersOfKey(code));
     recording.traits.tripleTap = hasBit(keyBits, BTN_TOOL_TRIPLETAP);
     return recording;
 }

@@ -72,7 +72,6 @@ protected:
         return services.screenCapture->captureWindow(window, static_cast<int>(window.frame.width),
                                                      static_cast<int>(window.frame.height));
     }
-
 };
 
 TEST_F(PicturesEndToEnd, FixtureColours) {
@@ -124,8 +123,7 @@ TEST_F(PicturesEndToEnd, FixtureColours) {
 
         const int px = image.width / 2, py = image.height * 2 / 3;
         const Colour ours = colourOf(image.pixel(px, py));
-        const auto theirs =
-            screenPixel(static_cast<int>(window->frame.x) + px, static_cast<int>(window->frame.y) + py);
+        const auto theirs = screenPixel(static_cast<int>(window->frame.x) + px, static_cast<int>(window->frame.y) + py);
         ASSERT_TRUE(theirs) << "import read no pixel";
         EXPECT_TRUE(ours.near(*theirs, tolerance)) << ours.text() << " vs import " << theirs->text();
         // The title bar is openbox's, not the window's colour.

@@ -257,10 +257,12 @@ TEST_F(PinManagerEndToEnd, APinOutlivesTheReplacementOfTheWindowManager) {
 
         // Still pinned and live: arvelo's panel lies over the xterm and its picture keeps changing.
         Frame term;
-        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-            term = frameOf(xlogo);
-            return panelsOver(term) == 1;
-        })) << "the xterm at " << term.text() << "\n"
+        EXPECT_TRUE(waitUntil(kFewBeats,
+                              [&] {
+                                  term = frameOf(xlogo);
+                                  return panelsOver(term) == 1;
+                              }))
+            << "the xterm at " << term.text() << "\n"
             << log();
         const auto first = screenImage();
         ASSERT_TRUE(first);
@@ -294,21 +296,24 @@ TEST_F(PinManagerEndToEnd, APinnedWindowWithAShadowOfItsOwnLiesExactlyOverIt) {
     // Inside the picture's border, every fourth pixel each way reads as it did before the pin.
     int places = 0, unlike = 0;
     std::string first;
-    EXPECT_TRUE(waitUntil(kPinDeadline, [&] {
-        const auto pinned = screenImage();
-        if (!pinned) return false;
-        places = unlike = 0;
-        first.clear();
-        for (int y = window.y + 12; y < window.y + window.height - 12; y += 4)
-            for (int x = window.x + 12; x < window.x + window.width - 12; x += 4) {
-                ++places;
-                if (pinned->at(x, y).near(unpinned->at(x, y), 8)) continue;
-                if (++unlike == 1)
-                    first = "at +" + std::to_string(x - window.x) + "+" + std::to_string(y - window.y) + ": " +
-                            pinned->at(x, y).text() + " where the window showed " + unpinned->at(x, y).text();
-            }
-        return unlike * 100 < places;
-    })) << unlike << " of " << places << " places differ, the first " << first;
+    EXPECT_TRUE(waitUntil(kPinDeadline,
+                          [&] {
+                              const auto pinned = screenImage();
+                              if (!pinned) return false;
+                              places = unlike = 0;
+                              first.clear();
+                              for (int y = window.y + 12; y < window.y + window.height - 12; y += 4)
+                                  for (int x = window.x + 12; x < window.x + window.width - 12; x += 4) {
+                                      ++places;
+                                      if (pinned->at(x, y).near(unpinned->at(x, y), 8)) continue;
+                                      if (++unlike == 1)
+                                          first = "at +" + std::to_string(x - window.x) + "+" +
+                                                  std::to_string(y - window.y) + ": " + pinned->at(x, y).text() +
+                                                  " where the window showed " + unpinned->at(x, y).text();
+                                  }
+                              return unlike * 100 < places;
+                          }))
+        << unlike << " of " << places << " places differ, the first " << first;
 }
 
 TEST_F(PinManagerEndToEnd, APinOutlivesAnXServerThatStopsFor2Seconds) {

@@ -7,8 +7,8 @@
 // _NET_ACTIVE_WINDOW and the stacking order say.
 #include "Platform/X11/X11Backend.h"
 #include "Platform/X11/X11PinCaptureBackend.h"
-#include "TenvikKit/Pins/WindowRaiser.h"
 #include "TenvikKit/Pins/PinStream.h"
+#include "TenvikKit/Pins/WindowRaiser.h"
 #include "TenvikKit/Pins/WindowResolver.h"
 // Qt after the platform headers: its keyword macros would clash with them.
 #include "Platform/Qt/QtDispatcher.h"

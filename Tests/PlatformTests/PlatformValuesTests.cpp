@@ -32,7 +32,7 @@ TEST(AccessElement, EqualElementsHashAlikeAndKindsDoNotCollide) {
     EXPECT_EQ(window, AccessElement::windowOf(812, 0x400007));
     EXPECT_NE(window, AccessElement::closeButtonOf(812, 0x400007));
     const std::unordered_set<AccessElement> set{window, AccessElement::closeButtonOf(812, 0x400007),
-                                            AccessElement::application(812), AccessElement::application(-3)};
+                                                AccessElement::application(812), AccessElement::application(-3)};
     std::unordered_set<std::uint64_t> hashes;
     for (const auto& e : set) hashes.insert(e.hash());
     EXPECT_EQ(hashes.size(), 4u);
@@ -76,8 +76,12 @@ TEST(Logger, TextFromOutsideNeverBreaksOrForgesALine) {
         {"x\nwindows error: forged", "x\\nwindows error: forged"},
         {"a\r\tb", "a\\r\\tb"},
         {"\x1b[2Jclear", "\\x1b[2Jclear"},
-        {"nul\x01" "del\x7f", "nul\\x01del\\x7f"},
-        {"next line\xc2\x85" "csi\xc2\x9b", "next line\\x85csi\\x9b"},
+        {"nul\x01"
+         "del\x7f",
+         "nul\\x01del\\x7f"},
+        {"next line\xc2\x85"
+         "csi\xc2\x9b",
+         "next line\\x85csi\\x9b"},
         {"back\\slash", "back\\\\slash"},
         {"caf\xc3\xa9 \xe2\x80\x94 \xff", "caf\xc3\xa9 \xe2\x80\x94 \xff"},
     };

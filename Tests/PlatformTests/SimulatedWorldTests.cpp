@@ -132,7 +132,8 @@ TEST_F(SimulatedWorld, AccessibilityTreeOfAWindowWithASheet) {
     auto sheet = window.openSheet("Save", {100, 0, 400, 200});
     const AccessElement w = window.element();
 
-    EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kWindows, kTimeout).value, AccessValue(std::vector<AccessElement>{w}));
+    EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kWindows, kTimeout).value,
+              AccessValue(std::vector<AccessElement>{w}));
     const auto children = ax().copyAttributeValue(w, ax::kChildren, kTimeout).value.elements();
     ASSERT_TRUE(children);
     ASSERT_EQ(children->size(), 2u);
@@ -166,7 +167,8 @@ TEST_F(SimulatedWorld, ScanFallbacksCanBeScripted) {
               AccessValue(std::vector<AccessElement>{window.element()}));
     app.state().behaviour.windowsReadError.reset();
     app.answersEmptyWindowList();
-    EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kWindows, kTimeout).value, AccessValue(std::vector<AccessElement>{}));
+    EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kWindows, kTimeout).value,
+              AccessValue(std::vector<AccessElement>{}));
 }
 
 TEST_F(SimulatedWorld, SettableQueriesAndTheOptionalWindowNumberCall) {

@@ -3,18 +3,18 @@
 // rewritten atomically on every change, and read other programs' stores.
 #include "Platform/Files.h"
 #include "Platform/Folders.h"
+#include "Platform/Sim/VirtualClock.h"
 #include "Platform/StandardServices.h"
 #include "Platform/UserDefaults.h"
-#include "Platform/Sim/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <set>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -310,8 +310,8 @@ TEST(Files, TemporariesOfInterruptedWritesAreRemovedAndNothingElse) {
     EXPECT_EQ(platform::removeStaleTemporaries(folder.path, {"restore.json", "defaults.json"}), 2u);
     std::set<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path)) left.insert(entry.path().filename());
-    EXPECT_EQ(left, (std::set<std::string>{"restore.json", ".restore.json.long-name", ".other.json.a1B2c3",
-                                           "notes.txt", ".restore.json.folder", ".restore.json.linkXY"}));
+    EXPECT_EQ(left, (std::set<std::string>{"restore.json", ".restore.json.long-name", ".other.json.a1B2c3", "notes.txt",
+                                           ".restore.json.folder", ".restore.json.linkXY"}));
     EXPECT_EQ(platform::removeStaleTemporaries(folder.path / "missing", {"restore.json"}), 0u);
 }
 

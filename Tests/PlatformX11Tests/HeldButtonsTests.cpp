@@ -38,8 +38,8 @@ void run(HeldButtons& held, const Step& step) {
         case Step::Kind::press:
         case Step::Kind::release: {
             RawInputEvent event;
-            event.kind = step.kind == Step::Kind::press ? RawInputEvent::Kind::buttonPress
-                                                        : RawInputEvent::Kind::buttonRelease;
+            event.kind =
+                step.kind == Step::Kind::press ? RawInputEvent::Kind::buttonPress : RawInputEvent::Kind::buttonRelease;
             event.button = step.button;
             event.source = step.source;
             event.sequence = step.sequence;
@@ -64,7 +64,9 @@ TEST(HeldButtons, RawEventsCountOverTheAnswerOfAQuery) {
     };
     const std::vector<Case> cases = {
         {"nothing known before a query", {press(5), release(6)}, std::nullopt},
-        {"the query's answer", {anchor(10, kLeftMouseButton | kRightMouseButton)}, kLeftMouseButton | kRightMouseButton},
+        {"the query's answer",
+         {anchor(10, kLeftMouseButton | kRightMouseButton)},
+         kLeftMouseButton | kRightMouseButton},
         {"an event the answer holds is not counted again", {press(9), anchor(10, 0)}, 0u},
         {"an event after the query handled before its answer counts", {release(10), anchor(10, kLeftMouseButton)}, 0u},
         {"events after the anchor", {anchor(10, 0), press(11), press(12, 3), release(13, 3)}, kLeftMouseButton},
@@ -74,18 +76,20 @@ TEST(HeldButtons, RawEventsCountOverTheAnswerOfAQuery) {
         {"held on two devices: up once both let go",
          {anchor(10, 0), press(11, 1, 2), press(12, 1, 3), release(13, 1, 2)},
          kLeftMouseButton},
-        {"held on two devices, both released", {anchor(10, 0), press(11, 1, 2), press(12, 1, 3), release(13, 1, 2), release(14, 1, 3)}, 0u},
+        {"held on two devices, both released",
+         {anchor(10, 0), press(11, 1, 2), press(12, 1, 3), release(13, 1, 2), release(14, 1, 3)},
+         0u},
         {"held at the query, another device presses and lets go",
          {anchor(10, kLeftMouseButton), press(11, 1, 3), release(12, 1, 3)},
          kLeftMouseButton},
         {"held at the query, let go by its device", {anchor(10, kLeftMouseButton), release(11, 1, 2)}, 0u},
         {"a mapping that is not the identity", {{Step::Kind::anchorOtherMapping, 10, 0}}, std::nullopt},
         {"the mapping changed after the anchor", {anchor(10, 0), {Step::Kind::mappingChanged, 12}}, std::nullopt},
-        {"a query not after the mapping's change",
-         {{Step::Kind::mappingChanged, 12}, anchor(12, 0)},
-         std::nullopt},
+        {"a query not after the mapping's change", {{Step::Kind::mappingChanged, 12}, anchor(12, 0)}, std::nullopt},
         {"a query after the mapping's change", {{Step::Kind::mappingChanged, 12}, anchor(13, 0)}, 0u},
-        {"the sequence numbers wrap around", {anchor(0xfffffffeu, 0), press(0xffffffffu), release(0), press(1)}, kLeftMouseButton},
+        {"the sequence numbers wrap around",
+         {anchor(0xfffffffeu, 0), press(0xffffffffu), release(0), press(1)},
+         kLeftMouseButton},
     };
     for (const Case& c : cases) {
         HeldButtons held;

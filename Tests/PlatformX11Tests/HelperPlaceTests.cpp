@@ -30,12 +30,16 @@ TEST(HelperPlace, InstalledInLibexecElseBesideTheProgram) {
         fs::path expected;
     };
     const Case cases[] = {
-        {"installed", root / "usr/bin/arvelo", {root / "usr/libexec/vomira/arvelo-press-grab"},
+        {"installed",
+         root / "usr/bin/arvelo",
+         {root / "usr/libexec/vomira/arvelo-press-grab"},
          root / "usr/libexec/vomira/arvelo-press-grab"},
-        {"installed, and a stray copy beside", root / "opt/bin/arvelo",
+        {"installed, and a stray copy beside",
+         root / "opt/bin/arvelo",
          {root / "opt/libexec/vomira/arvelo-press-grab", root / "opt/bin/arvelo-press-grab"},
          root / "opt/libexec/vomira/arvelo-press-grab"},
-        {"the build folder", root / "build/Sources/ArveloLauncher/arvelo",
+        {"the build folder",
+         root / "build/Sources/ArveloLauncher/arvelo",
          {root / "build/Sources/ArveloLauncher/arvelo-press-grab"},
          root / "build/Sources/ArveloLauncher/arvelo-press-grab"},
     };

@@ -85,7 +85,8 @@ TEST(Monitors, VisibleFramesStayWithinTheWorkArea) {
     };
     const Case cases[] = {
         {"no work area", std::nullopt, monitor},
-        {"fluxbox's toolbar: no strut, a shorter work area", arvelo::Rect(0, 0, 1920, 1060), arvelo::Rect(0, 0, 1920, 1060)},
+        {"fluxbox's toolbar: no strut, a shorter work area", arvelo::Rect(0, 0, 1920, 1060),
+         arvelo::Rect(0, 0, 1920, 1060)},
         {"a work area of another monitor changes nothing", arvelo::Rect(1920, 0, 1280, 1024), monitor},
         {"an empty work area changes nothing", arvelo::Rect(0, 0, 0, 0), monitor},
     };

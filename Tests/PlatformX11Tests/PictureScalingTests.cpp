@@ -24,7 +24,8 @@ TEST(PictureScaling, TheSizeOfAPictureAskedSmaller) {
         {"never below a pixel a side", {800, 2}, {800, 2}, {8, 8}, {8, 1}},
         {"an empty frame: the part as read", {10, 10}, {0, 0}, {5, 5}, {10, 10}},
     };
-    for (const Case& test : cases) EXPECT_EQ(scaledPictureSize(test.part, test.frame, test.wanted), test.expected) << test.what;
+    for (const Case& test : cases)
+        EXPECT_EQ(scaledPictureSize(test.part, test.frame, test.wanted), test.expected) << test.what;
 }
 
 TEST(PictureScaling, EachOutputPixelIsTheMeanOfTheSourcePixelsItCovers) {
@@ -52,7 +53,10 @@ TEST(PictureScaling, EachOutputPixelIsTheMeanOfTheSourcePixelsItCovers) {
          {0xff000000u, 0xff000000u, 0xff0000f0u},
          {1, 2},
          {0xff000000u, 0xff000078u}},
-        {"a solid picture stays solid", {5, 3}, std::vector<std::uint32_t>(15, 0xff336699u), {2, 2},
+        {"a solid picture stays solid",
+         {5, 3},
+         std::vector<std::uint32_t>(15, 0xff336699u),
+         {2, 2},
          std::vector<std::uint32_t>(4, 0xff336699u)},
     };
     for (const Case& test : cases) {

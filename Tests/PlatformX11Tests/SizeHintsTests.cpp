@@ -16,8 +16,8 @@ xcb_size_hints_t hints(std::uint32_t flags) {
 
 TEST(SizeHints, WhatTheHintsMakeOfAnAskedSize) {
     // xterm: base 4 x 4 (border and scroll bar), cells of 6 x 13, at least one cell.
-    xcb_size_hints_t terminal = hints(XCB_ICCCM_SIZE_HINT_BASE_SIZE | XCB_ICCCM_SIZE_HINT_P_RESIZE_INC |
-                                      XCB_ICCCM_SIZE_HINT_P_MIN_SIZE);
+    xcb_size_hints_t terminal =
+        hints(XCB_ICCCM_SIZE_HINT_BASE_SIZE | XCB_ICCCM_SIZE_HINT_P_RESIZE_INC | XCB_ICCCM_SIZE_HINT_P_MIN_SIZE);
     terminal.base_width = terminal.base_height = 4;
     terminal.width_inc = 6;
     terminal.height_inc = 13;

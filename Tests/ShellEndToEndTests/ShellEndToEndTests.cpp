@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 using namespace e2e;
 namespace fs = std::filesystem;
@@ -65,22 +65,24 @@ protected:
     // The next start (logging to next.log) arranges the fixture's windows from the recovery
     // file, and its quit puts every one back where it was in `original`.
     void nextRunPutsEveryWindowBack(const Frames& original) {
-    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
-    Frames frames;
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        frames = session.probe.framesOf(kFixture);
-        return tiled(frames, original, 3);
-    })) << session.describe(frames) << log("next.log");
-    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
-    next.signal(SIGTERM);
-    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
-    const Frames back = session.probe.framesOf(kFixture);
-    for (const auto& [window, frame] : original) {
-        ASSERT_TRUE(back.count(window)) << window;
-        EXPECT_TRUE(back.at(window).near(frame, kTolerance))
-            << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
-            << log("next.log");
-    }
+        ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
+        Frames frames;
+        EXPECT_TRUE(waitUntil(kFewBeats,
+                              [&] {
+                                  frames = session.probe.framesOf(kFixture);
+                                  return tiled(frames, original, 3);
+                              }))
+            << session.describe(frames) << log("next.log");
+        ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
+        next.signal(SIGTERM);
+        EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
+        const Frames back = session.probe.framesOf(kFixture);
+        for (const auto& [window, frame] : original) {
+            ASSERT_TRUE(back.count(window)) << window;
+            EXPECT_TRUE(back.at(window).near(frame, kTolerance))
+                << window << " was " << frame.text() << ", is " << back.at(window).text() << "\n"
+                << log("next.log");
+        }
     }
 
     // The running instance is up once its lock is taken and it listens.
@@ -189,8 +191,8 @@ TEST_F(ShellEndToEnd, TwoDisplaysOfOneUserEachKeepTheirOwnRecovery) {
 
     // A second desktop of the same user, same folders: its arvelo arranges one window and quits.
     const fs::path displayFile = session.home.path("other-display");
-    session.start(WITH_XVFB_PATH, {"--no-tray", "--", "sh", "-c", "echo \"$DISPLAY\" > '" + displayFile.string() +
-                                                                         "'; exec sleep 600"});
+    session.start(WITH_XVFB_PATH, {"--no-tray", "--", "sh", "-c",
+                                   "echo \"$DISPLAY\" > '" + displayFile.string() + "'; exec sleep 600"});
     std::string other;
     ASSERT_TRUE(waitUntil(30, [&] {
         other = readFile(displayFile);
@@ -236,9 +238,9 @@ TEST_F(ShellEndToEnd, AnXServerThatEndsWhileTheLaunchStartsEndsItWithItsOwnLine)
     int round = 0;
     for (const auto& m : moments) {
         const fs::path serverFile = session.home.path("server-" + std::to_string(++round));
-        session.start(WITH_XVFB_PATH, {"--no-tray", "--", "sh", "-c",
-                                       "echo \"$DISPLAY $VOMIRA_XVFB_PID\" > '" + serverFile.string() +
-                                           "'; exec sleep 600"});
+        session.start(WITH_XVFB_PATH,
+                      {"--no-tray", "--", "sh", "-c",
+                       "echo \"$DISPLAY $VOMIRA_XVFB_PID\" > '" + serverFile.string() + "'; exec sleep 600"});
         std::string display;
         pid_t server = 0;
         ASSERT_TRUE(waitUntil(30, [&] {
@@ -255,7 +257,8 @@ TEST_F(ShellEndToEnd, AnXServerThatEndsWhileTheLaunchStartsEndsItWithItsOwnLine)
         EXPECT_TRUE(said.find("arvelo: lost the connection to the X server of display " + display) !=
                         std::string::npos ||
                     said.find("arvelo: cannot reach the X server of display " + display) != std::string::npos)
-            << m.moment << "\n" << said;
+            << m.moment << "\n"
+            << said;
     }
 }
 

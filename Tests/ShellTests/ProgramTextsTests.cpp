@@ -77,7 +77,8 @@ TEST(ProgramTexts, TheReadmeAndDocsWriteKeysAsTheProgramDoes) {
         EXPECT_EQ(text.find("Meta+"), std::string::npos) << file.filename();
         // Modifiers joined by "+" and named as the program names them ("Ctrl+C", "Shift+drag").
         std::smatch other;
-        EXPECT_FALSE(std::regex_search(text, other, std::regex(R"(\b(Ctrl|Alt|Super|Shift|Control|Cmd|Win)-[A-Za-z0-9])")))
+        EXPECT_FALSE(
+            std::regex_search(text, other, std::regex(R"(\b(Ctrl|Alt|Super|Shift|Control|Cmd|Win)-[A-Za-z0-9])")))
             << file.filename() << ": " << other.str();
         EXPECT_FALSE(std::regex_search(text, other, std::regex(R"(\bControl\+)"))) << file.filename();
         // One name for putting every window back (the page of adapted texts lists the old ones).

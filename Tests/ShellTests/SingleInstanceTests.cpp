@@ -14,8 +14,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -42,8 +42,7 @@ void spinFor(int milliseconds) {
 }
 
 // A later launch's handover, run on a thread of its own while this thread serves the socket.
-SingleInstance::Handover handOverWhileServing(SingleInstance& later, const QStringList& arguments,
-                                              double timeout = 5) {
+SingleInstance::Handover handOverWhileServing(SingleInstance& later, const QStringList& arguments, double timeout = 5) {
     std::atomic<SingleInstance::Handover> result = SingleInstance::Handover::unreachable;
     std::atomic<bool> finished = false;
     std::thread launch([&] {
@@ -75,7 +74,7 @@ struct Listening {
 // A raw client of the socket, as any local program could be.
 int connectRaw(const QString& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray native = QFile::encodeName(path);
     std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
@@ -371,7 +370,7 @@ TEST(SingleInstance, ListeningGoesOnAfterAcceptFailsForWantOfDescriptors) {
     // A connection waits to be accepted while the process has no descriptor left.
     const int waiting = connectRaw(running.instance.socketPath());
     ASSERT_GE(waiting, 0);
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
     low.rlim_cur = static_cast<rlim_t>(waiting + 8);

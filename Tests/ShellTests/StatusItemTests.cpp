@@ -37,10 +37,9 @@ TEST(StatusItem, RendersTheMenuModelIntoAQtMenu) {
 
     QMenu menu;
     StatusItem::render(buildStatusMenu(state, actions), menu);
-    EXPECT_EQ(texts(menu),
-              (QStringList{"Open Vomira…", "Desktop Check…", "-", "Set Windows", "Free All Windows", "Saved Layouts",
-                           "Save Current Layout", "Window Map\tCtrl+Alt+W", "-", "Rev && Uzidu", "-", "Open at Login",
-                           "Quit Vomira"}));
+    EXPECT_EQ(texts(menu), (QStringList{"Open Vomira…", "Desktop Check…", "-", "Set Windows", "Free All Windows",
+                                        "Saved Layouts", "Save Current Layout", "Window Map\tCtrl+Alt+W", "-",
+                                        "Rev && Uzidu", "-", "Open at Login", "Quit Vomira"}));
     const QList<QAction*> items = menu.actions();
     EXPECT_TRUE(items[7]->isChecked());
     EXPECT_EQ(items[7]->toolTip(), "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.");

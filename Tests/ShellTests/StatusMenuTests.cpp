@@ -51,10 +51,9 @@ struct Recorder {
 TEST(StatusMenu, ListsEveryItemInOrderWithItsAction) {
     Recorder recorder;
     const Menu menu = buildStatusMenu({}, recorder.actions());
-    EXPECT_EQ(titles(menu),
-              (std::vector<std::string>{"Open Vomira…", "Desktop Check…", "-", "Set Windows", "Free All Windows",
-                                        "Saved Layouts", "Save Current Layout", "Window Map", "-", "-", "Open at Login",
-                                        "Quit Vomira"}));
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Open Vomira…", "Desktop Check…", "-", "Set Windows",
+                                                      "Free All Windows", "Saved Layouts", "Save Current Layout",
+                                                      "Window Map", "-", "-", "Open at Login", "Quit Vomira"}));
     for (const MenuItem& item : menu) {
         // Only the Window Map shows a key in the top level.
         EXPECT_EQ(item.shortcutText(), item.title == "Window Map" ? "Ctrl+Alt+W" : "") << item.title;
@@ -153,7 +152,8 @@ TEST(StatusMenu, NoMenuIsMoreThanTwoLevelsDeep) {
     state.saved = {{1, "Layout 1", false, std::nullopt}, {4, "Layout 4", false, 1765368000.0}};
     const Menu menu = buildStatusMenu(state, {});
     for (const MenuItem& item : menu)
-        for (const MenuItem& inner : item.submenu) EXPECT_TRUE(inner.submenu.empty()) << item.title << " > " << inner.title;
+        for (const MenuItem& inner : item.submenu)
+            EXPECT_TRUE(inner.submenu.empty()) << item.title << " > " << inner.title;
 }
 
 TEST(StatusMenu, SavedSlotsAreListedForRecallAndMarkedForReplacement) {

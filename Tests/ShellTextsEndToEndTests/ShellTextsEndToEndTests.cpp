@@ -79,8 +79,9 @@ std::vector<DumpedWindow> parseDump(const std::string& text) {
 // desktop names no permission, and a key name the desktop does not write ("esc").
 std::vector<std::string> foreignWords(const std::string& text, bool windowText) {
     std::vector<std::string> found;
-    const std::vector<std::string> always = {"\u2318", "\u2325", "\u2303", "\u21e7", "\u238b", "System Settings",
-                                             "Privacy & Security", "Screen Recording", "this Mac"};
+    const std::vector<std::string> always = {
+        "\u2318",           "\u2325",  "\u2303", "\u21e7", "\u238b", "System Settings", "Privacy & Security",
+        "Screen Recording", "this Mac"};
     for (const std::string& word : always)
         if (text.find(word) != std::string::npos) found.push_back(word);
     if (!windowText) return found;
@@ -172,13 +173,14 @@ protected:
             return readFile(raw);
         };
         std::string previous = picture();
-        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-            std::string current = picture();
-            const bool same = current == previous;
-            previous = std::move(current);
-            return same;
-        })) << "the screen did not hold still for "
-            << file;
+        EXPECT_TRUE(waitUntil(kFewBeats,
+                              [&] {
+                                  std::string current = picture();
+                                  const bool same = current == previous;
+                                  previous = std::move(current);
+                                  return same;
+                              }))
+            << "the screen did not hold still for " << file;
         ChildProcess shot("/usr/bin/import", {"-window", "root", file});
         EXPECT_EQ(shot.waitForExit(20), 0) << "screenshot " << file;
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
@@ -223,7 +225,8 @@ protected:
 TEST_F(ShellTextsEndToEnd, EveryWindowOfAFirstStartReadsAsThisDesktop) {
     session.start("/usr/bin/xlogo", {"-geometry", "400x300+100+100"});
     session.start("/usr/bin/xclock", {"-geometry", "250x250+400+300"});
-    session.probe.settledFrames(kPrograms, [](const Frames& frames) { return frames.size() == 2; }, kFewBeats);
+    session.probe.settledFrames(
+        kPrograms, [](const Frames& frames) { return frames.size() == 2; }, kFewBeats);
     session.runArvelo({}, "arvelo.log", arveloEnvironment());
 
     // A first start shows the welcome guide alone: the permissions window does not open over it.
@@ -244,8 +247,11 @@ TEST_F(ShellTextsEndToEnd, EveryWindowOfAFirstStartReadsAsThisDesktop) {
     closeWindow(kPermissionsTitle);
 
     // The settings window on each of its tabs.
-    const std::vector<std::pair<std::string, std::string>> tabs = {
-        {"general", "General"}, {"shortcuts", "Shortcuts"}, {"focus", "Focus"}, {"pin", "Pin"}, {"permissions", "Desktop"}};
+    const std::vector<std::pair<std::string, std::string>> tabs = {{"general", "General"},
+                                                                   {"shortcuts", "Shortcuts"},
+                                                                   {"focus", "Focus"},
+                                                                   {"pin", "Pin"},
+                                                                   {"permissions", "Desktop"}};
     for (const auto& [tab, shown] : tabs) {
         SCOPED_TRACE(tab);
         handOver({"--open-settings=" + tab});

@@ -136,7 +136,9 @@ TEST(AppSettings, LoadingNormalisesEveryStoredForm) {
          [](const AppSettings& s) { EXPECT_EQ(s.focusHotKey(), AppSettings::kDefaultFocusHotKey); }},
         {"shortcut of Ctrl and a key",
          {{AppSettings::kReleaseAllHotKeyKey, data(R"({"keyCode":15,"modifiers":4096})")}},
-         [](const AppSettings& s) { EXPECT_EQ(s.releaseAllHotKey(), (HotKey{15, HotKey::kControl})); }},
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.releaseAllHotKey(), (HotKey{15, HotKey::kControl}));
+         }},
         {"shortcut of its own",
          {{AppSettings::kPinHotKeyKey, data(R"({"keyCode":49,"modifiers":4352})")}},
          [](const AppSettings& s) {

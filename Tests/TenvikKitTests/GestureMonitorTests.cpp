@@ -220,8 +220,8 @@ public:
         libevdev_enable_property(device_, INPUT_PROP_BUTTONPAD);
         libevdev_enable_event_code(device_, EV_KEY, BTN_LEFT, nullptr);
         libevdev_enable_event_code(device_, EV_KEY, BTN_TOUCH, nullptr);
-        for (unsigned code : {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP,
-                              BTN_TOOL_QUINTTAP})
+        for (unsigned code :
+             {BTN_TOOL_FINGER, BTN_TOOL_DOUBLETAP, BTN_TOOL_TRIPLETAP, BTN_TOOL_QUADTAP, BTN_TOOL_QUINTTAP})
             if (mtbridge::fingersOfKey(code) <= keyFingers) libevdev_enable_event_code(device_, EV_KEY, code, nullptr);
         const input_absinfo slot{0, 0, slots - 1, 0, 0, 0};
         const input_absinfo x{0, 0, 1000, 0, 0, 10};

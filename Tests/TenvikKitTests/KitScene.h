@@ -21,7 +21,8 @@ public:
     enum class Activation { forward, refuse, ignore };
 
     explicit ManagedWorkspace(platform::Workspace& inner) : inner_(inner) {
-        subscriptions_[0] = inner.didLaunchApplication.connect([this](const auto& a) { didLaunchApplication.notify(a); });
+        subscriptions_[0] =
+            inner.didLaunchApplication.connect([this](const auto& a) { didLaunchApplication.notify(a); });
         subscriptions_[1] =
             inner.didTerminateApplication.connect([this](const auto& a) { didTerminateApplication.notify(a); });
         subscriptions_[2] =

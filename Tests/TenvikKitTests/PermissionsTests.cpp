@@ -116,10 +116,20 @@ TEST(DesktopRequirements, EachRowTellsItsStateAndOnlyWhatCanBeMissingIsAStep) {
         std::vector<bool> remedy;
     } cases[] = {
         {"everything", true, true, true, nullptr, {true, true, true, true}, {false, false, false, false}},
-        {"nothing", false, false, false, GestureMonitor::kNoPermissionReason, {true, false, false, false},
+        {"nothing",
+         false,
+         false,
+         false,
+         GestureMonitor::kNoPermissionReason,
+         {true, false, false, false},
          {false, true, true, true}},
         // A touchpad that cannot tell three fingers: the reason is the state, and nothing can be done.
-        {"two-finger touchpad", true, true, false, GestureMonitor::kNoThreeFingersReason, {true, true, true, false},
+        {"two-finger touchpad",
+         true,
+         true,
+         false,
+         GestureMonitor::kNoThreeFingersReason,
+         {true, true, true, false},
          {false, false, false, false}},
     };
     for (const auto& c : cases) {

@@ -143,7 +143,9 @@ TEST(PinPanelController, OpacityIsClampedAndTheBorderFollowsTheSetting) {
         double shown;
     };
     const Case cases[] = {
-        {0.05, true, 0.1}, {1.7, false, 1.0}, {0.5, true, 0.5},
+        {0.05, true, 0.1},
+        {1.7, false, 1.0},
+        {0.5, true, 0.5},
         {std::numeric_limits<double>::quiet_NaN(), true, 1.0},
     };
     for (const auto& c : cases) {
@@ -160,8 +162,8 @@ TEST(PinPanelController, OpacityIsClampedAndTheBorderFollowsTheSetting) {
 TEST(PinPanelController, UnusableBoundsLeaveThePanelWhereItIs) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const arvelo::Rect cases[] = {{nan, 0, 300, 300}, {0, inf, 300, 300}, {0, 0, 1, 300}, {0, 0, 300, 1},
-                                  {0, 0, inf, 300}};
+    const arvelo::Rect cases[] = {
+        {nan, 0, 300, 300}, {0, inf, 300, 300}, {0, 0, 1, 300}, {0, 0, 300, 1}, {0, 0, inf, 300}};
     for (const auto& bounds : cases) {
         PanelScene scene;
         scene.controller->prepare(scene.pinned(), 1.0, true);

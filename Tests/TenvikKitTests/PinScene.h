@@ -53,9 +53,8 @@ struct PinScene : KitScene {
         platform::Services services = desktop.services();
         if (!followWindows) services.windowList = std::make_shared<UnfollowedWindowList>(services.windowList);
         return {services, pinSettings,
-                std::make_shared<PermissionsManager>(services.accessibility, services.screenCapture,
-                                                     services.workspace, services.dispatch,
-                                                     std::string(kOwnApplicationID)),
+                std::make_shared<PermissionsManager>(services.accessibility, services.screenCapture, services.workspace,
+                                                     services.dispatch, std::string(kOwnApplicationID)),
                 previewHost};
     }
 

@@ -26,30 +26,32 @@ public:
     bool isProcessTrusted() override { return inner_->isProcessTrusted(); }
     bool isProcessTrustedWithOptions(bool prompt) override { return inner_->isProcessTrustedWithOptions(prompt); }
     platform::AccessResult copyAttributeValue(const platform::AccessElement& element, std::string_view attribute,
-                                          double timeout) override {
+                                              double timeout) override {
         if (failingReads.contains({element.window, std::string(attribute)}))
             return {platform::AccessError::cannotComplete, {}};
         return inner_->copyAttributeValue(element, attribute, timeout);
     }
     platform::AccessError setAttributeValue(const platform::AccessElement& element, std::string_view attribute,
-                                        const platform::AccessValue& value, double timeout) override {
+                                            const platform::AccessValue& value, double timeout) override {
         return inner_->setAttributeValue(element, attribute, value, timeout);
     }
     platform::AccessSettable isAttributeSettable(const platform::AccessElement& element, std::string_view attribute,
-                                             double timeout) override {
+                                                 double timeout) override {
         return inner_->isAttributeSettable(element, attribute, timeout);
     }
     platform::AccessError performAction(const platform::AccessElement& element, std::string_view action,
-                                    double timeout) override {
+                                        double timeout) override {
         if (auto found = failingActions.find(std::string(action)); found != failingActions.end()) return found->second;
         return inner_->performAction(element, action, timeout);
     }
     platform::AccessResult elementAtPosition(const platform::AccessElement& application, arvelo::Point point,
-                                         double timeout) override {
+                                             double timeout) override {
         return inner_->elementAtPosition(application, point, timeout);
     }
     bool windowNumberCallAvailable() override { return inner_->windowNumberCallAvailable(); }
-    std::uint32_t windowNumber(const platform::AccessElement& element) override { return inner_->windowNumber(element); }
+    std::uint32_t windowNumber(const platform::AccessElement& element) override {
+        return inner_->windowNumber(element);
+    }
 
     platform::AccessObserverResult createObserver(std::int32_t pid) override {
         auto result = inner_->createObserver(pid);
@@ -72,7 +74,8 @@ private:
             if (owner_.refusedNotifications.contains(std::string(name))) return platform::AccessError::cannotComplete;
             return inner_->addNotification(element, name);
         }
-        platform::AccessError removeNotification(const platform::AccessElement& element, std::string_view name) override {
+        platform::AccessError removeNotification(const platform::AccessElement& element,
+                                                 std::string_view name) override {
             ++removals;
             return inner_->removeNotification(element, name);
         }

@@ -78,9 +78,7 @@ TEST(WindowPinManager, EveryFailureTearsDownBeforeTheOwnerHears) {
         std::string message;
     };
     const Case cases[] = {
-        {"no Screen Recording",
-         [](PinScene& s) { s.desktop.setScreenCaptureAccess(false); },
-         std::nullopt,
+        {"no Screen Recording", [](PinScene& s) { s.desktop.setScreenCaptureAccess(false); }, std::nullopt,
          "Pinning needs the X server's Composite extension"},
         {"no Screen Recording and only this program",
          [](PinScene& s) {
@@ -88,22 +86,20 @@ TEST(WindowPinManager, EveryFailureTearsDownBeforeTheOwnerHears) {
              s.editor->quit();
              s.self->activate();
          },
-         std::nullopt,
-         "Pinning needs the X server's Composite extension"},
+         std::nullopt, "Pinning needs the X server's Composite extension"},
         {"only this program ever in front",
          [](PinScene& s) {
              s.editor->quit();
              s.self->activate();
          },
-         std::nullopt,
-         "No capturable window"},
+         std::nullopt, "No capturable window"},
         {"no window large enough",
-         [](PinScene& s) { s.notes->moveTo({100, 100, 120, 600}); },
-         std::nullopt,
-         "Window not shareable"},
+         [](PinScene& s) {
+             s.notes->moveTo({100, 100, 120, 600});
+         },
+         std::nullopt, "Window not shareable"},
         {"capturable windows cannot be listed",
-         [](PinScene& s) { s.desktop.world().shareableWindowsError = "The X server did not answer."; },
-         std::nullopt,
+         [](PinScene& s) { s.desktop.world().shareableWindowsError = "The X server did not answer."; }, std::nullopt,
          "Preview stream failed: The X server did not answer."},
         {"capture refuses with a sentence", nullptr, CaptureError{"Capture", 3, "  No pixmap.\n"},
          "Preview stream failed: No pixmap."},

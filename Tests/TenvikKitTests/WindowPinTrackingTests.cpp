@@ -40,8 +40,9 @@ TEST(WindowPinTracking, RefreshIntervalFollowsWhatReportsTheWindowsChanges) {
         bool trusted;
         double interval;
     };
-    for (const Case& c : {Case{"window list news", true, true, 5.0}, Case{"window list news, not trusted", true, false, 5.0},
-                          Case{"observed", false, true, 1.0}, Case{"not trusted", false, false, 0.35}}) {
+    for (const Case& c :
+         {Case{"window list news", true, true, 5.0}, Case{"window list news, not trusted", true, false, 5.0},
+          Case{"observed", false, true, 1.0}, Case{"not trusted", false, false, 0.35}}) {
         SCOPED_TRACE(c.name);
         PinScene scene;
         scene.desktop.setTrusted(c.trusted);
@@ -105,9 +106,18 @@ TEST(WindowPinTracking, VisibilityRuleAndTheFrameRateItGives) {
         {"as pinned", nullptr, true},
         {"minimised", [](PinScene& s) { s.notes->minimize(); }, false},
         {"application hidden", [](PinScene& s) { s.editor->hide(); }, false},
-        {"moved off every display", [](PinScene& s) { s.notes->moveTo({2500, 100, 800, 600}); }, false},
-        {"partly on a display", [](PinScene& s) { s.notes->moveTo({1800, 100, 800, 600}); }, true},
-        {"on a second display", [](PinScene& s) {
+        {"moved off every display",
+         [](PinScene& s) {
+             s.notes->moveTo({2500, 100, 800, 600});
+         },
+         false},
+        {"partly on a display",
+         [](PinScene& s) {
+             s.notes->moveTo({1800, 100, 800, 600});
+         },
+         true},
+        {"on a second display",
+         [](PinScene& s) {
              s.desktop.addDisplay("Side", {1280, 1024});
              s.notes->moveTo({2200, 100, 800, 600});
          },
@@ -167,8 +177,8 @@ TEST(WindowPinTracking, OnlyTheWindowsEndOrItsOwnersEndsThePin) {
         {"window closes, on the window list's news", [](PinScene& s) { s.notes->vanish(); }, false, true},
         {"application quits", [](PinScene& s) { s.editor->quit(); }, true, true},
         {"application quits, on the window list's news", [](PinScene& s) { s.editor->quit(); }, false, true},
-        {"the window server does not answer", [](PinScene& s) { s.desktop.world().windowServerStalled = true; },
-         true, false},
+        {"the window server does not answer", [](PinScene& s) { s.desktop.world().windowServerStalled = true; }, true,
+         false},
         {"the window server answers partly",
          [](PinScene& s) { s.desktop.world().unansweredWindows = {s.notes->number()}; }, false, false},
     };

@@ -85,7 +85,8 @@ TEST(WindowRaiser, RaisingActivatesAndFocusesTheWindow) {
     EXPECT_EQ(scene.desktop.world().frontmost(), app.pid());
     EXPECT_EQ(scene.desktop.world().stacking().front(), target.number());
     const auto& services = scene.desktop.services();
-    EXPECT_EQ(services.accessibility->copyAttributeValue(target.element(), "AXMain", 1).value, platform::AccessValue(true));
+    EXPECT_EQ(services.accessibility->copyAttributeValue(target.element(), "AXMain", 1).value,
+              platform::AccessValue(true));
     EXPECT_EQ(services.accessibility->copyAttributeValue(app.element(), "AXFocusedWindow", 1).value,
               platform::AccessValue(target.element()));
 

@@ -112,15 +112,16 @@ TEST_F(ManagerRestartEndToEnd, ReplacedRestartedAndKilledManagersLoseNoOriginalF
 
     // Debug lines say what the arranger made of each step when one fails.
     ChildProcess& arvelo = session.runArvelo({}, "arvelo.log", {{"ARVELO_LOG_DEBUG", "1"}});
-    tiles = session.probe.settledFrames(kLogos, [&](const Frames& frames) { return tiled(frames); }, kFewBeats, 2);
+    tiles = session.probe.settledFrames(
+        kLogos, [&](const Frames& frames) { return tiled(frames); }, kFewBeats, 2);
     ASSERT_TRUE(tiled(tiles)) << describe(tiles);
 
     // Replaced: a second openbox takes the screen's selection and the first one lets its
     // windows go and ends.
     xcb_window_t check = session.probe.windowManagerCheck();
     ASSERT_NE(check, 0u);
-    ChildProcess& manager = session.start("/usr/bin/openbox", {"--replace", "--sm-disable"}, {},
-                                          session.home.path("openbox.log").string());
+    ChildProcess& manager =
+        session.start("/usr/bin/openbox", {"--replace", "--sm-disable"}, {}, session.home.path("openbox.log").string());
     expectLaidOutAgain(check, "replaced", 1);
 
     // Restarted: the running openbox lets its windows go and runs itself again.
@@ -141,10 +142,11 @@ TEST_F(ManagerRestartEndToEnd, ReplacedRestartedAndKilledManagersLoseNoOriginalF
     arvelo.signal(SIGTERM);
     ASSERT_EQ(arvelo.waitForExit(15), 0) << describe({});
     Frames back;
-    EXPECT_TRUE(waitUntil(5, [&] {
-        back = session.probe.framesOf(kLogos);
-        return notBack(original, back).empty();
-    })) << notBack(original, back)
-        << describe(back);
+    EXPECT_TRUE(waitUntil(5,
+                          [&] {
+                              back = session.probe.framesOf(kLogos);
+                              return notBack(original, back).empty();
+                          }))
+        << notBack(original, back) << describe(back);
     EXPECT_FALSE(fs::exists(session.home.displayState("restore.json")));
 }

@@ -39,10 +39,10 @@ namespace {
 
 const std::vector<std::string> kXtPrograms = {"XTerm", "XClock", "XLogo"};
 const std::string kGtkClass = "Gtk3-demo";
-constexpr double kFewBeats = 20;  // seconds: start-up plus a few 0.7 s beats on a busy machine
+constexpr double kFewBeats = 20;    // seconds: start-up plus a few 0.7 s beats on a busy machine
 constexpr double kStillScreen = 5;  // seconds for the screen to finish drawing
-constexpr int kTolerance = 2;     // pixels
-constexpr int kGap = 8;           // the arranger's default gap between tiles
+constexpr int kTolerance = 2;       // pixels
+constexpr int kGap = 8;             // the arranger's default gap between tiles
 const char* kManagerTiles = "The window manager keeps every window where it places it";
 
 class WindowManagerEndToEnd : public ArveloTest {
@@ -194,8 +194,8 @@ protected:
         for (int i = 1; i <= kSteps; ++i) {
             const int dx = (toX - fromX) * i / kSteps - (toX - fromX) * (i - 1) / kSteps;
             const int dy = (toY - fromY) * i / kSteps - (toY - fromY) * (i - 1) / kSteps;
-            chain.insert(chain.end(), {"sleep", i <= 5 ? "0.1" : "0.01", "mousemove_relative", "--",
-                                       std::to_string(dx), std::to_string(dy)});
+            chain.insert(chain.end(), {"sleep", i <= 5 ? "0.1" : "0.01", "mousemove_relative", "--", std::to_string(dx),
+                                       std::to_string(dy)});
         }
         xdotool(chain);
     }
@@ -260,7 +260,8 @@ protected:
         dropAndCompare(window, frame.x + frame.width / 2, frame.y + 10, target.x + target.width / 2,
                        target.y + target.height / 2, whileHeld);
     }
-    void dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged, const Frame& dragStart);
+    void dropPreviewLooksRight(const ScreenImage& under, const Frame& tile, xcb_window_t dragged,
+                               const Frame& dragStart);
 
     // The arranger's tiles as its diagnostics report them: frame, windows (tab order), the shown one.
     struct Tile {
@@ -276,7 +277,8 @@ protected:
         return static_cast<xcb_window_t>(std::stoul(key.substr(first + 1, second - first - 1)));
     }
     std::vector<Tile> diagnosedTiles() {
-        const auto report = nlohmann::json::parse(readFile(session.home.displayState("layout-diagnostics.json")), nullptr, false);
+        const auto report =
+            nlohmann::json::parse(readFile(session.home.displayState("layout-diagnostics.json")), nullptr, false);
         std::vector<Tile> tiles;
         if (!report.is_object() || !report.contains("layouts")) return tiles;
         for (const auto& layout : report["layouts"])
@@ -577,16 +579,18 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
         << "zoomed onto the group\n"
         << describe(frames);
     xdotool({"key", stepOutKey()});
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-        frames = framesOf(classes);
-        for (const auto& [window, frame] : layout) {
-            if (!frames.count(window)) return false;
-            const bool hidden = outOfSight(window, frame, screen);
-            if (hidden != outOfSight(window, frames.at(window), screen)) return false;
-            if (!hidden && !frames.at(window).near(frame, kTolerance)) return false;
-        }
-        return true;
-    })) << "stepped back out with " << stepOutKey() << ", before the zoom:\n"
+    EXPECT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              frames = framesOf(classes);
+                              for (const auto& [window, frame] : layout) {
+                                  if (!frames.count(window)) return false;
+                                  const bool hidden = outOfSight(window, frame, screen);
+                                  if (hidden != outOfSight(window, frames.at(window), screen)) return false;
+                                  if (!hidden && !frames.at(window).near(frame, kTolerance)) return false;
+                              }
+                              return true;
+                          }))
+        << "stepped back out with " << stepOutKey() << ", before the zoom:\n"
         << session.describe(layout) << "now " << describe(frames);
 
     // The clock's tab dragged out onto the left edge band: the clock docks on the left at the
@@ -630,8 +634,8 @@ TEST_F(WindowManagerEndToEnd, TabsZoomAndDropsLeaveEveryWindowBackExactly) {
     const auto terminals = framesOf({"XTerm"});
     ASSERT_EQ(terminals.size(), 1u) << describe(frames);
     const auto [terminal, terminalFrame] = *terminals.begin();
-    dropAndCompare(terminal, terminalFrame.x + terminalFrame.width / 2, terminalFrame.y + 10,
-                   area.x + area.width / 2, area.y + area.height - 24);
+    dropAndCompare(terminal, terminalFrame.x + terminalFrame.width / 2, terminalFrame.y + 10, area.x + area.width / 2,
+                   area.y + area.height - 24);
 
     // Quit: every window back exactly where it opened.
     arvelo.signal(SIGTERM);
@@ -674,12 +678,14 @@ TEST_F(WindowManagerEndToEnd, ARecalledLayoutShowsAndPlacesTheWindowsThatWereHid
         const xcb_window_t mover = free[0], target = free[1];
         used.insert({mover, target});
         dropOnMiddle(mover, frames.at(mover), frames.at(target));
-        ASSERT_TRUE(waitUntil(kFewBeats, [&] {
-            frames = framesOf(classes);
-            const auto group = tileHolding(mover);
-            return group && group->windows.size() == 2 && group->selected == mover && frames.count(target) &&
-                   outOfSight(target, frames.at(target), screen);
-        })) << mover << " dropped on the middle of " << target << "'s tile\n"
+        ASSERT_TRUE(waitUntil(kFewBeats,
+                              [&] {
+                                  frames = framesOf(classes);
+                                  const auto group = tileHolding(mover);
+                                  return group && group->windows.size() == 2 && group->selected == mover &&
+                                         frames.count(target) && outOfSight(target, frames.at(target), screen);
+                              }))
+            << mover << " dropped on the middle of " << target << "'s tile\n"
             << describe(frames);
         hiddenTabs.push_back(target);
         frames = session.probe.settledFrames(
@@ -735,19 +741,21 @@ TEST_F(WindowManagerEndToEnd, TitleBarDoubleClicksNeverLeaveAWindowMaximisedBehi
         const Frame before = frames.at(clock);
         doubleClick(before.x + before.width / 2, before.y + 10);
         // Something happened: the clock took another frame (zoomed, maximised or stepped out).
-        EXPECT_TRUE(waitUntil(kFewBeats, [&] {
-            frames = framesOf(kXtPrograms);
-            return frames.count(clock) && !frames.at(clock).near(before, kTolerance);
-        })) << "the double click at the title bar of " << before.text() << " did nothing\n"
+        EXPECT_TRUE(waitUntil(kFewBeats,
+                              [&] {
+                                  frames = framesOf(kXtPrograms);
+                                  return frames.count(clock) && !frames.at(clock).near(before, kTolerance);
+                              }))
+            << "the double click at the title bar of " << before.text() << " did nothing\n"
             << describe(frames);
         // Readable once the arranger has settled and, since it judges a manager's maximise at its
         // next beat (which a sync answer does not wait for), within a few beats after that.
         frames = session.probe.settledFrames(
             kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
-        EXPECT_TRUE(waitUntil(kFewBeats, visibleApart))
-            << "maximised axes " << maximizedAxes(clock) << "\n" << describe(frames) << session.home.read("arvelo.log");
-        std::cout << "double click " << round << " under " << manager << ": maximised axes "
-                  << maximizedAxes(clock) << std::endl;
+        EXPECT_TRUE(waitUntil(kFewBeats, visibleApart)) << "maximised axes " << maximizedAxes(clock) << "\n"
+                                                        << describe(frames) << session.home.read("arvelo.log");
+        std::cout << "double click " << round << " under " << manager << ": maximised axes " << maximizedAxes(clock)
+                  << std::endl;
         if (HasFailure()) break;
     }
 }
@@ -829,14 +837,14 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
         for (const Tile& tile : diagnosedTiles()) arranged += tile.windows.size();
         return frames.size() == 3 && arranged == 3 && !anyOverlap(visible);
     };
-    EXPECT_TRUE(waitUntil(kFewBeats, apart)) << describe(frames)
-                                             << readFile(session.home.displayState("layout-diagnostics.json"));
+    EXPECT_TRUE(waitUntil(kFewBeats, apart))
+        << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
 
     const auto quitAt = std::chrono::steady_clock::now();
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
-    std::cout << "quit in "
-              << std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count() << " s\n"
+    std::cout << "quit in " << std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count()
+              << " s\n"
               << notBack(original, framesOf(kXtPrograms)) << std::endl;
     // Left where metacity keeps them (docs/x11.md), but none minimised: the hidden tab shows.
     for (const Client& c : session.probe.clients()) EXPECT_FALSE(c.hidden) << c.className << " " << c.frame.text();

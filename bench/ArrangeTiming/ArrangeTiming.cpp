@@ -116,14 +116,16 @@ struct Desktop {
 
     std::string classOf(xcb_window_t window) const {
         Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256), nullptr),
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                                   nullptr),
             &std::free);
         if (!reply) return {};
         const char* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
         const int length = xcb_get_property_value_length(reply.get());
         const int split = static_cast<int>(strnlen(text, static_cast<std::size_t>(length)));
-        return split + 1 < length ? std::string(text + split + 1, strnlen(text + split + 1, std::size_t(length - split - 1)))
-                                  : std::string();
+        return split + 1 < length
+                   ? std::string(text + split + 1, strnlen(text + split + 1, std::size_t(length - split - 1)))
+                   : std::string();
     }
 
     xcb_window_t topLevel(xcb_window_t window) const {
@@ -143,7 +145,8 @@ struct Desktop {
             const xcb_window_t client = list.windows[i];
             if (!windowClass.empty() && classOf(client) != windowClass) continue;
             const xcb_window_t frame = topLevel(client);
-            Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr), &std::free);
+            Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr),
+                                              &std::free);
             Reply<xcb_get_window_attributes_reply_t> a(
                 xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr), &std::free);
             if (!g || !a) continue;
@@ -228,7 +231,8 @@ struct Desktop {
         std::map<xcb_window_t, std::pair<int, int>> places;
         for (const xcb_window_t client : clients) {
             Reply<xcb_translate_coordinates_reply_t> t(
-                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, client, root, 0, 0), nullptr), &std::free);
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, client, root, 0, 0), nullptr),
+                &std::free);
             if (t) places[client] = {t->dst_x, t->dst_y};
         }
         return places;
@@ -276,9 +280,10 @@ std::optional<Options> parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: arvelo-arrange-timing [--quiet S] [--hold S] [--limit S] [--class NAME] [--trace N] -- PROGRAM "
-                     "[ARGS...]\n");
+        std::fprintf(
+            stderr,
+            "usage: arvelo-arrange-timing [--quiet S] [--hold S] [--limit S] [--class NAME] [--trace N] -- PROGRAM "
+            "[ARGS...]\n");
         return 2;
     }
     Desktop desktop;

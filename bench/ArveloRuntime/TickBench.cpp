@@ -134,7 +134,8 @@ void quietBeat(benchmark::State& state) {
     }
     if (scene.coordinator->activity().layoutRevision != revision) state.SkipWithError("a quiet beat applied a layout");
     std::size_t arranged = 0, parked = 0;
-    for (const auto& [display, workspace] : scene.coordinator->model().states.get()) arranged += workspace.root.allWindows().size();
+    for (const auto& [display, workspace] : scene.coordinator->model().states.get())
+        arranged += workspace.root.allWindows().size();
     for (const auto& record : scene.coordinator->model().windows.get()) parked += record->parked ? 1 : 0;
     state.counters["arranged"] = static_cast<double>(arranged);
     state.counters["parked"] = static_cast<double>(parked);

@@ -69,7 +69,8 @@ void build(benchmark::State& state, bool views, bool reuse = true) {
         else
             chrome.clear();
         chrome.show(scene.result, scene.display,
-                    {scene.coordinator->windowAccess().records(), scene.coordinator->model().previewImages.get(), false, false});
+                    {scene.coordinator->windowAccess().records(), scene.coordinator->model().previewImages.get(), false,
+                     false});
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();

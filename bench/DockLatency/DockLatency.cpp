@@ -31,8 +31,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <poll.h>
+#include <set>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -189,7 +189,8 @@ struct Desktop {
     }
 
     void drain(double seconds) {
-        const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        const auto until =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
         while (auto event = next(until)) note(*event);
     }
 
@@ -211,8 +212,8 @@ struct Desktop {
 
     // A key, button or motion through XTest; a motion with `relative` moves by (x, y).
     void fake(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? root : xcb_window_t{XCB_WINDOW_NONE}, x,
-                            y, 0);
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME,
+                            type == XCB_MOTION_NOTIFY ? root : xcb_window_t{XCB_WINDOW_NONE}, x, y, 0);
         xcb_flush(c);
     }
 
@@ -280,15 +281,15 @@ struct Watch {
 
 // One trial's figures; absent where the trial saw nothing.
 struct Outcome {
-    std::optional<double> first;   // ms from the start to the first change (open: of the new window)
-    std::optional<double> last;    // ms from the start to the last change (open: of the new window)
-    std::optional<double> spread;  // ms from the first change of any frame to the last
+    std::optional<double> first;        // ms from the start to the first change (open: of the new window)
+    std::optional<double> last;         // ms from the start to the last change (open: of the new window)
+    std::optional<double> spread;       // ms from the first change of any frame to the last
     std::optional<double> shownSpread;  // the same over the frames still shown at the end
-    std::optional<double> cpu;     // ms of arvelo's CPU over the trial
-    std::optional<double> wakes;   // context switches of arvelo's threads over the trial
+    std::optional<double> cpu;          // ms of arvelo's CPU over the trial
+    std::optional<double> wakes;        // context switches of arvelo's threads over the trial
     std::map<std::string, long> wakesByThread;
     std::map<std::string, double> cpuByThread;  // ms
-    std::vector<Change> changes;   // every frame change, in order
+    std::vector<Change> changes;                // every frame change, in order
 };
 
 Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<xcb_window_t>& shownAtEnd) {
@@ -340,7 +341,8 @@ Clock::time_point after(Clock::time_point from, double seconds) {
 
 // Opens a window and follows it from the map of its frame.
 std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int number) {
-    const std::string place = "+" + std::to_string(100 + (number % 5) * 37) + "+" + std::to_string(80 + (number % 3) * 29);
+    const std::string place =
+        "+" + std::to_string(100 + (number % 5) * 37) + "+" + std::to_string(80 + (number % 3) * 29);
     const bool terminal = options.program == "xterm";
     const pid_t pid = spawn({options.program, "-geometry", (terminal ? "80x24" : "240x240") + place});
     if (!pid) return std::nullopt;
@@ -560,8 +562,8 @@ int main(int argc, char** argv) {
     xcb_flush(desktop.c);
 
     // Keysyms: Control_L, Alt_L, space, Return.
-    const xcb_keycode_t control = desktop.keycode(0xffe3), alt = desktop.keycode(0xffe9),
-                        space = desktop.keycode(0x20), enter = desktop.keycode(0xff0d);
+    const xcb_keycode_t control = desktop.keycode(0xffe3), alt = desktop.keycode(0xffe9), space = desktop.keycode(0x20),
+                        enter = desktop.keycode(0xff0d);
 
     std::vector<Outcome> outcomes, showing;
     int missed = 0;

@@ -40,7 +40,8 @@ bool collect() {
         gApplications.push_back({app.pid, *app.applicationID, app.localizedName.value_or("Window")});
         const auto windows =
             gServices.accessibility->copyAttributeValue(AccessElement::application(app.pid), ax::kWindows, kTimeout);
-        for (const AccessElement& w : windows.value.elements().value_or(std::vector<AccessElement>{})) gWindows.push_back(w);
+        for (const AccessElement& w : windows.value.elements().value_or(std::vector<AccessElement>{}))
+            gWindows.push_back(w);
     }
     return gWindows.size() == benchx11::kProcesses * benchx11::kWindowsPerProcess;
 }

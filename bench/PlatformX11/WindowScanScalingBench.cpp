@@ -43,7 +43,8 @@ void collect() {
         gApplications.push_back({app.pid, *app.applicationID, app.localizedName.value_or("Window")});
         const auto windows =
             gServices.accessibility->copyAttributeValue(AccessElement::application(app.pid), ax::kWindows, kTimeout);
-        for (const AccessElement& w : windows.value.elements().value_or(std::vector<AccessElement>{})) gWindows.push_back(w);
+        for (const AccessElement& w : windows.value.elements().value_or(std::vector<AccessElement>{}))
+            gWindows.push_back(w);
     }
 }
 
@@ -96,23 +97,24 @@ void BM_TwoRoundTripFloor(benchmark::State& state) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const auto atom = [c](const char* name) {
         std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                  nullptr),
             &std::free);
         return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     };
     const xcb_atom_t clientList = atom("_NET_CLIENT_LIST"), stacking = atom("_NET_CLIENT_LIST_STACKING");
     const std::vector<xcb_atom_t> properties{
-        atom("_NET_WM_PID"),      atom("WM_CLIENT_LEADER"),   atom("_NET_WM_NAME"),       XCB_ATOM_WM_NAME,
-        atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_WM_TRANSIENT_FOR, atom("_NET_WM_STATE"), atom("_NET_FRAME_EXTENTS"),
-        atom("_GTK_FRAME_EXTENTS")};
+        atom("_NET_WM_PID"),   atom("WM_CLIENT_LEADER"),    atom("_NET_WM_NAME"),
+        XCB_ATOM_WM_NAME,      atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_WM_TRANSIENT_FOR,
+        atom("_NET_WM_STATE"), atom("_NET_FRAME_EXTENTS"),  atom("_GTK_FRAME_EXTENTS")};
     const auto ask = [c](xcb_window_t w, xcb_atom_t a) {
         return xcb_get_property(c, 0, w, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24);
     };
     for (auto _ : state) {
         const auto listCookie = ask(root, clientList);
         const auto stackingCookie = ask(root, stacking);
-        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> list(
-            xcb_get_property_reply(c, listCookie, nullptr), &std::free);
+        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> list(xcb_get_property_reply(c, listCookie, nullptr),
+                                                                        &std::free);
         std::free(xcb_get_property_reply(c, stackingCookie, nullptr));
         if (!list) return state.SkipWithError("no client list");
         const auto* clients = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));

@@ -107,7 +107,7 @@ bool open(Session& s) {
     // An ordinary application window of this process.
     s.window = xcb_generate_id(s.c);
     const std::uint32_t values[] = {s.screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                                              XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+                                                               XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(s.c, XCB_COPY_FROM_PARENT, s.window, s.screen->root, 100, 100, kWidth, kHeight, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, s.screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
                       values);
@@ -150,11 +150,12 @@ struct Point {
 
 std::optional<Point> middleOfWindow(Session& s) {
     auto* g = xcb_get_geometry_reply(s.c, xcb_get_geometry(s.c, s.window), nullptr);
-    auto* o = xcb_translate_coordinates_reply(s.c, xcb_translate_coordinates(s.c, s.window, s.screen->root, 0, 0),
-                                              nullptr);
+    auto* o =
+        xcb_translate_coordinates_reply(s.c, xcb_translate_coordinates(s.c, s.window, s.screen->root, 0, 0), nullptr);
     std::optional<Point> middle;
     if (g && o)
-        middle = Point{static_cast<std::int16_t>(o->dst_x + g->width / 2), static_cast<std::int16_t>(o->dst_y + g->height / 2)};
+        middle = Point{static_cast<std::int16_t>(o->dst_x + g->width / 2),
+                       static_cast<std::int16_t>(o->dst_y + g->height / 2)};
     std::free(g);
     std::free(o);
     return middle;
@@ -225,8 +226,7 @@ int main(int argc, char** argv) {
     if (alone) {
         // Framed by the window manager and shown.
         const auto shown = Clock::now() + kStillFor;
-        while (s.next(shown)) {
-        }
+        while (s.next(shown)) {}
     } else if (!placed(s)) {
         std::fprintf(stderr, "arvelo-tap-delay: arvelo did not place the window (is it arranging?)\n");
         return 1;

@@ -115,7 +115,7 @@ void Coordinator::checkStateDirectory(bool ownFolder) {
     if (!files_->hasDirectory()) {
         stateFolderProblem_ = kNoStateFolderStatus;
         logger_.error(std::string(kNoStateFolderStatus) +
-                     " (neither ARVELO_STATE_DIR, XDG_DATA_HOME, HOME nor XDG_RUNTIME_DIR names a folder)");
+                      " (neither ARVELO_STATE_DIR, XDG_DATA_HOME, HOME nor XDG_RUNTIME_DIR names a folder)");
     } else if (!files_->createDirectory(ownFolder) || !files_->writable()) {
         stateFolderProblem_ = kStateFolderUnwritableStatus;
         logger_.error(std::string(kStateFolderUnwritableStatus) + " (" + storage_.string() + ")", storage_.string());
@@ -135,8 +135,8 @@ double Coordinator::storedGap(double value) const {
     if (value >= 0 && value <= kMaxGap) return value;
     const double clamped = value < 0 ? kMinSliderGap : kMaxGap;
     logger_.error("User default \"gap\" of " + std::to_string(value) + " is outside 0 to " +
-                 std::to_string(static_cast<int>(kMaxGap)) + " points; using " +
-                 std::to_string(static_cast<int>(clamped)));
+                  std::to_string(static_cast<int>(kMaxGap)) + " points; using " +
+                  std::to_string(static_cast<int>(clamped)));
     return clamped;
 }
 
@@ -266,7 +266,6 @@ WindowPictures::Host Coordinator::pictureHost() {
     };
     return host;
 }
-
 
 bool Coordinator::screenCaptureAllowed() const {
     return services_.screenCapture && services_.screenCapture->preflightAccess();

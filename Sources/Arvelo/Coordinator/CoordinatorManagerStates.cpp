@@ -92,7 +92,8 @@ bool Coordinator::tabKeptWindows(const std::string& key) {
             // Kept there too, or on its way to be (the same one-axis tile, tries still left).
             if (!(record.keptByManager || record.maximizedAxes == 1) || record.parked) continue;
             const Rect shared = record.frame.intersection(kept.frame);
-            const double smaller = std::min(record.frame.width * record.frame.height, kept.frame.width * kept.frame.height);
+            const double smaller =
+                std::min(record.frame.width * record.frame.height, kept.frame.width * kept.frame.height);
             if (shared.isNull() || smaller <= 0 || shared.width * shared.height < smaller * kMostlyCovered) continue;
             // The one the window server shows in front stays shown.
             std::string front = key, behind = other;
@@ -105,8 +106,9 @@ bool Coordinator::tabKeptWindows(const std::string& key) {
             }
             const std::string display = displayID;
             otherIt->second->keptByManager = true;
-            logger_.info("The window manager keeps two windows in the same edge tile; the one behind is now a tab of "
-                        "the one in front");
+            logger_.info(
+                "The window manager keeps two windows in the same edge tile; the one behind is now a tab of "
+                "the one in front");
             // The group takes the side of the layout where the manager keeps the two (its edge
             // tiles are halves of the screen), so the other tiles keep clear of them.
             const auto screen = displayOf(kept.frame);

@@ -105,7 +105,7 @@ bool Coordinator::waitingForManager() {
         managerWaitSpent_ = true;
         managerChangesSeen_ = turnover.changes;
         logger_.info("The window manager did not take the arranged windows again within " +
-                    std::to_string(static_cast<int>(kManagerWait)) + " s");
+                     std::to_string(static_cast<int>(kManagerWait)) + " s");
         if (!trusted.get()) windows = WindowList{};
         return false;
     }

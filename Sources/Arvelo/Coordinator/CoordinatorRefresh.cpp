@@ -48,7 +48,8 @@ void Coordinator::refresh(std::function<void()> completion) {
         bool roomChanged = false;
         for (const auto& before : displays.get())
             for (const auto& now : found)
-                roomChanged = roomChanged || (before.id == now.id && before.frame != now.frame && states->contains(now.id));
+                roomChanged =
+                    roomChanged || (before.id == now.id && before.frame != now.frame && states->contains(now.id));
         displays = std::move(found);
         if (roomChanged && managing.get())
             refreshCompletions_.push_back([weak = weak_from_this()] {
@@ -100,8 +101,8 @@ void Coordinator::refresh(std::function<void()> completion) {
     }
     ScanInputs inputs{access_->applications(), access_->retainedWindows(), diagnostic};
     scanQueue_->async([weak = weak_from_this(), inputs = std::move(inputs), revision, memo = scanMemo_, turnover,
-                      accessibility = services_.accessibility, windowList = services_.windowList,
-                      dispatch = services_.dispatch]() mutable {
+                       accessibility = services_.accessibility, windowList = services_.windowList,
+                       dispatch = services_.dispatch]() mutable {
         auto captured = std::make_shared<ScanSnapshot>(WindowScan::capture(
             *accessibility, *windowList, inputs.applications, inputs.retained, inputs.diagnostic, memo.get()));
         captured->managerTurnover = turnover;

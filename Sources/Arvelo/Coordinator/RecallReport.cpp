@@ -17,7 +17,8 @@ std::string recallStatus(const std::string& name, const RecallCount& count) {
                         : windows(count.placed) + " placed";
     if (count.shownAgain > 0) text += ", " + std::to_string(count.shownAgain) + " of them shown again";
     if (missing > 0) text += ", " + std::to_string(missing) + " not found on this desktop";
-    if (count.added > 0) text += "; " + std::to_string(count.added) + (count.added == 1 ? " other window" : " other windows") + " added";
+    if (count.added > 0)
+        text += "; " + std::to_string(count.added) + (count.added == 1 ? " other window" : " other windows") + " added";
     return text + ".";
 }
 

@@ -104,9 +104,12 @@ enum class StatusDot { green, grey, orange };
 StatusDot statusDot(bool trusted, StatusSeverity severity);
 constexpr std::string_view rawValue(StatusDot dot) {
     switch (dot) {
-        case StatusDot::green: return "green";
-        case StatusDot::grey: return "grey";
-        case StatusDot::orange: return "orange";
+        case StatusDot::green:
+            return "green";
+        case StatusDot::grey:
+            return "grey";
+        case StatusDot::orange:
+            return "orange";
     }
     return "orange";
 }

@@ -15,8 +15,8 @@ struct WindowPictures::Pass {
     std::set<std::string> stored;
     // Each window stored or found not shown, with the size it was asked at.
     std::map<std::string, std::optional<Size>> answered;
-    std::optional<std::uint64_t> drawStamp;               // the platform's count at the start
-    bool changed = false;  // a picture stored differs from the one the cache held
+    std::optional<std::uint64_t> drawStamp;  // the platform's count at the start
+    bool changed = false;                    // a picture stored differs from the one the cache held
     platform::AsyncTask task;
     std::function<void(std::set<std::string>)> done;
 };
@@ -87,8 +87,8 @@ void WindowPictures::step(const std::shared_ptr<Pass>& pass) {
         int height = static_cast<int>(std::trunc(match->frame.height * pixelScale));
         if (subject.shownAt && width > 0 && height > 0) {
             // No more pixels than the picture is shown with.
-            const double f = std::min({1.0, subject.shownAt->width / match->frame.width,
-                                       subject.shownAt->height / match->frame.height});
+            const double f = std::min(
+                {1.0, subject.shownAt->width / match->frame.width, subject.shownAt->height / match->frame.height});
             // (A whole number of pixels is not lost to rounding: 600 × (100 / 600) is 100.)
             width = std::max(1, static_cast<int>(std::trunc(width * f + 1e-6)));
             height = std::max(1, static_cast<int>(std::trunc(height * f + 1e-6)));

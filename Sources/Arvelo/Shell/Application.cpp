@@ -6,10 +6,10 @@
 
 #include "Arvelo/Map/WindowMap.h"
 
+#include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Commands/ArrangerHotKeys.h"
 #include "Arvelo/Commands/SyncAnswer.h"
 #include "Arvelo/Commands/URLCommandHandler.h"
-#include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Verification/DockScenario.h"
 #include "Arvelo/Verification/IntegrationVerification.h"

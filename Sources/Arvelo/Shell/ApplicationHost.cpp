@@ -123,7 +123,6 @@ int handOver(SingleInstance& instance, int argc, char** argv, const std::vector<
     return refuse("Vomira is already running on display " + display + " but does not answer.");
 }
 
-
 // What the command line asks is settled before anything starts or is handed over: the exit
 // status of --help, --version and a malformed command line; nothing when the program runs.
 std::optional<int> answerCommandLine(const LaunchArguments& launch) {
@@ -165,8 +164,9 @@ InstanceClaim claimInstance(const platform::Environment& environment, const std:
                             int argc, char** argv) {
     const SingleInstance::RuntimeFolder runtimeFolder = SingleInstance::userRuntimeFolder();
     if (runtimeFolder.path.isEmpty()) {
-        return {nullptr, refuse("no private folder for the lock that keeps Vomira to one instance: " +
-                                runtimeFolder.problem.toStdString() + ". Set XDG_RUNTIME_DIR to a folder of your own.")};
+        return {nullptr,
+                refuse("no private folder for the lock that keeps Vomira to one instance: " +
+                       runtimeFolder.problem.toStdString() + ". Set XDG_RUNTIME_DIR to a folder of your own.")};
     }
     auto instance = std::make_unique<SingleInstance>(runtimeFolder.path, QString::fromStdString(display));
     switch (instance->claim(relaunched ? kRelaunchWait : 0)) {
@@ -192,25 +192,26 @@ InstanceClaim claimInstance(const platform::Environment& environment, const std:
 std::string gDisplay;
 void endOnFatalQtMessages() {
     static QtMessageHandler previousHandler = nullptr;
-    previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg && text.startsWith("The X11 connection broke")) {
-            if (!sayLostServer()) std::_Exit(1);
-            std::exit(1);  // as Qt itself ends it after this warning
-        }
-        if (type != QtFatalMsg) {
-            if (previousHandler) previousHandler(type, context, text);
-            return;
-        }
-        // Qt's own words name its plugin; a server that went away meanwhile is what the user
-        // needs to hear.
-        if (!platform::x11::Connection::open(gDisplay.c_str(), kConnectTimeout)) {
-            std::fprintf(stderr, "arvelo: cannot reach the X server of display %s.\n", gDisplay.c_str());
-        } else {
-            std::fprintf(stderr, "arvelo: %s\n", text.toLocal8Bit().constData());
-        }
-        std::fflush(stderr);
-        std::_Exit(1);
-    });
+    previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && text.startsWith("The X11 connection broke")) {
+                if (!sayLostServer()) std::_Exit(1);
+                std::exit(1);  // as Qt itself ends it after this warning
+            }
+            if (type != QtFatalMsg) {
+                if (previousHandler) previousHandler(type, context, text);
+                return;
+            }
+            // Qt's own words name its plugin; a server that went away meanwhile is what the user
+            // needs to hear.
+            if (!platform::x11::Connection::open(gDisplay.c_str(), kConnectTimeout)) {
+                std::fprintf(stderr, "arvelo: cannot reach the X server of display %s.\n", gDisplay.c_str());
+            } else {
+                std::fprintf(stderr, "arvelo: %s\n", text.toLocal8Bit().constData());
+            }
+            std::fflush(stderr);
+            std::_Exit(1);
+        });
 }
 
 // Qt's settings that must be made before its application object exists: our windows are X11
@@ -248,8 +249,8 @@ std::optional<X11Pieces> connectX11(platform::Services& services,
     // never waits behind the backend's reads. It only sends requests: events it heard would
     // pile up unread for as long as the program runs.
     std::shared_ptr<platform::x11::PanelStacking> stacking;
-    if (auto connection = platform::x11::Connection::open(display.c_str(), kConnectTimeout,
-                                                          platform::x11::Connection::Events::none))
+    if (auto connection =
+            platform::x11::Connection::open(display.c_str(), kConnectTimeout, platform::x11::Connection::Events::none))
         stacking = std::make_shared<platform::x11::PanelStacking>(connection);
     const auto panels = std::make_shared<platform::x11::QtPanels>(stacking);
     services.panels = panels;
@@ -332,7 +333,8 @@ platform::Subscription followWindowIcons(platform::x11::X11Backend& backend) {
                             reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
             return image;
         });
-        iconChanges = icons->changed.connect([](std::uint32_t window) { views::ApplicationIcons::forgetWindow(window); });
+        iconChanges =
+            icons->changed.connect([](std::uint32_t window) { views::ApplicationIcons::forgetWindow(window); });
     }
     return iconChanges;
 }
@@ -365,8 +367,8 @@ struct ShellPieces {
 void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, SingleInstance* instance,
                const platform::Logger& logger, QuitDeadline& deadline) {
     app.onInstallTerminationSignals = [&app, &shell, logger] {
-        shell.terminationSignals = std::make_unique<TerminationSignals>(
-            std::initializer_list<int>{SIGTERM, SIGINT}, [&app](int) { app.requestTerminate(); });
+        shell.terminationSignals = std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGTERM, SIGINT},
+                                                                        [&app](int) { app.requestTerminate(); });
         if (!shell.terminationSignals->installed()) logger.error("SIGTERM and SIGINT could not be turned into quits");
     };
     app.onInstallStatusItem = [&app, &shell, logger] {

@@ -107,8 +107,9 @@ void QuitDeadline::watch() {
             }
         }
         if (wait == 0) {
-            logger_.error("The quit did not finish within its bound (the X server does not answer?): Vomira ends "
-                          "now; windows not yet back are put back at the next start");
+            logger_.error(
+                "The quit did not finish within its bound (the X server does not answer?): Vomira ends "
+                "now; windows not yet back are put back at the next start");
             if (end_) {
                 end_(status);
                 std::lock_guard lock(mutex_);

@@ -59,7 +59,8 @@ bool readLength(const QByteArray& bytes, qsizetype& offset, quint32& value) {
 QString folderProblem(const QString& path) {
     struct stat info {};
     const QByteArray native = QFile::encodeName(path);
-    if (lstat(native.constData(), &info) != 0) return path + " cannot be read: " + QString::fromLocal8Bit(std::strerror(errno));
+    if (lstat(native.constData(), &info) != 0)
+        return path + " cannot be read: " + QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
     if (info.st_uid != geteuid()) return path + " belongs to another user";
     if ((info.st_mode & 077) != 0) return path + " can be entered or written by other users";
@@ -68,7 +69,7 @@ QString folderProblem(const QString& path) {
 
 // The user at the other end of a connected local socket; -1 when it cannot be told.
 long peerUser(int descriptor) {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t size = sizeof credentials;
     if (getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
     return static_cast<long>(credentials.uid);
@@ -122,7 +123,7 @@ SingleInstance::RuntimeFolder SingleInstance::userRuntimeFolder() {
 }
 
 SingleInstance::RuntimeFolder SingleInstance::userRuntimeFolder(const QString& xdgRuntimeDir,
-                                                               const QString& temporaryFolder) {
+                                                                const QString& temporaryFolder) {
     if (!xdgRuntimeDir.isEmpty() && folderProblem(xdgRuntimeDir).isEmpty()) return {xdgRuntimeDir, {}};
     // No usable runtime folder: one of this user's own in the temporary folder. Anyone may
     // create that name first, so what is found there is checked, never trusted.
@@ -146,7 +147,8 @@ SingleInstance::Role SingleInstance::claim(double waitSeconds) {
         if (lockFd_ < 0) return Role::failed;
     }
     if (waitSeconds <= 0) {
-        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK || errno == EINTR ? Role::secondary : Role::failed;
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+            return errno == EWOULDBLOCK || errno == EINTR ? Role::secondary : Role::failed;
         // Free only because the instance a relaunch replaces has just ended: it is the
         // relaunch's to take, and this launch hands over to it.
         if (!successorWaiting()) return Role::primary;
@@ -157,7 +159,8 @@ SingleInstance::Role SingleInstance::claim(double waitSeconds) {
     waited.start();
     const auto timedOut = [&] { return waited.elapsed() >= static_cast<qint64>(waitSeconds * 1000); };
     // First the successor's lock (another relaunch may hold it), then the instance lock.
-    successorFd_ = ::open(QFile::encodeName(successorPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    successorFd_ =
+        ::open(QFile::encodeName(successorPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     for (int* fd : {&successorFd_, &lockFd_}) {
         for (;;) {
             if (*fd < 0 || ::flock(*fd, LOCK_EX | LOCK_NB) == 0) break;
@@ -197,7 +200,7 @@ bool SingleInstance::listen() {
     } done{this};
     const QByteArray& path = socketAddress_;
     if (path.isEmpty()) return false;
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
 
@@ -304,7 +307,8 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
 }
 
 bool SingleInstance::fitsHandover(const QStringList& arguments) {
-    return arguments.size() <= static_cast<qsizetype>(kMaxArguments) && encode(arguments).size() - 4 <= kMaxMessageBytes;
+    return arguments.size() <= static_cast<qsizetype>(kMaxArguments) &&
+           encode(arguments).size() - 4 <= kMaxMessageBytes;
 }
 
 SingleInstance::Handover SingleInstance::handOver(const QStringList& arguments, double timeoutSeconds) {

@@ -34,8 +34,8 @@ public:
     // What an earlier entry says of a window of this run.
     struct Claim {
         enum class Kind { none, claimed, moved } kind = Kind::none;
-        Rect original;                // claimed: the frame to put back
-        std::optional<Rect> placed;   // moved: where the arranger had left it
+        Rect original;               // claimed: the frame to put back
+        std::optional<Rect> placed;  // moved: where the arranger had left it
     };
     // The earlier run's entry for a window with this identity and process id that no other
     // window has claimed, standing at `current` now (absent: cannot be read). When the window

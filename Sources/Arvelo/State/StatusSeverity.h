@@ -15,9 +15,12 @@ enum class StatusSeverity {
 
 constexpr std::string_view rawValue(StatusSeverity severity) {
     switch (severity) {
-        case StatusSeverity::ok: return "ok";
-        case StatusSeverity::notice: return "notice";
-        case StatusSeverity::trouble: return "trouble";
+        case StatusSeverity::ok:
+            return "ok";
+        case StatusSeverity::notice:
+            return "notice";
+        case StatusSeverity::trouble:
+            return "trouble";
     }
     return "ok";
 }

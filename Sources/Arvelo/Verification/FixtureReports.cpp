@@ -75,7 +75,8 @@ std::string isoTimestamp(double seconds) {
 }
 
 nlohmann::json startReport(bool trusted, double now) {
-    return {{"accessibility", trusted}, {"scope", std::string(kFixtureApplicationID)}, {"timestamp", isoTimestamp(now)}};
+    return {
+        {"accessibility", trusted}, {"scope", std::string(kFixtureApplicationID)}, {"timestamp", isoTimestamp(now)}};
 }
 
 std::string verdict(const nlohmann::json& report) {

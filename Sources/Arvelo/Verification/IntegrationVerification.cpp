@@ -84,8 +84,9 @@ bool IntegrationVerification::start(VerificationHost& c) {
         blocked(c, kNeedsAccessibility);
         return false;
     }
-    const bool fixtureOnly = std::all_of(windows.begin(), windows.end(),
-                                         [](const auto& record) { return record->applicationID() == kFixtureApplicationID; });
+    const bool fixtureOnly = std::all_of(windows.begin(), windows.end(), [](const auto& record) {
+        return record->applicationID() == kFixtureApplicationID;
+    });
     if (windows.size() != 3 || !fixtureOnly) {
         blocked(c, kOpenFixtureFirst);
         return false;
@@ -180,7 +181,8 @@ void IntegrationVerification::focused(VerificationHost& c) {
         const WindowRecord& window = *record;
         const auto frame = c.windowTable().frameNow(window);
         report_["focusedFrame"] = frame ? toString(*frame) : "unavailable";
-        report_["focusedNativeWindow"] = c.services().accessibility->isProcessTrusted() && !c.windowTable().minimizedNow(window);
+        report_["focusedNativeWindow"] =
+            c.services().accessibility->isProcessTrusted() && !c.windowTable().minimizedNow(window);
         report_["focusLastFrameWrite"] = window.lastFrameWrite;
         report_["focusActivationTrace"] = window.lastActivationTrace;
         const std::vector<Tile> tiles = allTiles(c);
@@ -226,7 +228,8 @@ void IntegrationVerification::dropsAndRestore(VerificationHost& c) {
                 std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.id == displayID; });
             if (display != displays.end()) {
                 const Point p2 = pointer(c);
-                c.windowDrops().finishWindowDrop(key0, {display->frame.minX() + 3, display->frame.midY()}, false, std::nullopt);
+                c.windowDrops().finishWindowDrop(key0, {display->frame.minX() + 3, display->frame.midY()}, false,
+                                                 std::nullopt);
                 if (pointerStable) pointerStable = pointer(c) == p2;
                 const auto after = c.model().states->find(displayID);
                 report_["tabTearOffCreatesSplit"] =

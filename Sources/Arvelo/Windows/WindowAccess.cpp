@@ -97,13 +97,15 @@ bool listedBefore(const std::string& nameA, const WindowRecord& a, const std::st
 
 bool listedBefore(const WindowRecord& a, const WindowRecord& b) {
     // Compared in place when both applications have a name.
-    if (a.app.localizedName && b.app.localizedName) return listedBefore(*a.app.localizedName, a, *b.app.localizedName, b);
+    if (a.app.localizedName && b.app.localizedName)
+        return listedBefore(*a.app.localizedName, a, *b.app.localizedName, b);
     return listedBefore(listName(a), a, listName(b), b);
 }
 
 }  // namespace
 
-const std::vector<std::shared_ptr<const WindowRecord>>& WindowAccess::merge(const ScanSnapshot& snapshot, bool managerAway) {
+const std::vector<std::shared_ptr<const WindowRecord>>& WindowAccess::merge(const ScanSnapshot& snapshot,
+                                                                            bool managerAway) {
     // One look at the running applications serves every window of the snapshot; they are
     // looked up by process, in place.
     std::shared_ptr<const std::vector<platform::RunningApplication>> running;
@@ -196,9 +198,8 @@ const std::vector<std::shared_ptr<const WindowRecord>>& WindowAccess::merge(cons
     entries.reserve(records_.size());
     for (const auto& [key, record] : records_)
         if (!record->unmanaged) entries.push_back({listName(*record), record});
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return listedBefore(a.name, *a.record, b.name, *b.record);
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return listedBefore(a.name, *a.record, b.name, *b.record); });
     listed_.clear();
     listed_.reserve(entries.size());
     for (Entry& entry : entries) listed_.push_back(std::move(entry.record));

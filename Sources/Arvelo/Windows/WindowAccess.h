@@ -5,8 +5,8 @@
 // Main thread only; the follow-up checks are delayed callbacks that hold it and the record weakly.
 #pragma once
 
-#include "Arvelo/Windows/WindowRecord.h"
 #include "Arvelo/Windows/ScanScope.h"
+#include "Arvelo/Windows/WindowRecord.h"
 #include "Arvelo/Windows/WindowScan.h"
 #include "Arvelo/Windows/WindowTableReads.h"
 #include "Arvelo/Windows/WindowTableView.h"
@@ -32,9 +32,7 @@ namespace arvelo {
 inline constexpr std::string_view kFixtureApplicationID = "org.vomira.ArveloFixture";
 inline constexpr std::string_view kZendraApplicationID = "app.zendra.ZendraWM";
 
-class WindowAccess : public std::enable_shared_from_this<WindowAccess>,
-                     public ScanScope,
-                     public WindowTableReads {
+class WindowAccess : public std::enable_shared_from_this<WindowAccess>, public ScanScope, public WindowTableReads {
     struct Passkey {};
 
 public:

@@ -44,8 +44,8 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
                                               std::string(ax::kMinimized)};
     const auto values = ax_.copyAttributeValues(elements, attributes, kNormalTimeout);
 
-    std::vector<WindowRecord*> showing;   // minimised, shown again to be moved
-    std::vector<std::size_t> moving;      // sent to their spots
+    std::vector<WindowRecord*> showing;  // minimised, shown again to be moved
+    std::vector<std::size_t> moving;     // sent to their spots
     std::vector<platform::AccessElement> movingElements;
     std::vector<platform::AccessValue> spots;
     std::vector<std::size_t> minimizing;  // minimised once at their spots

@@ -150,7 +150,8 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
                            std::abs(r.settledFrame->height - current->height) < kUntouchedTolerance;
     // A window the manager maximised since is larger by the manager's doing, not its own: its
     // size is no least size it takes.
-    const bool larger = current->width > target.width + kLearningSlack || current->height > target.height + kLearningSlack;
+    const bool larger =
+        current->width > target.width + kLearningSlack || current->height > target.height + kLearningSlack;
     if (larger && maximizedNow(r)) return false;
     const bool changed = r.settledFrame != current;
     r.settledFrame = current;

@@ -133,9 +133,10 @@ private:
     // and the windows already known of it.
     std::vector<AccessElement> candidatesOf(const ScanApplication& application, const AccessResult& windowsRead);
     // The candidates' attributes, shared with the memo.
-    std::vector<std::shared_ptr<const std::vector<AccessResult>>> readCandidates(const std::vector<AccessElement>& candidates);
+    std::vector<std::shared_ptr<const std::vector<AccessResult>>> readCandidates(
+        const std::vector<AccessElement>& candidates);
     std::vector<AccessElement> fallbackCandidates(const AccessElement& appElement,
-                                              const std::vector<const WindowInfo*>& serverWindows);
+                                                  const std::vector<const WindowInfo*>& serverWindows);
     // A candidate that passed the checks of its own attributes, waiting for the rest.
     struct Kept {
         const ScanApplication* application = nullptr;
@@ -198,13 +199,13 @@ const std::vector<const WindowInfo*>& Capture::serverWindowsOf(std::int32_t pid)
 std::vector<AccessElement> Capture::candidatesOf(const ScanApplication& application, const AccessResult& windowsRead) {
     const AccessElement appElement = AccessElement::application(application.pid);
     const std::int32_t readError = platform::rawValue(windowsRead.error);
-    const std::optional<std::vector<AccessElement>> listed = windowsRead.ok() ? windowsRead.value.elements() : std::nullopt;
+    const std::optional<std::vector<AccessElement>> listed =
+        windowsRead.ok() ? windowsRead.value.elements() : std::nullopt;
 
     // What the fallbacks find is not kept: a later scan asks them again.
     if (!listed || listed->empty()) settled_ = false;
-    std::vector<AccessElement> found = listed && !listed->empty()
-                                       ? *listed
-                                       : fallbackCandidates(appElement, serverWindowsOf(application.pid));
+    std::vector<AccessElement> found =
+        listed && !listed->empty() ? *listed : fallbackCandidates(appElement, serverWindowsOf(application.pid));
 
     std::vector<AccessElement> candidates;
     std::unordered_set<AccessElement> seen;
@@ -303,7 +304,7 @@ std::vector<std::shared_ptr<const std::vector<AccessResult>>> Capture::readCandi
 // Asked only when the window list gives nothing: the window children, the focused and main
 // windows, and the windows under the centres of the application's window-server windows.
 std::vector<AccessElement> Capture::fallbackCandidates(const AccessElement& appElement,
-                                                   const std::vector<const WindowInfo*>& serverWindows) {
+                                                       const std::vector<const WindowInfo*>& serverWindows) {
     std::vector<AccessElement> result;
     const AccessResult children = ax_.copyAttributeValue(appElement, ax::kChildren, kTimeout);
     if (const auto elements = children.ok() ? children.value.elements() : std::nullopt) {

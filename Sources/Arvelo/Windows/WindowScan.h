@@ -134,15 +134,15 @@ std::string windowKey(std::int32_t pid, std::uint32_t windowNumber, const platfo
 std::optional<Rect> rect(platform::Accessibility& accessibility, const platform::AccessElement& element,
                          double timeout = kTimeout);
 // The named attribute as a Boolean; false when the read fails or holds no Boolean.
-bool boolValue(platform::Accessibility& accessibility, const platform::AccessElement& element, std::string_view attribute,
-               double timeout = kTimeout);
+bool boolValue(platform::Accessibility& accessibility, const platform::AccessElement& element,
+               std::string_view attribute, double timeout = kTimeout);
 // |Δ min x| + |Δ min y| + |Δ width| + |Δ height| between the entry's bounds and the rectangle;
 // kNoScore when the entry has no bounds.
 double score(const platform::WindowInfo& entry, const Rect& rect);
 // The element itself when its role is a window (ax::kWindowRole), else the nearest such ancestor within
 // kAncestorLimit elements; absent when a parent cannot be read.
 std::optional<platform::AccessElement> ancestorWindow(platform::Accessibility& accessibility,
-                                                  const platform::AccessElement& element);
+                                                      const platform::AccessElement& element);
 
 }  // namespace WindowScan
 

@@ -16,7 +16,8 @@ std::string windowKey(std::int32_t pid, std::uint32_t windowNumber, const platfo
     return std::to_string(pid) + ":" + std::to_string(windowNumber) + ":" + std::to_string(hash);
 }
 
-std::optional<Rect> rect(platform::Accessibility& accessibility, const platform::AccessElement& element, double timeout) {
+std::optional<Rect> rect(platform::Accessibility& accessibility, const platform::AccessElement& element,
+                         double timeout) {
     const auto position = accessibility.copyAttributeValue(element, ax::kPosition, timeout);
     if (!position.ok()) return std::nullopt;
     const auto size = accessibility.copyAttributeValue(element, ax::kSize, timeout);
@@ -27,8 +28,8 @@ std::optional<Rect> rect(platform::Accessibility& accessibility, const platform:
     return Rect(*origin, *extent);
 }
 
-bool boolValue(platform::Accessibility& accessibility, const platform::AccessElement& element, std::string_view attribute,
-               double timeout) {
+bool boolValue(platform::Accessibility& accessibility, const platform::AccessElement& element,
+               std::string_view attribute, double timeout) {
     const auto result = accessibility.copyAttributeValue(element, attribute, timeout);
     return result.ok() && result.value.boolean().value_or(false);
 }
@@ -41,7 +42,7 @@ double score(const platform::WindowInfo& entry, const Rect& rect) {
 }
 
 std::optional<platform::AccessElement> ancestorWindow(platform::Accessibility& accessibility,
-                                                  const platform::AccessElement& element) {
+                                                      const platform::AccessElement& element) {
     platform::AccessElement current = element;
     for (int tested = 0; tested < kAncestorLimit; ++tested) {
         const auto role = accessibility.copyAttributeValue(current, ax::kRole, kTimeout);

@@ -21,9 +21,9 @@ std::string_view toString(Request request) {
 }
 
 std::string Call::description() const {
-    return arvelo::formatNumber(time) + "s " + std::string(toString(request)) + " " + AccessValue(element).description() +
-           (name.empty() ? "" : " " + name) + " = " + value.description() + " (timeout " +
-           arvelo::formatNumber(timeout) + ") -> " + std::to_string(rawValue(result));
+    return arvelo::formatNumber(time) + "s " + std::string(toString(request)) + " " +
+           AccessValue(element).description() + (name.empty() ? "" : " " + name) + " = " + value.description() +
+           " (timeout " + arvelo::formatNumber(timeout) + ") -> " + std::to_string(rawValue(result));
 }
 
 std::vector<Call> CallLog::of(Request request, std::string_view name) const {

@@ -20,8 +20,8 @@ struct Call {
     Seconds time = 0;  // virtual seconds since the start
     Request request = Request::copy;
     AccessElement element;
-    std::string name;  // attribute or action; "" for an element-at-position request
-    AccessValue value;     // the value written, read, or the element found
+    std::string name;   // attribute or action; "" for an element-at-position request
+    AccessValue value;  // the value written, read, or the element found
     double timeout = 0;
     AccessError result = AccessError::success;
 

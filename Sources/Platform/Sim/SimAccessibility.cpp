@@ -55,8 +55,8 @@ bool SimAccessibility::isProcessTrustedWithOptions(bool prompt) {
     return world_->trusted;
 }
 
-void SimAccessibility::record(Request request, const AccessElement& element, std::string_view name, const AccessValue& v,
-                              double timeout, AccessError result) {
+void SimAccessibility::record(Request request, const AccessElement& element, std::string_view name,
+                              const AccessValue& v, double timeout, AccessError result) {
     world_->calls().add({world_->clock().elapsed(), request, element, std::string(name), v, timeout, result});
 }
 
@@ -68,7 +68,8 @@ AccessError SimAccessibility::reachable(const AccessElement& element, double tim
         return AccessError::cannotComplete;
     App* app = world_->app(element.pid);
     if (!app || !app->running)
-        return element.kind == AccessElementKind::application ? AccessError::cannotComplete : AccessError::invalidUIElement;
+        return element.kind == AccessElementKind::application ? AccessError::cannotComplete
+                                                              : AccessError::invalidUIElement;
     if (app->behaviour.responseTime > timeout) return AccessError::cannotComplete;
     if (element.kind == AccessElementKind::application) return AccessError::success;
     const Window* window = world_->liveWindow(element.window);
@@ -79,7 +80,8 @@ AccessError SimAccessibility::reachable(const AccessElement& element, double tim
 
 std::optional<arvelo::Size> SimAccessibility::fittedSize(const AccessElement& element, arvelo::Size size,
                                                          double timeout) {
-    if (element.kind != AccessElementKind::window || reachable(element, timeout) != AccessError::success) return std::nullopt;
+    if (element.kind != AccessElementKind::window || reachable(element, timeout) != AccessError::success)
+        return std::nullopt;
     const Window& window = *world_->liveWindow(element.window);
     return window.behaviour.sizeRules ? window.behaviour.sizeRules->fit(size) : size;
 }
@@ -90,7 +92,8 @@ bool SimAccessibility::offScreenWindowsStayInSight() { return world_->offScreenW
 
 WindowManagerTurnover SimAccessibility::windowManagerTurnover() { return world_->managerTurnover; }
 
-AccessResult SimAccessibility::copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) {
+AccessResult SimAccessibility::copyAttributeValue(const AccessElement& element, std::string_view attribute,
+                                                  double timeout) {
     AccessResult result;
     if (const AccessError error = reachable(element, timeout); error != AccessError::success)
         result = failure(error);
@@ -177,8 +180,8 @@ AccessResult SimAccessibility::readWindow(Window& window, std::string_view attri
     return failure(AccessError::attributeUnsupported);
 }
 
-AccessError SimAccessibility::setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& v,
-                                            double timeout) {
+AccessError SimAccessibility::setAttributeValue(const AccessElement& element, std::string_view attribute,
+                                                const AccessValue& v, double timeout) {
     AccessError error = reachable(element, timeout);
     if (error == AccessError::success) error = write(element, attribute, v);
     record(Request::set, element, attribute, v, timeout, error);
@@ -219,10 +222,11 @@ AccessError SimAccessibility::write(const AccessElement& element, std::string_vi
         return AccessError::success;
     }
     return settable(element, attribute).error == AccessError::attributeUnsupported ? AccessError::attributeUnsupported
-                                                                               : AccessError::illegalArgument;
+                                                                                   : AccessError::illegalArgument;
 }
 
-AccessSettable SimAccessibility::isAttributeSettable(const AccessElement& element, std::string_view attribute, double timeout) {
+AccessSettable SimAccessibility::isAttributeSettable(const AccessElement& element, std::string_view attribute,
+                                                     double timeout) {
     AccessSettable result{reachable(element, timeout), false};
     if (result.error == AccessError::success) result = settable(element, attribute);
     record(Request::settable, element, attribute, AccessValue(result.settable), timeout, result.error);
@@ -267,7 +271,8 @@ AccessError SimAccessibility::perform(const AccessElement& element, std::string_
     return AccessError::actionUnsupported;
 }
 
-AccessResult SimAccessibility::elementAtPosition(const AccessElement& application, arvelo::Point point, double timeout) {
+AccessResult SimAccessibility::elementAtPosition(const AccessElement& application, arvelo::Point point,
+                                                 double timeout) {
     AccessResult result;
     if (const AccessError error = reachable(application, timeout); error != AccessError::success) {
         result = failure(error);

@@ -19,8 +19,9 @@ public:
     bool isProcessTrustedWithOptions(bool prompt) override;
     AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) override;
     AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
-                              double timeout) override;
-    AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute, double timeout) override;
+                                  double timeout) override;
+    AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute,
+                                       double timeout) override;
     AccessError performAction(const AccessElement& element, std::string_view action, double timeout) override;
     AccessResult elementAtPosition(const AccessElement& application, arvelo::Point point, double timeout) override;
     bool windowNumberCallAvailable() override;
@@ -43,8 +44,8 @@ private:
     AccessError write(const AccessElement& element, std::string_view attribute, const AccessValue& value);
     AccessSettable settable(const AccessElement& element, std::string_view attribute);
     AccessError perform(const AccessElement& element, std::string_view action);
-    void record(Request request, const AccessElement& element, std::string_view name, const AccessValue& value, double timeout,
-                AccessError result);
+    void record(Request request, const AccessElement& element, std::string_view name, const AccessValue& value,
+                double timeout, AccessError result);
 
     std::shared_ptr<World> world_;
 };

@@ -225,8 +225,8 @@ arvelo::Size SizeRules::fit(arvelo::Size size) const {
     };
     return {fitLength(size.width, minimum.width, maximum ? std::optional(maximum->width) : std::nullopt, base.width,
                       increment.width),
-            fitLength(size.height, minimum.height, maximum ? std::optional(maximum->height) : std::nullopt,
-                      base.height, increment.height)};
+            fitLength(size.height, minimum.height, maximum ? std::optional(maximum->height) : std::nullopt, base.height,
+                      increment.height)};
 }
 
 arvelo::Size World::clamp(const Window& window, arvelo::Size size) const {

@@ -42,7 +42,7 @@ std::vector<AccessElement> topLevelWindows(const ClientTable& table, std::int32_
 }
 
 AccessResult answerApplication(const ClientTable& table, std::int32_t pid, std::string_view attribute,
-                           const DesktopContext& context) {
+                               const DesktopContext& context) {
     if (attribute == ax::kRole) return value(std::string(ax::kApplicationRole));
     if (attribute == ax::kTitle) {
         const auto& mine = table.clientsOf(pid);
@@ -67,8 +67,8 @@ AccessResult answerApplication(const ClientTable& table, std::int32_t pid, std::
     return failure(AccessError::attributeUnsupported);
 }
 
-AccessResult answerWindow(const ClientTable& table, const WindowFacts& facts, std::int32_t pid, std::string_view attribute,
-                      const DesktopContext& context) {
+AccessResult answerWindow(const ClientTable& table, const WindowFacts& facts, std::int32_t pid,
+                          std::string_view attribute, const DesktopContext& context) {
     const xcb_ewmh_connection_t& e = context.ewmh;
     if (attribute == ax::kRole) return value(roleOf(facts, e, context.root));
     if (attribute == ax::kSubrole) {
@@ -167,8 +167,9 @@ AccessError validate(const ClientTable& table, const AccessElement& element, con
 }
 
 AccessResult answer(const ClientTable& table, const AccessElement& element, std::string_view attribute,
-                const DesktopContext& context) {
-    if (const AccessError error = validate(table, element, context); error != AccessError::success) return failure(error);
+                    const DesktopContext& context) {
+    if (const AccessError error = validate(table, element, context); error != AccessError::success)
+        return failure(error);
     switch (element.kind) {
         case AccessElementKind::application:
             return answerApplication(table, element.pid, attribute, context);
@@ -184,8 +185,9 @@ AccessResult answer(const ClientTable& table, const AccessElement& element, std:
 }
 
 AccessSettable settable(const ClientTable& table, const AccessElement& element, std::string_view attribute,
-                    const DesktopContext& context) {
-    if (const AccessError error = validate(table, element, context); error != AccessError::success) return {error, false};
+                        const DesktopContext& context) {
+    if (const AccessError error = validate(table, element, context); error != AccessError::success)
+        return {error, false};
     if (element.kind != AccessElementKind::window) {
         const bool known = element.kind == AccessElementKind::application
                                ? isApplicationAttribute(attribute)

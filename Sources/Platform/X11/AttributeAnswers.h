@@ -42,9 +42,9 @@ Needs needsOfSettable(const AccessElement& element, std::string_view attribute);
 AccessError validate(const ClientTable& table, const AccessElement& element, const DesktopContext& context);
 
 AccessResult answer(const ClientTable& table, const AccessElement& element, std::string_view attribute,
-                const DesktopContext& context);
-AccessSettable settable(const ClientTable& table, const AccessElement& element, std::string_view attribute,
                     const DesktopContext& context);
+AccessSettable settable(const ClientTable& table, const AccessElement& element, std::string_view attribute,
+                        const DesktopContext& context);
 
 // The window the application works in: its active window's own window when it has the active
 // window, else its frontmost top-level window that is not minimised. Needs every client with

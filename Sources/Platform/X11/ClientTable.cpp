@@ -22,7 +22,8 @@ void ClientTable::take(std::vector<WindowFacts> facts, Connection& connection) {
     }
     listed_.assign(clients.size(), false);
     for (const xcb_window_t window : root.clients)
-        if (const auto position = positions_.find(window); position != positions_.end()) listed_[position->second] = true;
+        if (const auto position = positions_.find(window); position != positions_.end())
+            listed_[position->second] = true;
     std::vector<bool> placed(clients.size(), false);
     for (auto it = root.stacking.rbegin(); it != root.stacking.rend(); ++it) {
         const auto position = positions_.find(*it);

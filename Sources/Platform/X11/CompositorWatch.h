@@ -36,8 +36,7 @@ public:
 
     // Decodes a selection-owner event of XFixes (first event `eventBase`) about `selection`:
     // whether the selection has an owner after it; none for any other event.
-    static std::optional<bool> decode(const xcb_generic_event_t& event, std::uint8_t eventBase,
-                                      xcb_atom_t selection);
+    static std::optional<bool> decode(const xcb_generic_event_t& event, std::uint8_t eventBase, xcb_atom_t selection);
 
 private:
     CompositorWatch(std::shared_ptr<Dispatcher> dispatch, std::uint8_t eventBase, xcb_atom_t selection, bool owned);

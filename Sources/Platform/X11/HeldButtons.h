@@ -36,7 +36,7 @@ public:
 
 private:
     struct Button {
-        bool heldAtAnchor = false;  // held by a device the anchor could not name
+        bool heldAtAnchor = false;           // held by a device the anchor could not name
         std::vector<std::uint16_t> sources;  // devices holding it since the anchor
     };
     // The raw events of buttons 1-3 kept for an anchor that comes after some of them were

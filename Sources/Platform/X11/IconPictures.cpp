@@ -43,7 +43,8 @@ std::uint64_t fingerprint(const std::vector<std::uint32_t>& argb) {
 
 bool isWindowManagersStandIn(const std::vector<IconPicture>& pictures) {
     return pictures.size() == 1 && pictures.front().width == kOpenboxDefaultIconSide &&
-           pictures.front().height == kOpenboxDefaultIconSide && fingerprint(pictures.front().argb) == kOpenboxDefaultIcon;
+           pictures.front().height == kOpenboxDefaultIconSide &&
+           fingerprint(pictures.front().argb) == kOpenboxDefaultIcon;
 }
 
 std::optional<IconPicture> bestIconPicture(const std::vector<IconPicture>& pictures, int side) {

@@ -18,7 +18,8 @@ xcb_keysym_t toUpper(xcb_keysym_t s) { return isLower(s) ? s - 0x20 : s; }
 
 xcb_keysym_t KeyboardMapping::keysym(xcb_keycode_t keycode, int column) const {
     if (keycode < minKeycode || column < 0 || column >= keysymsPerKeycode) return kNoSymbol;
-    const std::size_t row = static_cast<std::size_t>(keycode - minKeycode) * static_cast<std::size_t>(keysymsPerKeycode);
+    const std::size_t row =
+        static_cast<std::size_t>(keycode - minKeycode) * static_cast<std::size_t>(keysymsPerKeycode);
     if (row + static_cast<std::size_t>(keysymsPerKeycode) > keysyms.size()) return kNoSymbol;
     const xcb_keysym_t first = keysyms[row];
     const xcb_keysym_t second = keysymsPerKeycode > 1 ? keysyms[row + 1] : kNoSymbol;

@@ -50,9 +50,8 @@ void PictureBuffers::Shelf::put(std::unique_ptr<Buffer> buffer) {
         return;
     }
     // Full: keep the larger buffers, they can hold any picture the smaller ones could.
-    const auto smallest = std::min_element(buffers.begin(), buffers.end(), [](const auto& a, const auto& b) {
-        return a->capacity() < b->capacity();
-    });
+    const auto smallest = std::min_element(buffers.begin(), buffers.end(),
+                                           [](const auto& a, const auto& b) { return a->capacity() < b->capacity(); });
     if (smallest != buffers.end() && (*smallest)->capacity() < buffer->capacity()) *smallest = std::move(buffer);
 }
 

@@ -23,8 +23,7 @@ void scaleDown(const std::uint32_t* from, PictureSize fromSize, std::uint32_t* t
     const auto bounds = [](int source, int output) {
         std::vector<int> first(static_cast<std::size_t>(output) + 1);
         for (int i = 0; i <= output; ++i)
-            first[static_cast<std::size_t>(i)] =
-                static_cast<int>(static_cast<std::int64_t>(i) * source / output);
+            first[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<std::int64_t>(i) * source / output);
         for (int i = 1; i <= output; ++i)
             first[static_cast<std::size_t>(i)] =
                 std::max(first[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i) - 1] + 1);

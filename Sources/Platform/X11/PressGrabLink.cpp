@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -91,8 +91,7 @@ PressGrabLink::~PressGrabLink() {
     if (reader_.joinable()) reader_.join();
     ::close(socket_);
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
 }
 
 void PressGrabLink::read() {
@@ -148,8 +147,8 @@ std::optional<std::uint8_t> PressGrabLink::setGate(std::uint8_t gate, double sec
     message.gate = gate;
     message.serial = ++serial_;
     if (!running_ || !send(&message, sizeof message)) return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                                 std::chrono::duration<double>(seconds));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
     const std::uint32_t serial = message.serial;
     answered_.wait_until(lock, deadline, [&] { return !running_ || (held_ && held_->first == serial); });
     if (!held_ || held_->first != serial) return std::nullopt;

@@ -37,8 +37,8 @@ public:
     // Starts `program` for `display` (empty: $DISPLAY) with presses waiting `timeout` seconds;
     // null when it cannot be started. Call it on a thread that lives as long as the program
     // (the main thread): the helper is killed when the thread that started it ends.
-    static std::unique_ptr<PressGrabLink> start(const std::string& program, const std::string& display,
-                                                double timeout, Handlers handlers);
+    static std::unique_ptr<PressGrabLink> start(const std::string& program, const std::string& display, double timeout,
+                                                Handlers handlers);
     // Closes arvelo's end, stops the reader and reaps the helper (killed if it still runs).
     ~PressGrabLink();
     PressGrabLink(const PressGrabLink&) = delete;
@@ -74,7 +74,7 @@ private:
     std::atomic<bool> closing_{false};
     std::mutex mutex_;
     std::condition_variable answered_;
-    std::uint32_t serial_ = 0;                         // under mutex_
+    std::uint32_t serial_ = 0;                                    // under mutex_
     std::optional<std::pair<std::uint32_t, std::uint8_t>> held_;  // the last answer, under mutex_
     std::thread reader_;
 };

@@ -55,9 +55,14 @@ std::shared_ptr<RawInput> RawInput::open(std::shared_ptr<Connection> connection)
                                                   version->major_version, version->minor_version, pinches));
 }
 
-RawInput::RawInput(std::shared_ptr<Connection> connection, std::uint32_t bits, std::uint8_t opcode,
-                   std::uint16_t major, std::uint16_t minor, bool pinches)
-    : connection_(std::move(connection)), bits_(bits), opcode_(opcode), major_(major), minor_(minor), pinches_(pinches) {}
+RawInput::RawInput(std::shared_ptr<Connection> connection, std::uint32_t bits, std::uint8_t opcode, std::uint16_t major,
+                   std::uint16_t minor, bool pinches)
+    : connection_(std::move(connection)),
+      bits_(bits),
+      opcode_(opcode),
+      major_(major),
+      minor_(minor),
+      pinches_(pinches) {}
 
 void RawInput::select(std::uint32_t bits) {
     struct {

@@ -28,7 +28,7 @@ struct RawInputEvent {
         pinchBegin,     // a pinch began at (`rootX`, `rootY`)
         pinchUpdate,
         pinchEnd,
-        keyPress,       // a key went down (`keycode`); only while keys are wanted
+        keyPress,  // a key went down (`keycode`); only while keys are wanted
     };
     Kind kind = Kind::motion;
     std::uint32_t button = 0;  // 1 left, 2 middle, 3 right, 4-7 wheel

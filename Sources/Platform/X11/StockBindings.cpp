@@ -34,7 +34,8 @@ const std::vector<Manager>& managers() {
         // Desktop switching.
         all.push_back({"openbox", {{kUp, kControlAlt}, {kDown, kControlAlt}}});
         all.push_back({"xfwm4", {{kUp, kControlAlt}, {kDown, kControlAlt}}});
-        all.push_back({"marco", {{kUp, kControlAlt}, {kDown, kControlAlt}, {kLeft, kControlAlt}, {kRight, kControlAlt}}});
+        all.push_back(
+            {"marco", {{kUp, kControlAlt}, {kDown, kControlAlt}, {kLeft, kControlAlt}, {kRight, kControlAlt}}});
         all.push_back(
             {"metacity", {{kUp, kControlAlt}, {kDown, kControlAlt}, {kLeft, kControlAlt}, {kRight, kControlAlt}}});
         // The window list, and the workspaces by number.

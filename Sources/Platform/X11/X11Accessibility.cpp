@@ -76,20 +76,21 @@ ClientTable X11Accessibility::read(const std::vector<AccessElement>& elements, c
     return ClientTable::readSome(*connection_, needs.rootFacts, windows, windowFacts, deadline, fresh);
 }
 
-AccessResult X11Accessibility::copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) {
+AccessResult X11Accessibility::copyAttributeValue(const AccessElement& element, std::string_view attribute,
+                                                  double timeout) {
     const ClientTable table = read({element}, needsOf(element, attribute), Deadline::in(timeout));
     return answer(table, element, attribute, context());
 }
 
 std::vector<AccessResult> X11Accessibility::copyMultipleAttributeValues(const AccessElement& element,
-                                                                    const std::vector<std::string>& attributes,
-                                                                    double timeout) {
+                                                                        const std::vector<std::string>& attributes,
+                                                                        double timeout) {
     return copyAttributeValues({element}, attributes, timeout).front();
 }
 
 std::vector<std::vector<AccessResult>> X11Accessibility::copyAttributeValues(const std::vector<AccessElement>& elements,
-                                                                         const std::vector<std::string>& attributes,
-                                                                         double timeout) {
+                                                                             const std::vector<std::string>& attributes,
+                                                                             double timeout) {
     // One picture of the desktop with everything any of the answers needs.
     Needs needs;
     for (const AccessElement& element : elements)
@@ -125,7 +126,8 @@ std::optional<arvelo::Size> X11Accessibility::fittedSize(const AccessElement& el
     return arvelo::Size{double(fitted.width + decorationWidth), double(fitted.height + decorationHeight)};
 }
 
-AccessSettable X11Accessibility::isAttributeSettable(const AccessElement& element, std::string_view attribute, double timeout) {
+AccessSettable X11Accessibility::isAttributeSettable(const AccessElement& element, std::string_view attribute,
+                                                     double timeout) {
     const ClientTable table = read({element}, needsOfSettable(element, attribute), Deadline::in(timeout));
     return settable(table, element, attribute, context());
 }
@@ -142,8 +144,8 @@ std::vector<AccessSettable> X11Accessibility::areAttributesSettable(const std::v
     return answers;
 }
 
-AccessError X11Accessibility::setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
-                                            double timeout) {
+AccessError X11Accessibility::setAttributeValue(const AccessElement& element, std::string_view attribute,
+                                                const AccessValue& value, double timeout) {
     return setAttributeValues({element}, attribute, {value}, timeout).front();
 }
 
@@ -229,7 +231,8 @@ AccessError X11Accessibility::prepareWrite(const ClientTable& table, const Acces
         } else if ((attribute == ax::kMain || attribute == ax::kFocused) && flag) {
             if (*flag) transaction->activate(table.root.active == element.window);
         } else {
-            const bool known = settable(table, element, attribute, context()).error != AccessError::attributeUnsupported;
+            const bool known =
+                settable(table, element, attribute, context()).error != AccessError::attributeUnsupported;
             return known ? AccessError::illegalArgument : AccessError::attributeUnsupported;
         }
     }
@@ -278,11 +281,13 @@ AccessError X11Accessibility::performAction(const AccessElement& element, std::s
     return connection_->broken() ? AccessError::cannotComplete : AccessError::success;
 }
 
-AccessResult X11Accessibility::elementAtPosition(const AccessElement& application, arvelo::Point point, double timeout) {
+AccessResult X11Accessibility::elementAtPosition(const AccessElement& application, arvelo::Point point,
+                                                 double timeout) {
     writes_.await({}, true, Deadline::in(timeout));
     const ClientTable table = ClientTable::read(*connection_, rootfact::kStacking, fact::kGeometry | fact::kAttributes,
                                                 Deadline::in(timeout));
-    if (const AccessError error = validate(table, application, context()); error != AccessError::success) return {error, {}};
+    if (const AccessError error = validate(table, application, context()); error != AccessError::success)
+        return {error, {}};
     for (std::size_t i : table.clientsOf(application.pid)) {
         const WindowFacts& facts = table.clients[i];
         const auto frame = facts.frame();
@@ -298,7 +303,8 @@ std::uint32_t X11Accessibility::windowNumber(const AccessElement& element) {
 
 AccessObserverResult X11Accessibility::createObserver(std::int32_t pid) {
     const ClientTable table = ClientTable::read(*connection_, 0, 0, Deadline::in(kTrustTimeout));
-    if (const AccessError error = validate(table, AccessElement::application(pid), context()); error != AccessError::success)
+    if (const AccessError error = validate(table, AccessElement::application(pid), context());
+        error != AccessError::success)
         return {AccessError::invalidUIElement, nullptr};
     return {AccessError::success, std::make_unique<X11Observer>(connection_, events_, pid)};
 }

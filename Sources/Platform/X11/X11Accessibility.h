@@ -37,8 +37,9 @@ public:
 
     AccessResult copyAttributeValue(const AccessElement& element, std::string_view attribute, double timeout) override;
     AccessError setAttributeValue(const AccessElement& element, std::string_view attribute, const AccessValue& value,
-                              double timeout) override;
-    AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute, double timeout) override;
+                                  double timeout) override;
+    AccessSettable isAttributeSettable(const AccessElement& element, std::string_view attribute,
+                                       double timeout) override;
     std::vector<AccessSettable> areAttributesSettable(const std::vector<AccessElement>& elements,
                                                       std::string_view attribute, double timeout) override;
     AccessError performAction(const AccessElement& element, std::string_view action, double timeout) override;
@@ -60,11 +61,11 @@ public:
     WindowManagerTurnover windowManagerTurnover() override;
 
     std::vector<AccessResult> copyMultipleAttributeValues(const AccessElement& element,
-                                                      const std::vector<std::string>& attributes,
-                                                      double timeout) override;
+                                                          const std::vector<std::string>& attributes,
+                                                          double timeout) override;
     std::vector<std::vector<AccessResult>> copyAttributeValues(const std::vector<AccessElement>& elements,
-                                                           const std::vector<std::string>& attributes,
-                                                           double timeout) override;
+                                                               const std::vector<std::string>& attributes,
+                                                               double timeout) override;
     // Every window's request is sent before any answer is waited for.
     std::vector<AccessError> setAttributeValues(const std::vector<AccessElement>& elements, std::string_view attribute,
                                                 const std::vector<AccessValue>& values, double timeout) override;

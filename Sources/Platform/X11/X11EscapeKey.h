@@ -22,8 +22,7 @@ class X11EscapeKey : public std::enable_shared_from_this<X11EscapeKey> {
 public:
     // Null without XInput2 (no raw input).
     static std::shared_ptr<X11EscapeKey> make(std::shared_ptr<Connection> connection,
-                                              std::shared_ptr<RawInput> rawInput,
-                                              std::shared_ptr<Dispatcher> dispatch);
+                                              std::shared_ptr<RawInput> rawInput, std::shared_ptr<Dispatcher> dispatch);
 
     // Main thread: `handler` is called on the main thread at each press of Escape until the
     // returned token is dropped.

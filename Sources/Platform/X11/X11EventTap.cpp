@@ -60,9 +60,8 @@ public:
 };
 
 std::shared_ptr<X11EventTap> X11EventTap::make(std::shared_ptr<Connection> connection,
-                                               std::shared_ptr<RawInput> rawInput,
-                                               std::shared_ptr<Dispatcher> dispatch, std::string pressGrabProgram,
-                                               std::string display) {
+                                               std::shared_ptr<RawInput> rawInput, std::shared_ptr<Dispatcher> dispatch,
+                                               std::string pressGrabProgram, std::string display) {
     if (!rawInput) return nullptr;
     std::shared_ptr<X11EventTap> tap(new X11EventTap(std::move(connection), std::move(rawInput), std::move(dispatch),
                                                      std::move(pressGrabProgram), std::move(display)));
@@ -116,7 +115,8 @@ std::shared_ptr<PressGrabLink> X11EventTap::link() {
         PressGrabLink::start(pressGrabProgram_, display_, kDecisionTimeout, std::move(handlers));
     if (!started && !helperMissingLogged_) {
         helperMissingLogged_ = true;
-        logger_.error("The press helper " + (pressGrabProgram_.empty() ? std::string("arvelo-press-grab") : pressGrabProgram_) +
+        logger_.error("The press helper " +
+                      (pressGrabProgram_.empty() ? std::string("arvelo-press-grab") : pressGrabProgram_) +
                       " cannot be started: the canvas's event tap only observes presses (no framing, no title-strip "
                       "double clicks)");
     }

@@ -90,7 +90,7 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<PressGrabLink> link_;  // the helper; replaced on the main thread only
     ClickCounter clicks_{0.4, 4};
-    TapGate grabbed_;  // what the server's grabs cover now
+    TapGate grabbed_;                        // what the server's grabs cover now
     std::optional<xcb_timestamp_t> frozen_;  // the press waiting for the main thread's verdict
     // The last press decided on the main thread, in case the helper let it through before the
     // verdict reached it.

@@ -435,7 +435,8 @@ const std::uint8_t* X11PinCaptureBackend::readPixels(PixelLayout& layout, std::o
     const Deadline deadline = Deadline::in(kReplyTimeout);
     const auto [readWidth, readHeight] = readSize();
     const Area area = visibleArea();
-    const auto x = static_cast<std::int16_t>(std::min(area.x, 32767)), y = static_cast<std::int16_t>(std::min(area.y, 32767));
+    const auto x = static_cast<std::int16_t>(std::min(area.x, 32767)),
+               y = static_cast<std::int16_t>(std::min(area.y, 32767));
     const auto w = static_cast<std::uint16_t>(std::min(readWidth, 32767));
     const auto h = static_cast<std::uint16_t>(std::min(readHeight, 32767));
     layout = layoutFor(w);

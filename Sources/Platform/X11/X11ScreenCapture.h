@@ -22,10 +22,10 @@
 #include <xcb/shm.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <map>
 
 namespace platform::x11 {
 
@@ -80,7 +80,7 @@ private:
     // picture read of it (the part read, and the pixels while anyone holds them).
     struct Followed {
         xcb_damage_damage_t damage = XCB_NONE;
-        bool damaged = true;  // drawn into (or mapped, unmapped) since the last read
+        bool damaged = true;                      // drawn into (or mapped, unmapped) since the last read
         int x = 0, y = 0, width = 0, height = 0;  // the part of the frame read
         PictureSize out;                          // the picture's size (smaller when scaled)
         std::weak_ptr<const std::vector<std::uint32_t>> pixels;
@@ -106,8 +106,7 @@ private:
     void askCompositeVersion(Deadline deadline);
     void askDamageVersion(Deadline deadline);
     // The picture of `frame` read last, when it is of this part and nothing was drawn since.
-    std::optional<CapturedImage> keptPicture(xcb_window_t frame, int x, int y, int width, int height,
-                                             PictureSize out);
+    std::optional<CapturedImage> keptPicture(xcb_window_t frame, int x, int y, int width, int height, PictureSize out);
     // Redirects and follows `frame` (once), and starts its damage afresh before a read.
     void beginRead(xcb_window_t frame);
     void keep(xcb_window_t frame, int x, int y, int width, int height, const CapturedImage& image);

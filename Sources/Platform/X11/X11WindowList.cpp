@@ -174,7 +174,8 @@ X11WindowList::Listing X11WindowList::readListing() {
     std::vector<xcb_window_t> unmanagedWindows;
     for (const WindowFacts& f : otherAttributes.windows(deadline)) {
         complete = complete && f.answered;
-        if (f.exists && f.overrideRedirect && f.mapState == XCB_MAP_STATE_VIEWABLE) unmanagedWindows.push_back(f.window);
+        if (f.exists && f.overrideRedirect && f.mapState == XCB_MAP_STATE_VIEWABLE)
+            unmanagedWindows.push_back(f.window);
     }
     // The root's children are top-level windows of their own: another one shown, hidden or
     // moved leaves what the cache keeps of them, and the next list does not ask for it again.

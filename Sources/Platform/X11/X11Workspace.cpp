@@ -114,7 +114,8 @@ void X11Workspace::handle(const std::vector<EventRecord>& batch) {
     if (activeNow && (!activeBefore || activeBefore->pid != activeNow->pid)) didActivateApplication.notify(*activeNow);
     for (const RunningApplication& app : *now.applications) {
         const RunningApplication* earlier = findApp(*before.applications, app.pid);
-        if (earlier && earlier->hidden != app.hidden) (app.hidden ? didHideApplication : didUnhideApplication).notify(app);
+        if (earlier && earlier->hidden != app.hidden)
+            (app.hidden ? didHideApplication : didUnhideApplication).notify(app);
     }
     if (now.desktop != before.desktop) activeSpaceDidChange.notify();
 }

@@ -61,13 +61,13 @@ void TenvikController::importStandaloneSettings(platform::UserDefaults& defaults
 TenvikController::TenvikController(platform::Services services, KitShared shared,
                                    std::optional<std::string> applicationID, std::unique_ptr<PinManaging> pins)
     : services_(std::move(services)), shared_(std::move(shared)), applicationID_(std::move(applicationID)) {
-    focusLockManager_ = std::make_unique<FocusLockManager>(services_.workspace, services_.dispatch, *shared_.settings,
-                                                           applicationID_);
-    windowPinManager_ =
-        pins ? std::move(pins)
-             : std::make_unique<MultiPinManager>(
-                   PinServices{services_, shared_.settings, shared_.permissions, shared_.pinPreviewHost},
-                   applicationID_);
+    focusLockManager_ =
+        std::make_unique<FocusLockManager>(services_.workspace, services_.dispatch, *shared_.settings, applicationID_);
+    windowPinManager_ = pins
+                            ? std::move(pins)
+                            : std::make_unique<MultiPinManager>(
+                                  PinServices{services_, shared_.settings, shared_.permissions, shared_.pinPreviewHost},
+                                  applicationID_);
     hotKeyManager_ = std::make_unique<HotKeyManager>(services_.hotKeys);
     permissionWarningItem_ = makeItem(kPermissionWarningTitle, "openPermissionsFromMenu");
     focusStateItem_ = makeItem("Focus: Off", "");

@@ -39,14 +39,11 @@ std::string compositorAdvice(const std::string& windowManagerName) {
     const auto is = [&](const char* part) { return name.find(part) != std::string::npos; };
     if (is("xfwm4"))
         return "Turn on xfwm4's compositor: Window Manager Tweaks, Compositor, Enable display compositing.";
-    if (is("marco"))
-        return "Turn on Marco's compositor: gsettings set org.mate.Marco.general compositing-manager true";
+    if (is("marco")) return "Turn on Marco's compositor: gsettings set org.mate.Marco.general compositing-manager true";
     if (is("metacity"))
         return "Turn on Metacity's compositor: gsettings set org.gnome.metacity compositing-manager true";
-    if (is("kwin"))
-        return "Turn on KWin's compositor: Alt+Shift+F12, or the Compositor page of KDE's settings.";
-    if (is("mutter") || is("gnome shell"))
-        return "Mutter composites by itself: start it again (mutter --replace).";
+    if (is("kwin")) return "Turn on KWin's compositor: Alt+Shift+F12, or the Compositor page of KDE's settings.";
+    if (is("mutter") || is("gnome shell")) return "Mutter composites by itself: start it again (mutter --replace).";
     return "Start a compositing manager beside your window manager, such as xcompmgr or picom.";
 }
 

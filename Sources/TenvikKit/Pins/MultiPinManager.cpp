@@ -108,9 +108,8 @@ void MultiPinManager::unpin() {
         if (alive.expired()) return;
     }
     // Pins a callback started meanwhile stay.
-    std::erase_if(pins_, [&](const auto& pin) {
-        return std::find(releasing.begin(), releasing.end(), pin) != releasing.end();
-    });
+    std::erase_if(
+        pins_, [&](const auto& pin) { return std::find(releasing.begin(), releasing.end(), pin) != releasing.end(); });
     notifyStateChange();
 }
 

@@ -24,14 +24,13 @@ constexpr float kMaximumOpacity = 1.0f;
 
 // The mouse events after which an interaction may have to end: buttons going up, the pointer
 // moving, drags of any button.
-constexpr std::uint64_t kExitEventsMask =
-    platform::eventMask(platform::MouseEventType::leftMouseUp) |
-    platform::eventMask(platform::MouseEventType::rightMouseUp) |
-    platform::eventMask(platform::MouseEventType::mouseMoved) |
-    platform::eventMask(platform::MouseEventType::leftMouseDragged) |
-    platform::eventMask(platform::MouseEventType::rightMouseDragged) |
-    platform::eventMask(platform::MouseEventType::otherMouseUp) |
-    platform::eventMask(platform::MouseEventType::otherMouseDragged);
+constexpr std::uint64_t kExitEventsMask = platform::eventMask(platform::MouseEventType::leftMouseUp) |
+                                          platform::eventMask(platform::MouseEventType::rightMouseUp) |
+                                          platform::eventMask(platform::MouseEventType::mouseMoved) |
+                                          platform::eventMask(platform::MouseEventType::leftMouseDragged) |
+                                          platform::eventMask(platform::MouseEventType::rightMouseDragged) |
+                                          platform::eventMask(platform::MouseEventType::otherMouseUp) |
+                                          platform::eventMask(platform::MouseEventType::otherMouseDragged);
 
 // The surface of a controller without a view layer: it keeps nothing and draws nothing.
 class ModelSurface final : public PreviewSurface {
@@ -104,14 +103,12 @@ void PinPanelController::ensurePanel() {
     previewView_->onScrollEvent = begin;
 }
 
-bool PinPanelController::hasScreen() const {
-    return services_.screens && !services_.screens->screens().empty();
-}
+bool PinPanelController::hasScreen() const { return services_.screens && !services_.screens->screens().empty(); }
 
 void PinPanelController::updateFrame(const arvelo::Rect& bounds) {
     if (!hasScreen()) return;
-    const bool usable = isFinite(bounds.x) && isFinite(bounds.y) && isFinite(bounds.width) &&
-                        isFinite(bounds.height) && bounds.width > 1 && bounds.height > 1;
+    const bool usable = isFinite(bounds.x) && isFinite(bounds.y) && isFinite(bounds.width) && isFinite(bounds.height) &&
+                        bounds.width > 1 && bounds.height > 1;
     if (!usable) return;
     // The bounds are already in the top-left-origin space the panels use.
     frame_ = bounds;
@@ -175,8 +172,8 @@ void PinPanelController::startExitMonitors() {
         });
     };
     if (services_.mouseMonitor) {
-        if (auto monitor = services_.mouseMonitor->addGlobalMonitor(kExitEventsMask,
-                                                                    [check](const platform::MouseEvent&) { check(); })) {
+        if (auto monitor = services_.mouseMonitor->addGlobalMonitor(
+                kExitEventsMask, [check](const platform::MouseEvent&) { check(); })) {
             mouseMonitors_.push_back(std::move(monitor));
             return;
         }

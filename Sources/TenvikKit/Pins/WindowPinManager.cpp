@@ -131,8 +131,7 @@ void WindowPinManager::startPinning(const platform::RunningApplication& applicat
     if (task->isCancelled() || !requestGate_.isCurrent(token)) return;
     const auto keep = shared_from_this();
 
-    const WindowResolver::Result result =
-        resolver_.resolve({application.pid, application.localizedName});
+    const WindowResolver::Result result = resolver_.resolve({application.pid, application.localizedName});
     if (std::holds_alternative<PreviewError>(result)) {
         fail(kNotShareableMessage);
         return;
@@ -147,8 +146,8 @@ void WindowPinManager::startPinning(const platform::RunningApplication& applicat
     const AppSettings& settings = *services_.settings;
     panelController_.prepare(window, settings.pinOpacity(), settings.pinShowsBorder());
     const PinCaptureProfile profile = currentProfile(window);
-    auto backend = services_.platform.liveCapture->makeBackend(resolved.shareable, panelController_.displayLayer(),
-                                                                profile);
+    auto backend =
+        services_.platform.liveCapture->makeBackend(resolved.shareable, panelController_.displayLayer(), profile);
     auto stream = PinStream::make(services_.platform.dispatch, std::move(backend), profile);
     stream->onFailure = [weak = weak_from_this(), token](const platform::CaptureError& error) {
         if (auto self = weak.lock()) self->streamFailed(token, error);

@@ -14,8 +14,6 @@
 #pragma once
 
 #include "Platform/Services.h"
-#include "TenvikKit/Pins/PinnedWindowObserver.h"
-#include "TenvikKit/Pins/WindowRaiser.h"
 #include "TenvikKit/Pins/PinCaptureProfile.h"
 #include "TenvikKit/Pins/PinDisplay.h"
 #include "TenvikKit/Pins/PinManaging.h"
@@ -25,6 +23,8 @@
 #include "TenvikKit/Pins/PinStream.h"
 #include "TenvikKit/Pins/PinTask.h"
 #include "TenvikKit/Pins/PinnedWindow.h"
+#include "TenvikKit/Pins/PinnedWindowObserver.h"
+#include "TenvikKit/Pins/WindowRaiser.h"
 #include "TenvikKit/Pins/WindowResolver.h"
 
 #include <cstdint>
@@ -133,10 +133,10 @@ private:
     // Start.
     std::optional<platform::RunningApplication> chooseApplication() const;
     bool isSelfApplication(const platform::RunningApplication& application) const;
-    void startPinning(const platform::RunningApplication& application, bool hasAccessibilityAccess,
-                      std::uint64_t token, const std::shared_ptr<PinTask>& task);
-    void finishStart(const std::shared_ptr<PinStream>& stream, const PinnedWindow& window,
-                     bool hasAccessibilityAccess, std::uint64_t token, const std::shared_ptr<PinTask>& task,
+    void startPinning(const platform::RunningApplication& application, bool hasAccessibilityAccess, std::uint64_t token,
+                      const std::shared_ptr<PinTask>& task);
+    void finishStart(const std::shared_ptr<PinStream>& stream, const PinnedWindow& window, bool hasAccessibilityAccess,
+                     std::uint64_t token, const std::shared_ptr<PinTask>& task,
                      const std::optional<platform::CaptureError>& error);
     void streamFailed(std::uint64_t token, const platform::CaptureError& error);
     void tearDownPinResources();

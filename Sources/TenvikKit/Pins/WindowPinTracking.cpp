@@ -46,8 +46,8 @@ void WindowPinManager::observeWorkspaceNotifications() {
     };
     workspaceObservers_.push_back(workspace.didHideApplication.connect(refreshForOwner));
     workspaceObservers_.push_back(workspace.didUnhideApplication.connect(refreshForOwner));
-    workspaceObservers_.push_back(
-        workspace.activeSpaceDidChange.connect([later] { later([](WindowPinManager& pin) { pin.refreshPinnedWindow(); }); }));
+    workspaceObservers_.push_back(workspace.activeSpaceDidChange.connect(
+        [later] { later([](WindowPinManager& pin) { pin.refreshPinnedWindow(); }); }));
     if (services_.platform.screens)
         notificationObservers_.push_back(services_.platform.screens->didChangeParameters.connect(
             [later] { later([](WindowPinManager& pin) { pin.refreshPinnedWindow(); }); }));
@@ -179,10 +179,10 @@ void WindowPinManager::startRefreshTimer() {
     if (refreshTimer_.isValid() && refreshInterval_ == wanted) return;
     refreshTimer_.invalidate();
     refreshInterval_ = wanted;
-    refreshTimer_ = services_.platform.dispatch->scheduleTimer(
-        wanted, true, platform::RunLoopMode::common, [weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->refreshLater();
-        });
+    refreshTimer_ = services_.platform.dispatch->scheduleTimer(wanted, true, platform::RunLoopMode::common,
+                                                               [weak = weak_from_this()] {
+                                                                   if (auto self = weak.lock()) self->refreshLater();
+                                                               });
 }
 
 std::vector<PinDisplay> WindowPinManager::displays() const {

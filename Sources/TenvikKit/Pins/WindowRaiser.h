@@ -19,8 +19,7 @@ class WindowRaiser {
 public:
     static constexpr double kFrameMatchLimit = 180.0;
 
-    WindowRaiser(std::shared_ptr<platform::Accessibility> accessibility,
-                   std::shared_ptr<platform::Workspace> workspace)
+    WindowRaiser(std::shared_ptr<platform::Accessibility> accessibility, std::shared_ptr<platform::Workspace> workspace)
         : accessibility_(std::move(accessibility)), workspace_(std::move(workspace)) {}
 
     // True only when the window was found and raised.

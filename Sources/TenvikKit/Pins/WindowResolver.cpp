@@ -36,8 +36,8 @@ WindowResolver::WindowResolver(std::shared_ptr<platform::LiveCapture> capture, L
 WindowResolver::WindowResolver(std::shared_ptr<platform::LiveCapture> capture,
                                std::shared_ptr<platform::WindowList> windowList)
     : capture_(std::move(capture)) {
-    listWindows_ = [windowList](const platform::WindowListOptions& options)
-        -> std::optional<std::vector<platform::WindowInfo>> {
+    listWindows_ =
+        [windowList](const platform::WindowListOptions& options) -> std::optional<std::vector<platform::WindowInfo>> {
         if (!windowList) return std::nullopt;
         return windowList->windows(options);
     };

@@ -56,7 +56,8 @@ std::optional<HotKey> AppSettings::loadHotKey(const std::string& key, std::optio
         if (text.empty()) return std::nullopt;
         loaded = HotKey::fromText(text);
         if (!loaded) {
-            Log::app().error("settings: \"" + text + "\" in " + key + " is no shortcut; using " + shortcutText(fallback));
+            Log::app().error("settings: \"" + text + "\" in " + key + " is no shortcut; using " +
+                             shortcutText(fallback));
             return fallback;
         }
     } else {
@@ -105,7 +106,8 @@ AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, Notif
     const bool debugLogging = store.boolean(kDebugLoggingEnabledKey).value_or(false);
     const bool showsBorder = store.boolean(kPinShowsBorderKey).value_or(true);
     const std::int64_t fps = store.integer(kPinIdleFPSKey).value_or(0);
-    const auto allowed = store.stringArray(kFocusAllowedApplicationIDsKey).value_or(defaultFocusAllowedApplicationIDs());
+    const auto allowed =
+        store.stringArray(kFocusAllowedApplicationIDsKey).value_or(defaultFocusAllowedApplicationIDs());
 
     setPinOpacity(clampedOpacity(opacity));
     setLaunchAtLoginRequested(launchAtLogin);

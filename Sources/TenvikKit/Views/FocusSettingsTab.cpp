@@ -207,7 +207,8 @@ void FocusSettingsTab::finishChoosing(const std::optional<DesktopEntry>& picked)
     entry.identifier = *identifier;
     chosen_[*identifier] = entry;
     AppSettings& settings = *context_.shared.settings;
-    settings.setFocusAllowedApplicationIDs(FocusExceptionApp::adding(*identifier, settings.focusAllowedApplicationIDs()));
+    settings.setFocusAllowedApplicationIDs(
+        FocusExceptionApp::adding(*identifier, settings.focusAllowedApplicationIDs()));
     refreshApps();
 }
 

@@ -128,7 +128,8 @@ void drawKeyboard(QPainter& painter, const QRectF& box) {
     painter.setBrush(Qt::black);
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 5; ++column)
-            painter.drawRect(QRectF(box.left() + (3.2 + column * 2.5) * u, box.top() + (6 + row * 2.5) * u, 1.6 * u, 1.5 * u));
+            painter.drawRect(
+                QRectF(box.left() + (3.2 + column * 2.5) * u, box.top() + (6 + row * 2.5) * u, 1.6 * u, 1.5 * u));
     painter.drawRect(QRectF(box.left() + 5.5 * u, box.top() + 11 * u, 7 * u, 1.5 * u));
 }
 

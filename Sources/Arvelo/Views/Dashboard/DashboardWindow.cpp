@@ -687,7 +687,8 @@ void DashboardWindow::refreshSettings(const DashboardHost& c) {
 }
 
 void DashboardWindow::refreshStatus(const DashboardHost& c) {
-    const ShownStatus status{c.model().status.get(), statusDot(c.model().trusted.get(), c.model().statusSeverity.get())};
+    const ShownStatus status{c.model().status.get(),
+                             statusDot(c.model().trusted.get(), c.model().statusSeverity.get())};
     if (status == shownStatus_) return;
     shownStatus_ = status;
     ++rebuilds_.status;

@@ -184,7 +184,7 @@ WindowMapPanel::WindowMapPanel(const MapContent& content, std::weak_ptr<WindowMa
 }
 
 std::shared_ptr<WindowMap::Panel> WindowMapPanel::present(const MapContent& content, std::weak_ptr<WindowMap> map,
-                                                         const std::function<void(QWidget*)>& beforeShow) {
+                                                          const std::function<void(QWidget*)>& beforeShow) {
     auto* widget = new WindowMapPanel(content, std::move(map));
     if (beforeShow) beforeShow(widget);
     widget->show();

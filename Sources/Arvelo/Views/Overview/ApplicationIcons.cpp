@@ -69,8 +69,7 @@ QIcon ApplicationIcons::icon(const WindowRecord& record, int side) {
     return icon(record.windowNumber, record.applicationID(), record.icon(), side);
 }
 
-QIcon ApplicationIcons::icon(std::uint32_t window, const std::string& identity, const WindowIcon& fallback,
-                             int side) {
+QIcon ApplicationIcons::icon(std::uint32_t window, const std::string& identity, const WindowIcon& fallback, int side) {
     if (window != 0 && windowIconLookup()) {
         const quint64 key = (quint64(window) << 16) | quint64(std::clamp(side, 1, 0xFFFF));
         auto own = windowCache().constFind(key);

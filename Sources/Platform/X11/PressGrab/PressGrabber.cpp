@@ -26,13 +26,13 @@ constexpr std::array<std::uint8_t, 5> kPressButtons{1, 2, 3, 8, 9};
 
 bool isWheel(std::uint32_t xButton) { return xButton >= 4 && xButton <= 7; }
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 }  // namespace
 
 PressGrabber::PressGrabber(xcb_connection_t* connection, int socket, double timeout)
-    : c_(connection), root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root), socket_(socket),
+    : c_(connection),
+      root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+      socket_(socket),
       hold_(timeout) {}
 
 int PressGrabber::run() {
