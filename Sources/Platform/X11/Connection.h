@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Connection: the X11 backend's one connection to the X server. Owns the xcb connection, the
-// interned atoms, the event thread that reads the socket, and the bounded waits for replies
-// that every request of the backend goes through. Safe to use from any thread.
+// Connection: one connection of the X11 backend to the X server (the backend's own, the hot
+// keys', the captures' and the panel stacking's; docs/x11.md says why each is apart). Owns the
+// xcb connection, the interned atoms, the event thread that reads the socket, and the bounded
+// waits for replies that every request over it goes through. Safe to use from any thread.
 #pragma once
 
 #include "Platform/X11/AtomNames.h"
