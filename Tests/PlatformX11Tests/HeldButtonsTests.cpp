@@ -2,7 +2,8 @@
 // HeldButtonsTests.cpp: the held buttons kept from raw events over the answer of a pointer
 // query: unknown until a query anchors them, events the answer already holds not counted twice,
 // events handled before the anchor that came after its query counted, a button held on two
-// devices, a mapping that is not the identity or that changed, and too many events to replay.
+// devices, a mapping that is not the identity or that changed, too many events to replay, and
+// raw events selected only after a late answer of the XInput2 handshake.
 #include "Platform/Pointer.h"
 #include "Platform/X11/HeldButtons.h"
 
@@ -18,7 +19,7 @@ using namespace platform::x11;
 namespace {
 
 struct Step {
-    enum class Kind { press, release, anchor, anchorOtherMapping, mappingChanged };
+    enum class Kind { press, release, anchor, anchorOtherMapping, mappingChanged, awaitSelection, selected };
     Kind kind;
     std::uint32_t sequence;
     std::uint32_t button = 1;  // press and release: X's button; anchor: platform bits
@@ -52,6 +53,12 @@ void run(HeldButtons& held, const Step& step) {
             break;
         case Step::Kind::mappingChanged:
             held.mappingChanged(step.sequence);
+            break;
+        case Step::Kind::awaitSelection:
+            held.awaitSelection();
+            break;
+        case Step::Kind::selected:
+            held.selected(step.sequence);
             break;
     }
 }
@@ -87,6 +94,15 @@ TEST(HeldButtons, RawEventsCountOverTheAnswerOfAQuery) {
         {"the mapping changed after the anchor", {anchor(10, 0), {Step::Kind::mappingChanged, 12}}, std::nullopt},
         {"a query not after the mapping's change", {{Step::Kind::mappingChanged, 12}, anchor(12, 0)}, std::nullopt},
         {"a query after the mapping's change", {{Step::Kind::mappingChanged, 12}, anchor(13, 0)}, 0u},
+        {"raw events not selected yet: a query's answer does not count",
+         {{Step::Kind::awaitSelection, 0}, anchor(10, kLeftMouseButton)},
+         std::nullopt},
+        {"a query answered before the selection does not count",
+         {{Step::Kind::awaitSelection, 0}, anchor(10, kLeftMouseButton), {Step::Kind::selected, 12}, anchor(12, 0)},
+         std::nullopt},
+        {"a query after the selection anchors the events that follow",
+         {{Step::Kind::awaitSelection, 0}, {Step::Kind::selected, 12}, anchor(13, 0), press(14)},
+         kLeftMouseButton},
         {"the sequence numbers wrap around",
          {anchor(0xfffffffeu, 0), press(0xffffffffu), release(0), press(1)},
          kLeftMouseButton},

@@ -267,15 +267,39 @@ std::optional<X11Pieces> connectX11(platform::Services& services,
     return X11Pieces{backend, panels, std::move(compositorFollow)};
 }
 
+// Whether the X server offers XInput2, said once it is known: a handshake it left unanswered at
+// the start is asked again, and the line comes with its answer. (Without XInput2 at the start,
+// the drag controller says that docking by drag is off.)
+void sayRawInputAnswer(platform::x11::X11Backend& backend, const platform::Logger& logger) {
+    using Answer = platform::x11::RawInput::Answer;
+    switch (backend.rawInputAnswer()) {
+        case Answer::on:
+            return;
+        case Answer::absent:
+            logger.info("No XInput2 on this X server: the canvas's event tap is off");
+            return;
+        case Answer::unknown:
+            break;
+    }
+    logger.info(
+        "The X server did not answer the XInput2 handshake within 1 s: docking by drag starts once it answers (asked "
+        "again every 2 s)");
+    backend.onRawInputAnswer = [logger](Answer answer) {
+        logger.info(
+            answer == Answer::on
+                ? "The X server answered the XInput2 handshake: docking by drag and the canvas's event tap are on"
+                : "No XInput2 on this X server: docking by drag and the canvas's event tap are off");
+    };
+}
+
 // The canvas's event tap counts double clicks as the desktop does; a lost X connection ends the
 // program.
 void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger, QuitDeadline& deadline) {
     if (const auto& tap = backend.eventTap()) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         tap->setDoubleClick(hints->mouseDoubleClickInterval() / 1000.0, hints->mouseDoubleClickDistance());
-    } else {
-        logger.info("No XInput2 on this X server: the canvas's event tap is off");
     }
+    sayRawInputAnswer(backend, logger);
     // The same one line as when Qt's or Xlib's connection finds the server gone first.
     backend.onConnectionLost = [&deadline] {
         sayLostServer();

@@ -38,6 +38,18 @@ void HeldButtons::mappingChanged(std::uint32_t sequence) {
     mappingChangedAt_ = sequence;
 }
 
+void HeldButtons::awaitSelection() {
+    std::lock_guard lock(mutex_);
+    known_ = false;
+    awaitingSelection_ = true;
+}
+
+void HeldButtons::selected(std::uint32_t sequence) {
+    std::lock_guard lock(mutex_);
+    awaitingSelection_ = false;
+    selectedAt_ = sequence;
+}
+
 std::optional<std::uint32_t> HeldButtons::held() const {
     std::lock_guard lock(mutex_);
     if (!known_) return std::nullopt;
@@ -53,6 +65,8 @@ void HeldButtons::anchor(std::uint32_t buttons, std::uint32_t sequence, bool ide
     // A mapping read before its change was told, or raw events not kept that the answer does
     // not hold: the next read asks again.
     if (!identityMapping || (mappingChangedAt_ && !atOrAfter(sequence, *mappingChangedAt_ + 1))) return;
+    // An answer from before the raw events were selected holds presses no raw event will undo.
+    if (awaitingSelection_ || (selectedAt_ != 0 && !atOrAfter(sequence, selectedAt_ + 1))) return;
     if (lastDropped_ && atOrAfter(*lastDropped_, sequence)) return;
     for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i] = {(buttons & kBits[i]) != 0, {}};
     known_ = true;

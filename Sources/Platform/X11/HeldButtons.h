@@ -6,8 +6,10 @@
 // last request the server had handled) count over it, per device, so a button held on a mouse
 // and a touchpad at once is up only once both let go. The raw events name buttons before the
 // pointer's button mapping: only an identity mapping of the first three buttons is trusted, and
-// a change of the mapping forgets everything until the next anchor. Fed on the event thread,
-// asked from any thread (its one lock guards that hand-off).
+// a change of the mapping forgets everything until the next anchor. While the raw events are
+// not yet selected (the XInput2 handshake still waits for its answer) nothing is known and no
+// anchor counts, until one made after their selection. Fed on the event thread, asked from any
+// thread (its one lock guards that hand-off).
 #pragma once
 
 #include "Platform/X11/RawInput.h"
@@ -27,6 +29,10 @@ public:
     void take(const RawInputEvent& event);
     // Event thread: the pointer's button mapping changed (a MappingNotify after request `sequence`).
     void mappingChanged(std::uint32_t sequence);
+    // The raw events are not selected yet: nothing counts until selected() says they are.
+    void awaitSelection();
+    // Request `sequence` selected the raw events: anchors of later requests count.
+    void selected(std::uint32_t sequence);
 
     // The held buttons as platform button bits (left, right, other); absent when not known.
     std::optional<std::uint32_t> held() const;
@@ -49,6 +55,8 @@ private:
     bool known_ = false;
     std::uint32_t anchoredAt_ = 0;
     std::optional<std::uint32_t> mappingChangedAt_;
+    bool awaitingSelection_ = false;
+    std::uint32_t selectedAt_ = 0;
     std::array<Button, 3> buttons_{};  // left, middle, right (X's buttons 1, 2, 3)
     std::deque<RawInputEvent> recent_;
     std::optional<std::uint32_t> lastDropped_;  // the sequence of the last event let go of

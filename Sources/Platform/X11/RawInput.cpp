@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// RawInput: the XInput2 version handshake, the selection on the root, and decoding the raw
-// button, motion and pinch events.
+// RawInput: the XInput2 version handshake (asked again while unanswered), the selection on the
+// root, and decoding the raw button, motion and pinch events.
 #include "Platform/X11/RawInput.h"
 
 #include <xcb/xinput.h>
@@ -25,46 +25,57 @@ constexpr std::uint32_t kPinchCancelledFlag = 1;
 double fixed1616(std::int32_t value) { return value / 65536.0; }
 }  // namespace
 
-std::shared_ptr<RawInput> RawInput::open(std::shared_ptr<Connection> connection) {
-    xcb_connection_t* c = connection->xcb();
-    const Deadline deadline = Deadline::in(kHandshakeTimeout);
-    // Asked and answered before the look-up, which then does not wait.
-    xcb_prefetch_extension_data(c, &xcb_input_id);
-    if (!connection->sync(deadline)) return nullptr;
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
-    if (!extension || !extension->present) return nullptr;
-    auto version = connection->await<xcb_input_xi_query_version_reply_t>(
-        xcb_input_xi_query_version(c, kWantedMajor, kWantedMinor), deadline);
-    if (!version || version->major_version < kWantedMajor ||
-        (version->major_version == kWantedMajor && version->minor_version < kNeededMinor))
-        return nullptr;
-    const bool pinches = version->major_version > kWantedMajor || version->minor_version >= kPinchMinor;
+RawInput::RawInput(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
 
-    struct {
-        xcb_input_event_mask_t head;
-        std::uint32_t bits;
-    } mask{};
-    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-    mask.head.mask_len = 1;
-    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-                XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
-    if (pinches) mask.bits |= (1u << kPinchBeginEvent) | (1u << kPinchUpdateEvent) | (1u << kPinchEndEvent);
-    xcb_input_xi_select_events(c, connection->root(), 1, &mask.head);
-    if (!connection->sync(deadline)) return nullptr;
-    return std::shared_ptr<RawInput>(new RawInput(connection, mask.bits, extension->major_opcode,
-                                                  version->major_version, version->minor_version, pinches));
+std::shared_ptr<RawInput> RawInput::open(std::shared_ptr<Connection> connection) {
+    auto raw = std::make_shared<RawInput>(std::move(connection));
+    return raw->handshake(kHandshakeTimeout) == Answer::on ? raw : nullptr;
 }
 
-RawInput::RawInput(std::shared_ptr<Connection> connection, std::uint32_t bits, std::uint8_t opcode, std::uint16_t major,
-                   std::uint16_t minor, bool pinches)
-    : connection_(std::move(connection)),
-      bits_(bits),
-      opcode_(opcode),
-      major_(major),
-      minor_(minor),
-      pinches_(pinches) {}
+RawInput::Answer RawInput::handshake(double timeout) {
+    std::lock_guard lock(handshakeMutex_);
+    if (answer_ != Answer::unknown) return answer_;
+    if (timeout <= 0) return Answer::unknown;
+    answer_ = ask(timeout);
+    return answer_;
+}
 
-void RawInput::select(std::uint32_t bits) {
+RawInput::Answer RawInput::ask(double timeout) {
+    xcb_connection_t* c = connection_->xcb();
+    const Deadline deadline = Deadline::in(timeout);
+    // Asked and answered before the look-up, which then does not wait. A handshake asked
+    // again finds the extension's request already sent, and its answer in once the sync is.
+    xcb_prefetch_extension_data(c, &xcb_input_id);
+    if (!connection_->sync(deadline)) return Answer::unknown;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present) return Answer::absent;
+    auto version = connection_->await<xcb_input_xi_query_version_reply_t>(
+        xcb_input_xi_query_version(c, kWantedMajor, kWantedMinor), deadline);
+    if (version.status == ReplyStatus::timedOut || version.status == ReplyStatus::lost) return Answer::unknown;
+    if (!version || version->major_version < kWantedMajor ||
+        (version->major_version == kWantedMajor && version->minor_version < kNeededMinor))
+        return Answer::absent;
+    const bool pinches = version->major_version > kWantedMajor || version->minor_version >= kPinchMinor;
+
+    std::uint32_t bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
+                         XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (pinches) bits |= (1u << kPinchBeginEvent) | (1u << kPinchUpdateEvent) | (1u << kPinchEndEvent);
+    major_ = version->major_version;
+    minor_ = version->minor_version;
+    pinches_ = pinches;
+    opcode_ = extension->major_opcode;
+    {
+        std::lock_guard selection(mutex_);
+        bits_ = bits;
+        selectedAt_ = select(keysWanted_ ? bits | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : bits);
+    }
+    // The selection is in place once the server has handled it; a selection it has not
+    // handled yet comes into force when it does, so a late sync still counts as on.
+    connection_->sync(deadline);
+    return Answer::on;
+}
+
+std::uint32_t RawInput::select(std::uint32_t bits) {
     struct {
         xcb_input_event_mask_t head;
         std::uint32_t bits;
@@ -72,15 +83,17 @@ void RawInput::select(std::uint32_t bits) {
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
     mask.bits = bits;
-    xcb_input_xi_select_events(connection_->xcb(), connection_->root(), 1, &mask.head);
+    const xcb_void_cookie_t cookie = xcb_input_xi_select_events(connection_->xcb(), connection_->root(), 1, &mask.head);
     connection_->flush();
+    return cookie.sequence;
 }
 
 void RawInput::setKeysWanted(bool wanted) {
     std::lock_guard lock(mutex_);
     if (wanted == keysWanted_) return;
     keysWanted_ = wanted;
-    select(wanted ? bits_ | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : bits_);
+    // Before the handshake's answer nothing is selected: the answer selects keys along.
+    if (bits_ != 0) select(wanted ? bits_ | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS : bits_);
 }
 
 std::optional<RawInputEvent> RawInput::decode(const xcb_generic_event_t& event, std::uint8_t extension) {
@@ -135,7 +148,9 @@ std::optional<RawInputEvent> RawInput::decode(const xcb_generic_event_t& event, 
 }
 
 void RawInput::take(const xcb_generic_event_t& event) {
-    const auto decoded = decode(event, opcode_);
+    const std::uint8_t opcode = opcode_.load();
+    if (opcode == 0) return;
+    const auto decoded = decode(event, opcode);
     if (!decoded) return;
     std::vector<std::shared_ptr<Observer>> live;
     {

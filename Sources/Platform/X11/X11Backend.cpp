@@ -17,9 +17,14 @@
 namespace platform::x11 {
 
 std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> dispatch, const char* display) {
+    return connect(std::move(dispatch), display, Options{});
+}
+
+std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> dispatch, const char* display,
+                                                Options options) {
     auto connection = Connection::open(display);
     if (!connection) return nullptr;
-    std::shared_ptr<X11Backend> backend(new X11Backend(std::move(connection), std::move(dispatch)));
+    std::shared_ptr<X11Backend> backend(new X11Backend(std::move(connection), std::move(dispatch), options));
     // The event tap's grabs are held by a helper of the program's (docs/input-tap.md).
     if (backend->rawInput_)
         backend->eventTap_ =
@@ -48,13 +53,17 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
         [weak, dispatch = backend->dispatch_] {
             dispatch->async([weak] {
                 auto self = weak.lock();
-                if (self && self->onConnectionLost) self->onConnectionLost();
+                if (!self) return;
+                self->inputRetry_.reset();
+                if (self->onConnectionLost) self->onConnectionLost();
             });
         });
+    if (backend->rawInputAnswer() == RawInput::Answer::unknown) backend->askForRawInputAgain();
     return backend;
 }
 
-X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch)
+X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch,
+                       const Options& options)
     : connection_(std::move(connection)),
       dispatch_(std::move(dispatch)),
       events_(std::make_shared<EventHub>(dispatch_, connection_->randrEventBase(), connection_->root())),
@@ -65,9 +74,16 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
       screens_(std::make_shared<X11Screens>(connection_, events_)),
       workspace_(std::make_shared<X11Workspace>(connection_, events_)),
       screenCapture_(std::make_shared<X11ScreenCapture>(connection_, windowList_)),
-      rawInput_(RawInput::open(connection_)) {
+      rawInput_(std::make_shared<RawInput>(connection_)) {
+    // Unanswered is not absent: the observation stays, silent until a later answer selects it.
+    const RawInput::Answer answer = rawInput_->handshake(options.inputHandshakeTimeout);
+    if (answer == RawInput::Answer::absent) rawInput_.reset();
     if (rawInput_) {
         heldButtons_ = std::make_shared<HeldButtons>();
+        if (answer == RawInput::Answer::on)
+            heldButtons_->selected(rawInput_->selectedAt());
+        else
+            heldButtons_->awaitSelection();
         heldObservation_ = rawInput_->observe([held = heldButtons_](const RawInputEvent& event) { held->take(event); });
     }
     pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_);
@@ -77,6 +93,26 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
 }
 
 X11Backend::~X11Backend() { connection_->stop(); }
+
+RawInput::Answer X11Backend::rawInputAnswer() const {
+    return rawInput_ ? rawInput_->answer() : RawInput::Answer::absent;
+}
+
+void X11Backend::askForRawInputAgain() {
+    inputRetry_ = HandshakeRetry::start(
+        dispatch_,
+        [raw = rawInput_, held = heldButtons_](double timeout) {
+            const RawInput::Answer answer = raw->handshake(timeout);
+            if (answer == RawInput::Answer::on) held->selected(raw->selectedAt());
+            return answer;
+        },
+        [weak = weak_from_this()](RawInput::Answer answer) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->inputRetry_.reset();
+            if (self->onRawInputAnswer) self->onRawInputAnswer(answer);
+        });
+}
 
 void X11Backend::setCaptureLogger(Logger logger) { liveCapture_->setLogger(std::move(logger)); }
 
