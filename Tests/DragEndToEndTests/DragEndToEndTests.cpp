@@ -6,9 +6,11 @@
 // edge docks the window there at half the width; a drag onto the middle of another tile makes
 // the two windows tabs of that tile; dragging the bottom-right corner of a docked window moves
 // its seam; a drag that lands nowhere puts the window back; a window held at the screen edge
-// until openbox switches desktops is still docked on the desktop it started on. A screenshot
-// is taken mid-drag.
+// until openbox switches desktops is still docked on the desktop it started on; a drag made of
+// pointer warps (no raw motion) shows its preview and drops where the preview said. A
+// screenshot is taken mid-drag.
 #include "ArveloTest.h"
+#include "ServerStacking.h"
 #include "UserInput.h"
 #include "Wait.h"
 
@@ -16,8 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using namespace e2e;
 
@@ -26,6 +30,8 @@ namespace {
 const std::vector<std::string> kFixture = {"org.vomira.ArveloFixture"};
 constexpr double kFewBeats = 15;  // seconds: start-up plus a few 0.7 s beats
 constexpr int kGrip = 60;         // pixels from a frame's left edge to where its title bar is grabbed
+constexpr int kTolerance = 2;     // pixels
+constexpr int kGap = 8;           // the arranger's default gap between tiles
 
 class DragEndToEnd : public ArveloTest {
 protected:
@@ -88,6 +94,37 @@ protected:
     }
     static std::pair<xcb_window_t, Frame> widest(const Frames& frames) {
         return pick(frames, [](const Frame& a, const Frame& b) { return a.width > b.width; });
+    }
+    // The drop preview while the button is held: arvelo's large panel once it has held still
+    // for a moment; none when none shows.
+    std::optional<Frame> heldPreview() {
+        Stacking stacking;
+        const pid_t arvelo = session.arvelo()->pid();
+        std::optional<Frame> last;
+        int still = 0;
+        waitUntil(kFewBeats, [&] {
+            std::optional<Frame> now;
+            for (const Panel& p : stacking.panelsOf(arvelo))
+                if (p.frame.width >= 100 && p.frame.height >= 100) now = p.frame;
+            still = now && now == last ? still + 1 : 0;
+            last = now;
+            return still >= 6;
+        });
+        return still >= 6 ? last : std::nullopt;
+    }
+    // The tile the arranger's diagnostics say holds the window.
+    std::optional<Frame> tileHolding(xcb_window_t window) {
+        const auto report = diagnostics();
+        if (!report.is_object() || !report.contains("layouts")) return std::nullopt;
+        for (const auto& layout : report["layouts"])
+            for (const auto& tile : layout["tiles"])
+                for (const auto& key : tile["windows"])
+                    if (key.is_string() && isKeyOf(key.get<std::string>(), window)) {
+                        double x = 0, y = 0, w = 0, h = 0;
+                        std::sscanf(tile.value("frame", "").c_str(), "{{%lf, %lf}, {%lf, %lf}}", &x, &y, &w, &h);
+                        return Frame{int(x), int(y), int(w), int(h)};
+                    }
+        return std::nullopt;
     }
     // The arranger's key of a client window ("<pid>:<window>:<hash>").
     static bool isKeyOf(const std::string& key, xcb_window_t window) {
@@ -256,4 +293,41 @@ TEST_F(DragEndToEnd, AWindowDroppedWhereNothingDocksGoesBack) {
                                       << " during the drag\n"
                                       << describe(back);
     EXPECT_EQ(back, tiled) << describe(back);
+}
+
+// Remote-desktop servers and keyboard-driven mouse tools move the pointer with absolute XTest
+// motion: the pointer warps and makes no raw motion, while openbox moves the window it drags.
+// The preview shows while the button is held, and the drop docks the window where it said.
+TEST_F(DragEndToEnd, ATitleBarDragMadeOfPointerWarpsShowsThePreviewAndDropsWhereItSaid) {
+    const Frames tiled = arranged();
+    ASSERT_EQ(tiled.size(), 3u) << describe(tiled);
+    const auto [window, frame] = narrowest(tiled);
+    ASSERT_GT(frame.x, 100) << "a window that is not on the left yet\n" << describe(tiled);
+    const int fromX = frame.x + kGrip, fromY = frame.y + 8;
+    const int toX = 6, toY = fromY + 40;
+
+    std::vector<std::string> chain = {"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+        chain.insert(chain.end(), {"sleep", "0.1", "mousemove", std::to_string(fromX + (toX - fromX) * i / kSteps),
+                                   std::to_string(fromY + (toY - fromY) * i / kSteps)});
+    xdotool(chain);
+    const std::optional<Frame> preview = heldPreview();
+    screenshot("drag-mid-warped.png");
+    releaseButton();
+    ASSERT_TRUE(preview) << "no drop preview showed while the window was held\n" << diagnostics()["dragTrace"].dump(2);
+
+    std::optional<Frame> tile;
+    EXPECT_TRUE(waitUntil(kFewBeats,
+                          [&, &window = window] {
+                              tile = tileHolding(window);
+                              return tile && tile->near(*preview, kGap + kTolerance);
+                          }))
+        << "the preview showed " << preview->text() << ", the window docked in "
+        << (tile ? tile->text() : std::string("no tile")) << "\n"
+        << diagnostics().dump(2);
+    const auto report = diagnostics();
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["lastDrop"]["edge"], "left") << report["dragTrace"].dump(2);
+    EXPECT_TRUE(isKeyOf(report["lastDrop"].value("source", ""), window));
 }

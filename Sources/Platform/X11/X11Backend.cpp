@@ -38,13 +38,14 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
     std::weak_ptr<X11Backend> weak = backend;
     backend->connection_->start(
         [events = backend->events_, raw = backend->rawInput_, capture = backend->screenCapture_,
-         compositor = backend->compositorWatch_, turnover = backend->managerTurnover_,
-         held = backend->heldButtons_](const xcb_generic_event_t& event) {
+         compositor = backend->compositorWatch_, turnover = backend->managerTurnover_, held = backend->heldButtons_,
+         mouse = backend->mouseMonitor_](const xcb_generic_event_t& event) {
             // The manager's changes of hands first: a pass writing windows checks them.
             turnover->take(event);
             events->take(event);
             capture->take(event);
             if (raw) raw->take(event);
+            if (mouse) mouse->take(event);
             if (held && (event.response_type & 0x7f) == XCB_MAPPING_NOTIFY &&
                 reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request == XCB_MAPPING_POINTER)
                 held->mappingChanged(event.full_sequence);

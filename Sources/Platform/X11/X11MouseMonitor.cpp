@@ -57,18 +57,8 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
                 otherMotion();
                 return;
             }
-            // The common case, kept short: motion within a press on our own window, or while
-            // a drag step still waits for the main thread.
-            if (ownSequence_) return;
-            if (dragStep_.load(std::memory_order_relaxed) != DragStep::none) {
-                DragStep waiting = DragStep::waiting;
-                dragStep_.compare_exchange_strong(waiting, DragStep::waitingStale);
-                return;
-            }
-            if (auto e = pointerEvent(MouseEventType::leftMouseDragged)) {
-                dragStep_ = DragStep::waiting;
-                post(*e);
-            }
+            rawMotionInPress_ = true;
+            leftMotion(true);
             return;
         case RawInputEvent::Kind::buttonPress: {
             if (event.button == kRightButton) {
@@ -83,8 +73,12 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
             leftDown_ = true;
             const PressedWindow pressed = windowUnderPointer();
             ownSequence_ = pressed.own;
+            pressedTopLevel_ = pressed.topLevel;
+            rawMotionInPress_ = false;
+            lastStepPlace_.reset();
             if (ownSequence_) return;
             if (auto e = pointerEvent(MouseEventType::leftMouseDown)) {
+                lastStepPlace_ = e->location;
                 if (pressed.client != XCB_WINDOW_NONE) {
                     e->windowNumber = pressed.client;
                     e->windowFrame = pressed.frame;
@@ -104,6 +98,7 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
             }
             if (event.button != kLeftButton) return;
             leftDown_ = false;
+            pressedTopLevel_ = XCB_WINDOW_NONE;
             if (ownSequence_) {
                 ownSequence_ = false;
                 return;
@@ -118,6 +113,38 @@ void X11MouseMonitor::observe(const RawInputEvent& event) {
         case RawInputEvent::Kind::keyPress:
             return;
     }
+}
+
+void X11MouseMonitor::take(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
+    const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+    // The window pressed moved (heard through the root's SubstructureNotify). A window manager
+    // moves it after the pointer, so where the pointer is now is where the drag has come. Raw
+    // motion, where there is any, is followed alone: it comes first, and counting the window's
+    // move too would tell each step twice.
+    if (!leftDown_ || ownSequence_ || rawMotionInPress_ || pressedTopLevel_ == XCB_WINDOW_NONE ||
+        notify.event != connection_->root() || notify.window != pressedTopLevel_)
+        return;
+    leftMotion(false);
+}
+
+void X11MouseMonitor::leftMotion(bool fromRawMotion) {
+    // The common case, kept short: motion within a press on our own window, or while a drag
+    // step still waits for the main thread.
+    if (ownSequence_) return;
+    if (dragStep_.load(std::memory_order_relaxed) != DragStep::none) {
+        DragStep waiting = DragStep::waiting;
+        dragStep_.compare_exchange_strong(waiting, DragStep::waitingStale);
+        return;
+    }
+    auto e = pointerEvent(MouseEventType::leftMouseDragged);
+    if (!e) return;
+    // A window that moved while the pointer stayed (a restack, the manager's own placement) is
+    // no step.
+    if (!fromRawMotion && e->location && e->location == lastStepPlace_) return;
+    lastStepPlace_ = e->location;
+    dragStep_ = DragStep::waiting;
+    post(*e);
 }
 
 void X11MouseMonitor::otherMotion() {
@@ -154,6 +181,7 @@ X11MouseMonitor::PressedWindow X11MouseMonitor::windowUnderPointer() {
         auto pointer = connection_->await<xcb_query_pointer_reply_t>(xcb_query_pointer(c, window), deadline);
         if (!pointer || pointer->child == XCB_WINDOW_NONE) return pressed;
         window = pointer->child;
+        if (depth == 0) pressed.topLevel = window;
         // Asked together: the top-level window's outer frame, and whether this window is a
         // client (WM_STATE) and whose (_NET_WM_PID).
         Pending<xcb_get_geometry_reply_t> geometry;

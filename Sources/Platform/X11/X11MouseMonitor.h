@@ -6,7 +6,11 @@
 // own windows is not delivered, nor the drag and the release that follow it. Drag steps are
 // coalesced: while one waits for the main thread or is handled there, later motion is not
 // queried; once it has been handled, a step follows without a position (its receiver asks where
-// the pointer is), so the last motion before a hold is never lost and the steps come in order. The right and
+// the pointer is), so the last motion before a hold is never lost and the steps come in order.
+// A pointer that moves without raw motion (warped: absolute XTest motion from remote-desktop
+// servers and keyboard-driven mouse tools) is followed through the window it drags: while the
+// left button is held, each move of the top-level window pressed (the frame the window manager
+// moves under the pointer) counts as motion, until raw motion comes in that press. The right and
 // other buttons' releases and drags and the pointer's moves are looked at only while a monitor
 // asks for them, are coalesced the same way, and are delivered wherever they happen.
 #pragma once
@@ -34,6 +38,8 @@ public:
 
     // Event thread: one raw event (public for the benchmark and the tests of the filter).
     void observe(const RawInputEvent& event);
+    // Event thread: one event of the connection; the moves of the root's children are looked at.
+    void take(const xcb_generic_event_t& event);
 
     // Modifier flags of an X key and button mask.
     static std::uint64_t modifierFlags(std::uint32_t xMask);
@@ -52,6 +58,7 @@ private:
     // The client window under the pointer (found through the window manager's frame) and the
     // frame's outer rectangle, read as a press happens.
     struct PressedWindow {
+        xcb_window_t topLevel = XCB_WINDOW_NONE;  // the root's child (a window manager's frame)
         xcb_window_t client = XCB_WINDOW_NONE;
         std::optional<arvelo::Rect> frame;
         bool own = false;  // a window of this program
@@ -59,6 +66,8 @@ private:
     PressedWindow windowUnderPointer();
     void post(MouseEvent event);
     void pinch(const RawInputEvent& event);
+    // Motion with the left button held: a drag step, or a mark on the one that waits.
+    void leftMotion(bool fromRawMotion);
     // Motion with the left button up: a drag of the right or other button, or a move.
     void otherMotion();
     bool wanted(MouseEventType type) const { return (wanted_.load(std::memory_order_relaxed) & eventMask(type)) != 0; }
@@ -79,6 +88,11 @@ private:
     bool rightDown_ = false;
     bool otherDown_ = false;
     double lastScale_ = 1;
+    // The top-level window under the pointer at the left press, whether raw motion came since,
+    // and where the event thread last told a drag step (or the press) to be.
+    xcb_window_t pressedTopLevel_ = XCB_WINDOW_NONE;
+    bool rawMotionInPress_ = false;
+    std::optional<arvelo::Point> lastStepPlace_;
     // Shared: whether a drag step is queued or being handled, and whether motion came since
     // it was queued that no step has followed yet. Only the event thread leaves `none`, and only
     // the main thread goes back to it.
