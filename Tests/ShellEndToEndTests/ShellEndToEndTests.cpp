@@ -6,13 +6,16 @@
 // and without an X11 display it refuses with a message. A quit while the X server answers
 // nothing (stopped) still ends the process within a bound, and leaves the recovery file as it
 // was: the next start puts every window back from it. Two displays of one user keep their own
-// recovery: the quit of one never takes the other's.
+// recovery: the quit of one never takes the other's. Too few file descriptors to start on end a
+// start at once; running out of them while arranging puts the windows back, keeps later
+// launches within their bound, and says so in its own line (the X server is not blamed).
 #include "ArveloTest.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -372,5 +375,73 @@ TEST_F(ShellEndToEnd, WithoutAnX11DisplayItRefusesWithAMessage) {
         ASSERT_TRUE(status);
         EXPECT_NE(*status, 0);
         EXPECT_NE(log("refused.log").find(c.says), std::string::npos) << log("refused.log");
+    }
+}
+
+namespace {
+
+// The lowest descriptor number a process has free.
+int lowestFreeDescriptor(pid_t pid) {
+    int fd = 0;
+    while (fs::exists("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd))) ++fd;
+    return fd;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST_F(ShellEndToEnd, AStartWithTooFewFileDescriptorsEndsAtOnceWithItsOwnLine) {
+    openWindows();
+    const auto original = settledFrames();
+    ASSERT_EQ(original.size(), 5u) << session.describe(original);
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess& arvelo = session.start("/usr/bin/prlimit", {"--nofile=24:24", ARVELO_PATH},
+                                         session.home.environment(), session.home.path("arvelo.log").string());
+    EXPECT_EQ(arvelo.waitForExit(5), 1) << log();
+    EXPECT_LT(secondsSince(started), 5);
+    EXPECT_NE(log().find("arvelo: only 24 file descriptors may be open (ulimit -n)"), std::string::npos) << log();
+    EXPECT_EQ(log().find("X server"), std::string::npos) << log();
+    EXPECT_EQ(allFrames(), original) << "nothing was arranged";
+}
+
+TEST_F(ShellEndToEnd, RunningOutOfFileDescriptorsPutsTheWindowsBackAndKeepsLaterLaunchesWithinTheirBound) {
+    openWindows();
+    const auto original = settledFrames();
+    ASSERT_EQ(original.size(), 5u) << session.describe(original);
+    ChildProcess& arvelo = session.runArvelo();
+    Frames frames;
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+        frames = session.probe.framesOf(kStandardPrograms);
+        return tiled(frames, original, 2);
+    })) << session.describe(frames);
+    ASSERT_TRUE(listening()) << log();
+
+    // Its limit is lowered to what it has open and four more.
+    const pid_t pid = arvelo.pid();
+    const std::string limit = std::to_string(lowestFreeDescriptor(pid) + 4);
+    ASSERT_EQ(std::system(("prlimit --pid " + std::to_string(pid) + " --nofile=" + limit + ":" + limit).c_str()), 0);
+
+    // A later launch ends within its bound.
+    const auto started = std::chrono::steady_clock::now();
+    ChildProcess& later =
+        session.start(ARVELO_PATH, {}, session.home.environment(), session.home.path("later.log").string());
+    EXPECT_TRUE(later.waitForExit(5)) << log("later.log");
+    EXPECT_LT(secondsSince(started), 5.5) << log("later.log");
+
+    // The running one says why it ends, and puts every window back first.
+    EXPECT_EQ(arvelo.waitForExit(15), 1) << log();
+    EXPECT_NE(log().find("arvelo: out of file descriptors (at most " + limit + " may be open"), std::string::npos)
+        << log();
+    EXPECT_EQ(log().find("lost the connection"), std::string::npos) << log();
+    EXPECT_EQ(log().find("The quit did not finish within its bound"), std::string::npos) << log();
+    const auto restored = allFrames();
+    for (const auto& [window, frame] : original) {
+        ASSERT_TRUE(restored.count(window)) << window;
+        EXPECT_TRUE(restored.at(window).near(frame, kTolerance))
+            << window << " was " << frame.text() << ", is " << restored.at(window).text() << "\n"
+            << log();
     }
 }

@@ -87,6 +87,8 @@ public:
     // Asks the application to quit: the answer of shouldTerminate() decides, and a quit that
     // goes through runs willTerminate() and then onTerminate.
     void requestTerminate();
+    // The same, the process then ending with `exitStatus` (a quit the program itself had to make).
+    void requestTerminate(int exitStatus);
     TerminateReply shouldTerminate();
     void willTerminate();
     // The desktop session is ending: it must not be held up. Puts the windows back at once

@@ -9,6 +9,7 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Map/WindowMap.h"
 #include "Arvelo/Shell/Application.h"
+#include "Arvelo/Shell/DescriptorWatch.h"
 #include "Arvelo/Shell/EntryIcons.h"
 #include "Arvelo/Shell/KitWindowsHost.h"
 #include "Arvelo/Shell/LaunchArguments.h"
@@ -195,6 +196,18 @@ void endOnFatalQtMessages() {
     previousHandler =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             if (type == QtWarningMsg && text.startsWith("The X11 connection broke")) {
+                // xcb closes a connection that is sent a descriptor it has no room for (error 7):
+                // the server is there, the process is out of descriptors.
+                const auto open = DescriptorWatch::openCount();
+                if (text.contains("(error 7)") || !open || *open + 2 > DescriptorWatch::limit()) {
+                    std::fprintf(stderr,
+                                 "arvelo: out of file descriptors (at most %zu may be open, ulimit -n): the "
+                                 "connection to the X server of display %s was closed; windows are put back at the "
+                                 "next start.\n",
+                                 DescriptorWatch::limit(), gDisplay.c_str());
+                    std::fflush(stderr);
+                    std::_Exit(1);
+                }
                 if (!sayLostServer()) std::_Exit(1);
                 std::exit(1);  // as Qt itself ends it after this warning
             }
@@ -430,6 +443,30 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
     });
 }
 
+// Out of file descriptors, the program says so in its own line and quits, putting the windows
+// back with the room the watch's reserve leaves.
+std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
+                                                  const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
+                                                  SingleInstance* instance) {
+    auto watch = DescriptorWatch::start(dispatcher, [&app] {
+        std::fprintf(stderr, "arvelo: %s\n", DescriptorWatch::shortageLine(DescriptorWatch::limit()).c_str());
+        std::fflush(stderr);
+        app.requestTerminate(1);
+    });
+    if (instance) {
+        instance->onOutOfDescriptors = [weak = std::weak_ptr(watch)] {
+            if (auto w = weak.lock()) w->ranOut();
+        };
+        // What a later launch asks for (the dashboard, say) opens several at once.
+        instance->onHandover = [weak = std::weak_ptr(watch),
+                                handOver = std::move(instance->onHandover)](const QStringList& arguments) {
+            if (auto w = weak.lock(); w && w->shortNow()) return;
+            if (handOver) handOver(arguments);
+        };
+    }
+    return watch;
+}
+
 }  // namespace
 
 int runArveloApplication(int argc, char** argv) {
@@ -438,10 +475,13 @@ int runArveloApplication(int argc, char** argv) {
     if (const auto problem = desktopProblem(environment)) return refuse(*problem);
     const std::string display = *environment.variable("DISPLAY");
     const bool relaunched = takeRelaunchMark(environment);
+    const std::size_t descriptorLimit = DescriptorWatch::raiseLimit();
 
     InstanceClaim claim = claimInstance(environment, display, relaunched, argc, argv);
     if (claim.exitStatus) return *claim.exitStatus;
     std::unique_ptr<SingleInstance>& instance = claim.instance;
+    // A later launch needs few; the running program could not even say why it stopped working.
+    if (descriptorLimit < DescriptorWatch::kNeeded) return refuse(DescriptorWatch::tooFewToStart(descriptorLimit));
     // Kept open while Qt connects: it tells whether a crash in there was the server going away.
     std::shared_ptr<platform::x11::Connection> firstConnection =
         platform::x11::Connection::open(display.c_str(), kConnectTimeout, platform::x11::Connection::Events::none);
@@ -494,6 +534,7 @@ int runArveloApplication(int argc, char** argv) {
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
     bindShell(app, shell, qtApplication, instance.get(), logger, *deadline);
+    const auto descriptors = watchDescriptors(app, dispatcher, instance.get());
     const auto entryIcons = std::make_shared<EntryIcons>(installedApplications, [] {
         views::ApplicationIcons::forgetEntryIcons();
         for (QWidget* window : QApplication::topLevelWidgets())

@@ -23,6 +23,11 @@ void Application::requestTerminate() {
     if (onTerminate) onTerminate();
 }
 
+void Application::requestTerminate(int exitStatus) {
+    exitStatus_ = exitStatus;
+    requestTerminate();
+}
+
 Application::TerminateReply Application::shouldTerminate() {
     if (waitingForRestoration_) return TerminateReply::now;
     if (!arranger()) return TerminateReply::now;

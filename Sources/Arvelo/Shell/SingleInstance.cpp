@@ -236,6 +236,7 @@ void SingleInstance::acceptPending() {
             pauseAccepting(errno);
             return;
         }
+        acceptFailing_ = false;
         const long user = peerUser(client);
         if (user != static_cast<long>(trustedUser_)) {
             ::close(client);
@@ -248,7 +249,10 @@ void SingleInstance::acceptPending() {
 
 void SingleInstance::pauseAccepting(int error) {
     // The connection stays queued and the socket keeps listening: look again shortly.
-    logger_.error("Could not accept a later launch's connection (" + errorText(error) + "); trying again");
+    if (!acceptFailing_)
+        logger_.error("Could not accept a later launch's connection (" + errorText(error) + "); trying again");
+    acceptFailing_ = true;
+    if ((error == EMFILE || error == ENFILE) && onOutOfDescriptors) onOutOfDescriptors();
     notifier_->setEnabled(false);
     QTimer::singleShot(kAcceptPauseMilliseconds, notifier_.get(), [this] {
         notifier_->setEnabled(true);

@@ -73,6 +73,8 @@ public:
     // Why no socket name can be made for the runtime folder; empty when one can.
     const QString& socketProblem() const { return socketProblem_; }
     std::function<void(const QStringList&)> onHandover;
+    // A later launch's connection could not be taken for want of a file descriptor.
+    std::function<void()> onOutOfDescriptors;
     // Where the listening end says what it dropped or could not do.
     void setLogger(platform::Logger logger) { logger_ = std::move(logger); }
 
@@ -127,6 +129,7 @@ private:
     double clientTimeoutSeconds_;
     int clients_ = 0;
     bool reportedFull_ = false;
+    bool acceptFailing_ = false;                 // told once until a connection is taken again
     std::unique_ptr<QSocketNotifier> notifier_;  // also the parent of the open connections
 };
 
