@@ -69,8 +69,8 @@ TEST(DescriptorWatch, ALookBeforeWorkFindsALoweredLimitAtOnce) {
     auto clock = std::make_shared<platform::sim::VirtualClock>();
     int told = 0;
     std::size_t limit = kLimit;
-    const auto watch = DescriptorWatch::start(clock, [&] { ++told; }, [] { return std::optional<std::size_t>(40); },
-                                              [&] { return limit; });
+    const auto watch = DescriptorWatch::start(
+        clock, [&] { ++told; }, [] { return std::optional<std::size_t>(40); }, [&] { return limit; });
     EXPECT_FALSE(watch->shortNow());
     // Another process lowers the limit under it (prlimit).
     limit = 45;
