@@ -194,6 +194,53 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     EXPECT_NEAR(desktop.window(c).frame().x, parent.x + parent.width * 0.7, 16) << "the right neighbour followed";
 }
 
+TEST_F(Chrome, DuringASeamDragTheHandleAndTheTabBarGoWithTheWindowsAndTheHandleStopsAtAMinimum) {
+    arrangeTabs();
+    const auto handle = panelsOf(ChromePanelKind::seamHandle).front();
+    const auto bar = panelsOf(ChromePanelKind::tabBar).front();
+    const SeamContent seam = *handle->seamHandle;
+    std::map<platform::PanelID, int> presents;
+    chrome().setHost({.present = [&](ChromePanel& panel) { ++presents[panel.id()]; }});
+    const Rect parent = seam.seam.parentFrame;
+    const auto dragTo = [&](double x) { seam.callback(chrome::seamFraction(seam.seam, seam.primaryHeight, {x, 500})); };
+    const auto seamNow = [&] { return coordinator->layout("1").seams.front(); };
+    const auto tileOf = [&](std::uint32_t window) {
+        for (const Tile& tile : coordinator->layout("1").tiles)
+            if (std::find(tile.windows.begin(), tile.windows.end(), key(window)) != tile.windows.end()) return tile;
+        return Tile{};
+    };
+
+    seam.begin();
+    dragTo(parent.x + parent.width * 0.3);
+    EXPECT_EQ(chrome().panels(), (std::vector{bar, handle})) << "no panel made again during the drag";
+    EXPECT_NEAR(handle->frame().midX(), parent.x + parent.width * 0.3, 1) << "the handle under the pointer";
+    EXPECT_EQ(handle->frame(), seamNow().frame);
+    const Tile left = tileOf(a);
+    EXPECT_EQ(bar->frame(), Rect(left.frame.x, left.frame.y, left.frame.width, left.tabHeight()))
+        << "the tab bar over its narrower tile";
+    EXPECT_EQ(presents[bar->id()], 1) << "its tabs laid out again for the new width";
+    EXPECT_EQ(presents[handle->id()], 0) << "the dragged handle's view is the one the pointer holds";
+    EXPECT_TRUE(desktop.panels().panel(handle->id())->shown);
+    EXPECT_EQ(desktop.panels().frame(handle->id()), handle->frame()) << "moved on screen too";
+
+    // c cannot be narrower than 600 points: past that the seam, and its handle, stop.
+    desktop.window(c).minimumSize({600, 100});
+    for (int step = 0; step < 3; ++step) {
+        dragTo(parent.x + parent.width * 0.9);
+        wait(0.2);
+    }
+    const Seam stopped = seamNow();
+    EXPECT_EQ(handle->frame(), stopped.frame);
+    EXPECT_LT(handle->frame().midX(), parent.x + parent.width * 0.9 - 100) << "not under the pointer";
+    EXPECT_NEAR(handle->frame().maxX(), desktop.window(c).frame().x, 8) << "at c's edge, where the seam stops";
+    EXPECT_EQ(bar->frame().width, tileOf(a).frame.width);
+
+    seam.end();
+    wait(1.0);
+    ASSERT_EQ(panelsOf(ChromePanelKind::seamHandle).size(), 1u);
+    EXPECT_EQ(panelsOf(ChromePanelKind::seamHandle).front()->frame(), stopped.frame) << "nothing jumps on release";
+}
+
 TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotDrawnAgain) {
     // a on the left; b over c on the right.
     arrange([&] {

@@ -310,17 +310,54 @@ void ChromeController::addSeamHandle(const Seam& seam, const DisplayInfo& displa
     SeamContent content;
     content.seam = seam;
     content.primaryHeight = height;
-    content.begin = [weak] {
+    // The controller outlives its panels' views (it closes them).
+    content.begin = [this, weak, dragged = std::pair(display.id, seam.nodeID)] {
+        draggedSeam_ = dragged;
         if (auto c = weak.lock()) c->seamDragBegan();
     };
     content.callback = [weak, seam, displayID = display.id](double fraction) {
         if (auto c = weak.lock()) c->resizeSeam(seam, fraction, displayID, false);
     };
-    content.end = [weak] {
+    content.end = [this, weak] {
+        draggedSeam_.reset();
         if (auto c = weak.lock()) c->seamDragEnded();
     };
     panel->seamHandle = std::move(content);
     finish(panel);
+}
+
+void ChromeController::follow(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene) {
+    for (const auto& panel : panels_) {
+        if (panel->displayID != display.id || panel->closed()) continue;
+        if (panel->seamHandle) {
+            const auto seam = std::find_if(result.seams.begin(), result.seams.end(),
+                                           [&](const Seam& s) { return s.nodeID == panel->nodeID; });
+            if (seam == result.seams.end() || *seam == panel->seamHandle->seam) continue;
+            // The handle's view turns the pointer into a fraction of its split's extent: one
+            // whose split moved (a split inside the one dragged) is filled again.
+            const bool splitMoved =
+                seam->parentFrame != panel->seamHandle->seam.parentFrame || seam->axis != panel->seamHandle->seam.axis;
+            const bool dragged = draggedSeam_ == std::pair(display.id, panel->nodeID);
+            panel->seamHandle->seam = *seam;
+            panel->setFrame(seam->frame);
+            if (splitMoved && !dragged && host_.present) host_.present(*panel);
+        } else if (panel->tabBar) {
+            const auto tile = std::find_if(result.tiles.begin(), result.tiles.end(),
+                                           [&](const Tile& t) { return t.nodeID == panel->nodeID; });
+            if (tile == result.tiles.end()) continue;
+            const auto selected = scene.records.find(tile->selected);
+            const Rect bar =
+                chrome::tabBarRect(*tile, selected ? selected->expectedFrame : std::nullopt, display.frame);
+            if (bar == panel->frame()) continue;
+            const bool resized = bar.width != panel->frame().width || bar.height != panel->frame().height;
+            panel->setFrame(bar);
+            if (!resized) continue;
+            panel->tabBar->metrics =
+                chrome::tabBarMetrics(bar.width, bar.height, static_cast<int>(tile->windows.size()),
+                                      static_cast<int>(panel->tabBar->tabs.size()));
+            if (host_.present) host_.present(*panel);
+        }
+    }
 }
 
 void ChromeController::restackTabBars() {

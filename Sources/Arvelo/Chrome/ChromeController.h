@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ public:
     // Builds the panels of one display from its layout and scene (the arranger pushes one
     // while it is arranging and the display's state holds windows). Adds to what is there.
     void show(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene);
+    // While a seam handle is dragged the chrome is not built again (the handle under the pointer
+    // must live through its own drag): this moves the display's seam handles and tab bars to
+    // where its new layout puts them, in place. The dragged handle only moves (to the seam's
+    // place, so it stops where a window's minimum stops the seam); a tab bar whose size changed
+    // and a handle whose split changed are drawn again.
+    void follow(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene);
     // Puts every tab bar at the normal level just above its window, as one batch (not while
     // the left mouse button is down, and only when panels are presented).
     void restackTabBars();
@@ -135,6 +142,8 @@ private:
     std::map<ChromePanelKind, std::vector<std::shared_ptr<ChromePanel>>> spare_;
     // Seam handles of the last build left on screen for the next one, which shows them unchanged.
     std::vector<std::shared_ptr<ChromePanel>> kept_;
+    // The split whose handle is being dragged, and its display.
+    std::optional<std::pair<std::string, std::string>> draggedSeam_;
     std::weak_ptr<ChromeIntents> intents_;
     std::weak_ptr<ChromeDrops> drops_;
     platform::Services services_;

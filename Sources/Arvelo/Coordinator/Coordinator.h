@@ -571,6 +571,8 @@ private:
     // Builds the display's chrome from its layout, while arranging and while its state holds
     // windows (CoordinatorChrome.cpp).
     void showChrome(const DisplayInfo& display);
+    // While a seam is dragged: moves the display's seam handles and tab bars with its layout.
+    void followChrome(const DisplayInfo& display);
     // The seams each display's chrome will show, by display id: what the chrome keeps on screen
     // while the windows move.
     std::map<std::string, std::vector<Seam>> comingSeams() const;

@@ -175,6 +175,10 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
         for (const auto& display : displays.get())
             if (states->contains(display.id)) showChrome(display);
         chrome_->finishBuild();
+    } else if (resizingSeam_) {
+        // The handle and the tab bars go with the windows, not only once the drag ends.
+        for (const auto& display : displays.get())
+            if (states->contains(display.id)) followChrome(display);
     }
     recovery_->write();
     persistCurrent();

@@ -17,6 +17,14 @@ void Coordinator::showChrome(const DisplayInfo& display) {
     chrome_->show(layout(display.id), display, scene);
 }
 
+void Coordinator::followChrome(const DisplayInfo& display) {
+    const auto state = states->find(display.id);
+    if (!managing.get() || state == states->end() || state->second.root.allWindows().empty()) return;
+    const ChromeScene scene{access_->records(), previewImages.get(), state->second.focus || state->second.camera,
+                            access_->includeFixture()};
+    chrome_->follow(layout(display.id), display, scene);
+}
+
 std::map<std::string, std::vector<Seam>> Coordinator::comingSeams() const {
     std::map<std::string, std::vector<Seam>> seams;
     if (!managing.get()) return seams;
