@@ -175,6 +175,37 @@ TEST(MultiPinManager, ThisProgramInFrontPinsTheApplicationSeenBeforeAnyPinExiste
     EXPECT_EQ(scene.manager.pinnedWindowIDs(), std::vector<std::uint32_t>{scene.notes->number()});
 }
 
+TEST(MultiPinManager, WithAWindowOfThisProgramInFrontTheToggleUnpinsWhatItPinned) {
+    ManagerScene scene;
+    // The welcome guide in front, the editor's window the one active before.
+    auto guide = scene.self->openWindow("Welcome to Rev & Uzidu", {700, 260, 520, 560});
+    scene.self->activate();
+    scene.desktop.drain();
+    scene.manager.togglePinCurrentWindow();
+    scene.desktop.drain();
+    ASSERT_EQ(scene.manager.pinnedWindowIDs(), std::vector<std::uint32_t>{scene.notes->number()});
+    EXPECT_TRUE(scene.manager.frontWindowIsPinned()) << "the window a pin takes from here is pinned";
+
+    // Again, the guide still in front: the pin goes (no second pin that gives way).
+    scene.manager.togglePinCurrentWindow();
+    EXPECT_TRUE(scene.manager.pins().empty());
+    scene.desktop.drain();
+    EXPECT_TRUE(scene.manager.pins().empty());
+    EXPECT_TRUE(scene.noCaptureRunning());
+    EXPECT_EQ(scene.logLines("app").back(), "info: pin toggle front=" + std::to_string(scene.notes->number()) +
+                                                " pinned=" + std::to_string(scene.notes->number()));
+
+    // Once the editor has quit, the guide's own window is the front window: a toggle pins
+    // nothing of this program.
+    scene.editor->quit();
+    scene.desktop.drain();
+    scene.manager.togglePinCurrentWindow();
+    scene.desktop.drain();
+    EXPECT_FALSE(scene.manager.hasLivePin());
+    EXPECT_EQ(scene.manager.pinnedWindowDescription(), "No capturable window");
+    (void)guide;
+}
+
 TEST(MultiPinManager, CallbacksMayReleaseOrTogglePinsFromInsideAPinsChange) {
     struct Case {
         const char* name;

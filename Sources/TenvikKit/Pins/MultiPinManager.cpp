@@ -141,8 +141,21 @@ bool MultiPinManager::frontWindowIsPinned() const {
     return std::find(ids.begin(), ids.end(), *front) != ids.end();
 }
 
+std::optional<platform::RunningApplication> MultiPinManager::frontApplication() const {
+    platform::Workspace& workspace = *services_.platform.workspace;
+    auto front = workspace.frontmostApplication();
+    if (!front || !isSelfApplication(*front)) return front;
+    // With this program in front (its welcome guide, its settings), the window in front is the
+    // one a new pin would take: that of the last other application, while it runs. Otherwise a
+    // second press would start a pin of the pinned window again, which gives way, and nothing
+    // could be unpinned from here.
+    if (!lastExternalApplication_) return front;
+    if (auto running = workspace.application(lastExternalApplication_->pid)) return running;
+    return front;
+}
+
 std::optional<std::uint32_t> MultiPinManager::frontWindowID() const {
-    const auto front = services_.platform.workspace->frontmostApplication();
+    const auto front = frontApplication();
     if (!front || !services_.platform.windowList) return std::nullopt;
     for (const platform::WindowInfo& info : services_.platform.windowList->windows({true, true})) {
         if (info.ownerPid != front->pid || info.layer != 0 || !info.bounds) continue;

@@ -4,8 +4,9 @@
 // that turns out to show a window an older pin already shows, discards finished pins (keeping
 // the last one when it failed, so its message stays visible) and sums the pins up in one line.
 // It also keeps, for the whole process, the last application other than this program that came
-// to the front, and hands it to every new pin. Pins are held shared while they are called, so a
-// callback may toggle or release every pin, the calling one included. Main thread only.
+// to the front, and hands it to every new pin; while this program is in front, that
+// application's window is the one a toggle unpins. Pins are held shared while they are called,
+// so a callback may toggle or release every pin, the calling one included. Main thread only.
 #pragma once
 
 #include "TenvikKit/Pins/PinManaging.h"
@@ -45,7 +46,10 @@ public:
     }
 
 private:
-    // The number of the frontmost application's front ordinary window.
+    // The application whose window counts as the one in front: the frontmost one, or, while
+    // this program is in front, the last other application that was (the one a pin takes).
+    std::optional<platform::RunningApplication> frontApplication() const;
+    // The number of that application's front ordinary window.
     std::optional<std::uint32_t> frontWindowID() const;
     void pinChanged(const std::shared_ptr<WindowPinManager>& pin);
     bool isSelfApplication(const platform::RunningApplication& application) const;
