@@ -2,9 +2,10 @@
 // ChromeEndToEndTests.cpp: the chrome on a virtual X desktop with openbox, over the fixture
 // application's three windows as the real arvelo tiles them (the large-minimum window shares a
 // tile with another as its tab). The tab bar sits directly above its shown window in the
-// server's stacking order; clicking the other tab shows that window; dragging a seam handle moves the seam and both neighbours follow; a tab dragged
-// shows the drop preview; Ctrl+Alt+Return shows the zoom bar. After each step the server's list holds
-// exactly the panels that should be there. The same with a compositing manager (xcompmgr).
+// server's stacking order; clicking the other tab shows that window; dragging a seam handle
+// moves the seam and both neighbours follow, the handle and the tab bar with them while the
+// button is held; a tab dragged shows the drop preview; Ctrl+Alt+Return shows the zoom bar.
+// After each step the server's list holds exactly the panels that should be there. The same with a compositing manager (xcompmgr).
 // Escape during a tab's drag cancels it, and a click where an unselected tab's glyphs would
 // show is a click on that tab. Screenshots of every panel kind go to the build folder.
 #include "ArveloTest.h"
@@ -207,7 +208,17 @@ TEST_F(ChromeEndToEnd, DraggingASeamHandleMovesTheSeamAndBothNeighboursFollow) {
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
     screenshot("chrome-seam-hover.png");
     xdotool({"mousedown", "1", "sleep", "0.1", "mousemove_relative", "--", "-60", "0", "sleep", "0.1",
-             "mousemove_relative", "--", "-60", "0", "sleep", "0.2", "mouseup", "1"});
+             "mousemove_relative", "--", "-60", "0"});
+    // While the button is held, the handle and the tab bar go with the windows.
+    EXPECT_TRUE(waitUntil(5,
+                          [&] {
+                              const auto moved = seamHandles();
+                              return moved.size() == 1 && moved.front().frame.x < seam.x - 90;
+                          }))
+        << "the handle goes with the drag\n"
+        << describe();
+    EXPECT_TRUE(waitUntil(5, [&] { return tabBar().has_value(); })) << "the tab bar over its window\n" << describe();
+    xdotool({"mouseup", "1"});
     const Frames after = session.probe.settledFrames(
         kFixture,
         [&](const Frames& frames) {
