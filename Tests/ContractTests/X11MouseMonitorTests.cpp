@@ -2,8 +2,10 @@
 // The mouse monitor's drag steps over a real X server: motion that comes while a step waits or
 // is handled on the main thread is followed by one step at the pointer's newest place, after
 // every step queued before it, so the last step told is where the pointer came to rest; no step
-// follows the release. The raw events are given to the monitor by hand, the pointer is moved
-// with warps, and the main queue is a virtual clock's.
+// follows the release. A drag made of warps (no raw motion) is followed through the moves of the
+// window pressed, and a drag with raw motion is not told twice for them. The raw events and the
+// window's moves are given to the monitor by hand, the pointer is moved with warps, and the
+// main queue is a virtual clock's.
 #include "Platform/Sim/VirtualClock.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/RawInput.h"
@@ -53,6 +55,28 @@ protected:
         event.kind = kind;
         event.button = kind == RawInputEvent::Kind::motion ? 0 : 1;
         monitor->observe(event);
+    }
+
+    // A window of its own on the root, not managed (so the root's child is the window itself).
+    xcb_window_t openWindow(int x, int y, int width, int height) {
+        xcb_connection_t* c = connection->xcb();
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection->root(), static_cast<std::int16_t>(x),
+                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return window;
+    }
+    // The root's word that `window` moved, as the backend's event thread hands it on.
+    void moved(xcb_window_t window) {
+        xcb_configure_notify_event_t notify{};
+        notify.response_type = XCB_CONFIGURE_NOTIFY;
+        notify.event = connection->root();
+        notify.window = window;
+        monitor->take(reinterpret_cast<const xcb_generic_event_t&>(notify));
     }
 
     std::shared_ptr<platform::sim::VirtualClock> clock = std::make_shared<platform::sim::VirtualClock>();
@@ -107,6 +131,52 @@ TEST_F(X11MouseMonitorTest, MotionDuringAStepIsFollowedByOneStepAtTheNewestPlace
     raw(RawInputEvent::Kind::motion);
     clock->drain();
     EXPECT_EQ(told, (std::vector<std::string>{"down 500,500", "step 600,600"}));
+}
+
+TEST_F(X11MouseMonitorTest, ADragOfWarpsIsFollowedThroughTheWindowsMovesAndARawDragIsNotToldTwice) {
+    std::vector<std::string> told;
+    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
+        const std::string place =
+            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
+                           : pointer();
+        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
+                        : event.type == MouseEventType::leftMouseUp ? "up "
+                                                                    : "step ") +
+                       place);
+    });
+    const xcb_window_t window = openWindow(100, 100, 400, 300);
+
+    // Warps only: each move of the window pressed is a step where the pointer then is; a move
+    // that leaves the pointer where it was (a restack) is none; another window's move is none.
+    warp(150, 150);
+    raw(RawInputEvent::Kind::buttonPress);
+    clock->drain();
+    warp(200, 180);
+    moved(window);
+    clock->drain();
+    moved(window);
+    moved(connection->root());
+    clock->drain();
+    warp(260, 200);
+    moved(window);
+    raw(RawInputEvent::Kind::buttonRelease);
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down 150,150", "step 200,180", "step 260,200", "up 260,200"}));
+
+    // Raw motion: the window's moves that follow it tell nothing more.
+    told.clear();
+    raw(RawInputEvent::Kind::buttonPress);
+    clock->drain();
+    warp(300, 220);
+    raw(RawInputEvent::Kind::motion);
+    moved(window);
+    clock->drain();
+    warp(320, 240);
+    moved(window);
+    clock->drain();
+    raw(RawInputEvent::Kind::buttonRelease);
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down 260,200", "step 300,220", "up 320,240"}));
 }
 
 }  // namespace
