@@ -209,14 +209,18 @@ TEST_P(PlatformContract, WindowListReadAgainShowsEveryChangeSinceTheLastRead) {
     EXPECT_TRUE(desktop().waitUntil([&] { return !listed(w.window); }));
 }
 
+// The cases of the backends that give the window list a change stamp: the X server's. The
+// simulated desktop's list gives none (every scan of it reads).
+class StampedWindowListContract : public PlatformContract {};
+
 // A backend that gives the window list a change stamp keeps it while nothing happens and moves
 // it with every change a scan would read: a frame written, a raise that only restacks, another
 // program's change.
-TEST_P(PlatformContract, WindowListChangeStampStandsWhileNothingHappensAndMovesWithEveryChange) {
+TEST_P(StampedWindowListContract, ChangeStampStandsWhileNothingHappensAndMovesWithEveryChange) {
     const auto windows = openFixture();
     ASSERT_EQ(windows.size(), 3u);
     platform::WindowList& list = *desktop().services.windowList;
-    if (!list.changeStamp()) GTEST_SKIP() << "this backend cannot tell";
+    ASSERT_TRUE(list.changeStamp()) << "the window list gives no change stamp";
     std::optional<std::uint64_t> quiet;
     const auto settle = [&] {
         return desktop().waitUntil([&] {
@@ -527,6 +531,8 @@ TEST_P(PlatformContract, OneWindowIsLookedUpAndWatchedUntilItIsClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PlatformContract, testing::Values("Sim", "X11"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Backends, StampedWindowListContract, testing::Values("X11"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
