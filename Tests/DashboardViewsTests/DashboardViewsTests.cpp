@@ -409,15 +409,40 @@ TEST_F(DashboardViews, CanvasRepaintsOnlyForChangesItShows) {
     window->hide();
 }
 
+// Nothing arranged (a dry run): the canvas shows its invitation, Show Everything cannot be
+// chosen and asking for the overview shows the dashboard. So again once the arranged display
+// has gone after Free All Windows: no display is left to select, and the canvas, which showed
+// the layout's cards, still paints.
 TEST_F(DashboardViews, EmptyCanvasWithoutALayoutAndAfterTheDisplayGoes) {
     openThree();
-    startViews(false);
-    DashboardWindow* window = dashboard();
-    EXPECT_TRUE(window->canvas()->content().empty);
-    EXPECT_FALSE(findText(window, "Show Everything")->isEnabled());
-    window->grab();
-    coordinator->showOverview();  // nothing arranged: the dashboard instead
-    EXPECT_EQ(overview(), nullptr);
+    const auto expectEmpty = [&](DashboardWindow* window) {
+        EXPECT_TRUE(window->canvas()->content().empty);
+        EXPECT_TRUE(window->canvas()->content().cards.empty());
+        EXPECT_FALSE(findText(window, "Show Everything")->isEnabled());
+        window->grab();
+        coordinator->showOverview();  // nothing arranged: the dashboard instead
+        EXPECT_TRUE(overview() == nullptr || !overview()->isVisible());
+    };
+    {
+        SCOPED_TRACE("without a layout");
+        startViews(false);
+        expectEmpty(dashboard());
+    }
+    {
+        SCOPED_TRACE("after the display went");
+        startViews();
+        DashboardWindow* window = dashboard();
+        flush();
+        ASSERT_FALSE(window->canvas()->content().cards.empty()) << "the arranged display's cards";
+        coordinator->freeAllWindows();
+        desktop.world().displays().pop_back();
+        beat();
+        beat();
+        flush();
+        EXPECT_TRUE(coordinator->model().displays->empty());
+        EXPECT_EQ(coordinator->model().selectedDisplay.get(), "");
+        expectEmpty(window);
+    }
 }
 
 TEST_F(DashboardViews, ADisplayUnpluggedWhileItsCanvasIsShown) {
