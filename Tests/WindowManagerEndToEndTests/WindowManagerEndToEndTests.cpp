@@ -24,7 +24,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -171,6 +170,48 @@ protected:
         const int w = std::min(frame.x + frame.width, screen.width) - std::max(frame.x, 0);
         const int h = std::min(frame.y + frame.height, screen.height) - std::max(frame.y, 0);
         return w <= kTolerance || h <= kTolerance;
+    }
+    // The windows the X server stacks above `window` (shown clients, their frames from
+    // `clients`) when together they cover the whole of its visible part `frame`; none when
+    // some of it shows.
+    std::optional<std::string> coveredFromAbove(Stacking& stacking, const std::vector<Client>& clients,
+                                                xcb_window_t window, const Frame& frame) {
+        const auto own = stacking.frameOf(window);
+        if (!own) return std::nullopt;
+        std::vector<Frame> showing{frame};
+        std::string above;
+        for (const Client& c : clients) {
+            if (c.window == window || c.hidden) continue;
+            const auto other = stacking.frameOf(c.window);
+            if (!other || other->second <= own->second || !c.frame.intersects(frame)) continue;
+            above += " " + std::to_string(c.window) + " " + c.frame.text();
+            std::vector<Frame> rest;
+            for (const Frame& part : showing)
+                for (const Frame& piece : uncovered(part, c.frame)) rest.push_back(piece);
+            showing = std::move(rest);
+        }
+        if (!showing.empty()) return std::nullopt;
+        return above;
+    }
+    // The part of `frame` on the screen.
+    static Frame onScreen(const Frame& frame, const Frame& screen) {
+        const int left = std::max(frame.x, screen.x), top = std::max(frame.y, screen.y);
+        const int right = std::min(frame.x + frame.width, screen.x + screen.width);
+        const int bottom = std::min(frame.y + frame.height, screen.y + screen.height);
+        return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    // What of `part` lies outside `cover`: at most four rectangles.
+    static std::vector<Frame> uncovered(const Frame& part, const Frame& cover) {
+        if (!part.intersects(cover)) return {part};
+        const int left = std::max(part.x, cover.x), right = std::min(part.x + part.width, cover.x + cover.width);
+        const int top = std::max(part.y, cover.y), bottom = std::min(part.y + part.height, cover.y + cover.height);
+        std::vector<Frame> pieces;
+        if (part.y < top) pieces.push_back({part.x, part.y, part.width, top - part.y});
+        if (bottom < part.y + part.height)
+            pieces.push_back({part.x, bottom, part.width, part.y + part.height - bottom});
+        if (part.x < left) pieces.push_back({part.x, top, left - part.x, bottom - top});
+        if (right < part.x + part.width) pieces.push_back({right, top, part.x + part.width - right, bottom - top});
+        return pieces;
     }
     // Whether the arranger could not have its zoom keys (the manager holds them). mutter lets the
     // grab succeed and still keeps Control+Alt+Up/Down for itself (docs/hotkeys.md).
@@ -803,9 +844,11 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
 }
 
 // Two windows dropped one after the other by their title bars at the left edge of the screen,
-// where metacity tiles a window to its left half itself (a tile it keeps, docs/x11.md): no
-// window the arranger keeps in its layout is left hidden behind another, and the quit is not
-// held up by windows metacity will not let go.
+// where metacity tiles a window to its left half itself (a tile it keeps, docs/x11.md): once the
+// arranger has left both where metacity keeps them, every window is in the layout and none of
+// them is hidden behind another: each tile's shown window has some part that no window the X
+// server stacks above it covers, and each other window of a tile is a hidden tab, out of sight.
+// At the quit the hidden tab shows again.
 TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow) {
     openXtPrograms();
     const auto original = settled(kXtPrograms, 3);
@@ -819,33 +862,49 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
     const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
     const xcb_window_t logo = framesOf({"XLogo"}).begin()->first;
     for (const xcb_window_t dropped : {clock, logo}) {
+        SCOPED_TRACE("dropped " + std::to_string(dropped));
         const Frame from = frames.at(dropped);
         dragTo(from.x + from.width / 2, from.y + 10, area.x + 1, area.y + area.height / 2);
+        // The manager took the drop: it tiled the window to its left half (one axis maximised).
+        EXPECT_TRUE(waitUntil(kFewBeats, [&] { return maximizedAxes(dropped) == 1; }))
+            << "maximised axes " << maximizedAxes(dropped) << "\n"
+            << describe(framesOf(kXtPrograms));
         frames = session.probe.settledFrames(
             kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
-        std::cout << "dropped " << dropped << " at the left edge under " << manager << ": maximised axes "
-                  << maximizedAxes(dropped) << std::endl;
     }
-    // Once the arranger has given up moving what metacity keeps (a few beats), nothing on
-    // screen overlaps, and every window is in the layout.
-    const auto apart = [&] {
-        frames = framesOf(kXtPrograms);
-        Frames visible;
-        for (const auto& [window, frame] : frames)
-            if (!outOfSight(window, frame, screen)) visible[window] = frame;
-        std::size_t arranged = 0;
-        for (const Tile& tile : diagnosedTiles()) arranged += tile.windows.size();
-        return frames.size() == 3 && arranged == 3 && !anyOverlap(visible);
-    };
-    EXPECT_TRUE(waitUntil(kFewBeats, apart))
-        << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+    if (HasFailure()) return;
 
-    const auto quitAt = std::chrono::steady_clock::now();
+    // Once the arranger has given up moving what metacity keeps (a few beats).
+    Stacking stacking;
+    std::string why;
+    const auto noneHidden = [&] {
+        why.clear();
+        frames = framesOf(kXtPrograms);
+        const std::vector<Client> clients = session.probe.clients();
+        std::size_t arranged = 0;
+        for (const Tile& tile : diagnosedTiles())
+            for (const xcb_window_t window : tile.windows) {
+                ++arranged;
+                if (!frames.count(window)) {
+                    why += std::to_string(window) + " is gone\n";
+                } else if (window != tile.selected) {
+                    if (!outOfSight(window, frames.at(window), screen))
+                        why += std::to_string(window) + ", a hidden tab, shows at " + frames.at(window).text() + "\n";
+                } else if (outOfSight(window, frames.at(window), screen)) {
+                    why += std::to_string(window) + ", its tile's shown window, is out of sight\n";
+                } else if (const auto covered =
+                               coveredFromAbove(stacking, clients, window, onScreen(frames.at(window), screen))) {
+                    why += std::to_string(window) + " lies wholly under " + *covered + "\n";
+                }
+            }
+        if (arranged != 3) why += std::to_string(arranged) + " windows in the layout\n";
+        return why.empty();
+    };
+    EXPECT_TRUE(waitUntil(kFewBeats, noneHidden))
+        << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
-    std::cout << "quit in " << std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAt).count()
-              << " s\n"
-              << notBack(original, framesOf(kXtPrograms)) << std::endl;
     // Left where metacity keeps them (docs/x11.md), but none minimised: the hidden tab shows.
     for (const Client& c : session.probe.clients()) EXPECT_FALSE(c.hidden) << c.className << " " << c.frame.text();
 }
