@@ -3,6 +3,7 @@
 // server that stops answering (another client grabbed it), reads from several threads at once,
 // a connection that breaks and a backend dropped. None may crash, hang past its time-out, go
 // unreported or leave anything behind.
+#include "ClientSlots.h"
 #include "ContractDesktop.h"
 
 #include "Platform/Qt/QtDispatcher.h"
@@ -60,6 +61,8 @@ std::optional<ino_t> openFile(int fd) {
 class TestClient {
 public:
     TestClient() : c_(xcb_connect(nullptr, nullptr)) {}
+    // On a connection made already (it closes it).
+    explicit TestClient(xcb_connection_t* c) : c_(c) {}
     ~TestClient() { xcb_disconnect(c_); }
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
@@ -177,13 +180,17 @@ TEST_F(X11Faults, AClosedWindowsNumberTakenByANewClientNamesNoWindowUntilTheClos
     ASSERT_TRUE(ax().copyAttributeValue(*element, ax::kPosition, kTimeout).ok());
 
     // Nothing runs on the main thread from here until the checks below: the news of the
-    // destruction waits there.
+    // destruction waits there. The new client is given the closed one's id range (the other
+    // free client slots held meanwhile), so its first window gets the closed window's number.
     first.reset();
-    TestClient second;
+    e2e::ClientSlots heldSlots;
+    xcb_connection_t* range = heldSlots.connectInto(window);
+    ASSERT_TRUE(range) << "no new connection was given the range of " << window;
+    TestClient second(range);
     // The window manager lets the closed window go first, so the new one's listing is its own.
     ASSERT_TRUE(second.waitUntilManaged(window, false)) << "the window manager still lists the closed window";
     const xcb_window_t reborn = second.openWindow("Reborn");
-    if (reborn != window) GTEST_SKIP() << "the X server gave the new client other ids";
+    ASSERT_EQ(reborn, window) << "the new client's first window did not get the closed window's number";
     ASSERT_TRUE(second.waitUntilManaged(reborn)) << "the window manager did not manage the new window";
 
     EXPECT_EQ(ax().copyAttributeValue(*element, ax::kPosition, kTimeout).error, AccessError::invalidUIElement);
