@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // OnboardingTests.cpp: the welcome guide: one window, closing marks onboarding completed and
-// releases its polling claim, "Done", the try-it wording and the activity dot.
+// releases its polling claim, "Done", the try-it wording with its way back, and the activity
+// dot with its "Input detected" line, which moves nothing.
 #include "KitWindowsScene.h"
 #include "TenvikKit/Gestures/GestureMonitor.h"
 #include "TenvikKit/Views/KitWindow.h"
@@ -8,6 +9,7 @@
 #include "TenvikKit/Views/OnboardingWindowController.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -63,20 +65,36 @@ TEST_F(Onboarding, TryItWordingAndTheActivityDot) {
     controller.show();
     OnboardingView& view = *controller.view();
     ActivityMonitor& activity = *scene.context.shared.activity;
+    const std::optional<HotKey> superAltP = AppSettings::kDefaultPinHotKey,
+                                superAltR = AppSettings::kDefaultReleaseAllHotKey;
     struct Case {
         bool gestures;
-        std::optional<HotKey> pin;
+        std::optional<HotKey> pin, releaseAll;
         QStringList lines;
     };
+    // Each way to pin comes with the way back.
     const Case cases[] = {
-        {true, HotKey{35, 0x900}, {"Tap the touchpad with three fingers", "or press Super+Alt+P"}},
-        {true, std::nullopt, {"Tap the touchpad with three fingers"}},
-        {false, HotKey{35, 0x900}, {"Press Super+Alt+P"}},
-        {false, std::nullopt, {"Enable a shortcut in Settings to try pinning."}},
+        {true,
+         superAltP,
+         superAltR,
+         {"Tap the touchpad with three fingers", "or press Super+Alt+P",
+          "Press Super+Alt+P again to unpin, or Super+Alt+R to release all."}},
+        {true,
+         std::nullopt,
+         superAltR,
+         {"Tap the touchpad with three fingers", "Tap again to unpin, or press Super+Alt+R to release all."}},
+        {true, std::nullopt, std::nullopt, {"Tap the touchpad with three fingers", "Tap again to unpin."}},
+        {false,
+         superAltP,
+         superAltR,
+         {"Press Super+Alt+P", "Press Super+Alt+P again to unpin, or Super+Alt+R to release all."}},
+        {false, superAltP, std::nullopt, {"Press Super+Alt+P", "Press Super+Alt+P again to unpin."}},
+        {false, std::nullopt, superAltR, {"Enable a shortcut in Settings to try pinning."}},
     };
     for (const Case& c : cases) {
         activity.gesturesAvailable = c.gestures;
         scene.settings().setPinHotKey(c.pin);
+        scene.settings().setReleaseAllHotKey(c.releaseAll);
         EXPECT_EQ(view.stepThreeLines(), c.lines);
     }
 
@@ -94,6 +112,28 @@ TEST_F(Onboarding, TryItWordingAndTheActivityDot) {
     scene.desktop.advance(1.51);
     EXPECT_FALSE(view.activityHighlighted());
     EXPECT_EQ(view.stepThreeLines(), (QStringList{"Enable a shortcut in Settings to try pinning."}));
+}
+
+TEST_F(Onboarding, InputDetectedShowsForOneAndAHalfSecondsWithoutMovingAnythingBelowIt) {
+    controller.show();
+    OnboardingView& view = *controller.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    const auto doneAt = [&view] {
+        view.widget()->layout()->activate();
+        return view.doneButton()->mapTo(&view, QPoint(0, 0));
+    };
+    const auto detected = view.findChild<QLabel*>("inputDetected");
+    ASSERT_TRUE(detected);
+    const QPoint before = doneAt();
+
+    scene.context.shared.activity->lastHotKeyAt = 100.0;
+    EXPECT_TRUE(detected->isVisibleTo(&view));
+    EXPECT_EQ(doneAt(), before) << "the line is kept free for it";
+    scene.desktop.advance(1.45);
+    EXPECT_TRUE(detected->isVisibleTo(&view));
+    scene.desktop.advance(0.1);
+    EXPECT_FALSE(detected->isVisibleTo(&view));
+    EXPECT_EQ(doneAt(), before);
 }
 
 TEST_F(Onboarding, TheFirstStepShowsWhatCanBeMissingAndFollowsPolling) {

@@ -110,11 +110,18 @@ OnboardingView::OnboardingView(const KitWindowContext& context, std::function<vo
     lines->setSpacing(2);
     detected_ = new QLabel("Input detected", tryIt);
     detected_->setObjectName("inputDetected");
+    // Its line is kept while it is hidden, so nothing below moves when it shows.
+    QSizePolicy keepsItsLine = detected_->sizePolicy();
+    keepsItsLine.setRetainSizeWhenHidden(true);
+    detected_->setSizePolicy(keepsItsLine);
     firstLine_ = new QLabel(tryIt);
     firstLine_->setObjectName("tryLine1");
     secondLine_ = new QLabel(tryIt);
     secondLine_->setObjectName("tryLine2");
-    for (QLabel* label : {detected_, firstLine_, secondLine_}) lines->addWidget(label);
+    undoLine_ = new QLabel(tryIt);
+    undoLine_->setObjectName("undoLine");
+    undoLine_->setWordWrap(true);
+    for (QLabel* label : {detected_, firstLine_, secondLine_, undoLine_}) lines->addWidget(label);
     tryLine->addLayout(lines, 1);
     column->addWidget(card("Step 2: try it", tryIt));
 
@@ -171,7 +178,7 @@ QWidget* OnboardingView::card(const QString& step, QWidget* inner) {
 
 QStringList OnboardingView::stepThreeLines() const {
     QStringList lines;
-    for (const QLabel* label : {detected_, firstLine_, secondLine_})
+    for (const QLabel* label : {detected_, firstLine_, secondLine_, undoLine_})
         if (!label->isHidden()) lines << label->text();
     return lines;
 }
@@ -180,18 +187,34 @@ void OnboardingView::refresh() {
     requirements_->setRequirements(desktopSteps(context_.shared.permissions->desktopFacts(*context_.shared.activity)));
 
     const bool gestures = context_.shared.activity->gesturesAvailable.get();
-    const auto& hotKey = context_.shared.settings->pinHotKey();
-    const QString keyText = hotKey ? QString::fromStdString(hotKey->displayString()) : QString();
-    QString first, second;
+    const AppSettings& settings = *context_.shared.settings;
+    const auto keyText = [](const std::optional<HotKey>& key) {
+        return key ? QString::fromStdString(key->displayString()) : QString();
+    };
+    const QString pinKey = keyText(settings.pinHotKey());
+    const QString releaseKey = keyText(settings.releaseAllHotKey());
+    QString first, second, undo;
     if (gestures) {
         first = "Tap the touchpad with three fingers";
-        if (hotKey) second = "or press " + keyText;
+        if (!pinKey.isEmpty()) second = "or press " + pinKey;
     } else {
-        first = hotKey ? "Press " + keyText : QString("Enable a shortcut in Settings to try pinning.");
+        first = !pinKey.isEmpty() ? "Press " + pinKey : QString("Enable a shortcut in Settings to try pinning.");
+    }
+    // How to take the step back: the same input again unpins the window it pinned.
+    if (!pinKey.isEmpty())
+        undo = "Press " + pinKey + " again to unpin";
+    else if (gestures)
+        undo = "Tap again to unpin";
+    if (!undo.isEmpty()) {
+        if (!releaseKey.isEmpty())
+            undo += (pinKey.isEmpty() ? ", or press " : ", or ") + releaseKey + " to release all";
+        undo += ".";
     }
     firstLine_->setText(first);
     secondLine_->setText(second);
     secondLine_->setHidden(second.isEmpty());
+    undoLine_->setText(undo);
+    undoLine_->setHidden(undo.isEmpty());
     detected_->setHidden(!pulse_.isRaised());
     dot_->update();
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // OnboardingView.h: the welcome guide's content: a header with the program's icon, the kit's
 // name and a summary; two step cards (what this desktop offers: window manager, compositing
-// manager and touchpad access with their states; trying a gesture or the pin shortcut, with a
-// dot that lights for 1.5 s after each kit shortcut or gesture);
+// manager and touchpad access with their states; trying a gesture or the pin shortcut and how
+// to undo it, with a dot and "Input detected" for 1.5 s after each kit shortcut or gesture, in
+// a line kept free for it so nothing moves);
 // and "Done", which marks onboarding completed and then calls onDone. It redraws from the
 // kit's shared objects whenever they change.
 #pragma once
@@ -31,7 +32,7 @@ public:
     void refresh();
     bool activityHighlighted() const { return pulse_.isRaised(); }
     std::uint64_t activityPulseCount() const { return pulse_.generation(); }
-    // The try-it lines of step 3 as shown, "Input detected" first while lit.
+    // The try-it lines of step 2 as shown, "Input detected" first while lit, the undo line last.
     QStringList stepThreeLines() const;
     QPushButton* doneButton() const { return done_; }
     // The desktop's rows that can be missing (window manager, compositing, touchpad access).
@@ -49,6 +50,7 @@ private:
     QLabel* detected_ = nullptr;
     QLabel* firstLine_ = nullptr;
     QLabel* secondLine_ = nullptr;
+    QLabel* undoLine_ = nullptr;
     QPushButton* done_ = nullptr;
     ChangeLink links_[8];
 };
