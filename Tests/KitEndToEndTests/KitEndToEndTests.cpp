@@ -3,7 +3,9 @@
 // scripts/with-xvfb): with the focus lock on the fixture application, activating xlogo through
 // the window manager is pushed back so the fixture is active again, while an allowed
 // application (xcalc) keeps the focus; and in the real arvelo, Super+Alt+F locks the focus on
-// the application in front and Super+Alt+R releases it.
+// the application in front and Super+Alt+R releases it; with the welcome guide in front,
+// Super+Alt+P pins the window active before and pressed again unpins it, and the layout comes
+// back.
 #include "ArveloTest.h"
 #include "UserInput.h"
 #include "Wait.h"
@@ -312,4 +314,61 @@ TEST_F(KitEndToEnd, TheWelcomeGuideAloneShowsAtTheFirstStartAndReturnCompletesIt
             text += std::to_string(client.window) + " " + client.title + (client.hidden ? " hidden" : "") + "\n";
         return text + log("arvelo.log");
     }();
+}
+
+TEST_F(KitEndToEnd, WithTheWelcomeGuideInFrontThePinKeyPressedAgainUnpinsAndTheLayoutComesBack) {
+    // A first start (the guide shows) with debug logging on, over three arranged windows.
+    std::ofstream(session.home.path("config/Arvelo/defaults.json"))
+        << R"({"shownPermissions": true, "settings.debugLoggingEnabled": true})";
+    session.start("/usr/bin/xterm", {});
+    session.start("/usr/bin/xclock", {});
+    session.start("/usr/bin/xcalc", {});
+    const std::vector<std::string> classes{"XTerm", "XClock", "XCalc"};
+    const Frames arranged = session.arrange(classes, 3, kDeadline);
+    ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
+    xcb_window_t guide = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil(kDeadline, [&] {
+        for (const Client& client : session.probe.clients())
+            if (client.title == "Welcome to Rev & Uzidu") guide = client.window;
+        return guide != XCB_WINDOW_NONE;
+    })) << log("arvelo.log");
+    ASSERT_TRUE(waitUntil(kDeadline, [&] {
+        return log("arvelo.log").find("registered Super+Alt+P action=togglePin") != std::string::npos;
+    })) << log("arvelo.log");
+    // The calculator was active before the guide.
+    const xcb_window_t xcalc = windowOf("XCalc");
+    activate(xcalc);
+    ASSERT_TRUE(becomesActive(xcalc));
+    activate(guide);
+    ASSERT_TRUE(becomesActive(guide));
+
+    const auto kitLog = [&] { return session.home.read("state/Tenvik/tenvik.log"); };
+    xdotool({"key", "super+alt+p"});
+    const std::string active = "pin active windowID=" + std::to_string(xcalc);
+    ASSERT_TRUE(waitUntil(kDeadline, [&] { return kitLog().find(active) != std::string::npos; })) << kitLog();
+    // The calculator leaves the layout: the others take its place.
+    session.probe.settledFrames(
+        classes, [&](const Frames& frames) { return frames != arranged; }, kDeadline);
+
+    // Again, the guide still in front: the pin goes and the calculator comes back to its tile.
+    ASSERT_TRUE(becomesActive(guide));
+    xdotool({"key", "super+alt+p"});
+    const std::string toggle = "pin toggle front=" + std::to_string(xcalc) + " pinned=" + std::to_string(xcalc);
+    ASSERT_TRUE(waitUntil(kDeadline, [&] { return kitLog().find(toggle) != std::string::npos; })) << kitLog();
+    const Frames back = session.probe.settledFrames(
+        classes,
+        [&](const Frames& frames) {
+            if (frames.size() != arranged.size()) return false;
+            for (const auto& [window, frame] : arranged)
+                if (!frames.count(window) || !frames.at(window).near(frame, 4)) return false;
+            return true;
+        },
+        kDeadline);
+    for (const auto& [window, frame] : arranged) {
+        ASSERT_TRUE(back.count(window)) << session.describe(back);
+        EXPECT_TRUE(back.at(window).near(frame, 4))
+            << frame.text() << " before, " << back.at(window).text() << " after\n"
+            << session.describe(back);
+    }
+    EXPECT_EQ(kitLog().find("pin duplicate"), std::string::npos) << kitLog();
 }
