@@ -36,12 +36,13 @@ TEST_F(CoordinatorRecovery, ArrangingWritesTheOriginalFramesBeforeAnythingMoves)
 
     ASSERT_NE(notes.frame(), Rect(100, 120, 640, 480)) << "arranged";
     const std::string pid = std::to_string(editor.pid());
-    // Each entry also says where the arranger left its window.
+    // Each entry also says where the arranger left its window, and which X window it is.
     EXPECT_EQ(readState("restore.json"), R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
                                              R"(,"frame":[[100,120],[640,480]],"placed":)" + toJSONText(notes.frame()) +
+                                             R"(,"window":)" + std::to_string(notes.number()) +
                                              R"(},{"identity":"org.example.Editor|todo","pid":)" + pid +
                                              R"(,"frame":[[50.5,60],[500,400]],"placed":)" + toJSONText(todo.frame()) +
-                                             "}]");
+                                             R"(,"window":)" + std::to_string(todo.number()) + "}]");
     EXPECT_FALSE(coordinator->model().recoveryAvailable.get()) << "writing the file in this run does not offer it";
 
     // The last layout: exactly four members, and it reads back as the current states.
@@ -269,9 +270,11 @@ TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOr
     const auto pair = [](double a, double b) {
         return "[" + std::to_string(int(a)) + "," + std::to_string(int(b)) + "]";
     };
+    // It also says that a restore had begun: the frame it stands at is one the program wrote.
     EXPECT_EQ(readState("restore.json"), R"([{"identity":"org.example.Editor|stuck","pid":)" + pid +
                                              R"(,"frame":[[50,60],[500,400]],"placed":[)" + pair(tile.x, tile.y) + "," +
-                                             pair(tile.width, tile.height) + "]}]");
+                                             pair(tile.width, tile.height) + R"(],"window":)" +
+                                             std::to_string(stuck.number()) + R"(,"restoring":true}])");
 
     // Once it is back, the file goes.
     stuck.acceptsWrites();
@@ -297,6 +300,121 @@ TEST_F(CoordinatorRecovery, AQuitLeavesNoEntryOfAWindowThatIsBackThoughItsChecks
     coordinator->shutDown();
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
     EXPECT_FALSE(stateExists("restore.json")) << "every window is back: the next start must not take these frames";
+}
+
+// A run crashed while one window was zoomed: it filled the screen, and the others were parked
+// in the corner beside it and minimised. The next start shows them again where they were, and
+// its quit puts the zoomed one back too: no entry leaves before its window is back.
+TEST_F(CoordinatorRecovery, WindowsACrashLeftParkedAndMinimisedAreShownAndPutBack) {
+    const Rect notesOriginal(100, 120, 640, 480), todoOriginal(50, 60, 500, 400), mailOriginal(300, 200, 640, 480);
+    auto notes = editor.openWindow("notes", {0, 0, 1440, 900});
+    auto todo = editor.openWindow("todo", {1439, 899, 500, 400});
+    auto mail = editor.openWindow("mail", {1439, 899, 640, 480});
+    todo.minimize();
+    mail.minimize();
+    const std::string pid = std::to_string(editor.pid());
+    const auto window = [](const platform::sim::WindowHandle& w) { return std::to_string(w.number()); };
+    // The mail window's entry is of an earlier version: it names no X window.
+    writeState("restore.json", R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
+                                   R"(,"frame":[[100,120],[640,480]],"placed":[[0,0],[1440,900]],"window":)" +
+                                   window(notes) + "}," + R"({"identity":"org.example.Editor|todo","pid":)" + pid +
+                                   R"(,"frame":[[50,60],[500,400]],"window":)" + window(todo) + "}," +
+                                   R"({"identity":"org.example.Editor|mail","pid":)" + pid +
+                                   R"(,"frame":[[300,200],[640,480]]}])");
+
+    start();
+    desktop.advance(2);
+    settle();
+    EXPECT_FALSE(todo.state().minimized);
+    EXPECT_FALSE(mail.state().minimized);
+    EXPECT_TRUE(logMentions("2 windows an earlier run left minimised or beside the screen, shown again"));
+    ASSERT_TRUE(coordinator->model().managing.get());
+
+    coordinator->restoreForQuit();
+    desktop.advance(1.5);
+    coordinator->shutDown();
+    EXPECT_EQ(notes.frame(), notesOriginal);
+    EXPECT_EQ(todo.frame(), todoOriginal);
+    EXPECT_EQ(mail.frame(), mailOriginal);
+    EXPECT_FALSE(todo.state().minimized);
+    EXPECT_FALSE(mail.state().minimized);
+    EXPECT_FALSE(stateExists("restore.json")) << readState("restore.json");
+}
+
+// An earlier run's entry whose window this run never arranged: the restore puts that window
+// back too. An entry leaves only when its window is back or the X server says the window no
+// longer exists, and each one forgotten is said in the log with its reason.
+TEST_F(CoordinatorRecovery, AnEarlierEntryLeavesOnlyWhenItsWindowIsBackOrKnownToBeGone) {
+    auto notes = editor.openWindow("notes", {8, 8, 708, 884});
+    auto renamed = editor.openWindow("draft", {724, 8, 708, 884});
+    const std::string pid = std::to_string(editor.pid());
+    writeState("restore.json", R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
+                                   R"(,"frame":[[100,120],[640,480]],"placed":[[8,8],[708,884]],"window":)" +
+                                   std::to_string(notes.number()) + "}," +
+                                   // its window exists, under another title now: not known to be gone
+                                   R"({"identity":"org.example.Editor|todo","pid":)" + pid +
+                                   R"(,"frame":[[50,60],[500,400]],"window":)" + std::to_string(renamed.number()) +
+                                   "}," +
+                                   // no such window any more
+                                   R"({"identity":"org.example.Editor|closed","pid":)" + pid +
+                                   R"(,"frame":[[10,10],[400,300]],"window":987654},)" +
+                                   // an entry of an earlier version, of a process that is gone
+                                   R"({"identity":"org.example.Mail|Inbox","pid":99999,"frame":[[10,10],[800,600]]}])");
+    coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
+    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    settle();
+    ASSERT_TRUE(coordinator->hasWindowsToRestore()) << "the quit must wait for the window an entry names";
+
+    coordinator->restore();
+    desktop.advance(2);
+    EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480)) << "never arranged by this run, put back all the same";
+    EXPECT_EQ(renamed.frame(), Rect(724, 8, 708, 884));
+    const auto left = coordinator->files().readRestore();
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(left->front().identity, "org.example.Editor|todo");
+    EXPECT_TRUE(logMentions("\"closed\" (org.example.Editor, process " + pid +
+                            ") no longer exists, the X server says: the original frame"));
+    EXPECT_TRUE(logMentions("\"Inbox\" (org.example.Mail, process 99999) is not among the windows of its process"));
+    EXPECT_FALSE(logMentions("\"todo\""));
+}
+
+// A quit killed while its restore had sent the windows their sizes but not yet their places:
+// the next start must not take the half-done restore for a user's move.
+TEST_F(CoordinatorRecovery, AFileWrittenForARestoreTellsItsFramesFromAUsersMove) {
+    auto notes = editor.openWindow("notes", {100, 120, 640, 480});
+    auto todo = editor.openWindow("todo", {50, 60, 500, 400});
+    start();
+    ASSERT_TRUE(coordinator->model().managing.get());
+    const Rect notesTile = notes.frame(), todoTile = todo.frame();
+
+    // What the file says when the quit's first write reaches a window.
+    std::optional<std::string> fileAtFirstWrite;
+    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+        if (call.request == platform::sim::Request::set && !fileAtFirstWrite)
+            fileAtFirstWrite = readState("restore.json");
+    };
+    coordinator->restoreForQuit();
+    desktop.calls().onCall = nullptr;
+    ASSERT_TRUE(fileAtFirstWrite);
+    const auto written = nlohmann::json::parse(*fileAtFirstWrite);
+    ASSERT_EQ(written.size(), 2u);
+    for (const auto& entry : written) EXPECT_TRUE(entry.value("restoring", false)) << *fileAtFirstWrite;
+
+    // The process is killed there: the windows have their original sizes, not yet their places.
+    coordinator.reset();
+    notes.moveTo({notesTile.x, notesTile.y, 640, 480});
+    todo.moveTo({todoTile.x, todoTile.y, 500, 400});
+    writeState("restore.json", *fileAtFirstWrite);
+
+    desktop.log().clear();
+    start();
+    coordinator->restore();
+    desktop.advance(2);
+    EXPECT_FALSE(logMentions("was moved after an earlier run left it"));
+    EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
+    EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400));
+    EXPECT_FALSE(stateExists("restore.json"));
 }
 
 TEST_F(CoordinatorRecovery, WindowsNewToTheArrangementAreSavedBeforeTheyMove) {

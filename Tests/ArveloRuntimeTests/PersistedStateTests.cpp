@@ -63,6 +63,12 @@ TEST(PersistedState, MembersAreWrittenInDeclaredOrder) {
     const RestoreEntry placed{"a|b", 7, Rect(1, 2, 3, 4), Rect(5, 6, 7, 8)};
     EXPECT_EQ(memberNames(placed.toJSON()), (std::vector<std::string>{"identity", "pid", "frame", "placed"}));
     EXPECT_EQ(RestoreEntry::fromJSON(nlohmann::json::parse(placed.toJSON().dump())), placed);
+    // An entry a restore had begun to put back, with its X window: what the next start needs
+    // to tell the program's frames from a user's move, and to ask whether the window exists.
+    const RestoreEntry restoring{"a|b", 7, Rect(1, 2, 3, 4), Rect(5, 6, 7, 8), 0x2600007u, true};
+    EXPECT_EQ(memberNames(restoring.toJSON()),
+              (std::vector<std::string>{"identity", "pid", "frame", "placed", "window", "restoring"}));
+    EXPECT_EQ(RestoreEntry::fromJSON(nlohmann::json::parse(restoring.toJSON().dump())), restoring);
 
     // What is written reads back to the same value, and re-encodes to the same text.
     const SavedView back = SavedView::fromJSON(nlohmann::json::parse(json.dump()));

@@ -131,7 +131,9 @@ TEST_F(RecoveryLedgerTest, SettlingKeepsWhatIsNotYetBackAndDeletesTheFileOnlyWhe
     EXPECT_EQ(entries()[0].frame, Rect(5, 6, 300, 200));
 
     // The windows they name are gone: nothing remains, and the file goes.
-    ledger->forgetUnclaimed();
+    EXPECT_TRUE(ledger->forgetUnclaimed([](const RestoreEntry&) { return false; }).empty())
+        << "an entry whose window may still exist stays";
+    EXPECT_EQ(ledger->forgetUnclaimed([](const RestoreEntry&) { return true; }).size(), 2u);
     EXPECT_TRUE(ledger->settle({goingBack}));
     EXPECT_EQ(entries(), std::vector<RestoreEntry>{goingBack});
     EXPECT_FALSE(ledger->settle({}));
@@ -154,18 +156,22 @@ TEST_F(RecoveryLedgerTest, AnEntryGoesToAWindowOnlyWhereTheArrangerLeftIt) {
         const char* what;
         std::optional<Rect> current;  // where the window stands at this start
         bool placedKnown;             // the entry says where the arranger left the window
+        bool restoring;               // the entry says a restore had begun to put it back
         bool claimed;
     } cases[] = {
-        {"still where it was left", placed, true, true},
-        {"a few pixels off (the manager's rounding)", Rect(2, 3, 956, 1052), true, true},
-        {"moved by the user since", Rect(300, 200, 960, 1056), true, false},
-        {"resized by the user since", Rect(0, 0, 700, 1056), true, false},
-        {"its frame cannot be read", std::nullopt, true, true},
-        {"an entry of an earlier version says nothing of it", Rect(300, 200, 960, 1056), false, true},
+        {"still where it was left", placed, true, false, true},
+        {"a few pixels off (the manager's rounding)", Rect(2, 3, 956, 1052), true, false, true},
+        {"moved by the user since", Rect(300, 200, 960, 1056), true, false, false},
+        {"resized by the user since", Rect(0, 0, 700, 1056), true, false, false},
+        {"its frame cannot be read, or it is minimised", std::nullopt, true, false, true},
+        {"an entry of an earlier version says nothing of it", Rect(300, 200, 960, 1056), false, false, true},
+        {"a quit's restore had given it its size, not yet its place", Rect(0, 0, 500, 400), true, true, true},
+        {"a quit's restore had put it back", original, true, true, true},
     };
     for (const auto& c : cases) {
         RestoreEntry entry{"org.example.Editor|notes", 7, original, std::nullopt};
         if (c.placedKnown) entry.placed = placed;
+        entry.restoring = c.restoring;
         ASSERT_TRUE(files->writeRestore({entry}));
         ledger->loadEarlierRun();
         const auto claimed = ledger->claimEarlier(entry.identity, 7, "a", c.current);

@@ -188,8 +188,35 @@ TEST_F(WindowAccessRestore, AWindowThatStaysAPixelOffKeepsItsOriginal) {
     scene.access->restore(record);
     scene.desktop.advance(1.2);
     EXPECT_EQ(record->originalFrame, kOriginal);
-    scene.access->confirmRestored();
+    scene.access->finishRestores();
     EXPECT_EQ(record->originalFrame, kOriginal);
+}
+
+// The quit's last look, when the program is about to end: a window back is confirmed and
+// written to no more; one minimised again while it went back is shown again, and one not yet
+// at its frame is sent it once more; nothing is waited for, and what is not back keeps its
+// original for the next start.
+TEST(WindowAccessRestoreAll, TheQuitsLastLookShowsAndSendsBackWhatIsStillAway) {
+    AccessScene scene;
+    auto back = scene.openScanned({100, 100, 800, 600}, "Back");
+    auto hidden = scene.openScanned({200, 200, 600, 400}, "Hidden");
+    auto late = scene.openScanned({300, 300, 500, 300}, "Late");
+    for (auto* window : {&back, &hidden, &late}) scene.access->place(scene.recordOf(*window), {0, 0, 720, 900});
+    scene.desktop.advance(5);
+    late.lag(3);
+    hidden.lag(3);
+    scene.access->restoreAll();
+    hidden.minimize();  // minimised again before it was confirmed back
+    scene.desktop.calls().clear();
+    const double before = scene.desktop.clock().elapsed();
+
+    scene.access->finishRestores();
+    EXPECT_FALSE(scene.recordOf(back)->originalFrame);
+    EXPECT_TRUE(scene.desktop.calls().writesTo(back.element()).empty());
+    EXPECT_FALSE(hidden.state().minimized) << "never left minimised";
+    EXPECT_FALSE(scene.desktop.calls().writesTo(late.element()).empty()) << "sent its frame once more";
+    EXPECT_EQ(scene.recordOf(late)->originalFrame, Rect(300, 300, 500, 300)) << "kept for the next start";
+    EXPECT_EQ(scene.desktop.clock().elapsed(), before) << "nothing waited for";
 }
 
 TEST(WindowAccessRestoreAll, RestoresEveryWindowWithAnOriginalAndNothingElse) {

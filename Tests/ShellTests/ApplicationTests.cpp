@@ -239,6 +239,38 @@ TEST_F(ApplicationScene, QuittingWhileArrangedPutsTheWindowsBackAndQuitsOneAndAH
     EXPECT_EQ(terminations, 1) << "it ends once";
 }
 
+// The quit tells its bound how far it got: the windows are all shown and sent back before it
+// says so, and what was still not back when the program ends.
+TEST_F(ApplicationScene, TheQuitTellsItsBoundHowFarItGot) {
+    auto notes = editor.openWindow("notes", kNotes);
+    auto stuck = editor.openWindow("stuck", kTodo);
+    launch();
+    std::vector<std::pair<std::string, bool>> progress;
+    app->onQuitProgress = [&](const std::string& undone, bool windowsPutBack) {
+        progress.emplace_back(undone, windowsPutBack);
+        if (windowsPutBack) {
+            EXPECT_EQ(notes.frame(), kNotes) << "said only once the windows were sent back";
+        }
+    };
+    stuck.refusesWrites(platform::AccessError::cannotComplete);
+
+    app->quit();
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0],
+              std::make_pair(std::string("the windows were not yet all shown and sent back to their original frames"),
+                             false));
+    EXPECT_EQ(progress[1], std::make_pair(std::string("every window was shown and sent back; 1 window not yet "
+                                                      "confirmed back at the original frames"),
+                                          true));
+    desktop.advance(1.5);
+    ASSERT_EQ(terminations, 1);
+    EXPECT_EQ(
+        progress.back(),
+        std::make_pair(
+            std::string("only the teardown was left; 1 window not confirmed back keeps its entry in restore.json"),
+            true));
+}
+
 TEST_F(ApplicationScene, ASecondQuitWhileWaitingGoesThroughAtOnce) {
     editor.openWindow("notes", kNotes);
     launch();

@@ -2,7 +2,7 @@
 // QuitDeadlineTests.cpp: the quit's deadline: nothing is due before a quit, the earliest
 // deadline stays, the latest status given is the one the process ends with, a quit signal arms
 // it from the handler, and a deadline that has passed ends the process (here: the end the test
-// gives it, waited for as a condition).
+// gives it, waited for as a condition) once the windows are put back, saying what was left.
 #include "Arvelo/Shell/QuitDeadline.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +69,31 @@ TEST(QuitDeadline, AQuitSignalArmsItFromTheHandler) {
     EXPECT_EQ(deadline.status(), 0);
 }
 
-TEST(QuitDeadline, APassedDeadlineEndsTheProcessWithItsStatus) {
+TEST(QuitDeadline, APassedDeadlineEndsTheProcessWithItsStatusAndSaysWhatWasLeftUndone) {
+    const auto log = std::make_shared<platform::CapturedLog>();
     std::atomic<int> ended{-1};
-    QuitDeadline deadline({}, [&](int status) { ended = status; });
+    QuitDeadline deadline(platform::Logger(log, "org.vomira.Arvelo", "shell"), [&](int status) { ended = status; });
+    deadline.note("every window was shown and sent back, but 2 windows not yet confirmed back", true);
     deadline.arm(0, 3);
     EXPECT_TRUE(eventually([&] { return ended == 3; }));
+    ASSERT_FALSE(log->entries().empty());
+    EXPECT_EQ(log->entries().back().message,
+              "The quit did not finish within its bound: every window was shown and sent back, but 2 windows not yet "
+              "confirmed back. Vomira ends now; the windows not confirmed back are put back at the next start");
+}
+
+// A quit that reaches its bound before every window is shown and sent back (a busy main
+// thread) gets a little longer, and ends as soon as the windows are put back.
+TEST(QuitDeadline, APassedDeadlineWaitsForTheWindowsToBePutBack) {
+    std::atomic<int> ended{-1};
+    QuitDeadline deadline({}, [&](int status) { ended = status; });
+    deadline.note("the windows were not yet all shown and sent back to their original frames", false);
+    deadline.arm(0);
+    ASSERT_TRUE(eventually([&] { return secondsUntil(*deadline.due()) > QuitDeadline::kPutBackGrace - 1; }))
+        << "the end moved out by the grace";
+    EXPECT_EQ(ended, -1);
+    deadline.note("only the teardown was left (every window back)", true);
+    EXPECT_TRUE(eventually([&] { return ended == QuitDeadline::kUnfinishedStatus; }));
 }
 
 }  // namespace

@@ -25,8 +25,11 @@ public:
     // ---- Reads
     virtual const ArrangementModel& model() const = 0;
     virtual std::optional<DisplayInfo> displayUnderPointer() const = 0;
-    // Windows are arranged, or some window still remembers the frame it had before it was moved.
+    // Windows are arranged, or some window still remembers the frame it had before it was moved
+    // (this run's, or one an earlier run's recovery entry kept for it).
     virtual bool hasWindowsToRestore() const = 0;
+    // How many windows are not yet confirmed back at their original frames.
+    virtual std::size_t windowsNotYetBack() const = 0;
 
     // ---- The status menu
     virtual void showDashboard() = 0;

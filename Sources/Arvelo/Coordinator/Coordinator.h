@@ -271,11 +271,15 @@ public:
 
     // ---- Pruning and stopping (CoordinatorPruning.cpp)
     bool removeUnavailableWindows();
-    // Windows are arranged, or some window still remembers the frame it had before it was moved.
+    // Windows are arranged, or some window still remembers the frame it had before it was moved
+    // (this run's, or one an earlier run's recovery entry kept for it).
     bool hasWindowsToRestore() const override;
+    std::size_t windowsNotYetBack() const override;
     // The quit that waits: every window goes back and nothing is arranged again from now on.
     void restoreForQuit() override;
-    // The last step of quitting: the input controllers stop and windows still out of place go back.
+    // The last step of quitting: the input controllers stop; windows the quit's restore has not
+    // confirmed back are looked at once more (shown and sent their frames again), or, when no
+    // restore ran, go back now. What is still not back keeps its recovery entry.
     void shutDown() override;
 
     // ---- Restore, recovery and last layout (CoordinatorRecovery.cpp, "restore.json" kept by
@@ -427,6 +431,12 @@ private:
 
     // ---- Recovery and last layout (CoordinatorRecovery.cpp)
     void persistCurrent();
+    // The windows the earlier run's entries name join the restore: each takes its entry's
+    // original frame (unless moved since); the entries whose windows are gone are forgotten.
+    void claimEarlierWindows();
+    // At the first scan: the windows an earlier run's entries name that it left hidden
+    // (minimised, or parked beside the screen) are put back and shown at once.
+    void putBackEarlierHiddenWindows();
 
     // ---- Diagnostics (CoordinatorDiagnostics.cpp)
     // writeLayoutDiagnostics(), paced: the file is written at most once per beat; asked for
@@ -643,6 +653,8 @@ private:
     bool didInitialArrange_ = false;
     std::optional<std::string> lastFocusedKey_;
     bool stopping_ = false;
+    // The first scan has looked for windows an earlier run left hidden.
+    bool earlierHiddenLooked_ = false;
     std::filesystem::path storage_;
     bool automaticUpdates_ = false;
     Date clickHoldUntil_ = kDistantPast;

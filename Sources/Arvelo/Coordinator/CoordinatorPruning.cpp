@@ -107,11 +107,11 @@ void Coordinator::stopEmptyWorkspace() {
     spatialInput_->stop();
     if (overview_) overview_->hide();
     chrome_->clear();
-    access_->restoreAll();
-    states = std::map<std::string, WorkspaceState>{};
     // The windows are going back: each keeps its entry until it is confirmed back; entries of
     // an earlier run that matched no window here stay.
     recovery_->beginSettling();
+    access_->restoreAll();
+    states = std::map<std::string, WorkspaceState>{};
     if (!recovery_->earlierUnclaimed()) recoveryAvailable = false;
     setStatus("No managed windows remain. Arrangement stopped.", StatusSeverity::notice);
     requestLayoutDiagnostics();
@@ -121,9 +121,17 @@ void Coordinator::stopEmptyWorkspace() {
 bool Coordinator::hasWindowsToRestore() const {
     if (managing.get()) return true;
     const auto& all = windows.get();
-    return std::any_of(all.begin(), all.end(), [](const std::shared_ptr<const WindowRecord>& record) {
-        return record && record->originalFrame;
-    });
+    return std::any_of(
+               all.begin(), all.end(),
+               [](const std::shared_ptr<const WindowRecord>& record) { return record && record->originalFrame; }) ||
+           recovery_->namesWindowHere();
+}
+
+std::size_t Coordinator::windowsNotYetBack() const {
+    std::size_t count = 0;
+    for (const auto& [key, record] : access_->records())
+        if (record->originalFrame) ++count;
+    return count;
 }
 
 void Coordinator::restoreForQuit() {
@@ -135,11 +143,13 @@ void Coordinator::shutDown() {
     if (windowDrag_) windowDrag_->stop();
     if (spatialInput_) spatialInput_->stop();
     if (!hasWindowsToRestore()) return;
-    restore();
+    // The quit's restore sent every window back already: it is not sent again in full.
+    if (!stopping_ || managing.get()) restore();
     // The program ends before the restore's own checks run: a window that stands at its
     // original frame already is confirmed now, so its entry leaves the recovery file and the
-    // next start does not take a frame it left long ago for its original.
-    access_->confirmRestored();
+    // next start does not take a frame it left long ago for its original; one still away is
+    // shown and sent its frame once more, and keeps its entry for the next start.
+    access_->finishRestores();
 }
 
 }  // namespace arvelo

@@ -3,8 +3,10 @@
 // the file a run that ended without restoring left behind, and the last layout in
 // "last-view.json". "restore.json" is kept by RecoveryKeeper (`recovery_`): the originals
 // written before anything moves, and settled while the windows go back. A recovery file found
-// at launch stays authoritative for the windows it names until the user recovers or restores:
-// its entries that match no window now are forgotten then.
+// at launch stays authoritative for the windows it names: those it left hidden are put back at
+// the first scan, the others when they are first arranged or at the latest when the user
+// restores or quits; an entry is forgotten only once its window is back or the X server says
+// the window no longer exists.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -44,11 +46,12 @@ void Coordinator::restore() {
         if (wasVisible) restoreChrome();
     }
     chrome_->clear();
-    access_->restoreAll();
-    // Each entry leaves the recovery file once its window is confirmed back or gone; the
-    // earlier run's entries that no window here claimed name windows that are gone.
-    recovery_->forgetUnclaimed();
+    // Every window an entry of the earlier run names goes back too. The file says that the
+    // windows are being put back before the first one moves; each entry leaves it once its
+    // window is confirmed back or gone.
+    claimEarlierWindows();
     recovery_->beginSettling();
+    access_->restoreAll();
     states = std::map<std::string, WorkspaceState>{};
     navigation_.clear();
     // Every window is free now: none is docked again as an arrival until the user arranges
@@ -72,18 +75,24 @@ void Coordinator::recoverCurrentSnapshot() {
     const auto entries = recovery_->read();
     if (!entries) return;
     const auto list = listedRecords();
+    std::vector<std::shared_ptr<WindowRecord>> matched;
     for (const auto& entry : *entries) {
         const auto match = std::find_if(list.begin(), list.end(), [&](const auto& record) {
-            return RecoveryKeeper::identity(*record) == storedIdentity(entry.identity) && record->app.pid == entry.pid;
+            return RecoveryKeeper::identity(*record) == storedIdentity(entry.identity) &&
+                   record->app.pid == entry.pid && std::find(matched.begin(), matched.end(), record) == matched.end();
         });
         if (match == list.end()) continue;
         (*match)->originalFrame = entry.frame;
-        access_->restore(*match);
+        (*match)->originalMinimized = false;
+        recovery_->recoveredFromFile(**match);
+        matched.push_back(*match);
     }
-    // The matched windows carry their entries until they are confirmed back; the others name
-    // windows that are gone.
-    recovery_->forgetUnclaimed();
+    // The matched windows carry their entries until they are confirmed back; the entries of
+    // windows that are gone are forgotten, the others kept. The file says the windows are being
+    // put back before the first one moves.
+    recovery_->forgetGone();
     recovery_->beginSettling();
+    access_->restore(matched);
     recoveryAvailable = false;
     setStatus(kRecoveredStatus, StatusSeverity::ok);
     refresh();
@@ -101,6 +110,28 @@ bool Coordinator::resumeLastLayout() {
     recall(*last);
     if (dashboard_) dashboard_->hide();
     return true;
+}
+
+void Coordinator::claimEarlierWindows() {
+    for (const auto& [key, record] : access_->records()) recovery_->claimForRestore(*record);
+    recovery_->forgetGone();
+}
+
+void Coordinator::putBackEarlierHiddenWindows() {
+    earlierHiddenLooked_ = true;
+    if (access_->dryRun() || !recovery_->namesWindowHere()) return;
+    std::vector<std::shared_ptr<WindowRecord>> hidden;
+    for (const auto& [key, record] : access_->records()) {
+        if (record->originalFrame) continue;
+        if (record->minimized != true && !access_->mostlyOffScreen(record->frame)) continue;
+        if (recovery_->claimForRestore(*record)) hidden.push_back(record);
+    }
+    if (hidden.empty()) return;
+    logger_.info(std::to_string(hidden.size()) + (hidden.size() == 1 ? " window" : " windows") +
+                 " an earlier run left minimised or beside the screen, shown again at the original frames its "
+                 "recovery file kept");
+    recovery_->beginSettling();
+    access_->restore(hidden);
 }
 
 void Coordinator::persistCurrent() {

@@ -135,6 +135,8 @@ void Coordinator::scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int
     scanTurnover_ = snapshot->managerTurnover;
     takeTable(access_->merge(*snapshot, managerAway() || managerLeft(*snapshot)));
     noteUnmanagedArranged();
+    // Windows an earlier run left hidden come back before anything is arranged.
+    if (!earlierHiddenLooked_ && !stopping_) putBackEarlierHiddenWindows();
     // Windows that closed no longer hold entries of a restore that is settling.
     recovery_->settle();
     scanned_ = std::move(snapshot);
@@ -147,6 +149,11 @@ void Coordinator::scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int
 }
 
 void Coordinator::windowClosed(std::uint32_t number) {
+    for (const auto& [key, record] : access_->records())
+        if ((record->windowNumber == number || record->element.window == number) && number != 0 &&
+            record->originalFrame)
+            logger_.info("\"" + record->title + "\" (" + record->applicationID() + ") was closed: its original frame " +
+                         toString(*record->originalFrame) + " is forgotten");
     const auto forgotten = access_->forgetWindow(number);
     if (forgotten.empty()) return;
     ++windowClosures_;

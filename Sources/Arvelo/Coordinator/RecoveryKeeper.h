@@ -4,8 +4,10 @@
 // run's file names it and it still stands where that run left it), writes the file whenever
 // the originals or the frames placed windows settled at change, and, while windows go back
 // after a restore, a recovery or a stop, settles it: each window's entry leaves once it is
-// confirmed back or gone. It reads the coordinator's published windows and window table; the
-// file itself is read and written by its RecoveryLedger.
+// confirmed back or gone. An earlier run's entry leaves only when its window is back or the X
+// server says the window no longer exists (said in the log). It reads the coordinator's
+// published windows and window table; the file itself is read and written by its
+// RecoveryLedger.
 #pragma once
 
 #include <optional>
@@ -39,6 +41,18 @@ public:
     // Remembers the frame a window has before it is first moved: taken from a matching entry
     // of a recovery file left by an earlier run when there is one, else read from the window.
     void noteOriginalFrame(WindowRecord& record);
+    // A window an unclaimed entry of the earlier run names takes that entry's original frame to
+    // be put back (unless it was moved since that run left it); false when it takes none.
+    bool claimForRestore(WindowRecord& record);
+    // Whether an unclaimed entry of the earlier run names a window of the table.
+    bool namesWindowHere() const;
+    // The window was given its original from the file by a recovery: it carries the earlier
+    // run's entry from now on.
+    void recoveredFromFile(const WindowRecord& record);
+    // Forgets the earlier run's unclaimed entries whose windows are gone, each with a log line:
+    // the X server says the window no longer exists (an entry of an earlier version, which
+    // names no window: no window of its process has its title now). The others stay.
+    void forgetGone();
 
     // Writes the file; false when it could not be written (said in the log once per spell of
     // failures; unwritten() says so until a write succeeds).
@@ -51,19 +65,21 @@ public:
     // A placed window settled elsewhere: the file follows where it stands (not while settling).
     void followSettledFrames();
 
-    // After a restore, recovery or stop: the file follows the windows as each is confirmed back
+    // Before a restore, recovery or stop sends any window back: the file says that every entry's
+    // window is being put back, and from then on follows the windows as each is confirmed back
     // or goes away, until none is left to wait for.
     void beginSettling();
     void settle();
 
     // The file's entries, for recovery; absent when it is missing or unreadable.
     std::optional<std::vector<RestoreEntry>> read() { return ledger_.read(); }
-    // The earlier run's entries no window here claimed name windows that are gone.
-    void forgetUnclaimed() { ledger_.forgetUnclaimed(); }
     // Whether entries of the earlier run are still unclaimed (kept for a later recovery).
     bool earlierUnclaimed() const { return !ledger_.unclaimed().empty(); }
 
 private:
+    // Takes the earlier run's entry for the window standing at `current` (minimised or not), as
+    // claimEarlier does; logs an entry dropped because the window was moved since.
+    bool claim(WindowRecord& record, const std::optional<Rect>& current, bool minimized);
     // The entries of the windows that remember an original frame, in `windows` order, then
     // those of windows no window manager manages right now.
     std::vector<RestoreEntry> entries() const;

@@ -70,6 +70,10 @@ public:
     // A quit was asked for (and may still be refused for the restoration): the host bounds
     // how long the process may take to end from now.
     std::function<void()> onQuitRequested;
+    // How far the quit got: what it still has to do, and whether every window has been shown
+    // and sent back (or none had to be): the host's bound says it if it cuts the quit short,
+    // and never cuts it before the windows are put back while the X server answers.
+    std::function<void(const std::string& undone, bool windowsPutBack)> onQuitProgress;
     // The quit went through: the host ends its event loop.
     std::function<void()> onTerminate;
     // At launch, right after the coordinator is made: the host binds its views (the chrome).
@@ -141,6 +145,9 @@ private:
     std::shared_ptr<CommandHost> commandHost() const;
     std::shared_ptr<WindowMapHost> mapHost() const;
     bool hasWindowsToRestore() const;
+    // The quit's restore: every window goes back, and the host hears how far the quit got.
+    void restoreForQuit();
+    void noteQuitProgress(const std::string& undone, bool windowsPutBack);
     void installWorkspaceObservers();
     void startKit();
     void runFixtureModes();

@@ -65,6 +65,17 @@ constexpr const char* kRelaunchVariable = "ARVELO_RELAUNCH";
 constexpr double kRelaunchWait = 30;    // seconds a relaunch waits for the old instance to end
 constexpr double kHandoverTimeout = 5;  // seconds a later launch tries to reach the running one
 constexpr double kConnectTimeout = 5;   // seconds to wait for the X server to answer
+// A shorter quit bound for end-to-end tests, in seconds (never longer than the usual one).
+constexpr const char* kTestQuitBoundVariable = "VOMIRA_TEST_QUIT_BOUND";
+
+double quitBound(const platform::Environment& environment) {
+    const auto value = environment.variable(kTestQuitBoundVariable);
+    if (!value) return QuitDeadline::kQuitBound;
+    char* end = nullptr;
+    const double seconds = std::strtod(value->c_str(), &end);
+    if (end == value->c_str() || !(seconds > 0)) return QuitDeadline::kQuitBound;
+    return std::min(seconds, QuitDeadline::kQuitBound);
+}
 constexpr const char* kWaylandMessage =
     "this is a Wayland session. Vomira arranges windows through X11, and Wayland does not let "
     "one program move another's windows. Log in to an X11 session to use Vomira.";
@@ -316,6 +327,8 @@ void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger&
     // The same one line as when Qt's or Xlib's connection finds the server gone first.
     backend.onConnectionLost = [&deadline] {
         sayLostServer();
+        // Nothing can be put back without the server; the next start does it.
+        deadline.note("the X server was gone, so no window could be put back", true);
         deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
     };
@@ -424,7 +437,10 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
     app.onShowPermissions = [&shell] { shell.permissions->show(); };
     // Every quit ends the process within a bound, whatever the X server does: from its start,
     // and again (shorter) once every window is back and only the teardown is left.
-    app.onQuitRequested = [&deadline] { deadline.arm(QuitDeadline::kQuitBound); };
+    app.onQuitRequested = [&deadline] { deadline.arm(deadline.quitBound()); };
+    app.onQuitProgress = [&deadline](const std::string& undone, bool windowsPutBack) {
+        deadline.note(undone, windowsPutBack);
+    };
     app.onTerminate = [&app, &deadline] {
         deadline.arm(QuitDeadline::kTeardownBound, app.exitStatus());
         QCoreApplication::exit(app.exitStatus());
@@ -438,7 +454,7 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
                      [&app](QSessionManager&) { app.sessionWillEnd(); });
     // Any other way the event loop ends still puts the windows back, within the quit's bound.
     QObject::connect(&qtApplication, &QCoreApplication::aboutToQuit, &qtApplication, [&app, &deadline] {
-        deadline.arm(QuitDeadline::kQuitBound);
+        deadline.arm(deadline.quitBound());
         app.willTerminate();
     });
 }
@@ -510,7 +526,7 @@ int runArveloApplication(int argc, char** argv) {
     if (!x11) return refuse("cannot reach the X server of display " + display + ".");
     const platform::Logger logger = services.logger("shell");
     // Outlives Qt's application object: its teardown is bounded too.
-    static QuitDeadline* const deadline = new QuitDeadline(services.logger("shell"));
+    static QuitDeadline* const deadline = new QuitDeadline(services.logger("shell"), {}, quitBound(environment));
     bindBackendToQt(*x11->backend, logger, *deadline);
     if (instance) instance->setLogger(services.logger("shell"));
     if (instance && !instance->listen()) {

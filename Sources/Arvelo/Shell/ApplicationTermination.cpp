@@ -2,12 +2,13 @@
 // ApplicationTermination.cpp: the quit path. The first quit while windows are arranged (or
 // still remember their original frames) is refused: the windows go back, and the quit is
 // issued again 1.5 s later, when it goes through. A session that ends is never held up, and
-// every quit is bounded (the host's QuitDeadline).
+// every quit is bounded (the host's QuitDeadline), which hears how far the quit got.
 
 #include "Arvelo/Shell/Application.h"
 
 #include "Arvelo/Commands/ArrangerHotKeys.h"
 #include "Arvelo/Commands/ShellHost.h"
+#include "Platform/TestHold.h"
 #include "TenvikKit/Controller/TenvikController.h"
 
 namespace arvelo {
@@ -28,13 +29,37 @@ void Application::requestTerminate(int exitStatus) {
     requestTerminate();
 }
 
+namespace {
+
+std::string windowsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " window" : " windows"); }
+
+}  // namespace
+
+void Application::noteQuitProgress(const std::string& undone, bool windowsPutBack) {
+    if (onQuitProgress) onQuitProgress(undone, windowsPutBack);
+}
+
+void Application::restoreForQuit() {
+    noteQuitProgress("the windows were not yet all shown and sent back to their original frames", false);
+    platform::holdForTest(services_.environment, "quit-restore", services_.logger("shell"));
+    arranger()->restoreForQuit();
+    // Every window was shown and sent its frame; only the confirmation is left.
+    const std::size_t away = arranger()->windowsNotYetBack();
+    noteQuitProgress(away == 0 ? std::string("only the teardown was left (every window back)")
+                               : "every window was shown and sent back; " + windowsText(away) +
+                                     " not yet confirmed back at the original frames",
+                     true);
+}
+
 Application::TerminateReply Application::shouldTerminate() {
     if (waitingForRestoration_) return TerminateReply::now;
-    if (!arranger()) return TerminateReply::now;
-    if (!hasWindowsToRestore()) return TerminateReply::now;
+    if (!arranger() || !hasWindowsToRestore()) {
+        noteQuitProgress("only the teardown was left (no window to put back)", true);
+        return TerminateReply::now;
+    }
 
     waitingForRestoration_ = true;
-    arranger()->restoreForQuit();
+    restoreForQuit();
     timers_.push_back(services_.dispatch->scheduleTimer(kTerminateRetryDelay, false, platform::RunLoopMode::common,
                                                         [this] { requestTerminate(); }));
     return TerminateReply::cancel;
@@ -46,7 +71,14 @@ void Application::willTerminate() {
     // The kit first: its gesture monitor, hot keys, focus lock and pins.
     if (tenvik_) tenvik_->stop();
     // The arranger's input controllers stop; windows still out of place go back.
-    if (arranger()) arranger()->shutDown();
+    if (arranger()) {
+        arranger()->shutDown();
+        const std::size_t away = arranger()->windowsNotYetBack();
+        noteQuitProgress(away == 0 ? std::string("only the teardown was left (every window back)")
+                                   : "only the teardown was left; " + windowsText(away) + " not confirmed back " +
+                                         (away == 1 ? "keeps its entry" : "keep their entries") + " in restore.json",
+                         true);
+    }
     // Last the arranger's hot keys: every key, then the window-map key, then the handler.
     if (shortcuts_) shortcuts_->uninstall();
 }
@@ -54,7 +86,7 @@ void Application::willTerminate() {
 void Application::sessionWillEnd() {
     // No deferral: the session would end before a retry. Restoring now is all the time we get.
     waitingForRestoration_ = true;
-    if (hasWindowsToRestore()) arranger()->restoreForQuit();
+    if (hasWindowsToRestore()) restoreForQuit();
 }
 
 }  // namespace arvelo

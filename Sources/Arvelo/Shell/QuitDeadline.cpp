@@ -36,7 +36,8 @@ QuitDeadline::Clock::time_point in(double seconds) {
 
 }  // namespace
 
-QuitDeadline::QuitDeadline(platform::Logger logger, End end) : logger_(std::move(logger)), end_(std::move(end)) {
+QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound)
+    : logger_(std::move(logger)), end_(std::move(end)), quitBound_(quitBound) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         logger_.error("The quit deadline cannot be set up: a quit may wait for the X server without bound");
@@ -76,7 +77,17 @@ void QuitDeadline::set(Clock::time_point when, std::optional<int> status) {
 void QuitDeadline::armForSignal() {
     // A quit already under way keeps its deadline; else the quit begins now.
     std::lock_guard lock(mutex_);
-    if (!due_) due_ = in(kQuitBound);
+    if (!due_) due_ = in(quitBound_);
+}
+
+void QuitDeadline::note(std::string undone, bool windowsPutBack) {
+    {
+        std::lock_guard lock(mutex_);
+        undone_ = std::move(undone);
+        windowsPutBack_ = windowsPutBack;
+    }
+    // A deadline waiting out its grace ends now.
+    wake(wakeWrite_, kArmedByte);
 }
 
 std::optional<QuitDeadline::Clock::time_point> QuitDeadline::due() const {
@@ -93,23 +104,30 @@ void QuitDeadline::watch() {
     for (;;) {
         int wait = -1;
         int status = kUnfinishedStatus;
+        std::string undone;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             status = status_;
+            undone = undone_;
             if (due_) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due_ - Clock::now()).count();
-                if (left <= 0) {
-                    wait = 0;
-                } else {
+                // In its grace, the quit ends as soon as the windows are put back.
+                if (left > 0 && !(graceGiven_ && windowsPutBack_)) {
                     wait = int(std::min<long long>(left, 60'000));
+                } else if (!windowsPutBack_ && !graceGiven_) {
+                    // Windows would be left hidden: the quit gets a little longer to show them.
+                    graceGiven_ = true;
+                    due_ = in(kPutBackGrace);
+                    wait = int(kPutBackGrace * 1000);
+                } else {
+                    wait = 0;
                 }
             }
         }
         if (wait == 0) {
-            logger_.error(
-                "The quit did not finish within its bound (the X server does not answer?): Vomira ends "
-                "now; windows not yet back are put back at the next start");
+            logger_.error("The quit did not finish within its bound: " + undone +
+                          ". Vomira ends now; the windows not confirmed back are put back at the next start");
             if (end_) {
                 end_(status);
                 std::lock_guard lock(mutex_);

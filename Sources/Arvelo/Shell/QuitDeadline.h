@@ -9,6 +9,11 @@
 //
 // A quit signal arms it straight from the signal handler (armFromSignal, async-signal-safe), so
 // a main thread that never comes back to its event loop cannot hold a quit up either.
+//
+// The quit tells it how far it got (note): what is still undone goes into the line said when
+// the deadline ends the process, and until every window has been shown and sent back a deadline
+// that passes waits up to kPutBackGrace longer for that, so a quit on a busy machine does not
+// leave windows minimised or parked; only their confirmation is cut short.
 #pragma once
 
 #include "Platform/Log.h"
@@ -17,6 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace arvelo {
@@ -34,8 +40,12 @@ public:
     static constexpr double kTeardownBound = 3;
     // The status of a process ended by the deadline before its quit went through.
     static constexpr int kUnfinishedStatus = 1;
+    // How much longer a passed deadline waits while the windows are not yet all shown and sent
+    // back (once per quit).
+    static constexpr double kPutBackGrace = 5;
 
-    explicit QuitDeadline(platform::Logger logger, End end = {});
+    // `quitBound`: kQuitBound, or shorter where a test asks for it.
+    explicit QuitDeadline(platform::Logger logger, End end = {}, double quitBound = kQuitBound);
     // A quit that went through in time: the deadline is off.
     ~QuitDeadline();
     QuitDeadline(const QuitDeadline&) = delete;
@@ -45,8 +55,13 @@ public:
     // set stays. Its status is the latest one given (a later stage of the quit knows better how
     // it went); kUnfinishedStatus while none was.
     void arm(double seconds, std::optional<int> status = std::nullopt);
-    // Async-signal-safe: arms kQuitBound with kUnfinishedStatus on the instance that exists.
+    // Async-signal-safe: arms the quit bound with kUnfinishedStatus on the instance that exists.
     static void armFromSignal() noexcept;
+    // How far the quit got: `undone` says what it has still to do (said in the log line if the
+    // deadline ends it); `windowsPutBack`: every window has been shown and sent back, or there
+    // was none to put back.
+    void note(std::string undone, bool windowsPutBack);
+    double quitBound() const { return quitBound_; }
 
     // When the process is to end; none while no quit has begun.
     std::optional<Clock::time_point> due() const;
@@ -64,6 +79,10 @@ private:
     mutable std::mutex mutex_;
     std::optional<Clock::time_point> due_;
     int status_ = kUnfinishedStatus;
+    double quitBound_ = kQuitBound;
+    std::string undone_ = "the quit had not yet begun to put the windows back";
+    bool windowsPutBack_ = false;
+    bool graceGiven_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

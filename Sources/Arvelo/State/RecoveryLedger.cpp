@@ -5,6 +5,7 @@
 
 #include "Arvelo/State/StoredText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace arvelo {
@@ -31,7 +32,8 @@ RecoveryLedger::Claim RecoveryLedger::claimEarlier(const std::string& identity, 
     };
     for (auto it = earlier_.begin(); it != earlier_.end(); ++it) {
         if (it->claimedBy || it->entry.identity != identity || it->entry.pid != pid) continue;
-        if (it->entry.placed && current && !near(*current, *it->entry.placed)) {
+        // A restore had begun: the window stands at a frame the program wrote, whatever it is.
+        if (!it->entry.restoring && it->entry.placed && current && !near(*current, *it->entry.placed)) {
             Claim moved{Claim::Kind::moved, it->entry.frame, it->entry.placed};
             earlier_.erase(it);
             return moved;
@@ -51,8 +53,29 @@ RecoveryLedger::WriteResult RecoveryLedger::write(const std::vector<RestoreEntry
 
 std::optional<std::vector<RestoreEntry>> RecoveryLedger::read() { return files_.readRestore(); }
 
-void RecoveryLedger::forgetUnclaimed() {
-    std::erase_if(earlier_, [](const EarlierEntry& earlier) { return !earlier.claimedBy.has_value(); });
+bool RecoveryLedger::unclaimedFor(const std::string& identity, std::int32_t pid) const {
+    return std::any_of(earlier_.begin(), earlier_.end(), [&](const EarlierEntry& earlier) {
+        return !earlier.claimedBy && earlier.entry.identity == identity && earlier.entry.pid == pid;
+    });
+}
+
+bool RecoveryLedger::takeEarlier(const std::string& identity, std::int32_t pid, const std::string& key) {
+    for (auto& earlier : earlier_) {
+        if (earlier.claimedBy || earlier.entry.identity != identity || earlier.entry.pid != pid) continue;
+        earlier.claimedBy = key;
+        return true;
+    }
+    return false;
+}
+
+std::vector<RestoreEntry> RecoveryLedger::forgetUnclaimed(const std::function<bool(const RestoreEntry&)>& gone) {
+    std::vector<RestoreEntry> forgotten;
+    std::erase_if(earlier_, [&](const EarlierEntry& earlier) {
+        if (earlier.claimedBy || !gone(earlier.entry)) return false;
+        forgotten.push_back(earlier.entry);
+        return true;
+    });
+    return forgotten;
 }
 
 bool RecoveryLedger::settle(const std::vector<RestoreEntry>& pending) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// RestoreEntry.cpp: the JSON form of a recovery entry: {"identity", "pid", "frame"}, and
-// "placed" when the arranger had placed the window.
+// RestoreEntry.cpp: the JSON form of a recovery entry: {"identity", "pid", "frame"}, "placed"
+// when the arranger had placed the window, "window" when its X window is known, and
+// "restoring": true while a restore puts it back.
 #include "Arvelo/State/RestoreEntry.h"
 
 #include <limits>
@@ -15,6 +16,8 @@ OrderedJSON RestoreEntry::toJSON() const {
     object["pid"] = pid;
     object["frame"] = encodeRect(frame);
     if (placed) object["placed"] = encodeRect(*placed);
+    if (window) object["window"] = *window;
+    if (restoring) object["restoring"] = true;
     return object;
 }
 
@@ -27,6 +30,11 @@ RestoreEntry RestoreEntry::fromJSON(const nlohmann::json& value) {
                                                         std::numeric_limits<std::int32_t>::max()));
     entry.frame = decodeRect(requireMember(object, "frame"), "frame");
     if (const auto* placed = optionalMember(object, "placed")) entry.placed = decodeRect(*placed, "placed");
+    if (const auto* window = optionalMember(object, "window"))
+        entry.window =
+            static_cast<std::uint32_t>(decodeInteger(*window, "window", 1, std::numeric_limits<std::uint32_t>::max()));
+    if (const auto* restoring = optionalMember(object, "restoring"))
+        entry.restoring = decodeBool(*restoring, "restoring");
     return entry;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // RestoreEntry.h: one remembered original window frame of the recovery file "restore.json":
 // the window's identity (application identity, "|", title), its process id when written,
-// the frame it had before it was first arranged (top-left screen space), and where the arranger
-// last left it, when it had placed it (absent in files of earlier versions).
+// the frame it had before it was first arranged (top-left screen space), where the arranger
+// last left it when it had placed it, the X window it names, and whether a restore had begun
+// to put it back (the last three absent in files of earlier versions).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,13 @@ struct RestoreEntry {
     std::int32_t pid = 0;
     Rect frame;
     std::optional<Rect> placed;
+    // The window's number on the X server: the next start asks the server whether it still
+    // exists before the entry may be forgotten.
+    std::optional<std::uint32_t> window;
+    // A restore (a quit, "Free All Windows", a recovery) had begun to send the window back when
+    // the file was written: wherever it stands, it stands at a frame the program wrote (a stage
+    // of the restore, or not yet moved), never where the user moved it.
+    bool restoring = false;
 
     friend bool operator==(const RestoreEntry&, const RestoreEntry&) = default;
 

@@ -231,6 +231,15 @@ bool WindowAccess::minimizedNow(const WindowRecord& record) const {
     return boolValue(record.element, platform::ax::kMinimized);
 }
 
+std::vector<bool> WindowAccess::windowsGone(const std::vector<platform::AccessElement>& elements) const {
+    std::vector<bool> gone(elements.size(), false);
+    if (elements.empty()) return gone;
+    const auto values = ax_.copyAttributeValues(elements, {std::string(platform::ax::kRole)}, kNormalTimeout);
+    for (std::size_t i = 0; i < elements.size() && i < values.size(); ++i)
+        gone[i] = !values[i].empty() && values[i][0].error == platform::AccessError::invalidUIElement;
+    return gone;
+}
+
 void WindowAccess::setMinimized(WindowRecord& record, bool minimized, double timeout) {
     if (ax_.setAttributeValue(record.element, platform::ax::kMinimized, minimized, timeout) ==
         platform::AccessError::success)

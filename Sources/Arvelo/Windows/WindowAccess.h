@@ -153,9 +153,18 @@ public:
     // finds back is confirmed at once, and the others are checked (and written again where
     // they stand elsewhere) by the restore's checks, every window in one read a pass.
     void restoreAll();
-    // Every window being put back that a read-back finds at its original frame now is confirmed
-    // back at once (it forgets its original), without waiting for the restore's checks.
-    void confirmRestored();
+    // The same for these windows only (those without an original frame are left alone).
+    void restore(const std::vector<RecordPtr>& records);
+    // The quit's last look, without waiting for the restore's checks: every window with an
+    // original frame is read in one batch; one found back is confirmed at once (it forgets its
+    // original), one still minimised that was not before it was arranged is shown again, and
+    // one elsewhere is sent its frame once more. Nothing is waited for after the requests.
+    void finishRestores();
+    // Whether the X server says each window no longer exists (a read it answered found no such
+    // window). A read that timed out or failed otherwise is no such answer: false.
+    std::vector<bool> windowsGone(const std::vector<platform::AccessElement>& elements) const;
+    // Less than half of `frame` (top-left space) lies on the screens.
+    bool mostlyOffScreen(const Rect& frame) const;
     // How many follow-up tasks (read-back, late minimum and restore checks) are still to run.
     std::size_t tasksUnderway() const { return tasksUnderway_; }
 
@@ -218,8 +227,6 @@ private:
     bool placedAt(const WindowRecord& record, const Rect& current, const Rect& target) const;
     bool leftButtonDown() const;
     Size minimumCap() const;
-    // Less than half of `frame` (top-left space) lies on the screens.
-    bool mostlyOffScreen(const Rect& frame) const;
     std::string pointerText() const;
 
     std::map<std::string, RecordPtr> records_;

@@ -10,8 +10,12 @@
 // window manager answers each request in its own time, and a read of a window waits for its
 // answer, so one window after another five hundred windows would cost five hundred waits (and
 // un-minimised first, a manager that animates each restore answers the frames behind every
-// animation); together they cost one wait a stage.
+// animation); together they cost one wait a stage. At the end of a quit, one last read of every
+// window still away confirms those back and sends the others their frames (and shows them)
+// once more, waiting for nothing after.
 #include "Arvelo/Windows/WindowAccess.h"
+
+#include "Platform/TestHold.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +64,15 @@ void WindowAccess::putBack(const RecordPtr& record, std::vector<WindowRecord*>& 
 }
 
 void WindowAccess::restoreAll() {
+    std::vector<RecordPtr> all;
+    for (const auto& [key, record] : records_)
+        if (record->originalFrame) all.push_back(record);
+    restore(all);
+}
+
+void WindowAccess::restore(const std::vector<RecordPtr>& records) {
     std::vector<RecordPtr> restoring;
-    for (const auto& [key, record] : records_) {
+    for (const RecordPtr& record : records) {
         if (!record->originalFrame) continue;
         // No write moves it while the manager keeps it in its edge tile: each would only wait
         // out the manager's answer. A hidden tab is shown again; its original frame is kept for
@@ -176,6 +187,7 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
                    a.current.height > a.target.height + kRestoreWriteTolerance;
         },
         [&](const Ahead& a) { return platform::AccessValue(smaller(a)); });
+    platform::holdForTest(services_.environment, "restore-sizes-sent", log_);
     for (Ahead& a : ahead) a.current = Rect(a.current.x, a.current.y, smaller(a).width, smaller(a).height);
     send(
         ax::kPosition,
@@ -193,19 +205,42 @@ void WindowAccess::sendAhead(const std::vector<RecordPtr>& restoring) {
         [](const Ahead& a) { return platform::AccessValue(a.target.size()); });
 }
 
-void WindowAccess::confirmRestored() {
-    bool confirmed = false;
+void WindowAccess::finishRestores() {
+    if (dryRun_) return;
+    // Every window still out of its original frame, read in one batch.
+    std::vector<RecordPtr> held;
+    std::vector<platform::AccessElement> elements;
     for (const auto& [key, record] : records_) {
-        WindowRecord& r = *record;
-        if (!r.originalFrame || r.restoreTarget != r.originalFrame) continue;
-        const auto current = rect(r.element);
-        if (!current || !within(*current, *r.originalFrame, kRestoreTolerance)) continue;
-        r.expectedFrame.reset();
-        r.parked = false;
-        r.restoreTarget.reset();
-        r.originalFrame.reset();
-        confirmed = true;
+        if (!record->originalFrame || record->keptByManager) continue;
+        held.push_back(record);
+        elements.push_back(record->element);
     }
+    if (held.empty()) return;
+    const auto values = ax_.copyAttributeValues(
+        elements, {std::string(ax::kPosition), std::string(ax::kSize), std::string(ax::kMinimized)}, kNormalTimeout);
+    bool confirmed = false;
+    std::vector<WindowRecord*> showing;
+    std::vector<RecordPtr> resending;
+    for (std::size_t i = 0; i < held.size() && i < values.size(); ++i) {
+        WindowRecord& r = *held[i];
+        const auto position = values[i][0].ok() ? values[i][0].value.point() : std::nullopt;
+        const auto size = values[i][1].ok() ? values[i][1].value.size() : std::nullopt;
+        if (!r.originalMinimized && values[i][2].ok() && values[i][2].value.boolean().value_or(false))
+            showing.push_back(&r);
+        if (position && size && within(Rect(*position, *size), *r.originalFrame, kRestoreTolerance)) {
+            r.expectedFrame.reset();
+            r.parked = false;
+            r.restoreTarget.reset();
+            r.originalFrame.reset();
+            confirmed = true;
+            continue;
+        }
+        if (position && size) resending.push_back(held[i]);
+    }
+    // Neither is waited for beyond its own request batch: what is not back now is left to the
+    // next start, which finds its entry in the recovery file.
+    sendAhead(resending);
+    setMinimized(showing, false);
     if (confirmed && onRestoreConfirmed_) onRestoreConfirmed_();
 }
 
