@@ -18,8 +18,8 @@ void holdForTest(const Environment& environment, std::string_view step, const Lo
     const char* first = value->data() + colon + 1;
     const char* last = value->data() + value->size();
     if (std::from_chars(first, last, seconds).ec != std::errc() || seconds <= 0) return;
-    logger.info("Held at \"" + std::string(step) + "\" for " + std::string(first, last) + " s (" +
-                kTestHoldVariable + ")");
+    logger.info("Held at \"" + std::string(step) + "\" for " + std::string(first, last) + " s (" + kTestHoldVariable +
+                ")");
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 

@@ -27,11 +27,12 @@ ChildProcess& ArveloSession::runArvelo(const std::vector<std::string>& arguments
 }
 
 Frames ArveloSession::arrange(const std::vector<std::string>& classes, std::size_t count, double seconds,
-                              const std::vector<std::string>& arguments, Frames* originalFrames) {
+                              const std::vector<std::string>& arguments, Frames* originalFrames,
+                              const std::map<std::string, std::string>& extraEnvironment) {
     const Frames original = probe.settledFrames(
         classes, [&](const Frames& frames) { return frames.size() == count; }, seconds);
     if (originalFrames) *originalFrames = original;
-    runArvelo(arguments);
+    runArvelo(arguments, "arvelo.log", extraEnvironment);
     probe.settledFrames(
         classes,
         [&](const Frames& frames) {
@@ -48,10 +49,11 @@ Frames ArveloSession::arrange(const std::vector<std::string>& classes, std::size
         kFewBeatsStill);
 }
 
-Frames ArveloSession::arrangedFixture(const std::string& fixturePath, double seconds, Frames* originalFrames) {
+Frames ArveloSession::arrangedFixture(const std::string& fixturePath, double seconds, Frames* originalFrames,
+                                      const std::map<std::string, std::string>& extraEnvironment) {
     start(fixturePath, {});
     // Fixture mode: arvelo arranges only the fixture's windows.
-    return arrange({"org.vomira.ArveloFixture"}, 3, seconds, {"--fixture-only"}, originalFrames);
+    return arrange({"org.vomira.ArveloFixture"}, 3, seconds, {"--fixture-only"}, originalFrames, extraEnvironment);
 }
 
 std::string ArveloSession::describe(const Frames& frames) const {

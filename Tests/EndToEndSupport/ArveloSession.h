@@ -8,7 +8,9 @@
 #include "ChildProcess.h"
 #include "XProbe.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace e2e {
@@ -31,14 +33,17 @@ public:
     // Starts arvelo (runArvelo with `arguments`) once the `count` windows of the `classes` show,
     // and answers them once arvelo has tiled them (none where it was, no two overlapping) and
     // answered a sync request; the last frames read when that does not come within `seconds`
-    // per wait. `original` gets the frames they had before arvelo started.
+    // per wait. `original` gets the frames they had before arvelo started. `extraEnvironment`
+    // is added to arvelo's environment.
     Frames arrange(const std::vector<std::string>& classes, std::size_t count, double seconds,
-                   const std::vector<std::string>& arguments = {}, Frames* original = nullptr);
+                   const std::vector<std::string>& arguments = {}, Frames* original = nullptr,
+                   const std::map<std::string, std::string>& extraEnvironment = {});
     // Starts the fixture application at `fixturePath` and then arvelo in fixture mode, and answers
     // the fixture's three windows once arvelo has tiled them and answered a sync request (fewer frames
     // when that does not happen within `seconds` per wait); `original` gets the frames the
     // fixture's windows had before arvelo started.
-    Frames arrangedFixture(const std::string& fixturePath, double seconds, Frames* original = nullptr);
+    Frames arrangedFixture(const std::string& fixturePath, double seconds, Frames* original = nullptr,
+                           const std::map<std::string, std::string>& extraEnvironment = {});
 
     // The frames, one a line, and arvelo's log: what a failed check shows.
     std::string describe(const Frames& frames) const;

@@ -8,8 +8,11 @@
 // was: the next start puts every window back from it. Two displays of one user keep their own
 // recovery: the quit of one never takes the other's. Too few file descriptors to start on end a
 // start at once; running out of them while arranging puts the windows back, keeps later
-// launches within their bound, and says so in its own line (the X server is not blamed).
+// launches within their bound, and says so in its own line (the X server is not blamed). No
+// window is lost to a kill -9 while one window is zoomed (the others parked and minimised) or
+// in the first moments of a quit, and a quit that reaches its bound leaves no window hidden.
 #include "ArveloTest.h"
+#include "UserInput.h"
 #include "Wait.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +104,48 @@ protected:
                            const std::vector<std::string>& leftAlone);
 
     std::string log(const std::string& name = "arvelo.log") const { return session.home.read(name); }
+
+    // The originals a recovery file holds (where each window was left, and whether a restore
+    // had begun, may be written again).
+    static std::multiset<std::string> originals(const std::string& text) {
+        std::multiset<std::string> result;
+        const auto entries = nlohmann::json::parse(text, nullptr, false);
+        if (entries.is_array())
+            for (const auto& entry : entries) result.insert(entry.value("identity", "") + entry["frame"].dump());
+        return result;
+    }
+
+    // The fixture's windows minimised or beside the screen (parked), as the X server has them.
+    std::size_t hiddenFixtureWindows() {
+        std::size_t hidden = 0;
+        for (const Client& client : session.probe.clients())
+            if (client.className == kFixture.front() &&
+                (client.hidden || !client.frame.intersects(session.probe.screen()) ||
+                 client.frame.x + client.frame.width / 2 > session.probe.screen().x + session.probe.screen().width))
+                ++hidden;
+        return hidden;
+    }
+
+    // Ctrl+Alt+Return over one of the arranged windows: it fills the screen, and the two others
+    // are parked (and minimised) once arvelo has settled.
+    void zoomOne(const Frames& arranged) {
+        const auto& [window, tile] = *arranged.begin();
+        xdotool({"mousemove", std::to_string(tile.x + tile.width / 2), std::to_string(tile.y + tile.height / 2)});
+        xdotool({"key", "ctrl+alt+Return"});
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] { return hiddenFixtureWindows() == 2; }))
+            << session.describe(session.probe.framesOf(kFixture));
+        ASSERT_EQ(session.probe.sync(kFewBeats), SyncRequester::Answer::settled) << log();
+    }
+
+    // The fixture's windows once every one is back at its frame in `original` and shown.
+    bool fixtureBackAndShown(const Frames& original) {
+        std::size_t back = 0;
+        for (const Client& client : session.probe.clients())
+            if (client.className == kFixture.front() && !client.hidden && original.count(client.window) &&
+                client.frame.near(original.at(client.window), kTolerance))
+                ++back;
+        return back == original.size();
+    }
 };
 
 }  // namespace
@@ -166,8 +211,9 @@ TEST_F(ShellEndToEnd, AQuitWhileTheXServerIsStoppedEndsWithinABoundAndKeepsTheRe
     // Not a success: the windows are not back. The log says why it ended.
     EXPECT_EQ(arvelo.exitStatus(), 1) << log();
     EXPECT_NE(log().find("The quit did not finish within its bound"), std::string::npos) << log();
-    // Nothing could be put back: the recovery file is the one written while arranging.
-    EXPECT_EQ(readFile(recovery), recorded);
+    // Nothing could be put back: the recovery file holds the originals written while arranging
+    // (marked as being put back, if the quit got as far as that).
+    EXPECT_EQ(originals(readFile(recovery)), originals(recorded));
 
     // The next start puts the windows back from it, and its quit leaves them where they were.
     nextRunPutsEveryWindowBack(original);
@@ -181,14 +227,6 @@ TEST_F(ShellEndToEnd, TwoDisplaysOfOneUserEachKeepTheirOwnRecovery) {
     ChildProcess& first = *session.arvelo();
     const fs::path mine = session.home.displayState("restore.json");
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return fs::exists(mine); })) << log();
-    // The originals the file holds (where each window was left may be written again).
-    const auto originals = [](const std::string& text) {
-        std::multiset<std::string> result;
-        const auto entries = nlohmann::json::parse(text, nullptr, false);
-        if (entries.is_array())
-            for (const auto& entry : entries) result.insert(entry.value("identity", "") + entry["frame"].dump());
-        return result;
-    };
     const auto recorded = originals(readFile(mine));
     ASSERT_EQ(recorded.size(), 3u) << readFile(mine);
 
@@ -444,4 +482,77 @@ TEST_F(ShellEndToEnd, RunningOutOfFileDescriptorsPutsTheWindowsBackAndKeepsLater
             << window << " was " << frame.text() << ", is " << restored.at(window).text() << "\n"
             << log();
     }
+}
+
+// A kill -9 while one window is zoomed: the other two are parked and minimised. The next start
+// shows them again at their original frames, and its quit puts every window back.
+TEST_F(ShellEndToEnd, AKillWhileZoomedLosesNoWindow) {
+    Frames original;
+    const Frames arranged = session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original);
+    ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
+    zoomOne(arranged);
+    ChildProcess& arvelo = *session.arvelo();
+    arvelo.signal(SIGKILL);
+    ASSERT_TRUE(arvelo.waitForExit(10));
+    ASSERT_EQ(hiddenFixtureWindows(), 2u);
+
+    ChildProcess& next = session.runArvelo({"--fixture-only"}, "next.log");
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return hiddenFixtureWindows() == 0; }))
+        << session.describe(session.probe.framesOf(kFixture)) << log("next.log");
+    ASSERT_TRUE(waitUntil(10, [&] { return next.catches(SIGTERM); })) << log("next.log");
+    ASSERT_EQ(session.probe.sync(kFewBeats), SyncRequester::Answer::settled) << log("next.log");
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitForExit(15), 0) << log("next.log");
+    EXPECT_TRUE(fixtureBackAndShown(original)) << session.describe(session.probe.framesOf(kFixture)) << log("next.log");
+    EXPECT_FALSE(fs::exists(session.home.displayState("restore.json"))) << log("next.log");
+}
+
+// A kill -9 in the first moments of a quit, when the windows have their original sizes but not
+// yet their places (the quit is held there for the test): the next start takes none of those
+// frames for a user's move, and its quit puts every window back.
+TEST_F(ShellEndToEnd, AKillInTheFirstMomentsOfAQuitLosesNoOriginal) {
+    Frames original;
+    const Frames arranged = session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original,
+                                                    {{"VOMIRA_TEST_HOLD", "restore-sizes-sent:60"}});
+    ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
+    ChildProcess& arvelo = *session.arvelo();
+    ASSERT_TRUE(waitUntil(10, [&] { return arvelo.catches(SIGTERM); })) << log();
+    arvelo.signal(SIGTERM);
+    ASSERT_TRUE(waitUntil(15, [&] { return log().find("Held at \"restore-sizes-sent\"") != std::string::npos; }))
+        << log();
+    arvelo.signal(SIGKILL);
+    ASSERT_TRUE(arvelo.waitForExit(10));
+
+    nextRunPutsEveryWindowBack(original);
+    EXPECT_EQ(log("next.log").find("was moved after an earlier run left it"), std::string::npos) << log("next.log");
+}
+
+// A quit whose main thread is busy past the quit's bound (held for the test, with a bound of
+// 1 s) while two windows are parked and minimised: every window is shown and sent back before
+// the process ends, and the line says what was left undone.
+TEST_F(ShellEndToEnd, AQuitThatReachesItsBoundLeavesNoWindowHidden) {
+    Frames original;
+    const Frames arranged =
+        session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original,
+                                {{"VOMIRA_TEST_QUIT_BOUND", "1"}, {"VOMIRA_TEST_HOLD", "quit-restore:3"}});
+    ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
+    zoomOne(arranged);
+    ChildProcess& arvelo = *session.arvelo();
+    ASSERT_TRUE(waitUntil(10, [&] { return arvelo.catches(SIGTERM); })) << log();
+    arvelo.signal(SIGTERM);
+    ASSERT_TRUE(arvelo.waitForExit(15)) << log();
+    EXPECT_EQ(arvelo.exitStatus(), 1) << log();
+    const std::string said = log();
+    // It says what was left undone: the windows were put back, only their confirmation (or the
+    // teardown) was cut short.
+    EXPECT_NE(said.find("The quit did not finish within its bound: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("not yet all shown and sent back"), std::string::npos) << said;
+    EXPECT_EQ(said.find("does not answer"), std::string::npos) << said;
+    // The requests went out before the end; the window manager carries them out.
+    EXPECT_TRUE(waitUntil(5, [&] { return fixtureBackAndShown(original); }))
+        << session.describe(session.probe.framesOf(kFixture)) << said;
+    EXPECT_EQ(hiddenFixtureWindows(), 0u);
+
+    // What was not confirmed back is left to the next start, which puts everything back.
+    nextRunPutsEveryWindowBack(original);
 }
