@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     backend->fill(services);
     tenvik::Log::configure(std::make_shared<platform::StderrLogSink>(), nullptr);
 
-    tenvik::NotificationCenter center;
-    tenvik::AppSettings settings(std::make_shared<platform::UserDefaults>(), center);
+    tenvik::AppSettings settings(std::make_shared<platform::UserDefaults>());
     std::vector<std::string> allowed;
     for (int i = 1; i < argc; ++i) allowed.emplace_back(argv[i]);
     settings.setFocusAllowedApplicationIDs(allowed);

@@ -24,7 +24,7 @@ struct KitWindowsScene {
         std::filesystem::remove_all(autostart);
         desktop.setTrusted(true);
         desktop.setScreenCaptureAccess(true);
-        context.shared = KitShared::make(desktop.services(), std::string("org.vomira.Arvelo"), center);
+        context.shared = KitShared::make(desktop.services(), std::string("org.vomira.Arvelo"));
         context.dispatch = desktop.services().dispatch;
         context.launchAtLogin = std::make_shared<LaunchAtLoginManager>(
             platform::LoginItem(autostart / "autostart", "/usr/bin/arvelo"), *context.shared.settings);
@@ -44,7 +44,6 @@ struct KitWindowsScene {
     AppSettings& settings() { return *context.shared.settings; }
 
     platform::sim::Desktop desktop;
-    NotificationCenter center;
     std::filesystem::path autostart;
     std::vector<DesktopEntry> installed = {
         {"debian-xterm", "XTerm", "utilities-terminal", "xterm"},

@@ -47,7 +47,7 @@ TEST_F(Onboarding, OneWindowAndClosingCompletesOnboarding) {
     EXPECT_EQ(controller.window(), window);
     EXPECT_TRUE(window->isVisible());
     int saves = 0;
-    const auto counting = scene.center.observe(AppSettings::kDidChangeNotification, [&] { ++saves; });
+    const auto counting = scene.settings().didSave.connect([&] { ++saves; });
     controller.view()->doneButton()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(saves, 2);  // "Done", then the close

@@ -80,9 +80,8 @@ public:
             changes.push_back(key);
             recorder->setHotKey(key);  // as the settings' change comes back to the tab
         };
-        notifications = scene.center.observe(ShortcutRecordingState::kDidChangeNotification, [this] {
-            flags.push_back(scene.context.shared.recording->isRecording());
-        });
+        notifications = scene.context.shared.recording->didChange.connect(
+            [this] { flags.push_back(scene.context.shared.recording->isRecording()); });
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));

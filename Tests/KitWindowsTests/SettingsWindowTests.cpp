@@ -226,7 +226,7 @@ TEST_F(SettingsWindow, PinTabShowsAndWritesTheThreeSettings) {
     test::KitWindowsScene fresh;
     fresh.desktop.services().defaults->setValues(
         {{AppSettings::kPinOpacityKey, -3.0}, {AppSettings::kPinIdleFPSKey, 12}});
-    fresh.context.shared = KitShared::make(fresh.desktop.services(), std::string("org.vomira.Arvelo"), fresh.center);
+    fresh.context.shared = KitShared::make(fresh.desktop.services(), std::string("org.vomira.Arvelo"));
     PinSettingsTab clamped(fresh.context);
     EXPECT_EQ(clamped.opacityLabel()->text(), "10%");
     EXPECT_EQ(clamped.frameRatePicker()->currentText(), "10 fps");

@@ -33,10 +33,7 @@ constexpr HotKey kOptionCommandEscape{53, HotKey::kOption | HotKey::kCommand};
 
 TEST(AppSettings, AnEmptyStoreGivesTheDefaultsAndThenHoldsAllTwelveKeys) {
     auto defaults = store();
-    NotificationCenter center;
-    int posts = 0;
-    auto observer = center.observe(AppSettings::kDidChangeNotification, [&] { ++posts; });
-    AppSettings settings(defaults, center);
+    AppSettings settings(defaults);
 
     EXPECT_EQ(settings.pinOpacity(), 1.0);
     EXPECT_FALSE(settings.launchAtLoginRequested());
@@ -54,8 +51,6 @@ TEST(AppSettings, AnEmptyStoreGivesTheDefaultsAndThenHoldsAllTwelveKeys) {
     EXPECT_EQ(defaults->dictionary().size(), 12u);
     EXPECT_EQ(defaults->string(AppSettings::kPinHotKeyKey), "Super+Alt+P");
     EXPECT_EQ(defaults->string(AppSettings::kTapGestureActionKey), "togglePin");
-    // One save per property while loading.
-    EXPECT_EQ(posts, 12);
 }
 
 struct LoadCase {
@@ -160,11 +155,10 @@ TEST(AppSettings, LoadingNormalisesEveryStoredForm) {
         SCOPED_TRACE(c.name);
         auto defaults = store();
         for (const auto& [key, value] : c.stored) defaults->set(key, value);
-        NotificationCenter center;
-        AppSettings settings(defaults, center);
+        AppSettings settings(defaults);
         c.check(settings);
         // What was loaded is written back in its normalised form.
-        AppSettings again(defaults, center);
+        AppSettings again(defaults);
         c.check(again);
     }
 }
@@ -197,8 +191,7 @@ TEST(AppSettings, ShortcutsAreStoredAsTextAndReadBack) {
         auto defaults = store({{AppSettings::kFocusHotKeyKey, c.stored},
                                {AppSettings::kPinOpacityKey, 0.5},
                                {AppSettings::kPinIdleFPSKey, 15}});
-        NotificationCenter center;
-        AppSettings settings(defaults, center);
+        AppSettings settings(defaults);
         EXPECT_EQ(settings.focusHotKey(), c.loaded);
         EXPECT_EQ(*defaults->object(AppSettings::kFocusHotKeyKey), c.written);
         // Nothing else in the file is lost to a bad shortcut.
@@ -217,8 +210,7 @@ TEST(AppSettings, ShortcutsAreStoredAsTextAndReadBack) {
 TEST(AppSettings, TheEscapeMigrationIsWrittenBackAtOnce) {
     auto defaults =
         store({{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(kOptionCommandEscape))}});
-    NotificationCenter center;
-    AppSettings settings(defaults, center);
+    AppSettings settings(defaults);
     EXPECT_EQ(defaults->string(AppSettings::kReleaseAllHotKeyKey), "Super+Alt+R");
 }
 
@@ -243,8 +235,7 @@ TEST(AppSettings, ALegacyOpacityMovesUnderTheNewKeyOnce) {
         SCOPED_TRACE(c.name);
         auto defaults = store({{AppSettings::kLegacyOpacityKey, c.legacy}});
         if (c.current) defaults->setNumber(AppSettings::kPinOpacityKey, *c.current);
-        NotificationCenter center;
-        AppSettings settings(defaults, center);
+        AppSettings settings(defaults);
         EXPECT_EQ(settings.pinOpacity(), c.expected);
         EXPECT_EQ(defaults->contains(AppSettings::kLegacyOpacityKey), c.legacyRemains);
     }
@@ -252,12 +243,11 @@ TEST(AppSettings, ALegacyOpacityMovesUnderTheNewKeyOnce) {
 
 TEST(AppSettings, SettersNormaliseSaveAndTellObserversOnlyOfChanges) {
     auto defaults = store();
-    NotificationCenter center;
-    AppSettings settings(defaults, center);
+    AppSettings settings(defaults);
     int changes = 0;
     int posts = 0;
     settings.changes.subscribe([&] { ++changes; });
-    auto observer = center.observe(AppSettings::kDidChangeNotification, [&] { ++posts; });
+    auto observer = settings.didSave.connect([&] { ++posts; });
 
     settings.setPinIdleFPS(7);
     EXPECT_EQ(settings.pinIdleFPS(), 10);
@@ -284,7 +274,7 @@ TEST(AppSettings, SettersNormaliseSaveAndTellObserversOnlyOfChanges) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(defaults->object(AppSettings::kFocusHotKeyKey)->is_null());
 
-    AppSettings reloaded(defaults, center);
+    AppSettings reloaded(defaults);
     EXPECT_FALSE(reloaded.focusHotKey().has_value());
 }
 
@@ -296,8 +286,7 @@ TEST(AppSettings, AnUnreadableDefaultsFileIsKeptAsideAndTheDefaultsApply) {
 
     auto defaults = std::make_shared<UserDefaults>(folder);
     ASSERT_TRUE(defaults->keptAside().has_value());
-    NotificationCenter center;
-    AppSettings settings(defaults, center);
+    AppSettings settings(defaults);
     EXPECT_EQ(settings.pinHotKey(), AppSettings::kDefaultPinHotKey);
     EXPECT_EQ(platform::readFile(*defaults->keptAside()), "{ this is not json");
     EXPECT_TRUE(UserDefaults(folder).contains(AppSettings::kPinHotKeyKey));
@@ -368,8 +357,7 @@ TEST(StandaloneImport, CopiesOnceWithoutOverwritingOrSystemKeys) {
     EXPECT_EQ(defaults.boolean(kImportedStandaloneSettingsKey), true);
 
     // The imported legacy opacity is migrated by the settings loaded afterwards.
-    NotificationCenter center;
-    AppSettings settings(std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {}), center);
+    AppSettings settings(std::shared_ptr<UserDefaults>(&defaults, [](UserDefaults*) {}));
     EXPECT_EQ(settings.pinOpacity(), 0.4);
 
     // A second run does nothing, even with new keys in the old domain.

@@ -62,7 +62,7 @@ TEST(FileLogSinkLine, Format) {
 }
 
 TEST_F(KitLog, WithDebugLoggingOffNothingIsWrittenAndNoFolderMade) {
-    auto follow = Log::followDebugLoggingSetting(scene.desktop.services().defaults, scene.center);
+    auto follow = Log::followDebugLoggingSetting(*scene.settings);
     Log::app().info("tenvik started pid=1");
     EXPECT_FALSE(fs::exists(folder / "state"));
     // The program's own log has it all the same.
@@ -70,7 +70,7 @@ TEST_F(KitLog, WithDebugLoggingOffNothingIsWrittenAndNoFolderMade) {
 }
 
 TEST_F(KitLog, TheFileFollowsTheSettingAndKeepsPrivateDetailsOut) {
-    auto follow = Log::followDebugLoggingSetting(scene.desktop.services().defaults, scene.center);
+    auto follow = Log::followDebugLoggingSetting(*scene.settings);
     scene.settings->setDebugLoggingEnabled(true);
     Log::pin().debug("raiseSourceWindow no-match pid=7", "title=Secret Plans");
     Log::hotkey().error("Super+Alt+P is held by another program");

@@ -59,7 +59,7 @@ private:
 struct KitScene {
     KitScene() {
         Log::configure(desktop.services().log, nullptr);
-        settings = std::make_unique<AppSettings>(desktop.services().defaults, center);
+        settings = std::make_unique<AppSettings>(desktop.services().defaults);
     }
     ~KitScene() { Log::configure(nullptr, nullptr); }
 
@@ -73,7 +73,6 @@ struct KitScene {
     }
 
     platform::sim::Desktop desktop;
-    NotificationCenter center;
     std::unique_ptr<AppSettings> settings;
     std::shared_ptr<ManagedWorkspace> workspace = std::make_shared<ManagedWorkspace>(desktop.workspace());
 };

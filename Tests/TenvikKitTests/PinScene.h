@@ -86,7 +86,7 @@ struct PinScene : KitScene {
     PinPreviewHost previewHost;
     // Whether the pins hear of their window's changes from the window list.
     bool followWindows = true;
-    std::shared_ptr<AppSettings> pinSettings = std::make_shared<AppSettings>(desktop.services().defaults, center);
+    std::shared_ptr<AppSettings> pinSettings = std::make_shared<AppSettings>(desktop.services().defaults);
     std::unique_ptr<platform::sim::AppHandle> self;
     std::unique_ptr<platform::sim::AppHandle> editor;
     std::unique_ptr<platform::sim::WindowHandle> notes;

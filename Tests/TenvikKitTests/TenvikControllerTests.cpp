@@ -45,13 +45,12 @@ public:
     void make(std::vector<std::string> arguments = {}) {
         scene.desktop.environment().arguments = std::move(arguments);
         KitShared shared;
-        shared.center = &scene.center;
         shared.settings = std::shared_ptr<AppSettings>(scene.settings.get(), [](AppSettings*) {});
         shared.activity = std::make_shared<ActivityMonitor>();
         auto services = scene.desktop.services();
         shared.permissions = std::make_shared<PermissionsManager>(
             services.accessibility, services.screenCapture, services.workspace, services.dispatch, "org.vomira.Arvelo");
-        shared.recording = std::make_shared<ShortcutRecordingState>(scene.center);
+        shared.recording = std::make_shared<ShortcutRecordingState>();
         auto fake = std::make_unique<FakePins>();
         pins = fake.get();
         controller = std::make_unique<TenvikController>(services, shared, "org.vomira.Arvelo", std::move(fake));

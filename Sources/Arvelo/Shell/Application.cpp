@@ -90,7 +90,7 @@ void Application::startKit() {
     tenvik::TenvikController::importStandaloneSettings(*services_.defaults);
     tenvik::KitShared shared = tenvik::KitShared::make(services_, std::string(kApplicationID));
     shared.pinPreviewHost = pinPreviewHost_;
-    kitLogSetting_ = tenvik::Log::followDebugLoggingSetting(services_.defaults, *shared.center);
+    kitLogSetting_ = tenvik::Log::followDebugLoggingSetting(*shared.settings);
     tenvik_ = std::make_unique<tenvik::TenvikController>(services_, std::move(shared), std::string(kApplicationID));
     tenvik_->onStateChange = [this] {
         updateStatusIcon();

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // KitWindows.h: what the kit controller uses of the kit's settings and onboarding windows: the
 // settings tabs by name, showing either window, and whether a shortcut is being recorded
-// (posted as "ShortcutRecordingStateDidChange" when it changes). The windows are set by the
+// (told on `didChange` when it changes). The windows are set by the
 // shell once they exist; until then showing them only logs.
 #pragma once
 
-#include "TenvikKit/Support/NotificationCenter.h"
+#include "Platform/Signal.h"
 
 #include <functional>
 #include <optional>
@@ -26,20 +26,16 @@ struct KitWindows {
 
 class ShortcutRecordingState {
 public:
-    static constexpr const char* kDidChangeNotification = "ShortcutRecordingStateDidChange";
-
-    explicit ShortcutRecordingState(NotificationCenter& center = NotificationCenter::defaultCenter())
-        : center_(&center) {}
-
     bool isRecording() const { return isRecording_; }
     void setRecording(bool recording) {
         if (recording == isRecording_) return;
         isRecording_ = recording;
-        center_->post(kDidChangeNotification);
+        didChange.notify();
     }
 
+    platform::Signal<> didChange;
+
 private:
-    NotificationCenter* center_;
     bool isRecording_ = false;
 };
 

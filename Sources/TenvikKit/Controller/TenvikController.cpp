@@ -38,11 +38,9 @@ GestureAction gestureActionFor(HotKeyManager::Action action) {
 
 }  // namespace
 
-KitShared KitShared::make(const platform::Services& services, std::optional<std::string> applicationID,
-                          NotificationCenter& center) {
+KitShared KitShared::make(const platform::Services& services, std::optional<std::string> applicationID) {
     KitShared shared;
-    shared.center = &center;
-    shared.settings = std::make_shared<AppSettings>(services.defaults, center);
+    shared.settings = std::make_shared<AppSettings>(services.defaults);
     shared.activity = std::make_shared<ActivityMonitor>();
     shared.permissions =
         std::make_shared<PermissionsManager>(services.accessibility, services.screenCapture, services.workspace,
@@ -50,7 +48,7 @@ KitShared KitShared::make(const platform::Services& services, std::optional<std:
     if (services.panels)
         shared.permissions->setCompositingProbe([panels = services.panels] { return panels->translucent(); });
     shared.permissions->refresh();
-    shared.recording = std::make_shared<ShortcutRecordingState>(center);
+    shared.recording = std::make_shared<ShortcutRecordingState>();
     return shared;
 }
 
@@ -121,21 +119,23 @@ void TenvikController::start() {
         perform(gestureActionFor(action));
     };
     applyHotKeys();
-    settingsObserver_ = shared_.center->observe(AppSettings::kDidChangeNotification, [this, alive] {
+    settingsObserver_ = shared_.settings->didSave.connect([this, alive] {
         // After the code that changed the settings has returned.
         services_.dispatch->async([this, alive] {
             if (!alive.expired()) settingsDidChange();
         });
     });
-    recordingObserver_ = shared_.center->observe(ShortcutRecordingState::kDidChangeNotification, [this, alive] {
-        if (alive.expired()) return;
-        if (!isRecording()) {
-            applyHotKeys();
-        } else {
-            hotKeyManager_->unregisterAll();
-            hotKeyManager_->removeEventHandler();
-        }
-    });
+    if (shared_.recording) {
+        recordingObserver_ = shared_.recording->didChange.connect([this, alive] {
+            if (alive.expired()) return;
+            if (!isRecording()) {
+                applyHotKeys();
+            } else {
+                hotKeyManager_->unregisterAll();
+                hotKeyManager_->removeEventHandler();
+            }
+        });
+    }
     GestureMonitor& monitor = gestureMonitor();
     if (!monitor.isRunning()) {
         const bool started = startGestures_ ? startGestures_(monitor) : monitor.start();

@@ -35,12 +35,10 @@ struct KitShared {
     std::shared_ptr<ActivityMonitor> activity;
     std::shared_ptr<PermissionsManager> permissions;
     std::shared_ptr<ShortcutRecordingState> recording;
-    NotificationCenter* center = &NotificationCenter::defaultCenter();
     // How the view layer fills a pin's preview panel; empty where nothing is drawn.
     PinPreviewHost pinPreviewHost;
 
-    static KitShared make(const platform::Services& services, std::optional<std::string> applicationID,
-                          NotificationCenter& center = NotificationCenter::defaultCenter());
+    static KitShared make(const platform::Services& services, std::optional<std::string> applicationID);
 };
 
 class TenvikController {

@@ -75,16 +75,15 @@ void Log::configure(std::shared_ptr<platform::LogSink> unified, std::shared_ptr<
     sinks().file = std::move(file);
 }
 
-platform::Subscription Log::followDebugLoggingSetting(std::shared_ptr<platform::UserDefaults> defaults,
-                                                      NotificationCenter& center) {
-    const auto update = [defaults] {
+platform::Subscription Log::followDebugLoggingSetting(AppSettings& settings) {
+    const auto update = [defaults = settings.defaults()] {
         const bool enabled = defaults->boolean(AppSettings::kDebugLoggingEnabledKey).value_or(false);
         if (auto file = fileSink()) file->setEnabled(enabled);
         // The same switch lets the program's own debug lines through.
         if (auto unified = unifiedSink()) unified->setDebugEnabled(enabled);
     };
     update();
-    return center.observe(AppSettings::kDidChangeNotification, update);
+    return settings.didSave.connect(update);
 }
 
 std::shared_ptr<platform::LogSink> Log::unifiedSink() {

@@ -6,15 +6,16 @@
 #pragma once
 
 #include "Platform/Log.h"
-#include "Platform/UserDefaults.h"
+#include "Platform/Signal.h"
 #include "TenvikKit/Log/FileLogSink.h"
-#include "TenvikKit/Support/NotificationCenter.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace tenvik {
+
+class AppSettings;
 
 class LogChannel {
 public:
@@ -45,11 +46,10 @@ public:
     // Where the channels write: the program's log sink and the kit's file (either may be
     // absent). Called once by the shell before the kit starts; tests call it again.
     static void configure(std::shared_ptr<platform::LogSink> unified, std::shared_ptr<FileLogSink> file);
-    // Keeps the file's switch in step with "settings.debugLoggingEnabled" of `defaults`: read
-    // now and after every "AppSettingsDidChange". The subscription must live as long as that.
-    [[nodiscard]] static platform::Subscription followDebugLoggingSetting(
-        std::shared_ptr<platform::UserDefaults> defaults,
-        NotificationCenter& center = NotificationCenter::defaultCenter());
+    // Keeps the file's switch in step with "settings.debugLoggingEnabled" in the defaults of
+    // `settings`: read now and after every save of them. The subscription must live as long
+    // as that.
+    [[nodiscard]] static platform::Subscription followDebugLoggingSetting(AppSettings& settings);
 
     static std::shared_ptr<platform::LogSink> unifiedSink();
     static std::shared_ptr<FileLogSink> fileSink();

@@ -81,8 +81,7 @@ std::optional<HotKey> AppSettings::loadHotKey(const std::string& key, std::optio
     return loaded;
 }
 
-AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, NotificationCenter& center)
-    : defaults_(std::move(defaults)), center_(&center) {
+AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults) : defaults_(std::move(defaults)) {
     platform::UserDefaults& store = *defaults_;
     migrateLegacyOpacityIfNeeded(store);
 
@@ -210,7 +209,7 @@ void AppSettings::save() {
         {kPinIdleFPSKey, pinIdleFPS_},
         {kFocusAllowedApplicationIDsKey, focusAllowedApplicationIDs_},
     });
-    center_->post(kDidChangeNotification);
+    didSave.notify();
 }
 
 }  // namespace tenvik

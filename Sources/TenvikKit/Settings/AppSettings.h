@@ -2,16 +2,16 @@
 // AppSettings.h: the kit's twelve user settings, backed by the user defaults under
 // "settings.<property>". Loading normalises every value and migrates two older forms; every
 // assignment stores the value, tells observers when it changed, and saves all twelve keys,
-// after which "AppSettingsDidChange" is posted. One instance per process, made by the shell
+// after which `didSave` is told. One instance per process, made by the shell
 // after the one-time import and handed to everything of the kit that reads settings.
 // Main thread only.
 #pragma once
 
 #include "Platform/Published.h"
+#include "Platform/Signal.h"
 #include "Platform/UserDefaults.h"
 #include "TenvikKit/Settings/GestureAction.h"
 #include "TenvikKit/Settings/HotKey.h"
-#include "TenvikKit/Support/NotificationCenter.h"
 
 #include <memory>
 #include <optional>
@@ -22,8 +22,6 @@ namespace tenvik {
 
 class AppSettings {
 public:
-    static constexpr const char* kDidChangeNotification = "AppSettingsDidChange";
-
     static constexpr const char* kPinOpacityKey = "settings.pinOpacity";
     static constexpr const char* kLaunchAtLoginRequestedKey = "settings.launchAtLoginRequested";
     static constexpr const char* kHasCompletedOnboardingKey = "settings.hasCompletedOnboarding";
@@ -48,9 +46,8 @@ public:
     static constexpr HotKey kDefaultReleaseAllHotKey{15, HotKey::kOption | HotKey::kCommand};  // Super+Alt+R
     static const std::vector<std::string>& defaultFocusAllowedApplicationIDs();
 
-    // Loads, normalises and migrates; writes every key back and posts once per property.
-    explicit AppSettings(std::shared_ptr<platform::UserDefaults> defaults,
-                         NotificationCenter& center = NotificationCenter::defaultCenter());
+    // Loads, normalises and migrates; writes every key back once per property.
+    explicit AppSettings(std::shared_ptr<platform::UserDefaults> defaults);
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
@@ -82,13 +79,16 @@ public:
     void setPinIdleFPS(int value);
     void setFocusAllowedApplicationIDs(std::vector<std::string> value);
 
-    // Writes all twelve keys, then posts "AppSettingsDidChange".
+    // Writes all twelve keys, then tells `didSave`.
     void save();
 
     const std::shared_ptr<platform::UserDefaults>& defaults() const { return defaults_; }
 
     // Told after every assignment that changed a value (views redraw on it).
     platform::ChangeNotifier changes;
+    // Told after every save, whether or not a value changed (what follows the stored settings,
+    // such as the hot keys and the log file's switch, reads them again).
+    platform::Signal<> didSave;
 
     // Steps of loading, usable on any store.
     static void migrateLegacyOpacityIfNeeded(platform::UserDefaults& defaults);
@@ -103,7 +103,6 @@ private:
     void store(T& field, T value);
 
     std::shared_ptr<platform::UserDefaults> defaults_;
-    NotificationCenter* center_;
 
     double pinOpacity_ = kDefaultPinOpacity;
     bool launchAtLoginRequested_ = false;
