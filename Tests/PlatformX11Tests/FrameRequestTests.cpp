@@ -130,5 +130,47 @@ TEST(FrameRequest, AnAnswerCountsWhenItShowsTheAskedFrame) {
     EXPECT_FALSE(answersRequest({A{1, 20, 390, 290, 0, false}}, request));
 }
 
+TEST(FrameRequest, NoFrameAskedReachesBeyondTheScreensOrTheProtocol) {
+    const Rect screens(0, 0, 1920, 1080);
+    struct Case {
+        const char* name;
+        Rect asked, bounded;
+    };
+    const Case cases[] = {
+        {"a tile stays as it is", Rect(4, 4, 952, 1072), Rect(4, 4, 952, 1072)},
+        {"a parked window keeps its sliver", Rect(1919, 1079, 500, 400), Rect(1919, 1079, 500, 400)},
+        {"larger than the screens", Rect(100, 100, 32767, 32767), Rect(100, 100, 1920, 1080)},
+        {"wholly beyond the screens", Rect(40000, -40000, 300, 200), Rect(1919, -199, 300, 200)},
+        {"no size at all", Rect(10, 10, 0, -5), Rect(10, 10, 1, 1)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boundedFrame(c.asked, screens), c.bounded) << c.name;
+
+    // On a screen as large as the protocol allows, the far edges stay within 16 bits.
+    const Rect huge = boundedFrame(Rect(32000, 32000, 32767, 32767), Rect(0, 0, 32767, 32767));
+    EXPECT_LE(huge.maxX(), 32767);
+    EXPECT_LE(huge.maxY(), 32767);
+}
+
+TEST(FrameRequest, AWindowWhoseHintsOutgrowTheScreensIsNeverAsked) {
+    WindowFacts f = window(Rect(100, 100, 300, 200), {1, 1, 20, 5});
+    const Rect screens(0, 0, 1920, 1080);
+    const Rect tile(4, 4, 952, 1072);
+    EXPECT_FALSE(outgrows(f, tile, screens)) << "no hints";
+
+    xcb_size_hints_t hints{};
+    f.normalHints = hints;
+    xcb_icccm_size_hints_set_min_size(&*f.normalHints, 32767, 32767);
+    EXPECT_TRUE(outgrows(f, tile, screens)) << "a least size of 32767";
+
+    f.normalHints = hints;
+    xcb_icccm_size_hints_set_base_size(&*f.normalHints, 0, 0);
+    xcb_icccm_size_hints_set_resize_inc(&*f.normalHints, 30000, 30000);
+    EXPECT_TRUE(outgrows(f, tile, screens)) << "steps of 30000";
+
+    f.normalHints = hints;
+    xcb_icccm_size_hints_set_min_size(&*f.normalHints, 434, 300);
+    EXPECT_FALSE(outgrows(f, tile, screens)) << "a minimum the tile holds";
+}
+
 }  // namespace
 }  // namespace platform::x11

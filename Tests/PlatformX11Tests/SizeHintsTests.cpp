@@ -37,6 +37,10 @@ TEST(SizeHints, WhatTheHintsMakeOfAnAskedSize) {
     offGrid.width_inc = 7;
     offGrid.height_inc = 1;
 
+    // Steps of 30000 above nothing: the least it can be is one step.
+    xcb_size_hints_t hugeSteps = hints(XCB_ICCCM_SIZE_HINT_P_RESIZE_INC);
+    hugeSteps.width_inc = hugeSteps.height_inc = 30000;
+
     // Between 4:3 and 16:9.
     xcb_size_hints_t aspect = hints(XCB_ICCCM_SIZE_HINT_P_ASPECT);
     aspect.min_aspect_num = 4;
@@ -56,6 +60,9 @@ TEST(SizeHints, WhatTheHintsMakeOfAnAskedSize) {
         {"below the minimum", bounded, {100, 100}, {300, 200}},
         {"above the maximum", bounded, {1000, 5000}, {800, 5000}},
         {"increments from the minimum", offGrid, {120, 150}, {114, 150}},
+        {"a step too large for the asked size", hugeSteps, {900, 600}, {30000, 30000}},
+        {"the least size of huge steps", hugeSteps, {1, 1}, {30000, 30000}},
+        {"the least size of a minimum", bounded, {1, 1}, {300, 200}},
         {"too wide", aspect, {1600, 500}, {888, 500}},
         {"too tall", aspect, {400, 600}, {400, 300}},
         {"within the ratios", aspect, {1000, 600}, {1000, 600}},

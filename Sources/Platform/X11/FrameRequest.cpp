@@ -38,6 +38,33 @@ int gravityStep(std::uint32_t gravity, bool horizontal) {
 }
 }  // namespace
 
+arvelo::Rect boundedFrame(const arvelo::Rect& frame, const arvelo::Rect& bounds) {
+    const double width = std::clamp(frame.width, 1.0, std::max(1.0, std::min(bounds.width, kLargestLength)));
+    const double height = std::clamp(frame.height, 1.0, std::max(1.0, std::min(bounds.height, kLargestLength)));
+    const auto place = [](double at, double length, double least, double most) {
+        const double low = std::max(least - length + 1, kLeastCoordinate);
+        const double high = std::min(most - 1, kLargestCoordinate - length);
+        return std::clamp(at, low, std::max(low, high));
+    };
+    return {place(frame.x, width, bounds.minX(), bounds.maxX()), place(frame.y, height, bounds.minY(), bounds.maxY()),
+            width, height};
+}
+
+bool outgrows(const WindowFacts& facts, const arvelo::Rect& frame, const arvelo::Rect& bounds) {
+    if (!facts.normalHints) return false;
+    const FrameExtents& e = facts.extents;
+    const FrameExtents& s = facts.shadow;
+    const long decorationWidth = long(e.left) + long(e.right) - long(s.left) - long(s.right);
+    const long decorationHeight = long(e.top) + long(e.bottom) - long(s.top) - long(s.bottom);
+    const ClientSize asked{std::max(1L, whole(frame.width) - decorationWidth),
+                           std::max(1L, whole(frame.height) - decorationHeight)};
+    const ClientSize fitted = fitClientSize(*facts.normalHints, asked);
+    const double largestWidth = std::min(bounds.width, kLargestLength);
+    const double largestHeight = std::min(bounds.height, kLargestLength);
+    return double(fitted.width + decorationWidth) > largestWidth ||
+           double(fitted.height + decorationHeight) > largestHeight;
+}
+
 std::optional<FrameRequest> frameRequest(const WindowFacts& facts, const arvelo::Rect& frame, bool moveResizeSupported,
                                          bool evenWhereItStands) {
     const FrameExtents& e = facts.extents;

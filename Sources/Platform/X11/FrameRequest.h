@@ -36,6 +36,23 @@ struct FrameRequest {
     std::uint32_t widthStep = 1, heightStep = 1;
 };
 
+// The largest length and the range of positions the X protocol carries (16-bit sizes, signed
+// 16-bit coordinates): a server that reaches past them on a window's edges (a frame 32767 wide
+// placed anywhere but the origin) computes regions that wrap, and Xvfb has been seen to crash.
+inline constexpr double kLargestLength = 32767;
+inline constexpr double kLeastCoordinate = -32768;
+inline constexpr double kLargestCoordinate = 32767;
+
+// The frame a request may ask for instead of `frame`: no larger than `bounds` (the screens'
+// area, the root window) and the protocol allow, with at least one pixel inside `bounds` (a
+// parked window's sliver) and its edges within the protocol's coordinates.
+arvelo::Rect boundedFrame(const arvelo::Rect& frame, const arvelo::Rect& bounds);
+
+// Whether the window manager, which applies the client's WM_NORMAL_HINTS to every request,
+// would make `facts`' visible frame larger than `bounds` when asked for `frame` (a minimum or a
+// first size step larger than the screens): such a frame is never asked for.
+bool outgrows(const WindowFacts& facts, const arvelo::Rect& frame, const arvelo::Rect& bounds);
+
 // The request that puts `facts`' visible frame at `frame`; absent when the window already has
 // it (nothing to ask, nothing to wait for) unless `evenWhereItStands`. `facts` must hold
 // kGeometry (with the extents).

@@ -34,7 +34,9 @@ ClientSize fitClientSize(const xcb_size_hints_t& hints, ClientSize asked) {
     ClientSize size{std::clamp(asked.width, minimum.width, maximum.width),
                     std::clamp(asked.height, minimum.height, maximum.height)};
 
-    // Whole increments above the base size, rounded down, then up again while below the minimum.
+    // Whole increments above the base size, rounded down, then up again while below the minimum
+    // or nothing at all: a window is never 0 wide, so the least it takes is its first step (a
+    // window of 30000-pixel steps above a base of 0 is 30000 wide at the least).
     if (has(hints, XCB_ICCCM_SIZE_HINT_P_RESIZE_INC)) {
         const auto step = [](std::int64_t length, std::int64_t base, std::int64_t increment, std::int64_t least,
                              std::int64_t most) {
@@ -43,8 +45,10 @@ ClientSize fitClientSize(const xcb_size_hints_t& hints, ClientSize asked) {
             while (length < least && length + increment <= most) length += increment;
             return length;
         };
-        size.width = step(size.width, base.width, hints.width_inc, minimum.width, maximum.width);
-        size.height = step(size.height, base.height, hints.height_inc, minimum.height, maximum.height);
+        size.width =
+            step(size.width, base.width, hints.width_inc, std::max<std::int64_t>(minimum.width, 1), maximum.width);
+        size.height =
+            step(size.height, base.height, hints.height_inc, std::max<std::int64_t>(minimum.height, 1), maximum.height);
     }
 
     // Aspect ratios of the size above the base size (the real base only): the side that is too

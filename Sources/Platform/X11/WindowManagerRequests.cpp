@@ -27,7 +27,13 @@ void WindowManagerTransaction::unmaximise() {
     }
 }
 
-void WindowManagerTransaction::setFrame(const arvelo::Rect& frame, bool moveResizeSupported) {
+arvelo::Rect WindowManagerTransaction::screensBounds(const Connection& connection) {
+    const xcb_screen_t& screen = connection.screen();
+    return {0, 0, double(screen.width_in_pixels), double(screen.height_in_pixels)};
+}
+
+void WindowManagerTransaction::setFrame(const arvelo::Rect& asked, bool moveResizeSupported) {
+    const arvelo::Rect frame = boundedFrame(asked, screensBounds(connection_));
     const auto request = frameRequest(facts_, frame, moveResizeSupported, unmaximising_);
     if (!request) return;
     // Watching before the request goes out, so its answer cannot be missed.

@@ -40,8 +40,12 @@ public:
     // Clears the maximised states when set, so the window manager takes the new frame (edge
     // tiling of metacity and marco is a vertical maximisation).
     void unmaximise();
-    // Asks for the visible frame `frame`, whole; nothing when the window already has it, unless
-    // it is being un-maximised (the manager would put back the frame it kept from before).
+    // The screens' area: the root window's.
+    static arvelo::Rect screensBounds(const Connection& connection);
+
+    // Asks for the visible frame `frame`, whole, bounded to what the screens and the protocol
+    // hold (`boundedFrame`); nothing when the window already has it, unless it is being
+    // un-maximised (the manager would put back the frame it kept from before).
     void setFrame(const arvelo::Rect& frame, bool moveResizeSupported);
     void setMinimised(bool minimised);
     void setFullScreen(bool fullScreen);

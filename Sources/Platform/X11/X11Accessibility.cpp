@@ -119,8 +119,9 @@ std::optional<arvelo::Size> X11Accessibility::fittedSize(const AccessElement& el
     const FrameExtents& s = facts.shadow;
     const std::int64_t decorationWidth = std::int64_t(e.left) + e.right - std::int64_t(s.left) - s.right;
     const std::int64_t decorationHeight = std::int64_t(e.top) + e.bottom - std::int64_t(s.top) - s.bottom;
-    const ClientSize asked{std::llround(size.width) - decorationWidth, std::llround(size.height) - decorationHeight};
-    if (asked.width <= 0 || asked.height <= 0) return size;
+    // A size smaller than the decorations asks for the least the client takes.
+    const ClientSize asked{std::max<std::int64_t>(1, std::llround(size.width) - decorationWidth),
+                           std::max<std::int64_t>(1, std::llround(size.height) - decorationHeight)};
     const ClientSize fitted = fitClientSize(*facts.normalHints, asked);
     if (fitted == asked) return size;
     return arvelo::Size{double(fitted.width + decorationWidth), double(fitted.height + decorationHeight)};
@@ -216,6 +217,10 @@ AccessError X11Accessibility::prepareWrite(const ClientTable& table, const Acces
         // current origin with the new size.
         const arvelo::Rect target = position ? arvelo::Rect(point->x, point->y, current->width, current->height)
                                              : arvelo::Rect(current->x, current->y, size->width, size->height);
+        // A window whose own size rules make it larger than the screens whatever it is asked
+        // (a minimum of 32767) is not asked at all: the manager would grow it past the screens.
+        const arvelo::Rect bounds = WindowManagerTransaction::screensBounds(*connection_);
+        if (outgrows(facts, boundedFrame(target, bounds), bounds)) return AccessError::illegalArgument;
         const auto manager = manager_.facts(deadline);
         // A manager that lists nothing (or does not answer) is asked the EWMH way.
         const bool moveResize =
