@@ -64,8 +64,9 @@ TEST_F(X11Desktop, FixtureEndsCleanlyOnTerminate) {
 }
 
 // The user drags a window by its title bar while the window manager holds its move grab: the
-// global monitor still sees the press, the drag steps (from relative motion) and the release,
-// each with the pointer's place, and the window has moved.
+// global monitor still sees the press (naming the window pressed, and its frame), the drag
+// steps (from relative motion) and the release, each with the pointer's place, and the window
+// has moved.
 TEST_F(X11Desktop, MouseMonitorSeesATitleBarDragThroughTheWindowManagersGrab) {
     ASSERT_TRUE(desktop_->services.mouseMonitor) << "Xvfb offers XInput2";
     std::vector<platform::MouseEvent> seen;
@@ -93,6 +94,9 @@ TEST_F(X11Desktop, MouseMonitorSeesATitleBarDragThroughTheWindowManagersGrab) {
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen.front().type, platform::MouseEventType::leftMouseDown);
     EXPECT_EQ(seen.front().location, grip);
+    // The press on the title bar names the window and the frame where the press found it.
+    EXPECT_TRUE(seen.front().windowNumber.has_value());
+    EXPECT_TRUE(seen.front().windowFrame && seen.front().windowFrame->contains(grip));
     int drags = 0;
     for (const auto& e : seen) drags += e.type == platform::MouseEventType::leftMouseDragged;
     EXPECT_GE(drags, 1);

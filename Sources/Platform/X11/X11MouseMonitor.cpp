@@ -4,6 +4,7 @@
 #include "Platform/X11/X11MouseMonitor.h"
 
 #include "Platform/X11/Pending.h"
+#include "Platform/X11/WindowFacts.h"
 
 #include <unistd.h>
 
@@ -173,28 +174,33 @@ std::optional<MouseEvent> X11MouseMonitor::pointerEvent(MouseEventType type) {
 }
 
 X11MouseMonitor::PressedWindow X11MouseMonitor::windowUnderPointer() {
-    xcb_connection_t* c = connection_->xcb();
     const Deadline deadline = Deadline::in(kQueryTimeout);
+    PressedWindow pressed = clientUnderPointer(deadline);
+    if (pressed.client != XCB_WINDOW_NONE) pressed.frame = frameOf(pressed.client, deadline);
+    return pressed;
+}
+
+X11MouseMonitor::PressedWindow X11MouseMonitor::clientUnderPointer(Deadline deadline) {
+    xcb_connection_t* c = connection_->xcb();
     PressedWindow pressed;
     xcb_window_t window = connection_->root();
     for (int depth = 0; depth < kOwnWindowDepth; ++depth) {
         auto pointer = connection_->await<xcb_query_pointer_reply_t>(xcb_query_pointer(c, window), deadline);
-        if (!pointer || pointer->child == XCB_WINDOW_NONE) return pressed;
+        if (!pointer) return pressed;
+        if (pointer->child == XCB_WINDOW_NONE) {
+            // On a window manager's frame but outside the client (its title bar, a border): the
+            // client is the one inside that frame, found now, while the frame is where the press
+            // found it (the window list is read later, once the manager may have moved it).
+            if (depth > 0) clientInside(pressed.topLevel, deadline, pressed);
+            return pressed;
+        }
         window = pointer->child;
         if (depth == 0) pressed.topLevel = window;
-        // Asked together: the top-level window's outer frame, and whether this window is a
-        // client (WM_STATE) and whose (_NET_WM_PID).
-        Pending<xcb_get_geometry_reply_t> geometry;
-        if (depth == 0) geometry = Pending(*connection_, xcb_get_geometry(c, window));
+        // Asked together: whether this window is a client (WM_STATE) and whose (_NET_WM_PID).
         Pending stateAsked(*connection_, xcb_get_property(c, 0, window, connection_->atom(Atom::WmState),
                                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
         Pending pidAsked(*connection_,
                          xcb_get_property(c, 0, window, connection_->ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 0, 1));
-        if (geometry.outstanding()) {
-            if (auto g = geometry.await(deadline))
-                pressed.frame =
-                    arvelo::Rect(g->x, g->y, g->width + 2.0 * g->border_width, g->height + 2.0 * g->border_width);
-        }
         auto state = stateAsked.await(deadline);
         auto pid = pidAsked.await(deadline);
         const bool hasPid = pid && pid->format == 32 && xcb_get_property_value_length(pid.value.get()) >= 4;
@@ -208,6 +214,64 @@ X11MouseMonitor::PressedWindow X11MouseMonitor::windowUnderPointer() {
         }
     }
     return pressed;
+}
+
+std::optional<arvelo::Rect> X11MouseMonitor::frameOf(xcb_window_t client, Deadline deadline) {
+    xcb_connection_t* c = connection_->xcb();
+    Pending geometryAsked(*connection_, xcb_get_geometry(c, client));
+    Pending placeAsked(*connection_, xcb_translate_coordinates(c, client, connection_->root(), 0, 0));
+    const auto extentsOf = [&](xcb_atom_t atom) {
+        return Pending(*connection_, xcb_get_property(c, 0, client, atom, XCB_ATOM_CARDINAL, 0, 4));
+    };
+    auto decorationsAsked = extentsOf(connection_->ewmh()->_NET_FRAME_EXTENTS);
+    auto shadowAsked = extentsOf(connection_->atom(Atom::GtkFrameExtents));
+    auto geometry = geometryAsked.await(deadline);
+    auto place = placeAsked.await(deadline);
+    if (!geometry || !place) return std::nullopt;
+    // Measured as the window list measures a frame: the client with the manager's decorations
+    // around it, less the shadow a client-side-decorated window draws inside its own area.
+    WindowFacts facts;
+    facts.client = arvelo::Rect(place->dst_x, place->dst_y, geometry->width, geometry->height);
+    const auto sides = [&](Reply<xcb_get_property_reply_t> reply) -> std::optional<FrameExtents> {
+        if (!reply) return std::nullopt;
+        if (reply->type == XCB_ATOM_NONE) return FrameExtents{};
+        if (reply->format != 32 || xcb_get_property_value_length(reply.value.get()) < 16) return FrameExtents{};
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.value.get()));
+        return FrameExtents::fromProperty(std::vector<std::uint32_t>(values, values + 4));
+    };
+    const auto decorations = sides(decorationsAsked.await(deadline));
+    const auto shadow = sides(shadowAsked.await(deadline));
+    if (!decorations || !shadow) return std::nullopt;
+    facts.extents = *decorations;
+    facts.shadow = *shadow;
+    return facts.frame();
+}
+
+void X11MouseMonitor::clientInside(xcb_window_t frame, Deadline deadline, PressedWindow& pressed) {
+    xcb_connection_t* c = connection_->xcb();
+    std::vector<xcb_window_t> level{frame};
+    for (int depth = 1; depth < kOwnWindowDepth && !level.empty(); ++depth) {
+        std::vector<Pending<xcb_query_tree_reply_t>> trees;
+        for (const xcb_window_t window : level) trees.emplace_back(*connection_, xcb_query_tree(c, window));
+        std::vector<xcb_window_t> children;
+        for (auto& tree : trees) {
+            auto reply = tree.await(deadline);
+            if (!reply) return;
+            const xcb_window_t* first = xcb_query_tree_children(reply.value.get());
+            children.insert(children.end(), first, first + xcb_query_tree_children_length(reply.value.get()));
+        }
+        std::vector<Pending<xcb_get_property_reply_t>> states;
+        for (const xcb_window_t child : children)
+            states.emplace_back(*connection_, xcb_get_property(c, 0, child, connection_->atom(Atom::WmState),
+                                                               XCB_GET_PROPERTY_TYPE_ANY, 0, 0));
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            auto state = states[i].await(deadline);
+            if (!state || state->type == XCB_ATOM_NONE) continue;
+            pressed.client = children[i];
+            return;
+        }
+        level = std::move(children);
+    }
 }
 
 void X11MouseMonitor::pinch(const RawInputEvent& event) {

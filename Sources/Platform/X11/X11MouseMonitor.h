@@ -55,8 +55,8 @@ private:
 
     // Event thread.
     std::optional<MouseEvent> pointerEvent(MouseEventType type);
-    // The client window under the pointer (found through the window manager's frame) and the
-    // frame's outer rectangle, read as a press happens.
+    // The client window under the pointer (found through the window manager's frame) and its
+    // frame, read as a press happens.
     struct PressedWindow {
         xcb_window_t topLevel = XCB_WINDOW_NONE;  // the root's child (a window manager's frame)
         xcb_window_t client = XCB_WINDOW_NONE;
@@ -64,6 +64,13 @@ private:
         bool own = false;  // a window of this program
     };
     PressedWindow windowUnderPointer();
+    PressedWindow clientUnderPointer(Deadline deadline);
+    // The client's frame as the window list measures it (the client, the manager's decorations
+    // around it, less a client-side-decorated window's shadow); none when unanswered in time.
+    std::optional<arvelo::Rect> frameOf(xcb_window_t client, Deadline deadline);
+    // The client inside a top-level frame whose decoration (a title bar, a border) the pointer
+    // is on: the first window with WM_STATE below it, looked for a level at a time.
+    void clientInside(xcb_window_t frame, Deadline deadline, PressedWindow& pressed);
     void post(MouseEvent event);
     void pinch(const RawInputEvent& event);
     // Motion with the left button held: a drag step, or a mark on the one that waits.
