@@ -271,6 +271,32 @@ TEST(WindowAccessRestoreAll, WindowsThatComeBackLateAreConfirmedTogether) {
     }
 }
 
+// A window at its original frame that its manager still keeps minimised (its minimising
+// animation of the park ended after the restore showed it) is not back: it keeps its original
+// until a check finds it shown, and the checks show it again.
+TEST(WindowAccessRestoreAll, AWindowStillMinimisedIsNotBackUntilItShows) {
+    AccessScene scene;
+    auto shown = scene.openScanned({100, 100, 800, 600}, "Shown");
+    auto parked = scene.openScanned({200, 200, 600, 400}, "Parked");
+    for (auto* window : {&shown, &parked}) scene.access->place(scene.recordOf(*window), {0, 0, 720, 900});
+    scene.desktop.advance(5);
+    parked.minimize();
+    bool hiddenAgain = false;
+    scene.desktop.world().onWindowShown = [&] {
+        if (hiddenAgain) return;
+        hiddenAgain = true;
+        parked.minimize();
+    };
+
+    scene.access->restoreAll();
+    ASSERT_TRUE(hiddenAgain);
+    EXPECT_EQ(parked.frame(), Rect(200, 200, 600, 400));
+    EXPECT_TRUE(scene.recordOf(parked)->originalFrame) << "at its frame, but minimised: not back";
+    scene.desktop.advance(2);
+    EXPECT_FALSE(parked.state().minimized);
+    EXPECT_FALSE(scene.recordOf(parked)->originalFrame);
+}
+
 TEST(WindowAccessRestoreRefused, TheLogSaysWhichWindowStayedAwayAndWhyWhenItCanTell) {
     const struct {
         const char* what;

@@ -226,6 +226,9 @@ private:
     void afterCounted(double delay, std::function<void(WindowAccess&)> work);
     std::size_t tasksUnderway_ = 0;
 
+    // Whether a window being put back is minimised (read as `minimized`) though it was not
+    // before it was arranged: it is not back yet.
+    static bool stillHidden(const WindowRecord& record, const platform::AccessResult& minimized);
     // Whether x, y, width and height each differ by less than the tolerance.
     static bool within(const Rect& a, const Rect& b, double tolerance);
     // Whether a window read at `current` stands where it was asked to be: at `target`, or at

@@ -125,8 +125,8 @@ void WindowAccess::showAll(const std::vector<RecordPtr>& restoring) {
 
 std::vector<bool> WindowAccess::confirmBack(const std::vector<RecordPtr>& restoring) {
     const std::vector<platform::AccessElement> elements = elementsOf(restoring);
-    const auto values =
-        ax_.copyAttributeValues(elements, {std::string(ax::kPosition), std::string(ax::kSize)}, kNormalTimeout);
+    const auto values = ax_.copyAttributeValues(
+        elements, {std::string(ax::kPosition), std::string(ax::kSize), std::string(ax::kMinimized)}, kNormalTimeout);
     std::vector<bool> back(restoring.size(), false);
     for (std::size_t i = 0; i < restoring.size() && i < values.size(); ++i) {
         WindowRecord& r = *restoring[i];
@@ -135,6 +135,8 @@ std::vector<bool> WindowAccess::confirmBack(const std::vector<RecordPtr>& restor
         if (!position || !size) continue;
         const Rect current(*position, *size);
         if (!within(current, *r.originalFrame, kRestoreTolerance)) continue;
+        // Still minimised by the park (its manager has not shown it yet): not back.
+        if (stillHidden(r, values[i][2])) continue;
         // Neither placed nor parked any more, and back: its original is forgotten.
         back[i] = true;
         r.expectedFrame.reset();
@@ -225,9 +227,10 @@ void WindowAccess::finishRestores() {
         WindowRecord& r = *held[i];
         const auto position = values[i][0].ok() ? values[i][0].value.point() : std::nullopt;
         const auto size = values[i][1].ok() ? values[i][1].value.size() : std::nullopt;
-        if (!r.originalMinimized && values[i][2].ok() && values[i][2].value.boolean().value_or(false))
-            showing.push_back(&r);
-        if (position && size && within(Rect(*position, *size), *r.originalFrame, kRestoreTolerance)) {
+        const bool hidden = stillHidden(r, values[i][2]);
+        if (hidden) showing.push_back(&r);
+        const bool there = position && size && within(Rect(*position, *size), *r.originalFrame, kRestoreTolerance);
+        if (there && !hidden) {
             r.expectedFrame.reset();
             r.parked = false;
             r.restoreTarget.reset();
@@ -235,7 +238,7 @@ void WindowAccess::finishRestores() {
             confirmed = true;
             continue;
         }
-        if (position && size) resending.push_back(held[i]);
+        if (position && size && !there) resending.push_back(held[i]);
     }
     // Neither is waited for beyond its own request batch: what is not back now is left to the
     // next start, which finds its entry in the recovery file.
@@ -265,9 +268,9 @@ void WindowAccess::checkRestoresPass(const std::vector<std::weak_ptr<WindowRecor
     // A window still minimised that was not before it was arranged is shown again (its manager
     // lost the request); all of them together.
     std::vector<WindowRecord*> showing;
+    std::vector<bool> hidden(held.size(), false);
     for (std::size_t i = 0; i < held.size() && i < values.size(); ++i)
-        if (!held[i]->originalMinimized && values[i][2].ok() && values[i][2].value.boolean().value_or(false))
-            showing.push_back(held[i].get());
+        if ((hidden[i] = stillHidden(*held[i], values[i][2]))) showing.push_back(held[i].get());
     setMinimized(showing, false);
     bool confirmed = false;
     std::vector<std::weak_ptr<WindowRecord>> again;
@@ -276,7 +279,15 @@ void WindowAccess::checkRestoresPass(const std::vector<std::weak_ptr<WindowRecor
         WindowRecord& r = *held[i];
         const auto position = i < values.size() && values[i][0].ok() ? values[i][0].value.point() : std::nullopt;
         const auto size = i < values.size() && values[i][1].ok() ? values[i][1].value.size() : std::nullopt;
-        if (position && size && within(Rect(*position, *size), *r.originalFrame, kRestoreTolerance)) {
+        const bool there = position && size && within(Rect(*position, *size), *r.originalFrame, kRestoreTolerance);
+        // At its frame but still minimised: shown again just now, looked at again next pass.
+        // Not back until it shows: after the last pass it keeps its original (a later restore,
+        // the quit's last look or the next start shows it).
+        if (there && hidden[i]) {
+            if (pass + 1 < kRestoreDelays.size()) again.push_back(held[i]);
+            continue;
+        }
+        if (there) {
             r.expectedFrame.reset();
             r.parked = false;
             r.restoreTarget.reset();
@@ -333,6 +344,10 @@ bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std:
                   r.id + " " + toString(target));
     }
     return true;
+}
+
+bool WindowAccess::stillHidden(const WindowRecord& record, const platform::AccessResult& minimized) {
+    return !record.originalMinimized && minimized.ok() && minimized.value.boolean().value_or(false);
 }
 
 bool WindowAccess::mostlyOffScreen(const Rect& frame) const {
