@@ -54,7 +54,7 @@ struct TapEvent {
     TapEventType type = TapEventType::leftMouseDown;
     // Where the pointer was, in the top-left-origin space of window frames.
     arvelo::Point location;
-    // The modifier flags of MouseMonitor.h (kEventShiftFlag, kEventOptionFlag, ...).
+    // The modifier flags of MouseMonitor.h (kEventShiftFlag, kEventAltFlag, ...).
     std::uint64_t modifierFlags = 0;
     std::int64_t button = kLeftButtonNumber;
     // Presses: 1 for a single click, 2 for the second press of a double click (within the
@@ -79,7 +79,7 @@ inline bool isRelease(TapEventType type) {
 // The presses the tap must be able to swallow now.
 struct TapGate {
     bool anyPress = false;   // every press of every button, whatever the modifiers
-    bool shiftLeft = false;  // left presses with Shift, or Shift and Option, and no other modifier
+    bool shiftLeft = false;  // left presses with Shift, or Shift and Alt, and no other modifier
     bool left = false;       // every left press, whatever the modifiers
 
     bool covers(const TapEvent& press) const;
@@ -91,8 +91,8 @@ inline bool TapGate::covers(const TapEvent& press) const {
     if (press.button != kLeftButtonNumber) return false;
     if (left) return true;
     const std::uint64_t held =
-        press.modifierFlags & (kEventShiftFlag | kEventOptionFlag | kEventControlFlag | kEventCommandFlag);
-    return shiftLeft && (held == kEventShiftFlag || held == (kEventShiftFlag | kEventOptionFlag));
+        press.modifierFlags & (kEventShiftFlag | kEventAltFlag | kEventControlFlag | kEventSuperFlag);
+    return shiftLeft && (held == kEventShiftFlag || held == (kEventShiftFlag | kEventAltFlag));
 }
 
 // An installed tap; dropping it removes the tap.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // HotKeys.h: global hot keys: a key code with modifier bits registered under a (signature, id)
 // identity, and handlers that are offered every press of a registered key. Key codes are
-// virtual key codes of an ANSI keyboard; modifier bits are command 0x100, shift 0x200, option
-// 0x800, control 0x1000; statuses are fixed numbers. Main thread only.
+// virtual key codes of an ANSI keyboard; modifier bits are Super 0x100, Shift 0x200, Alt 0x800,
+// Ctrl 0x1000; statuses are fixed numbers. Main thread only.
 #pragma once
 
 #include "Platform/KeyNotation.h"
@@ -27,11 +27,11 @@ inline constexpr StatusCode kEventHotKeyExistsErr = -9878;
 // The key code or modifiers cannot be registered (no key on this keyboard carries the code).
 inline constexpr StatusCode kEventHotKeyInvalidErr = -9879;
 
-inline constexpr std::uint32_t kCommandKeyMask = 0x100;  // Super on X11
+inline constexpr std::uint32_t kSuperKeyMask = 0x100;
 inline constexpr std::uint32_t kShiftKeyMask = 0x200;
-inline constexpr std::uint32_t kOptionKeyMask = 0x800;  // Alt on X11
+inline constexpr std::uint32_t kAltKeyMask = 0x800;
 inline constexpr std::uint32_t kControlKeyMask = 0x1000;
-inline constexpr std::uint32_t kHotKeyModifierMask = kCommandKeyMask | kShiftKeyMask | kOptionKeyMask | kControlKeyMask;
+inline constexpr std::uint32_t kHotKeyModifierMask = kSuperKeyMask | kShiftKeyMask | kAltKeyMask | kControlKeyMask;
 
 // The identity a hot key is registered under: a four-character signature and an id.
 struct HotKeyID {

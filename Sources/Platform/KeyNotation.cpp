@@ -39,9 +39,9 @@ struct ModifierWord {
 
 const std::vector<ModifierWord>& modifierWords() {
     static const std::vector<ModifierWord> words = {
-        {kCommandKeyMask, "Super", {"super", "win", "meta"}},
+        {kSuperKeyMask, "Super", {"super", "win", "meta"}},
         {kControlKeyMask, "Ctrl", {"ctrl", "control"}},
-        {kOptionKeyMask, "Alt", {"alt"}},
+        {kAltKeyMask, "Alt", {"alt"}},
         {kShiftKeyMask, "Shift", {"shift"}},
     };
     return words;

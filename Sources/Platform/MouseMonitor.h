@@ -40,8 +40,8 @@ inline constexpr std::uint64_t kAllMouseEventsMask =
 // Modifier flags of an event (the keys held while it happened).
 inline constexpr std::uint64_t kEventShiftFlag = 0x20000;
 inline constexpr std::uint64_t kEventControlFlag = 0x40000;
-inline constexpr std::uint64_t kEventOptionFlag = 0x80000;    // Alt on X11
-inline constexpr std::uint64_t kEventCommandFlag = 0x100000;  // Super on X11
+inline constexpr std::uint64_t kEventAltFlag = 0x80000;
+inline constexpr std::uint64_t kEventSuperFlag = 0x100000;
 
 // Where a pinch is in its life.
 enum class GesturePhase { none, began, changed, ended, cancelled };

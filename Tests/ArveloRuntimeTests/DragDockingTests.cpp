@@ -2,7 +2,7 @@
 // DragDockingTests.cpp: docking by dragging on the simulated desktop: the user drags windows by
 // their title bars (the window manager moves them, the global monitor reports the mouse), the
 // drag controller's rules (gate, Shift, the 6-point move test, 0.05 s sampling, the trace, the
-// Option-pinch), the drop handling's destinations and labels per zone, windows dropped nowhere,
+// Alt pinch), the drop handling's destinations and labels per zone, windows dropped nowhere,
 // pinned windows, group drops across displays, and bad input after which every arranged window
 // is still in exactly one tree.
 #include "TickScene.h"
@@ -17,7 +17,7 @@
 
 using namespace arvelo;
 using arvelo::testing::TickScene;
-using platform::kEventOptionFlag;
+using platform::kEventAltFlag;
 using platform::kEventShiftFlag;
 using platform::sim::WindowHandle;
 
@@ -575,7 +575,7 @@ TEST_F(DragDocking, TheTraceKeepsTheNewestFortyLines) {
     EXPECT_EQ(coordinator->traces().drag.front().rfind("down at " + toString(Point{start.x + 10, start.y}), 0), 0u);
 }
 
-TEST_F(DragDocking, AnOptionPinchFocusesTheTileUnderThePointerOrStepsOut) {
+TEST_F(DragDocking, AnAltPinchFocusesTheTileUnderThePointerOrStepsOut) {
     struct Case {
         const char* what;
         std::uint64_t flags;
@@ -583,9 +583,9 @@ TEST_F(DragDocking, AnOptionPinchFocusesTheTileUnderThePointerOrStepsOut) {
         bool focused;               // the display zooms onto the pointed tile
     };
     const Case cases[] = {
-        {"sum 0.06 with Option", kEventOptionFlag, {0.03, 0.03}, true},
-        {"sum exactly 0.05", kEventOptionFlag, {0.05}, false},
-        {"without Option", 0, {0.3}, false},
+        {"sum 0.06 with Alt", kEventAltFlag, {0.03, 0.03}, true},
+        {"sum exactly 0.05", kEventAltFlag, {0.05}, false},
+        {"without Alt", 0, {0.3}, false},
     };
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});
@@ -605,8 +605,8 @@ TEST_F(DragDocking, AnOptionPinchFocusesTheTileUnderThePointerOrStepsOut) {
         EXPECT_EQ(drag().magnification(), 0);
         // Pinching out steps back.
         const Point anywhere{300, 300};
-        desktop.pinch(anywhere, 0, platform::GesturePhase::began, kEventOptionFlag);
-        desktop.pinch(anywhere, -0.2, platform::GesturePhase::ended, kEventOptionFlag);
+        desktop.pinch(anywhere, 0, platform::GesturePhase::began, kEventAltFlag);
+        desktop.pinch(anywhere, -0.2, platform::GesturePhase::ended, kEventAltFlag);
         EXPECT_FALSE(coordinator->model().states->at("1").focus.has_value());
     }
 }

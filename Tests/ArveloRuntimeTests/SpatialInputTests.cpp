@@ -11,7 +11,7 @@
 
 using namespace arvelo;
 using arvelo::testing::CoordinatorScene;
-using platform::kEventOptionFlag;
+using platform::kEventAltFlag;
 using platform::kEventShiftFlag;
 using platform::TapEvent;
 using platform::TapEventType;
@@ -21,7 +21,7 @@ namespace {
 
 constexpr auto kPass = TapVerdict::pass;
 constexpr auto kSwallow = TapVerdict::swallow;
-constexpr std::uint64_t kShiftOption = kEventShiftFlag | kEventOptionFlag;
+constexpr std::uint64_t kShiftAlt = kEventShiftFlag | kEventAltFlag;
 
 TapEvent event(TapEventType type, Point at, std::uint64_t flags = 0, std::int64_t button = 0, std::int64_t clicks = 1) {
     return TapEvent{type, at, flags, button, clicks};
@@ -139,9 +139,9 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
     const Row rows[] = {
         {"Shift-drag on the bare desktop", {1300, 300}, kEventShiftFlag, {1420, 600}, true, true},
         {"Shift-drag of 10 x 200 points", {1300, 300}, kEventShiftFlag, {1310, 500}, true, false},
-        {"Shift-drag of 200 x 12 points", {1200, 300}, kShiftOption, {1400, 312}, true, false},
+        {"Shift-drag of 200 x 12 points", {1200, 300}, kShiftAlt, {1400, 312}, true, false},
         {"Shift-press on a window", onWindow, kEventShiftFlag, {onWindow.x + 100, onWindow.y + 100}, false, false},
-        {"Shift-Option-press on a window", onWindow, kShiftOption, {onWindow.x + 100, onWindow.y + 100}, true, true},
+        {"Shift+Alt press on a window", onWindow, kShiftAlt, {onWindow.x + 100, onWindow.y + 100}, true, true},
         {"plain press on the bare desktop", {1300, 300}, 0, {1420, 600}, false, false},
         {"Shift-press outside every display", {2000, 300}, kEventShiftFlag, {2100, 600}, false, false},
     };

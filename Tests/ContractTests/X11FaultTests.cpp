@@ -288,7 +288,7 @@ TEST_F(X11Faults, HotKeysWaitNoLongerThanTheirTimeOutOnAServerThatStopsAnswering
 
     platform::HotKeyRef ref = 0;
     auto start = Clock::now();
-    EXPECT_NE(keys->registerHotKey(49, platform::kControlKeyMask | platform::kOptionKeyMask, {1, 1}, ref),
+    EXPECT_NE(keys->registerHotKey(49, platform::kControlKeyMask | platform::kAltKeyMask, {1, 1}, ref),
               platform::kNoErr);
     EXPECT_LT(secondsSince(start), X11HotKeys::kReplyTimeout + 0.5);
     start = Clock::now();

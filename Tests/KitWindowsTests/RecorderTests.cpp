@@ -112,7 +112,7 @@ public:
     platform::Subscription notifications;
 };
 
-TEST_F(Recorder, SpaceStartsAndCommandShiftKRecordsAndLeavesTheField) {
+TEST_F(Recorder, SpaceStartsAndSuperShiftKRecordsAndLeavesTheField) {
     EXPECT_EQ(recorder->displayedText().toStdString(), "Super+Alt+P");
     focusAndRecord();
     EXPECT_EQ(recorder->displayedText().toStdString(), "Press shortcut\u2026");
@@ -140,10 +140,10 @@ TEST_F(Recorder, KeyRulesWhileRecording) {
         {"Shift+K shows the hint", Qt::Key_K, Qt::ShiftModifier, {}, true, true},
         {"Shift alone is nothing", Qt::Key_Shift, Qt::ShiftModifier, {}, true, false},
         {"Escape cancels", Qt::Key_Escape, Qt::NoModifier, {}, false, false},
-        {"Option+Escape records", Qt::Key_Escape, Qt::AltModifier, {HotKey{53, 0x800}}, false, false},
+        {"Alt+Escape records", Qt::Key_Escape, Qt::AltModifier, {HotKey{53, 0x800}}, false, false},
         {"Delete clears", Qt::Key_Backspace, Qt::NoModifier, {std::nullopt}, false, false},
         {"Forward Delete clears", Qt::Key_Delete, Qt::NoModifier, {std::nullopt}, false, false},
-        {"Command+Q is recorded, not run", Qt::Key_Q, Qt::MetaModifier, {HotKey{12, 0x100}}, false, false},
+        {"Super+Q is recorded, not run", Qt::Key_Q, Qt::MetaModifier, {HotKey{12, 0x100}}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kSuperAlt = kCommandKeyMask | kOptionKeyMask;
+constexpr std::uint32_t kSuperAlt = kSuperKeyMask | kAltKeyMask;
 
 TEST(KeyNotation, EveryNamedCombinationReadsBackToItself) {
     for (std::uint32_t code = 0; code < 128; ++code) {
@@ -28,10 +28,10 @@ TEST(KeyNotation, TextsAreReadAsAPersonWritesThem) {
     } cases[] = {
         {"Super+Alt+P", KeyCombination{35, kSuperAlt}},
         {"alt+super+p", KeyCombination{35, kSuperAlt}},
-        {" Ctrl + Alt + Space ", KeyCombination{49, kControlKeyMask | kOptionKeyMask}},
-        {"Control+Alt+Page Down", KeyCombination{121, kControlKeyMask | kOptionKeyMask}},
+        {" Ctrl + Alt + Space ", KeyCombination{49, kControlKeyMask | kAltKeyMask}},
+        {"Control+Alt+Page Down", KeyCombination{121, kControlKeyMask | kAltKeyMask}},
         {"Meta+Alt+P", KeyCombination{35, kSuperAlt}},
-        {"Win+Shift+K", KeyCombination{40, kCommandKeyMask | kShiftKeyMask}},
+        {"Win+Shift+K", KeyCombination{40, kSuperKeyMask | kShiftKeyMask}},
         {"Escape", KeyCombination{53, 0}},
         {"Ctrl+Key 200", KeyCombination{200, kControlKeyMask}},
         {"Ctrl+[", KeyCombination{33, kControlKeyMask}},

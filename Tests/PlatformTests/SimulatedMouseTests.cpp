@@ -33,7 +33,7 @@ TEST_F(SimulatedMouse, ATitleBarPressMovesTheWindowWithTheDragAndEveryEventReach
     auto window = editor->openWindow("notes", {100, 100, 600, 400});
     auto token = record();
     desk.mouseDown({300, 110});
-    desk.mouseDrag({250, 130}, kEventOptionFlag);
+    desk.mouseDrag({250, 130}, kEventAltFlag);
     desk.mouseUp();
 
     EXPECT_EQ(window.frame(), Rect(50, 120, 600, 400));
@@ -41,7 +41,7 @@ TEST_F(SimulatedMouse, ATitleBarPressMovesTheWindowWithTheDragAndEveryEventReach
     EXPECT_EQ(seen[0].type, MouseEventType::leftMouseDown);
     EXPECT_EQ(seen[0].location, (Point{300, 110}));
     EXPECT_EQ(seen[1].type, MouseEventType::leftMouseDragged);
-    EXPECT_EQ(seen[1].modifierFlags, kEventOptionFlag);
+    EXPECT_EQ(seen[1].modifierFlags, kEventAltFlag);
     EXPECT_EQ(seen[2].type, MouseEventType::leftMouseUp);
     EXPECT_EQ(seen[2].location, (Point{250, 130}));
     EXPECT_FALSE(desk.services().pointer->leftButtonDown());

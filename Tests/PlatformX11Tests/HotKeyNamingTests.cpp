@@ -13,7 +13,7 @@ using namespace platform::x11;
 
 namespace {
 
-constexpr std::uint32_t kCtrlAlt = kControlKeyMask | kOptionKeyMask;
+constexpr std::uint32_t kCtrlAlt = kControlKeyMask | kAltKeyMask;
 
 TEST(HotKeyNames, CombinationsReadAsTheDesktopWritesThem) {
     const struct {
@@ -26,7 +26,7 @@ TEST(HotKeyNames, CombinationsReadAsTheDesktopWritesThem) {
         {36, kCtrlAlt, "Ctrl+Alt+Return"},
         {33, kCtrlAlt, "Ctrl+Alt+["},
         {18, kCtrlAlt | kShiftKeyMask, "Ctrl+Alt+Shift+1"},
-        {35, kCommandKeyMask | kOptionKeyMask, "Super+Alt+P"},
+        {35, kSuperKeyMask | kAltKeyMask, "Super+Alt+P"},
         {13, kCtrlAlt, "Ctrl+Alt+W"},
         {53, 0, "Escape"},
         {200, kControlKeyMask, "Ctrl+Key 200"},

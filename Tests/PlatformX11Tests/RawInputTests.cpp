@@ -89,9 +89,8 @@ TEST(RawInputDecoding, ModifierFlagsOfXMasks) {
     EXPECT_EQ(
         X11MouseMonitor::modifierFlags(std::uint32_t(XCB_MOD_MASK_SHIFT) | std::uint32_t(XCB_KEY_BUT_MASK_BUTTON_1)),
         kEventShiftFlag);
-    EXPECT_EQ(X11MouseMonitor::modifierFlags(XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL),
-              kEventOptionFlag | kEventControlFlag);
-    EXPECT_EQ(X11MouseMonitor::modifierFlags(XCB_MOD_MASK_4 | XCB_MOD_MASK_LOCK), kEventCommandFlag);
+    EXPECT_EQ(X11MouseMonitor::modifierFlags(XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL), kEventAltFlag | kEventControlFlag);
+    EXPECT_EQ(X11MouseMonitor::modifierFlags(XCB_MOD_MASK_4 | XCB_MOD_MASK_LOCK), kEventSuperFlag);
 }
 
 }  // namespace

@@ -477,7 +477,7 @@ TEST_F(ApplicationScene, TheKitJoinsTheMenuTheStatusItemAndTheURLCommands) {
     const MenuItem* focus = menuItem(menu, "Focus Current App");
     ASSERT_TRUE(focus);
     EXPECT_EQ(focus->keyEquivalent, "f");
-    EXPECT_EQ(focus->keyEquivalentModifierMask, tenvik::kMenuOptionFlag | tenvik::kMenuCommandFlag);
+    EXPECT_EQ(focus->keyEquivalentModifierMask, tenvik::kMenuAltFlag | tenvik::kMenuSuperFlag);
     EXPECT_FALSE(menuItem(menu, "Release All")) << "hidden while nothing is held";
     // The kit's items sit between the arranger's and "Open at Login".
     EXPECT_LT(menuItem(menu, "Rev & Uzidu"), menuItem(menu, "Open at Login"));

@@ -73,14 +73,14 @@ TEST(StatusMenu, KeyEquivalentsReadAsTheDesktopWritesThem) {
         std::uint32_t mask;
         std::string text;
     } cases[] = {
-        {"w", kMenuControlKey | kMenuOptionKey, "Ctrl+Alt+W"},
-        {"2", kMenuControlKey | kMenuOptionKey, "Ctrl+Alt+2"},
-        {"9", kMenuControlKey | kMenuOptionKey | kMenuShiftKey, "Ctrl+Alt+Shift+9"},
-        {"p", kMenuCommandKey | kMenuOptionKey, "Super+Alt+P"},
-        {"k", kMenuCommandKey | kMenuShiftKey, "Super+Shift+K"},
+        {"w", kMenuControlKey | kMenuAltKey, "Ctrl+Alt+W"},
+        {"2", kMenuControlKey | kMenuAltKey, "Ctrl+Alt+2"},
+        {"9", kMenuControlKey | kMenuAltKey | kMenuShiftKey, "Ctrl+Alt+Shift+9"},
+        {"p", kMenuSuperKey | kMenuAltKey, "Super+Alt+P"},
+        {"k", kMenuSuperKey | kMenuShiftKey, "Super+Shift+K"},
         {",", 0, ","},
-        {"", kMenuCommandKey, ""},
-        {"no key", kMenuCommandKey, ""},
+        {"", kMenuSuperKey, ""},
+        {"no key", kMenuSuperKey, ""},
     };
     for (const auto& c : cases) {
         MenuItem item;

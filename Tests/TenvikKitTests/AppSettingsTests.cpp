@@ -29,7 +29,7 @@ DefaultsValue data(const std::string& text) {
     return DefaultsValue::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-constexpr HotKey kOptionCommandEscape{53, HotKey::kOption | HotKey::kCommand};
+constexpr HotKey kSuperAltEscape{53, HotKey::kAlt | HotKey::kSuper};
 
 TEST(AppSettings, AnEmptyStoreGivesTheDefaultsAndThenHoldsAllTwelveKeys) {
     auto defaults = store();
@@ -140,7 +140,7 @@ TEST(AppSettings, LoadingNormalisesEveryStoredForm) {
              EXPECT_EQ(s.pinHotKey(), (HotKey{49, 4352}));
          }},
         {"release all on option command Escape",
-         {{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(kOptionCommandEscape))}},
+         {{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(kSuperAltEscape))}},
          [](const AppSettings& s) { EXPECT_EQ(s.releaseAllHotKey(), AppSettings::kDefaultReleaseAllHotKey); }},
         {"release all on control option Escape",
          {{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(HotKey{53, 0x1800}))}},
@@ -209,7 +209,7 @@ TEST(AppSettings, ShortcutsAreStoredAsTextAndReadBack) {
 
 TEST(AppSettings, TheEscapeMigrationIsWrittenBackAtOnce) {
     auto defaults =
-        store({{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(kOptionCommandEscape))}});
+        store({{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(kSuperAltEscape))}});
     AppSettings settings(defaults);
     EXPECT_EQ(defaults->string(AppSettings::kReleaseAllHotKeyKey), "Super+Alt+R");
 }
@@ -301,18 +301,17 @@ TEST(HotKey, TextsAndMenuKeyEquivalents) {
         std::optional<MenuKeyEquivalent> menu;
     };
     const Case cases[] = {
-        {AppSettings::kDefaultPinHotKey, "Super+Alt+P", MenuKeyEquivalent{"p", kMenuOptionFlag | kMenuCommandFlag}},
-        {AppSettings::kDefaultFocusHotKey, "Super+Alt+F", MenuKeyEquivalent{"f", kMenuOptionFlag | kMenuCommandFlag}},
-        {AppSettings::kDefaultReleaseAllHotKey, "Super+Alt+R",
-         MenuKeyEquivalent{"r", kMenuOptionFlag | kMenuCommandFlag}},
+        {AppSettings::kDefaultPinHotKey, "Super+Alt+P", MenuKeyEquivalent{"p", kMenuAltFlag | kMenuSuperFlag}},
+        {AppSettings::kDefaultFocusHotKey, "Super+Alt+F", MenuKeyEquivalent{"f", kMenuAltFlag | kMenuSuperFlag}},
+        {AppSettings::kDefaultReleaseAllHotKey, "Super+Alt+R", MenuKeyEquivalent{"r", kMenuAltFlag | kMenuSuperFlag}},
         {{122, HotKey::kControl | HotKey::kShift}, "Ctrl+Shift+F1", std::nullopt},
-        {{200, HotKey::kCommand}, "Super+Key 200", std::nullopt},
+        {{200, HotKey::kSuper}, "Super+Key 200", std::nullopt},
         {{49, 0x900}, "Super+Alt+Space", std::nullopt},
         {{126, 0x900}, "Super+Alt+Up", std::nullopt},
         {{53, 0x1000}, "Ctrl+Escape", std::nullopt},
-        {{29, 0x1a00}, "Ctrl+Alt+Shift+0", MenuKeyEquivalent{"0", kMenuControlFlag | kMenuOptionFlag | kMenuShiftFlag}},
+        {{29, 0x1a00}, "Ctrl+Alt+Shift+0", MenuKeyEquivalent{"0", kMenuControlFlag | kMenuAltFlag | kMenuShiftFlag}},
         // Bits besides the four modifiers are carried but neither shown nor mapped.
-        {{0, 0x100 | 0x4}, "Super+A", MenuKeyEquivalent{"a", kMenuCommandFlag}},
+        {{0, 0x100 | 0x4}, "Super+A", MenuKeyEquivalent{"a", kMenuSuperFlag}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.key.displayString(), c.text);

@@ -107,9 +107,9 @@ TEST_F(HotKeys, AShortcutWithoutSuperCtrlOrAltIsNeverGrabbed) {
         {"plain A", {0, 0}, false},
         {"Space", {49, 0}, false},
         {"Shift+F1", {122, HotKey::kShift}, false},
-        {"Super+P", {35, HotKey::kCommand}, true},
+        {"Super+P", {35, HotKey::kSuper}, true},
         {"Ctrl+Shift+Space", {49, HotKey::kControl | HotKey::kShift}, true},
-        {"Alt+R", {15, HotKey::kOption}, true},
+        {"Alt+R", {15, HotKey::kAlt}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,8 +22,7 @@
 namespace tenvik {
 namespace {
 
-constexpr std::uint32_t kCmd = HotKey::kCommand, kShift = HotKey::kShift, kOpt = HotKey::kOption,
-                        kCtrl = HotKey::kControl;
+constexpr std::uint32_t kSuper = HotKey::kSuper, kShift = HotKey::kShift, kAlt = HotKey::kAlt, kCtrl = HotKey::kControl;
 
 TEST(RecorderKeyRules, EveryRule) {
     using A = RecorderAction;
@@ -36,23 +35,23 @@ TEST(RecorderKeyRules, EveryRule) {
     const Case cases[] = {
         {"Space starts", false, 49, 0, {A::beginRecording, {}}},
         {"Return starts", false, 36, 0, {A::beginRecording, {}}},
-        {"K while idle is not ours", false, 40, kCmd, {A::passOn, {}}},
+        {"K while idle is not ours", false, 40, kSuper, {A::passOn, {}}},
         {"Tab while idle is not ours", false, 48, 0, {A::passOn, {}}},
-        {"Cmd+Shift+K records 40 / 0x300", true, 40, kCmd | kShift, {A::record, HotKey{40, 0x300}}},
+        {"Super+Shift+K records 40 / 0x300", true, 40, kSuper | kShift, {A::record, HotKey{40, 0x300}}},
         {"Shift+K shows the hint", true, 40, kShift, {A::showHint, {}}},
         {"K alone shows the hint", true, 40, 0, {A::showHint, {}}},
         {"Escape cancels", true, 53, 0, {A::cancel, {}}},
         {"Shift+Escape cancels", true, 53, kShift, {A::cancel, {}}},
-        {"Option+Escape records", true, 53, kOpt, {A::record, HotKey{53, kOpt}}},
+        {"Alt+Escape records", true, 53, kAlt, {A::record, HotKey{53, kAlt}}},
         {"Delete clears", true, 51, 0, {A::clear, {}}},
         {"Forward Delete clears", true, 117, 0, {A::clear, {}}},
         {"Control+Delete records", true, 51, kCtrl, {A::record, HotKey{51, kCtrl}}},
         {"Tab moves on", true, 48, 0, {A::moveFocusNext, {}}},
         {"Shift+Tab moves back", true, 48, kShift, {A::moveFocusPrevious, {}}},
-        {"Cmd+Tab moves on, records nothing", true, 48, kCmd, {A::moveFocusNext, {}}},
-        {"Cmd+Q records", true, 12, kCmd, {A::record, HotKey{12, kCmd}}},
+        {"Super+Tab moves on, records nothing", true, 48, kSuper, {A::moveFocusNext, {}}},
+        {"Super+Q records", true, 12, kSuper, {A::record, HotKey{12, kSuper}}},
         {"Space while recording shows the hint", true, 49, 0, {A::showHint, {}}},
-        {"unknown bits are dropped", true, 35, kCmd | kOpt | 0x10000, {A::record, HotKey{35, kCmd | kOpt}}},
+        {"unknown bits are dropped", true, 35, kSuper | kAlt | 0x10000, {A::record, HotKey{35, kSuper | kAlt}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RecorderKeyRules::decide(c.recording, c.keyCode, c.modifiers), c.expected) << c.what;

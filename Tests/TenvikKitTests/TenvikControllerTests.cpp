@@ -179,7 +179,7 @@ TEST_F(Controller, KeyEquivalentsComeFromTheShortcuts) {
     EXPECT_EQ(item(items, kTogglePin).keyEquivalent, "");
     EXPECT_EQ(item(items, kToggleFocus).keyEquivalent, "");
     EXPECT_EQ(item(items, kReleaseAll).keyEquivalent, "r");
-    EXPECT_EQ(item(items, kReleaseAll).keyEquivalentModifierMask, kMenuOptionFlag | kMenuCommandFlag);
+    EXPECT_EQ(item(items, kReleaseAll).keyEquivalentModifierMask, kMenuAltFlag | kMenuSuperFlag);
     EXPECT_EQ(item(items, kSettings).keyEquivalent, "");
     // The warning shows while Screen Recording is missing.
     EXPECT_TRUE(item(items, kWarning).hidden);

@@ -152,7 +152,7 @@ TapVerdict SpatialInputController::handle(const TapEvent& event) {
             const DisplayInfo* display = displayAt(*coordinator, at);
             if (!display || !arrangedState(*coordinator, *display)) {
                 plainPress = true;
-            } else if ((event.modifierFlags & platform::kEventOptionFlag) || !windowAt(coordinator->services(), at)) {
+            } else if ((event.modifierFlags & platform::kEventAltFlag) || !windowAt(coordinator->services(), at)) {
                 anchor_ = at;
                 framingDisplay_ = display->id;
                 swallowedDown_ = true;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SpatialInputController.h: the event tap of the spatial canvas. Its gestures over the user's
-// real windows and desktop: Shift-drag on the bare desktop (Shift-Option-drag anywhere) of an
+// real windows and desktop: Shift-drag on the bare desktop (Shift+Alt drag anywhere) of an
 // arranged display frames an area; a double click in the title strip of an arranged window
 // focuses its tile (again: steps out); a double click on the bare desktop focuses the desktop
 // tile (again: steps out). While the arranger holds clicks every press is swallowed with
@@ -10,7 +10,7 @@
 //
 // The platform's tap can only swallow presses it was told about beforehand (its gate): the
 // controller keeps the gate open for every press during a click hold, for Shift and
-// Shift-Option left presses while installed, and for left presses for one double-click
+// Shift+Alt left presses while installed, and for left presses for one double-click
 // interval after a left press that may begin a double click on a title strip or the desktop.
 #pragma once
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // WindowDragController.cpp: the monitor's events (the gate, the press that arms a drag, the
-// sampled drag steps, the release that drops or resizes, the Option-pinch), the move test,
+// sampled drag steps, the release that drops or resizes, the Alt pinch), the move test,
 // and the trace lines.
 #include "Arvelo/Input/WindowDragController.h"
 
@@ -234,7 +234,7 @@ void WindowDragController::mouseUp(Point pointer) {
 }
 
 void WindowDragController::magnify(const platform::MouseEvent& event) {
-    if (!(event.modifierFlags & platform::kEventOptionFlag)) return;
+    if (!(event.modifierFlags & platform::kEventAltFlag)) return;
     if (event.phase == platform::GesturePhase::began) magnification_ = 0;
     magnification_ += event.magnification;
     if (event.phase == platform::GesturePhase::cancelled) {

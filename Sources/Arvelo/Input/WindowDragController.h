@@ -8,7 +8,7 @@
 // every step, wherever the window is), and at the
 // mouse-up hands the window to the drop handling, or to the hand-resize handling when the
 // window changed size without moving. The drop handling (which shows the chrome's preview) is
-// handed to it directly. An Option-pinch focuses the tile under the pointer or
+// handed to it directly. An Alt pinch focuses the tile under the pointer or
 // steps out. Sees the arranger only through a WindowDragHost.
 #pragma once
 

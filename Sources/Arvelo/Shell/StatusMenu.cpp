@@ -14,8 +14,8 @@ namespace arvelo {
 namespace {
 
 constexpr int kLayoutSlots = 9;
-constexpr std::uint32_t kRecallModifiers = kMenuControlKey | kMenuOptionKey;                // 0xC0000
-constexpr std::uint32_t kSaveModifiers = kMenuControlKey | kMenuOptionKey | kMenuShiftKey;  // 0xE0000
+constexpr std::uint32_t kRecallModifiers = kMenuControlKey | kMenuAltKey;                // 0xC0000
+constexpr std::uint32_t kSaveModifiers = kMenuControlKey | kMenuAltKey | kMenuShiftKey;  // 0xE0000
 constexpr const char* kDateSeparator = "  \u00b7  ";
 
 MenuItem actionItem(std::string title, std::string action, std::function<void()> run) {
@@ -45,9 +45,9 @@ std::string MenuItem::shortcutText() const {
     const auto key = platform::parseHotKeyName(keyEquivalent);
     if (!key || key->modifiers != 0) return {};
     std::uint32_t modifiers = 0;
-    if (keyEquivalentModifierMask & kMenuCommandKey) modifiers |= platform::kCommandKeyMask;
+    if (keyEquivalentModifierMask & kMenuSuperKey) modifiers |= platform::kSuperKeyMask;
     if (keyEquivalentModifierMask & kMenuControlKey) modifiers |= platform::kControlKeyMask;
-    if (keyEquivalentModifierMask & kMenuOptionKey) modifiers |= platform::kOptionKeyMask;
+    if (keyEquivalentModifierMask & kMenuAltKey) modifiers |= platform::kAltKeyMask;
     if (keyEquivalentModifierMask & kMenuShiftKey) modifiers |= platform::kShiftKeyMask;
     return platform::hotKeyName(key->keyCode, modifiers);
 }
@@ -123,7 +123,7 @@ Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& acti
 
     MenuItem windowMap = actionItem("Window Map", "toggleWindowMap", actions.toggleWindowMap);
     windowMap.keyEquivalent = "w";
-    windowMap.keyEquivalentModifierMask = kMenuControlKey | kMenuOptionKey;
+    windowMap.keyEquivalentModifierMask = kMenuControlKey | kMenuAltKey;
     windowMap.checkable = true;
     windowMap.on = state.windowMapEnabled;
     windowMap.toolTip = "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.";

@@ -15,8 +15,8 @@ namespace arvelo {
 // Modifier flags of a key equivalent, as the menu carries them.
 inline constexpr std::uint32_t kMenuShiftKey = 0x20000;
 inline constexpr std::uint32_t kMenuControlKey = 0x40000;
-inline constexpr std::uint32_t kMenuOptionKey = 0x80000;
-inline constexpr std::uint32_t kMenuCommandKey = 0x100000;
+inline constexpr std::uint32_t kMenuAltKey = 0x80000;
+inline constexpr std::uint32_t kMenuSuperKey = 0x100000;
 
 struct MenuItem {
     std::string title;

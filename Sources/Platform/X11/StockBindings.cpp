@@ -13,7 +13,7 @@ namespace platform::x11 {
 
 namespace {
 
-constexpr std::uint32_t kControlAlt = kControlKeyMask | kOptionKeyMask;
+constexpr std::uint32_t kControlAlt = kControlKeyMask | kAltKeyMask;
 constexpr std::uint32_t kControlAltShift = kControlAlt | kShiftKeyMask;
 constexpr std::uint32_t kUp = 126, kDown = 125, kLeft = 123, kRight = 124, kSpace = 49;
 constexpr std::uint32_t kDigits[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};  // 1 to 9

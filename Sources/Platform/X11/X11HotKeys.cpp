@@ -121,8 +121,8 @@ bool X11HotKeys::resolve(Grab& grab) const {
     grab.mask = 0;
     if (grab.modifiers & kShiftKeyMask) grab.mask |= XCB_MOD_MASK_SHIFT;
     if (grab.modifiers & kControlKeyMask) grab.mask |= XCB_MOD_MASK_CONTROL;
-    if (grab.modifiers & kOptionKeyMask) grab.mask |= bits_.alt;
-    if (grab.modifiers & kCommandKeyMask) grab.mask |= bits_.super;
+    if (grab.modifiers & kAltKeyMask) grab.mask |= bits_.alt;
+    if (grab.modifiers & kSuperKeyMask) grab.mask |= bits_.super;
     const auto symbol = keysymForKeyCode(grab.keyCode);
     if (!symbol) return false;
     grab.keycodes = keyboard_.keycodes(*symbol);

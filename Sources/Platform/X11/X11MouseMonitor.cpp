@@ -46,8 +46,8 @@ std::uint64_t X11MouseMonitor::modifierFlags(std::uint32_t xMask) {
     std::uint64_t flags = 0;
     if (xMask & XCB_MOD_MASK_SHIFT) flags |= kEventShiftFlag;
     if (xMask & XCB_MOD_MASK_CONTROL) flags |= kEventControlFlag;
-    if (xMask & XCB_MOD_MASK_1) flags |= kEventOptionFlag;
-    if (xMask & XCB_MOD_MASK_4) flags |= kEventCommandFlag;
+    if (xMask & XCB_MOD_MASK_1) flags |= kEventAltFlag;
+    if (xMask & XCB_MOD_MASK_4) flags |= kEventSuperFlag;
     return flags;
 }
 

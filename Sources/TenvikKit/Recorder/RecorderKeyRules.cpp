@@ -14,8 +14,8 @@ RecorderDecision RecorderKeyRules::decide(bool recording, std::uint32_t keyCode,
     if (keyCode == kTab)
         return {modifiers & HotKey::kShift ? RecorderAction::moveFocusPrevious : RecorderAction::moveFocusNext,
                 std::nullopt};
-    const std::uint32_t known = HotKey::kCommand | HotKey::kShift | HotKey::kOption | HotKey::kControl;
-    const bool hasModifier = modifiers & (HotKey::kCommand | HotKey::kOption | HotKey::kControl);
+    const std::uint32_t known = HotKey::kSuper | HotKey::kShift | HotKey::kAlt | HotKey::kControl;
+    const bool hasModifier = modifiers & (HotKey::kSuper | HotKey::kAlt | HotKey::kControl);
     if (hasModifier) return {RecorderAction::record, HotKey{keyCode, modifiers & known}};
     if (keyCode == kEscape) return {RecorderAction::cancel, std::nullopt};
     if (keyCode == kDelete || keyCode == kForwardDelete) return {RecorderAction::clear, std::nullopt};

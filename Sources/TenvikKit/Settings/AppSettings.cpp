@@ -12,7 +12,7 @@ namespace tenvik {
 
 namespace {
 
-constexpr HotKey kLegacyReleaseAllHotKey{53, HotKey::kOption | HotKey::kCommand};  // Super+Alt+Escape
+constexpr HotKey kLegacyReleaseAllHotKey{53, HotKey::kAlt | HotKey::kSuper};  // Super+Alt+Escape
 
 bool isIdleFPSChoice(std::int64_t value) { return value == 5 || value == 10 || value == 15 || value == 30; }
 
@@ -73,7 +73,7 @@ std::optional<HotKey> AppSettings::loadHotKey(const std::string& key, std::optio
     }
     // A key without Super, Ctrl or Alt (stored by hand, or imported from old settings) would be
     // taken from every application: never registered, the default stands in for it.
-    if (!loaded->holdsCommandModifier()) {
+    if (!loaded->holdsGrabModifier()) {
         Log::hotkey().info(key + ": the stored shortcut " + loaded->displayString() +
                            " has no Super, Ctrl or Alt; the default " + shortcutText(fallback) + " is used");
         return fallback;

@@ -41,9 +41,9 @@ public:
     static constexpr double kMinimumPinOpacity = 0.1;
     static constexpr double kMaximumPinOpacity = 1.0;
     static constexpr int kDefaultPinIdleFPS = 10;
-    static constexpr HotKey kDefaultPinHotKey{35, HotKey::kOption | HotKey::kCommand};         // Super+Alt+P
-    static constexpr HotKey kDefaultFocusHotKey{3, HotKey::kOption | HotKey::kCommand};        // Super+Alt+F
-    static constexpr HotKey kDefaultReleaseAllHotKey{15, HotKey::kOption | HotKey::kCommand};  // Super+Alt+R
+    static constexpr HotKey kDefaultPinHotKey{35, HotKey::kAlt | HotKey::kSuper};         // Super+Alt+P
+    static constexpr HotKey kDefaultFocusHotKey{3, HotKey::kAlt | HotKey::kSuper};        // Super+Alt+F
+    static constexpr HotKey kDefaultReleaseAllHotKey{15, HotKey::kAlt | HotKey::kSuper};  // Super+Alt+R
     static const std::vector<std::string>& defaultFocusAllowedApplicationIDs();
 
     // Loads, normalises and migrates; writes every key back once per property.

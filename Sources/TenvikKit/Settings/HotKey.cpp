@@ -43,8 +43,8 @@ std::optional<MenuKeyEquivalent> HotKey::menuKeyEquivalent() const {
     if (!letter && !digit) return std::nullopt;
     if (letter) c = static_cast<char>(c - 'A' + 'a');
     MenuKeyEquivalent equivalent{std::string(1, c), 0};
-    if (modifiers & kCommand) equivalent.modifierFlags |= kMenuCommandFlag;
-    if (modifiers & kOption) equivalent.modifierFlags |= kMenuOptionFlag;
+    if (modifiers & kSuper) equivalent.modifierFlags |= kMenuSuperFlag;
+    if (modifiers & kAlt) equivalent.modifierFlags |= kMenuAltFlag;
     if (modifiers & kControl) equivalent.modifierFlags |= kMenuControlFlag;
     if (modifiers & kShift) equivalent.modifierFlags |= kMenuShiftFlag;
     return equivalent;

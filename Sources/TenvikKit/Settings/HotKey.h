@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // HotKey.h: one global shortcut of the kit: a virtual key code (ANSI layout) and the modifier
-// mask (command 0x100, shift 0x200, option 0x800, control 0x1000; on this desktop command is
-// the Super key and option is Alt). Its text ("Super+Alt+P", also its stored form) and that
-// text read back, its key equivalent for a menu item, and the encoded form earlier builds
-// stored ({"keyCode": 35, "modifiers": 2304}, or null for no shortcut).
+// mask (Super 0x100, Shift 0x200, Alt 0x800, Ctrl 0x1000). Its text ("Super+Alt+P", also its
+// stored form) and that text read back, its key equivalent for a menu item, and the encoded
+// form earlier builds stored ({"keyCode": 35, "modifiers": 2304}, or null for no shortcut).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +17,8 @@ namespace tenvik {
 // Modifier flags of a menu item's key equivalent.
 inline constexpr std::uint32_t kMenuShiftFlag = 0x20000;
 inline constexpr std::uint32_t kMenuControlFlag = 0x40000;
-inline constexpr std::uint32_t kMenuOptionFlag = 0x80000;
-inline constexpr std::uint32_t kMenuCommandFlag = 0x100000;
+inline constexpr std::uint32_t kMenuAltFlag = 0x80000;
+inline constexpr std::uint32_t kMenuSuperFlag = 0x100000;
 
 struct MenuKeyEquivalent {
     std::string key;  // one lower-case letter or digit
@@ -28,9 +27,9 @@ struct MenuKeyEquivalent {
 };
 
 struct HotKey {
-    static constexpr std::uint32_t kCommand = 0x100;
+    static constexpr std::uint32_t kSuper = 0x100;
     static constexpr std::uint32_t kShift = 0x200;
-    static constexpr std::uint32_t kOption = 0x800;
+    static constexpr std::uint32_t kAlt = 0x800;
     static constexpr std::uint32_t kControl = 0x1000;
 
     std::uint32_t keyCode = 0;
@@ -40,7 +39,7 @@ struct HotKey {
 
     // Holds Super, Ctrl or Alt: only such a shortcut may be taken from every application (a
     // plain key, or one with Shift alone, would be grabbed for the whole desktop).
-    bool holdsCommandModifier() const { return (modifiers & (kCommand | kOption | kControl)) != 0; }
+    bool holdsGrabModifier() const { return (modifiers & (kSuper | kAlt | kControl)) != 0; }
 
     // The shortcut as the desktop writes it: "Super+Alt+P", "Ctrl+Shift+F1" ("Key <code>" for
     // a key without a name).

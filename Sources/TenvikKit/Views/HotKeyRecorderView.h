@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // HotKeyRecorderView.h: the shortcut recorder: a small field that shows a shortcut, records
-// the next key pressed with Command (Super), Option (Alt) or Control on click, Space, Return
+// the next key pressed with Super, Alt or Ctrl on click, Space, Return
 // or an accessibility press, and hands the result to onChange. The "×" at its right end
 // clears a set shortcut. While it records, the shared recording flag is up (the kit releases
 // its global shortcuts meanwhile) and every key of its window comes to it first, shortcuts

@@ -74,18 +74,18 @@ std::optional<std::uint32_t> QtKeyCodes::keyCode(const QKeyEvent& event) {
 
 std::uint32_t QtKeyCodes::hotKeyModifiers(Qt::KeyboardModifiers modifiers) {
     std::uint32_t bits = 0;
-    if (modifiers & Qt::MetaModifier) bits |= HotKey::kCommand;
+    if (modifiers & Qt::MetaModifier) bits |= HotKey::kSuper;
     if (modifiers & Qt::ShiftModifier) bits |= HotKey::kShift;
-    if (modifiers & Qt::AltModifier) bits |= HotKey::kOption;
+    if (modifiers & Qt::AltModifier) bits |= HotKey::kAlt;
     if (modifiers & Qt::ControlModifier) bits |= HotKey::kControl;
     return bits;
 }
 
 Qt::KeyboardModifiers QtKeyCodes::qtModifiers(std::uint32_t hotKeyModifiers) {
     Qt::KeyboardModifiers modifiers;
-    if (hotKeyModifiers & HotKey::kCommand) modifiers |= Qt::MetaModifier;
+    if (hotKeyModifiers & HotKey::kSuper) modifiers |= Qt::MetaModifier;
     if (hotKeyModifiers & HotKey::kShift) modifiers |= Qt::ShiftModifier;
-    if (hotKeyModifiers & HotKey::kOption) modifiers |= Qt::AltModifier;
+    if (hotKeyModifiers & HotKey::kAlt) modifiers |= Qt::AltModifier;
     if (hotKeyModifiers & HotKey::kControl) modifiers |= Qt::ControlModifier;
     return modifiers;
 }

@@ -3,7 +3,7 @@
 // back, the inverse of the hot-key service's key table. A key event is read by its native scan
 // code through the desktop's keyboard mapping (the key's unshifted keysym, from the reader the
 // shell picks), so Shift+1 is the "1" key whatever it types; without a reader or a native code
-// (offscreen, synthesized events) its Qt key stands in. Modifiers: Meta (Super) is Command, Alt is Option.
+// (offscreen, synthesized events) its Qt key stands in. Modifiers: Qt's Meta is Super.
 #pragma once
 
 #include "Platform/ScanCodes.h"
