@@ -382,7 +382,7 @@ TEST_F(ApplicationScene, SavingFromTheMenuFillsTheSlotAndTheMenuOffersItForRecal
     const Menu& recall = menuItem(menu, "Saved Layouts")->submenu;
     ASSERT_EQ(recall.size(), 1u);
     EXPECT_EQ(recall[0].title.rfind("Layout 3  ·  ", 0), 0u) << recall[0].title;
-    EXPECT_EQ(recall[0].keyEquivalent, "3");
+    EXPECT_EQ(recall[0].shortcutKey, "3");
     EXPECT_EQ(menuItem(menu, "Save Current Layout")->submenu[2].title, "Layout 3 (replace)");
 
     const Rect tiled = notes.frame();
@@ -476,8 +476,8 @@ TEST_F(ApplicationScene, TheKitJoinsTheMenuTheStatusItemAndTheURLCommands) {
     ASSERT_TRUE(menuItem(menu, "Focus: Off"));
     const MenuItem* focus = menuItem(menu, "Focus Current App");
     ASSERT_TRUE(focus);
-    EXPECT_EQ(focus->keyEquivalent, "f");
-    EXPECT_EQ(focus->keyEquivalentModifierMask, tenvik::kMenuAltFlag | tenvik::kMenuSuperFlag);
+    EXPECT_EQ(focus->shortcutKey, "f");
+    EXPECT_EQ(focus->shortcutModifiers, tenvik::kMenuAltFlag | tenvik::kMenuSuperFlag);
     EXPECT_FALSE(menuItem(menu, "Release All")) << "hidden while nothing is held";
     // The kit's items sit between the arranger's and "Open at Login".
     EXPECT_LT(menuItem(menu, "Rev & Uzidu"), menuItem(menu, "Open at Login"));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// StatusMenuTests.cpp: the status menu's titles, order, states, key equivalents and the
+// StatusMenuTests.cpp: the status menu's titles, order, states, menu shortcuts and the
 // saved-layout submenus, read from the menu model.
 #include "Arvelo/Shell/StatusMenu.h"
 
@@ -67,7 +67,7 @@ TEST(StatusMenu, ListsEveryItemInOrderWithItsAction) {
               "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.");
 }
 
-TEST(StatusMenu, KeyEquivalentsReadAsTheDesktopWritesThem) {
+TEST(StatusMenu, MenuShortcutsReadAsTheDesktopWritesThem) {
     const struct {
         std::string key;
         std::uint32_t mask;
@@ -84,8 +84,8 @@ TEST(StatusMenu, KeyEquivalentsReadAsTheDesktopWritesThem) {
     };
     for (const auto& c : cases) {
         MenuItem item;
-        item.keyEquivalent = c.key;
-        item.keyEquivalentModifierMask = c.mask;
+        item.shortcutKey = c.key;
+        item.shortcutModifiers = c.mask;
         EXPECT_EQ(item.shortcutText(), c.text) << c.key;
     }
 }
@@ -140,8 +140,8 @@ TEST(StatusMenu, WithoutSavedLayoutsTheRecallSubmenuSaysSoAndEverySlotCanBeSaved
     for (int slot = 1; slot <= 9; ++slot) {
         const MenuItem& item = save.submenu[static_cast<std::size_t>(slot - 1)];
         EXPECT_EQ(item.title, "Layout " + std::to_string(slot));
-        EXPECT_EQ(item.keyEquivalent, std::to_string(slot));
-        EXPECT_EQ(item.keyEquivalentModifierMask, 0xE0000u);
+        EXPECT_EQ(item.shortcutKey, std::to_string(slot));
+        EXPECT_EQ(item.shortcutModifiers, 0xE0000u);
         EXPECT_EQ(item.tag, slot);
         EXPECT_EQ(item.action, "saveLayout:");
     }
@@ -168,8 +168,8 @@ TEST(StatusMenu, SavedSlotsAreListedForRecallAndMarkedForReplacement) {
     ASSERT_EQ(titles(layouts.submenu),
               (std::vector<std::string>{"Layout 3  ·  " + formatSavedLayoutDate(savedAt), "Layout 7"}));
     const MenuItem& recall = layouts.submenu[0];
-    EXPECT_EQ(recall.keyEquivalent, "3");
-    EXPECT_EQ(recall.keyEquivalentModifierMask, 0xC0000u);
+    EXPECT_EQ(recall.shortcutKey, "3");
+    EXPECT_EQ(recall.shortcutModifiers, 0xC0000u);
     EXPECT_EQ(recall.tag, 3);
     EXPECT_EQ(recall.action, "recallLayout:");
 

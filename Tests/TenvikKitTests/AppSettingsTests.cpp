@@ -293,29 +293,29 @@ TEST(AppSettings, AnUnreadableDefaultsFileIsKeptAsideAndTheDefaultsApply) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(HotKey, TextsAndMenuKeyEquivalents) {
+TEST(HotKey, TextsAndMenuShortcuts) {
     EXPECT_EQ(HotKey::keyGlyphs().size(), 58u);
     struct Case {
         HotKey key;
         std::string text;
-        std::optional<MenuKeyEquivalent> menu;
+        std::optional<MenuShortcut> menu;
     };
     const Case cases[] = {
-        {AppSettings::kDefaultPinHotKey, "Super+Alt+P", MenuKeyEquivalent{"p", kMenuAltFlag | kMenuSuperFlag}},
-        {AppSettings::kDefaultFocusHotKey, "Super+Alt+F", MenuKeyEquivalent{"f", kMenuAltFlag | kMenuSuperFlag}},
-        {AppSettings::kDefaultReleaseAllHotKey, "Super+Alt+R", MenuKeyEquivalent{"r", kMenuAltFlag | kMenuSuperFlag}},
+        {AppSettings::kDefaultPinHotKey, "Super+Alt+P", MenuShortcut{"p", kMenuAltFlag | kMenuSuperFlag}},
+        {AppSettings::kDefaultFocusHotKey, "Super+Alt+F", MenuShortcut{"f", kMenuAltFlag | kMenuSuperFlag}},
+        {AppSettings::kDefaultReleaseAllHotKey, "Super+Alt+R", MenuShortcut{"r", kMenuAltFlag | kMenuSuperFlag}},
         {{122, HotKey::kControl | HotKey::kShift}, "Ctrl+Shift+F1", std::nullopt},
         {{200, HotKey::kSuper}, "Super+Key 200", std::nullopt},
         {{49, 0x900}, "Super+Alt+Space", std::nullopt},
         {{126, 0x900}, "Super+Alt+Up", std::nullopt},
         {{53, 0x1000}, "Ctrl+Escape", std::nullopt},
-        {{29, 0x1a00}, "Ctrl+Alt+Shift+0", MenuKeyEquivalent{"0", kMenuControlFlag | kMenuAltFlag | kMenuShiftFlag}},
+        {{29, 0x1a00}, "Ctrl+Alt+Shift+0", MenuShortcut{"0", kMenuControlFlag | kMenuAltFlag | kMenuShiftFlag}},
         // Bits besides the four modifiers are carried but neither shown nor mapped.
-        {{0, 0x100 | 0x4}, "Super+A", MenuKeyEquivalent{"a", kMenuSuperFlag}},
+        {{0, 0x100 | 0x4}, "Super+A", MenuShortcut{"a", kMenuSuperFlag}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.key.displayString(), c.text);
-        EXPECT_EQ(c.key.menuKeyEquivalent(), c.menu) << c.text;
+        EXPECT_EQ(c.key.menuShortcut(), c.menu) << c.text;
     }
 }
 

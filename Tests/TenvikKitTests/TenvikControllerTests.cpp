@@ -170,17 +170,17 @@ TEST_F(Controller, MenuToolTipAndImageFollowTheFocusAndPinState) {
     }
 }
 
-TEST_F(Controller, KeyEquivalentsComeFromTheShortcuts) {
+TEST_F(Controller, MenuShortcutsComeFromTheShortcuts) {
     make();
-    scene.settings->setPinHotKey(HotKey{49, 0x900});  // Super+Alt+Space: no key equivalent
+    scene.settings->setPinHotKey(HotKey{49, 0x900});  // Super+Alt+Space: no menu shortcut
     scene.settings->setFocusHotKey(std::nullopt);
     scene.desktop.drain();
     const KitMenu items = menu();
-    EXPECT_EQ(item(items, kTogglePin).keyEquivalent, "");
-    EXPECT_EQ(item(items, kToggleFocus).keyEquivalent, "");
-    EXPECT_EQ(item(items, kReleaseAll).keyEquivalent, "r");
-    EXPECT_EQ(item(items, kReleaseAll).keyEquivalentModifierMask, kMenuAltFlag | kMenuSuperFlag);
-    EXPECT_EQ(item(items, kSettings).keyEquivalent, "");
+    EXPECT_EQ(item(items, kTogglePin).shortcutKey, "");
+    EXPECT_EQ(item(items, kToggleFocus).shortcutKey, "");
+    EXPECT_EQ(item(items, kReleaseAll).shortcutKey, "r");
+    EXPECT_EQ(item(items, kReleaseAll).shortcutModifiers, kMenuAltFlag | kMenuSuperFlag);
+    EXPECT_EQ(item(items, kSettings).shortcutKey, "");
     // The warning shows while Screen Recording is missing.
     EXPECT_TRUE(item(items, kWarning).hidden);
     scene.desktop.setScreenCaptureAccess(false);

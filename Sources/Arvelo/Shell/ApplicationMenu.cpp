@@ -57,8 +57,8 @@ Menu Application::menuNeedsUpdate() {
                 item.onTrigger = kit.onTrigger;
                 item.enabled = kit.enabled;
                 item.symbol = kit.symbol;
-                item.keyEquivalent = kit.keyEquivalent;
-                item.keyEquivalentModifierMask = kit.keyEquivalentModifierMask;
+                item.shortcutKey = kit.shortcutKey;
+                item.shortcutModifiers = kit.shortcutModifiers;
                 menu.push_back(std::move(item));
             }
         };

@@ -41,14 +41,14 @@ MenuItem MenuItem::separatorItem() {
 }
 
 std::string MenuItem::shortcutText() const {
-    if (keyEquivalent.empty()) return {};
-    const auto key = platform::parseHotKeyName(keyEquivalent);
+    if (shortcutKey.empty()) return {};
+    const auto key = platform::parseHotKeyName(shortcutKey);
     if (!key || key->modifiers != 0) return {};
     std::uint32_t modifiers = 0;
-    if (keyEquivalentModifierMask & kMenuSuperKey) modifiers |= platform::kSuperKeyMask;
-    if (keyEquivalentModifierMask & kMenuControlKey) modifiers |= platform::kControlKeyMask;
-    if (keyEquivalentModifierMask & kMenuAltKey) modifiers |= platform::kAltKeyMask;
-    if (keyEquivalentModifierMask & kMenuShiftKey) modifiers |= platform::kShiftKeyMask;
+    if (shortcutModifiers & kMenuSuperKey) modifiers |= platform::kSuperKeyMask;
+    if (shortcutModifiers & kMenuControlKey) modifiers |= platform::kControlKeyMask;
+    if (shortcutModifiers & kMenuAltKey) modifiers |= platform::kAltKeyMask;
+    if (shortcutModifiers & kMenuShiftKey) modifiers |= platform::kShiftKeyMask;
     return platform::hotKeyName(key->keyCode, modifiers);
 }
 
@@ -78,8 +78,8 @@ MenuItem buildRecallItem(const std::vector<SavedLayoutEntry>& saved, const Statu
         std::string title = layout.name;
         if (layout.savedAt) title += kDateSeparator + formatSavedLayoutDate(*layout.savedAt);
         MenuItem item = actionItem(std::move(title), "recallLayout:", withTag(actions.recallLayout, layout.id));
-        item.keyEquivalent = std::to_string(layout.id);
-        item.keyEquivalentModifierMask = kRecallModifiers;
+        item.shortcutKey = std::to_string(layout.id);
+        item.shortcutModifiers = kRecallModifiers;
         item.tag = layout.id;
         recall.submenu.push_back(std::move(item));
     }
@@ -103,8 +103,8 @@ MenuItem buildSaveItem(const std::vector<SavedLayoutEntry>& saved, const StatusM
         }
         std::string title = "Layout " + std::to_string(slot) + (taken ? " (replace)" : "");
         MenuItem item = actionItem(std::move(title), "saveLayout:", withTag(actions.saveLayout, slot));
-        item.keyEquivalent = std::to_string(slot);
-        item.keyEquivalentModifierMask = kSaveModifiers;
+        item.shortcutKey = std::to_string(slot);
+        item.shortcutModifiers = kSaveModifiers;
         item.tag = slot;
         save.submenu.push_back(std::move(item));
     }
@@ -122,8 +122,8 @@ Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& acti
     menu.push_back(buildSaveItem(state.saved, actions));
 
     MenuItem windowMap = actionItem("Window Map", "toggleWindowMap", actions.toggleWindowMap);
-    windowMap.keyEquivalent = "w";
-    windowMap.keyEquivalentModifierMask = kMenuControlKey | kMenuAltKey;
+    windowMap.shortcutKey = "w";
+    windowMap.shortcutModifiers = kMenuControlKey | kMenuAltKey;
     windowMap.checkable = true;
     windowMap.on = state.windowMapEnabled;
     windowMap.toolTip = "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.";

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // StatusMenu.h: the status item's menu as plain values, and the one function that lays it out
-// (titles, order, states, key equivalents, the saved-layout submenus) from the arranger's state.
+// (titles, order, states, menu shortcuts, the saved-layout submenus) from the arranger's state.
 // The tray view renders these values; tests read them without a tray.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace arvelo {
 
-// Modifier flags of a key equivalent, as the menu carries them.
+// Modifier flags of a menu shortcut, as the menu carries them.
 inline constexpr std::uint32_t kMenuShiftKey = 0x20000;
 inline constexpr std::uint32_t kMenuControlKey = 0x40000;
 inline constexpr std::uint32_t kMenuAltKey = 0x80000;
@@ -23,8 +23,8 @@ struct MenuItem {
     // The action's name ("arrange", "recallLayout:", ...); empty for items without an action.
     std::string action;
     std::function<void()> onTrigger;
-    std::string keyEquivalent;
-    std::uint32_t keyEquivalentModifierMask = 0;
+    std::string shortcutKey;
+    std::uint32_t shortcutModifiers = 0;
     int tag = 0;
     bool on = false;
     // A switch: shown with a check box, ticked while `on`.
@@ -38,7 +38,7 @@ struct MenuItem {
     static MenuItem separatorItem();
     // Runs the item's action; false when it has none.
     bool trigger() const;
-    // The key equivalent as the desktop writes it ("Ctrl+Alt+W", "Super+Alt+P"), shown in the
+    // The menu shortcut as the desktop writes it ("Ctrl+Alt+W", "Super+Alt+P"), shown in the
     // menu's shortcut column; empty when the item has none.
     std::string shortcutText() const;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // KitMenuItem.h: one of the kit's items in the status menu, as a plain value the shell renders:
-// its title, whether it is enabled or hidden, its symbol, the key equivalent it shows (the
+// its title, whether it is enabled or hidden, its symbol, the menu shortcut it shows (the
 // global hot key does the work) and what choosing it does.
 #pragma once
 
@@ -18,8 +18,8 @@ struct KitMenuItem {
     bool hidden = false;
     std::string symbol;  // a KitSymbols name; empty for none
     std::string symbolDescription;
-    std::string keyEquivalent;
-    std::uint32_t keyEquivalentModifierMask = 0;  // kMenu*Flag bits
+    std::string shortcutKey;
+    std::uint32_t shortcutModifiers = 0;  // kMenu*Flag bits
     std::function<void()> onTrigger;
 };
 

@@ -74,7 +74,7 @@ TenvikController::TenvikController(platform::Services services, KitShared shared
     togglePreviewItem_ = makeItem("Pin Current Window", "togglePreviewFromMenu");
     releaseAllItem_ = makeItem("Release All", "releaseAllFromMenu");
     settingsItem_ = makeItem("Settings\u2026", "openSettingsFromMenu");
-    settingsItem_.keyEquivalent = ",";
+    settingsItem_.shortcutKey = ",";
 }
 
 TenvikController::~TenvikController() = default;
@@ -165,8 +165,8 @@ void TenvikController::prepareMenuItems() {
     focusStateItem_.enabled = false;
     pinnedWindowItem_.enabled = false;
     settingsItem_.title = "Rev & Uzidu Settings\u2026";
-    settingsItem_.keyEquivalent.clear();
-    settingsItem_.keyEquivalentModifierMask = 0;
+    settingsItem_.shortcutKey.clear();
+    settingsItem_.shortcutModifiers = 0;
     const std::weak_ptr<int> alive = alive_;
     const auto target = [this, alive](void (TenvikController::*action)()) {
         return [this, alive, action] {
@@ -284,10 +284,10 @@ void TenvikController::settingsDidChange() {
     refreshUI();
 }
 
-void TenvikController::setKeyEquivalent(KitMenuItem& item, const std::optional<HotKey>& hotKey) {
-    const auto equivalent = hotKey ? hotKey->menuKeyEquivalent() : std::nullopt;
-    item.keyEquivalent = equivalent ? equivalent->key : "";
-    item.keyEquivalentModifierMask = equivalent ? equivalent->modifierFlags : 0;
+void TenvikController::setMenuShortcut(KitMenuItem& item, const std::optional<HotKey>& hotKey) {
+    const auto shortcut = hotKey ? hotKey->menuShortcut() : std::nullopt;
+    item.shortcutKey = shortcut ? shortcut->key : "";
+    item.shortcutModifiers = shortcut ? shortcut->modifierFlags : 0;
 }
 
 void TenvikController::refreshUI() {
@@ -314,7 +314,7 @@ void TenvikController::refreshUI() {
     pinnedWindowItem_.symbolDescription = "Pinned window state";
 
     toggleFocusItem_.title = locked ? "Release Focus" : "Focus Current App";
-    setKeyEquivalent(toggleFocusItem_, shared_.settings->focusHotKey());
+    setMenuShortcut(toggleFocusItem_, shared_.settings->focusHotKey());
 
     if (windowPinManager_->frontWindowIsPinned())
         togglePreviewItem_.title = "Unpin Current Window";
@@ -322,10 +322,10 @@ void TenvikController::refreshUI() {
         togglePreviewItem_.title = "Retry Pin Current Window";
     else
         togglePreviewItem_.title = "Pin Current Window";
-    setKeyEquivalent(togglePreviewItem_, shared_.settings->pinHotKey());
+    setMenuShortcut(togglePreviewItem_, shared_.settings->pinHotKey());
 
     releaseAllItem_.hidden = !(locked || windowPinManager_->hasLivePin() || !pinnedWindowIDs().empty());
-    setKeyEquivalent(releaseAllItem_, shared_.settings->releaseAllHotKey());
+    setMenuShortcut(releaseAllItem_, shared_.settings->releaseAllHotKey());
 
     if (locked) {
         statusItemToolTip_ = "Focus: " + lockedName + (pinActive ? ", pinned: " + pinDescription : "");

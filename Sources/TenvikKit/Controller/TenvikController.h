@@ -107,7 +107,7 @@ private:
     void publishGestureAvailability();
     void showSettings(std::optional<SettingsTab> tab);
     void showOnboarding();
-    static void setKeyEquivalent(KitMenuItem& item, const std::optional<HotKey>& hotKey);
+    static void setMenuShortcut(KitMenuItem& item, const std::optional<HotKey>& hotKey);
     bool isRecording() const { return shared_.recording && shared_.recording->isRecording(); }
 
     platform::Services services_;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// HotKey.cpp: the key table, shortcut texts both ways, menu key equivalents and the earlier
+// HotKey.cpp: the key table, shortcut texts both ways, menu shortcuts and the earlier
 // encoded form.
 #include "TenvikKit/Settings/HotKey.h"
 
@@ -33,7 +33,7 @@ std::optional<HotKey> HotKey::fromText(std::string_view text) {
     return HotKey{combination->keyCode, combination->modifiers};
 }
 
-std::optional<MenuKeyEquivalent> HotKey::menuKeyEquivalent() const {
+std::optional<MenuShortcut> HotKey::menuShortcut() const {
     const auto& glyphs = keyGlyphs();
     const auto it = glyphs.find(keyCode);
     if (it == glyphs.end() || it->second.size() != 1) return std::nullopt;
@@ -42,12 +42,12 @@ std::optional<MenuKeyEquivalent> HotKey::menuKeyEquivalent() const {
     const bool digit = c >= '0' && c <= '9';
     if (!letter && !digit) return std::nullopt;
     if (letter) c = static_cast<char>(c - 'A' + 'a');
-    MenuKeyEquivalent equivalent{std::string(1, c), 0};
-    if (modifiers & kSuper) equivalent.modifierFlags |= kMenuSuperFlag;
-    if (modifiers & kAlt) equivalent.modifierFlags |= kMenuAltFlag;
-    if (modifiers & kControl) equivalent.modifierFlags |= kMenuControlFlag;
-    if (modifiers & kShift) equivalent.modifierFlags |= kMenuShiftFlag;
-    return equivalent;
+    MenuShortcut shortcut{std::string(1, c), 0};
+    if (modifiers & kSuper) shortcut.modifierFlags |= kMenuSuperFlag;
+    if (modifiers & kAlt) shortcut.modifierFlags |= kMenuAltFlag;
+    if (modifiers & kControl) shortcut.modifierFlags |= kMenuControlFlag;
+    if (modifiers & kShift) shortcut.modifierFlags |= kMenuShiftFlag;
+    return shortcut;
 }
 
 std::vector<std::uint8_t> HotKey::encode(const std::optional<HotKey>& hotKey) {

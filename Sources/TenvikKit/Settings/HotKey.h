@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // HotKey.h: one global shortcut of the kit: a virtual key code (ANSI layout) and the modifier
 // mask (Super 0x100, Shift 0x200, Alt 0x800, Ctrl 0x1000). Its text ("Super+Alt+P", also its
-// stored form) and that text read back, its key equivalent for a menu item, and the encoded
+// stored form) and that text read back, its shortcut for a menu item, and the encoded
 // form earlier builds stored ({"keyCode": 35, "modifiers": 2304}, or null for no shortcut).
 #pragma once
 
@@ -14,16 +14,16 @@
 
 namespace tenvik {
 
-// Modifier flags of a menu item's key equivalent.
+// Modifier flags of a menu item's shortcut.
 inline constexpr std::uint32_t kMenuShiftFlag = 0x20000;
 inline constexpr std::uint32_t kMenuControlFlag = 0x40000;
 inline constexpr std::uint32_t kMenuAltFlag = 0x80000;
 inline constexpr std::uint32_t kMenuSuperFlag = 0x100000;
 
-struct MenuKeyEquivalent {
+struct MenuShortcut {
     std::string key;  // one lower-case letter or digit
     std::uint32_t modifierFlags = 0;
-    friend bool operator==(const MenuKeyEquivalent&, const MenuKeyEquivalent&) = default;
+    friend bool operator==(const MenuShortcut&, const MenuShortcut&) = default;
 };
 
 struct HotKey {
@@ -48,7 +48,7 @@ struct HotKey {
     static std::optional<HotKey> fromText(std::string_view text);
     // A single letter or digit key: that character in lower case with the menu flags of the
     // modifiers; anything else has none.
-    std::optional<MenuKeyEquivalent> menuKeyEquivalent() const;
+    std::optional<MenuShortcut> menuShortcut() const;
 
     // The name shown for each key a shortcut of the kit may use (58 keys).
     static const std::map<std::uint32_t, std::string>& keyGlyphs();
