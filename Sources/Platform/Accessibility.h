@@ -150,7 +150,7 @@ inline constexpr std::string_view kPressAction = "AXPress";
 
 inline constexpr std::string_view kApplicationRole = "AXApplication";
 inline constexpr std::string_view kWindowRole = "AXWindow";
-inline constexpr std::string_view kSheetRole = "AXSheet";
+inline constexpr std::string_view kModalDialogRole = "AXSheet";  // a modal transient of a window
 inline constexpr std::string_view kButtonRole = "AXButton";
 inline constexpr std::string_view kStandardWindowSubrole = "AXStandardWindow";
 inline constexpr std::string_view kDialogSubrole = "AXDialog";

@@ -573,7 +573,7 @@ TEST_F(CoordinatorRecovery, ANewClientWhoseWindowGetsAClosedWindowsNumberGoesBac
 TEST_F(CoordinatorRecovery, RecoverPutsBackWindowsOfTheSameProcessOnly) {
     auto notes = editor.openWindow("notes", {8, 8, 708, 884});
     auto other = desktop.launch("org.example.Other", "Other");
-    auto sheet = other.openWindow("sheet", {724, 8, 708, 884});
+    auto ledger = other.openWindow("ledger", {724, 8, 708, 884});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
     CoordinatorSceneAccess::setAutoTile(*coordinator, false);
     settle();
@@ -581,12 +581,12 @@ TEST_F(CoordinatorRecovery, RecoverPutsBackWindowsOfTheSameProcessOnly) {
     const std::string pid = std::to_string(editor.pid());
     writeState("restore.json", R"([{"identity":"org.example.Editor|notes","pid":)" + pid +
                                    R"(,"frame":[[100,120],[640,480]]},)" +
-                                   R"({"identity":"org.example.Other|sheet","pid":1,"frame":[[0,0],[400,300]]}])");
+                                   R"({"identity":"org.example.Other|ledger","pid":1,"frame":[[0,0],[400,300]]}])");
     coordinator->recover();
     settle();
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
-    EXPECT_EQ(sheet.frame(), Rect(724, 8, 708, 884)) << "relaunched application: other process id";
+    EXPECT_EQ(ledger.frame(), Rect(724, 8, 708, 884)) << "relaunched application: other process id";
     EXPECT_EQ(coordinator->model().status.get(), "Restored matching windows from the previous session.");
     EXPECT_FALSE(stateExists("restore.json"));
     EXPECT_FALSE(coordinator->model().recoveryAvailable.get());

@@ -123,9 +123,9 @@ TEST_F(IdleBeat, AQuietBeatReadsNothingOfAWindowNoChangeTouched) {
     EXPECT_EQ(requestsAbout(b), 0u);
     EXPECT_EQ(recordOf(a).frame, a.frame());
 
-    // A sheet opened on the other one is found by the next beat.
+    // A modal dialog opened on the other one is found by the next beat.
     desktop.calls().clear();
-    b.openSheet("Save", {300, 300, 400, 200});
+    b.openModalDialog("Save", {300, 300, 400, 200});
     wait(Coordinator::kBeatInterval);
     EXPECT_GT(requestsAbout(b), 0u);
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // TickTests.cpp: the beat's pass on the simulated desktop: new windows docked beside the
 // largest tile, drift put back after the quiet time with bounded retries, a hand resize turned
-// into a seam move, the busy rule, zooming onto an oversized sheet, bringing forward the tab that
+// into a seam move, the busy rule, zooming onto an oversized modal dialog, bringing forward the tab that
 // received focus, and what a restore, a display that briefly vanishes or a window server that
 // does not answer leave.
 #include "TickScene.h"
@@ -609,9 +609,9 @@ INSTANTIATE_TEST_SUITE_P(Reads, TickUnanswered,
                          ::testing::Values(Unanswered{"NoAnswer", true}, Unanswered{"PartOfAnAnswer", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Tick, ASheetReachingBeyondTheDisplayZoomsOntoItsWindowUntilItCloses) {
+TEST_F(Tick, AModalDialogReachingBeyondTheDisplayZoomsOntoItsWindowUntilItCloses) {
     struct Case {
-        double beyond;  // how far the sheet reaches below the visible frame
+        double beyond;  // how far the dialog reaches below the visible frame
         bool zooms;
     };
     for (const Case c : {Case{1, false}, Case{3, true}}) {
@@ -625,17 +625,17 @@ TEST_F(Tick, ASheetReachingBeyondTheDisplayZoomsOntoItsWindowUntilItCloses) {
         auto arranger = Coordinator::make(scene.services(), false, true, scene.temporaryFolder() / "state");
         scene.advance(0.1);
         const std::string key = arranger->model().windows->front()->id;  // "a" sorts first
-        auto sheet = a.openSheet("Save", {100, 300, 500, 600 + c.beyond});
+        auto dialog = a.openModalDialog("Save", {100, 300, 500, 600 + c.beyond});
 
         scene.advance(Coordinator::kBeatInterval);
-        EXPECT_EQ(arranger->bookkeeping().sheetZoom.has_value(), c.zooms);
+        EXPECT_EQ(arranger->bookkeeping().modalDialogZoom.has_value(), c.zooms);
         EXPECT_EQ(arranger->model().states->at("1").focus.has_value(), c.zooms);
         if (!c.zooms) continue;
-        EXPECT_EQ(arranger->bookkeeping().sheetZoom, key);
+        EXPECT_EQ(arranger->bookkeeping().modalDialogZoom, key);
 
-        sheet.vanish();
+        dialog.vanish();
         scene.advance(Coordinator::kBeatInterval);
-        EXPECT_FALSE(arranger->bookkeeping().sheetZoom);
+        EXPECT_FALSE(arranger->bookkeeping().modalDialogZoom);
         EXPECT_FALSE(arranger->model().states->at("1").focus) << "stepped back";
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // WindowAccessParkingTests.cpp: parking a window outside an area (its spot, the avoided
 // rectangle, no rewrite once parked, a refused write), raising a window in its order of
-// steps with the fixture trace, closing a window and finding its sheet.
+// steps with the fixture trace, closing a window and finding its modal dialog.
 #include "WindowAccessScene.h"
 
 #include <gtest/gtest.h>
@@ -250,16 +250,16 @@ TEST(WindowAccessClose, PressesTheCloseButtonOutsideDryRun) {
     scene.access->close(record);  // gone: nothing happens
 }
 
-TEST(WindowAccessSheet, FindsTheFrameOfAnAttachedSheet) {
+TEST(WindowAccessModalDialog, FindsTheFrameOfAnAttachedModalDialog) {
     AccessScene scene;
     auto window = scene.openScanned({100, 100, 600, 400});
     const auto record = scene.recordOf(window);
-    EXPECT_EQ(scene.access->sheetFrame(record), std::nullopt);
-    window.openDialog("Not a sheet", {150, 150, 300, 200});
-    window.openSheet("Save", {200, 120, 400, 250});
-    EXPECT_EQ(scene.access->sheetFrame(record), Rect(200, 120, 400, 250));
+    EXPECT_EQ(scene.access->modalDialogFrame(record), std::nullopt);
+    window.openDialog("Not modal", {150, 150, 300, 200});
+    window.openModalDialog("Save", {200, 120, 400, 250});
+    EXPECT_EQ(scene.access->modalDialogFrame(record), Rect(200, 120, 400, 250));
     scene.access->setDryRun(true);
-    EXPECT_EQ(scene.access->sheetFrame(record), std::nullopt);
+    EXPECT_EQ(scene.access->modalDialogFrame(record), std::nullopt);
 }
 
 }  // namespace

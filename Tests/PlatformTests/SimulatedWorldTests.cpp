@@ -126,10 +126,10 @@ TEST_F(SimulatedWorld, RunningApplicationsIncludeThisProgramAsAnAccessory) {
     EXPECT_EQ(services.workspace->runningApplications().size(), 2u);
 }
 
-TEST_F(SimulatedWorld, AccessibilityTreeOfAWindowWithASheet) {
+TEST_F(SimulatedWorld, AccessibilityTreeOfAWindowWithAModalDialog) {
     auto app = desk.launch("org.example.Editor", "Editor");
     auto window = app.openWindow("Doc", {0, 0, 600, 400});
-    auto sheet = window.openSheet("Save", {100, 0, 400, 200});
+    auto dialog = window.openModalDialog("Save", {100, 0, 400, 200});
     const AccessElement w = window.element();
 
     EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kWindows, kTimeout).value,
@@ -137,25 +137,25 @@ TEST_F(SimulatedWorld, AccessibilityTreeOfAWindowWithASheet) {
     const auto children = ax().copyAttributeValue(w, ax::kChildren, kTimeout).value.elements();
     ASSERT_TRUE(children);
     ASSERT_EQ(children->size(), 2u);
-    EXPECT_EQ((*children)[0], sheet.element());
-    EXPECT_EQ(ax().copyAttributeValue(sheet.element(), ax::kRole, kTimeout).value, AccessValue("AXSheet"));
-    EXPECT_EQ(ax().copyAttributeValue(sheet.element(), ax::kParent, kTimeout).value, AccessValue(w));
+    EXPECT_EQ((*children)[0], dialog.element());
+    EXPECT_EQ(ax().copyAttributeValue(dialog.element(), ax::kRole, kTimeout).value, AccessValue("AXSheet"));
+    EXPECT_EQ(ax().copyAttributeValue(dialog.element(), ax::kParent, kTimeout).value, AccessValue(w));
     EXPECT_EQ(ax().copyAttributeValue(w, ax::kParent, kTimeout).value, AccessValue(app.element()));
     EXPECT_EQ(ax().copyAttributeValue(w, ax::kSubrole, kTimeout).value, AccessValue("AXStandardWindow"));
     EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kFocusedWindow, kTimeout).value, AccessValue(w));
     EXPECT_EQ(ax().copyAttributeValue(w, "AXNoSuchThing", kTimeout).error, AccessError::attributeUnsupported);
 
-    // The element at a point is the topmost window there: the sheet over its window.
-    EXPECT_EQ(ax().elementAtPosition(app.element(), {150, 50}, kTimeout).value, AccessValue(sheet.element()));
+    // The element at a point is the topmost window there: the modal dialog over its window.
+    EXPECT_EQ(ax().elementAtPosition(app.element(), {150, 50}, kTimeout).value, AccessValue(dialog.element()));
     EXPECT_EQ(ax().elementAtPosition(app.element(), {50, 300}, kTimeout).value, AccessValue(w));
     EXPECT_EQ(ax().elementAtPosition(app.element(), {900, 300}, kTimeout).error, AccessError::noValue);
 
-    // Closing through the close button takes the sheet along.
+    // Closing through the close button takes the modal dialog along.
     const auto close = ax().copyAttributeValue(w, ax::kCloseButton, kTimeout).value.element();
     ASSERT_TRUE(close);
     EXPECT_EQ(ax().performAction(*close, ax::kPressAction, kTimeout), AccessError::success);
     EXPECT_FALSE(window.alive());
-    EXPECT_FALSE(sheet.alive());
+    EXPECT_FALSE(dialog.alive());
 }
 
 TEST_F(SimulatedWorld, ScanFallbacksCanBeScripted) {

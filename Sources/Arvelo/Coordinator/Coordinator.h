@@ -181,7 +181,7 @@ public:
     // ---- Its bookkeeping of windows (the layout diagnostics report the same), read as one
     // value: windows freed or floated (not docked again as arrivals), placed by the user (never
     // tucked away by overflow), tabbed away by overflow (given a tile again when there is room),
-    // pinned and where each pinned one came from, and the windows a sheet reaching beyond the
+    // pinned and where each pinned one came from, and the windows a modal dialog reaching beyond the
     // display or a maximise zoomed their display onto.
     struct Bookkeeping {
         const std::set<std::string>& floated;
@@ -189,11 +189,11 @@ public:
         const std::set<std::string>& autoTabbed;
         const std::set<std::string>& pinned;
         const std::map<std::string, PinHome>& pinHomes;
-        const std::optional<std::string>& sheetZoom;
+        const std::optional<std::string>& modalDialogZoom;
         const std::optional<std::string>& maximizeZoom;
     };
     Bookkeeping bookkeeping() const {
-        return {floatedWindows_, userPlaced_, autoTabbed_, pinned_, pinHomes_, sheetZoom_, maximizeZoom_};
+        return {floatedWindows_, userPlaced_, autoTabbed_, pinned_, pinHomes_, modalDialogZoom_, maximizeZoom_};
     }
     // What the layout diagnostics report of the user's input: the last drop, the window drag's
     // lines and the miniature tiles' input.
@@ -450,7 +450,7 @@ private:
 
     // ---- The tick (CoordinatorTick.cpp)
     // The pass a shown window asks for, after its own refresh: pruning and docking arrivals,
-    // as the tick makes them; drift, retries, sheets, focus, pictures and diagnostics are left
+    // as the tick makes them; drift, retries, modal dialogs, focus, pictures and diagnostics are left
     // to the beat, so their rules count beats.
     void processArrivals();
 
@@ -609,7 +609,7 @@ private:
     bool refusesCorrection(WindowRecord& record);
     // The tick stops correcting the window where it stands now: said once for that frame.
     void leaveWhereItIs(WindowRecord& record);
-    bool followSheets(const std::set<std::string>& managed);
+    bool followModalDialogs(const std::set<std::string>& managed);
     bool followFocus(const std::set<std::string>& managed, bool busy);
     void keepMiniaturesInStep();
     // What the window manager does to arranged windows (CoordinatorManagerStates.cpp).
@@ -681,8 +681,8 @@ private:
     std::set<std::string> autoTabbed_;
     std::set<std::string> pinned_;
     std::map<std::string, PinHome> pinHomes_;
-    // The window whose sheet reaches beyond the display zoomed its display onto it.
-    std::optional<std::string> sheetZoom_;
+    // The window whose modal dialog reaches beyond the display zoomed its display onto it.
+    std::optional<std::string> modalDialogZoom_;
     // The window whose maximise zoomed its display onto it; un-maximising it steps back out.
     std::optional<std::string> maximizeZoom_;
     // Arranged windows that are full screen: the layout waits until they leave it.

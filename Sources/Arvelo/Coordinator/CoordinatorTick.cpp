@@ -2,7 +2,7 @@
 // CoordinatorTick.cpp: the coordinator's steady-state pass after every beat's refresh, and the
 // rebuild of every chrome panel from the current layouts. A tick makes at most one rearranging
 // correction (a Space switch, the stop, a re-apply after pruning, docking arrivals, a hand
-// resize, a drift re-apply, a sheet zoom or its undo, a tab selection or focus move); the next
+// resize, a drift re-apply, a modal dialog zoom or its undo, a tab selection or focus move); the next
 // beat goes on from the new state.
 #include "Arvelo/Coordinator/Coordinator.h"
 
@@ -30,8 +30,8 @@ constexpr int kRefusedCorrections = 3;
 // a manager that sets the two axes of a maximise one after the other (fluxbox) shows one axis
 // for a moment on its way to both.
 constexpr double kOneAxisHold = 1.0;
-// A sheet may reach this far beyond its display's visible frame before the tick zooms onto it.
-constexpr double kSheetSlack = 2.0;
+// A modal dialog may reach this far beyond its display's visible frame before the tick zooms onto it.
+constexpr double kModalDialogSlack = 2.0;
 // Window pictures are refreshed at most this often.
 constexpr double kPictureInterval = 3.0;
 // After the tick rearranges windows, presses reaching the canvas are swallowed this long.
@@ -104,7 +104,7 @@ void Coordinator::processTick() {
     if (waitForFullScreen(managed)) return;
     if (!busy && followMaximize(managed)) return;
     if (dockArrivals(managed, busy)) return;
-    if (!busy && (followDrift(managed) || followSheets(managed))) return;
+    if (!busy && (followDrift(managed) || followModalDialogs(managed))) return;
     if (followFocus(managed, busy)) return;
     if (!busy && !resizingSeam_) keepMiniaturesInStep();
     if (previewsEnabled.get() && now() - lastPictureRefresh_ > kPictureInterval &&
@@ -245,28 +245,28 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
                  record.title);
 }
 
-bool Coordinator::followSheets(const std::set<std::string>& managed) {
-    if (sheetZoom_) {
-        const auto recordIt = access_->records().find(*sheetZoom_);
-        if (recordIt != access_->records().end() && access_->sheetFrame(recordIt->second)) return false;
-        sheetZoom_.reset();
+bool Coordinator::followModalDialogs(const std::set<std::string>& managed) {
+    if (modalDialogZoom_) {
+        const auto recordIt = access_->records().find(*modalDialogZoom_);
+        if (recordIt != access_->records().end() && access_->modalDialogFrame(recordIt->second)) return false;
+        modalDialogZoom_.reset();
         back();
         return true;
     }
-    // Every shown window's sheet is looked for in one read.
+    // Every shown window's modal dialog is looked for in one read.
     std::vector<std::shared_ptr<WindowRecord>> shown;
     walkSorted(managed, access_->records(), [&](const std::string&, const auto& record) {
         if (!record->parked && record->onScreen) shown.push_back(record);
         return false;
     });
-    const auto sheets = access_->sheetFrames(shown);
+    const auto dialogs = access_->modalDialogFrames(shown);
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const auto& sheet = sheets[i];
-        if (!sheet) continue;
+        const auto& dialog = dialogs[i];
+        if (!dialog) continue;
         const auto display = displayOf(shown[i]->frame);
         if (!display) continue;
-        if (display->frame.insetBy(-kSheetSlack, -kSheetSlack).contains(*sheet)) continue;
-        sheetZoom_ = shown[i]->id;
+        if (display->frame.insetBy(-kModalDialogSlack, -kModalDialogSlack).contains(*dialog)) continue;
+        modalDialogZoom_ = shown[i]->id;
         focus(shown[i]->id);
         return true;
     }

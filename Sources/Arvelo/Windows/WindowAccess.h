@@ -71,7 +71,7 @@ public:
     WindowTableView records() const override { return records_; }
     // Bundle identifiers of applications never scanned.
     void setExcluded(std::set<std::string> excluded) { excluded_ = std::move(excluded); }
-    // Placing, parking, closing, restoring and the sheet lookup only update the record: a dry
+    // Placing, parking, closing, restoring and the modal dialog lookup only update the record: a dry
     // run never writes to a window.
     bool dryRun() const { return dryRun_; }
     void setDryRun(bool on) { dryRun_ = on; }
@@ -147,11 +147,11 @@ public:
     void raise(const RecordPtr& record);
     // Presses the window's close button.
     void close(const RecordPtr& record);
-    // The frame of a sheet attached to the window.
-    std::optional<Rect> sheetFrame(const RecordPtr& record);
+    // The frame of a modal dialog attached to the window (a modal transient of it).
+    std::optional<Rect> modalDialogFrame(const RecordPtr& record);
     // The same for several windows, their children read in one batch; one answer per window.
     // A window whose change stamp stands since its last look answers what it answered then.
-    std::vector<std::optional<Rect>> sheetFrames(const std::vector<RecordPtr>& records);
+    std::vector<std::optional<Rect>> modalDialogFrames(const std::vector<RecordPtr>& records);
     // Puts the window back at its original frame (kept until a read-back confirms it).
     void restore(const RecordPtr& record);
     // Puts every window with an original frame back, all of them together: the frames are
@@ -203,9 +203,10 @@ private:
     // The key for a window the table does not hold: its scanned key, unless that key belonged
     // to a window that was destroyed; then the same key with the next unused incarnation.
     std::string unusedKey(const ScannedWindow& window) const;
-    // The sheets of these windows read from the application; `read[i]` tells whether window
+    // The modal dialogs of these windows read from the application; `read[i]` tells whether window
     // i's children could be read.
-    std::vector<std::optional<Rect>> readSheetFrames(const std::vector<RecordPtr>& records, std::vector<bool>& read);
+    std::vector<std::optional<Rect>> readModalDialogFrames(const std::vector<RecordPtr>& records,
+                                                           std::vector<bool>& read);
 
     // The follow-up tasks. A task is a chain of passes, pass i running delays[i] seconds after the one before; a
     // pass that answers false ends the task. The chain holds this object and the record weakly.
@@ -255,12 +256,12 @@ private:
     platform::Logger log_;
     // Keys of records whose windows were destroyed: never given to another window.
     std::unordered_set<std::string> retiredKeys_;
-    // The last look for a sheet of each window, under the change stamp taken before it.
-    struct SheetLook {
+    // The last look for a modal dialog of each window, under the change stamp taken before it.
+    struct ModalDialogLook {
         std::uint64_t stamp = 0;
         std::optional<Rect> frame;
     };
-    std::unordered_map<platform::AccessElement, SheetLook> sheetLooks_;
+    std::unordered_map<platform::AccessElement, ModalDialogLook> modalDialogLooks_;
     // applications(): the last list built, and what it was built from.
     struct ChosenApplications {
         std::shared_ptr<const std::vector<platform::RunningApplication>> running;

@@ -2,7 +2,7 @@
 // WindowAccessParking.cpp: hiding windows by parking them just outside an area (all of one
 // apply together, so their window manager's answers are waited for once), bringing a
 // window and its application to the front, pressing a window's close button, and finding a
-// sheet attached to a window.
+// modal dialog attached to a window.
 #include "Arvelo/Windows/WindowAccess.h"
 
 #include <algorithm>
@@ -154,9 +154,11 @@ void WindowAccess::close(const RecordPtr& record) {
         ax_.performAction(*element, ax::kPressAction, kNormalTimeout);
 }
 
-std::optional<Rect> WindowAccess::sheetFrame(const RecordPtr& record) { return sheetFrames({record}).front(); }
+std::optional<Rect> WindowAccess::modalDialogFrame(const RecordPtr& record) {
+    return modalDialogFrames({record}).front();
+}
 
-std::vector<std::optional<Rect>> WindowAccess::sheetFrames(const std::vector<RecordPtr>& records) {
+std::vector<std::optional<Rect>> WindowAccess::modalDialogFrames(const std::vector<RecordPtr>& records) {
     std::vector<std::optional<Rect>> frames(records.size());
     if (dryRun_ || records.empty()) return frames;
     std::vector<std::optional<std::uint64_t>> stamps(records.size());
@@ -164,8 +166,8 @@ std::vector<std::optional<Rect>> WindowAccess::sheetFrames(const std::vector<Rec
     std::vector<std::size_t> unreadAt;
     for (std::size_t i = 0; i < records.size(); ++i) {
         stamps[i] = ax_.changeStamp(records[i]->element);
-        const auto look = sheetLooks_.find(records[i]->element);
-        if (stamps[i] && look != sheetLooks_.end() && look->second.stamp == *stamps[i]) {
+        const auto look = modalDialogLooks_.find(records[i]->element);
+        if (stamps[i] && look != modalDialogLooks_.end() && look->second.stamp == *stamps[i]) {
             frames[i] = look->second.frame;
             continue;
         }
@@ -173,25 +175,25 @@ std::vector<std::optional<Rect>> WindowAccess::sheetFrames(const std::vector<Rec
         unreadAt.push_back(i);
     }
     std::vector<bool> read;
-    const auto found = readSheetFrames(unread, read);
+    const auto found = readModalDialogFrames(unread, read);
     for (std::size_t j = 0; j < unread.size(); ++j) {
         const std::size_t i = unreadAt[j];
         frames[i] = found[j];
         if (stamps[i] && read[j])
-            sheetLooks_[records[i]->element] = {*stamps[i], found[j]};
+            modalDialogLooks_[records[i]->element] = {*stamps[i], found[j]};
         else
-            sheetLooks_.erase(records[i]->element);
+            modalDialogLooks_.erase(records[i]->element);
     }
     // Looks at windows no longer in the table are of no use.
-    std::erase_if(sheetLooks_, [&](const auto& entry) {
+    std::erase_if(modalDialogLooks_, [&](const auto& entry) {
         return std::none_of(records_.begin(), records_.end(),
                             [&](const auto& record) { return record.second->element == entry.first; });
     });
     return frames;
 }
 
-std::vector<std::optional<Rect>> WindowAccess::readSheetFrames(const std::vector<RecordPtr>& records,
-                                                               std::vector<bool>& read) {
+std::vector<std::optional<Rect>> WindowAccess::readModalDialogFrames(const std::vector<RecordPtr>& records,
+                                                                     std::vector<bool>& read) {
     std::vector<std::optional<Rect>> frames(records.size());
     read.assign(records.size(), false);
     if (records.empty()) return frames;
@@ -220,7 +222,7 @@ std::vector<std::optional<Rect>> WindowAccess::readSheetFrames(const std::vector
         const std::size_t i = ownerOf[c];
         if (found[i]) continue;
         const platform::AccessResult& role = roles[c].front();
-        if (role.ok() && role.value.string() == ax::kSheetRole) {
+        if (role.ok() && role.value.string() == ax::kModalDialogRole) {
             found[i] = true;
             frames[i] = rect(allChildren[c]);
         }

@@ -151,16 +151,16 @@ WindowHandle& WindowHandle::raise() {
 
 void WindowHandle::vanish() { world_->vanish(number_); }
 
-WindowHandle WindowHandle::openSheet(std::string title, const arvelo::Rect& frame) {
+WindowHandle WindowHandle::openModalDialog(std::string title, const arvelo::Rect& frame) {
     WindowSpec spec;
     spec.title = std::move(title);
     spec.frame = frame;
-    spec.role = std::string(ax::kSheetRole);
+    spec.role = std::string(ax::kModalDialogRole);
     spec.subrole.reset();
     spec.parent = number_;
     spec.spaces = state().spaces;
-    const Window& sheet = world_->open(pid(), spec);
-    return WindowHandle(world_, sheet.number);
+    const Window& dialog = world_->open(pid(), spec);
+    return WindowHandle(world_, dialog.number);
 }
 
 WindowHandle WindowHandle::openDialog(std::string title, const arvelo::Rect& frame) {

@@ -67,8 +67,8 @@ public:
     WindowHandle& unmanaged(bool unmanaged = true);
     void vanish();
 
-    // A sheet or a dialog that belongs to this window.
-    WindowHandle openSheet(std::string title, const arvelo::Rect& frame);
+    // A modal dialog (role "AXSheet") that belongs to this window.
+    WindowHandle openModalDialog(std::string title, const arvelo::Rect& frame);
     WindowHandle openDialog(std::string title, const arvelo::Rect& frame);
 
 private:
