@@ -19,9 +19,9 @@ namespace {
 using platform::ActivationPolicy;
 using platform::sim::App;
 
-std::vector<std::string> bundles(const std::vector<ScanApplication>& applications) {
+std::vector<std::string> applicationIDs(const std::vector<ScanApplication>& applications) {
     std::vector<std::string> out;
-    for (const auto& application : applications) out.push_back(application.bundle);
+    for (const auto& application : applications) out.push_back(application.applicationID);
     return out;
 }
 
@@ -41,12 +41,13 @@ TEST(WindowAccessTable, ScansOrdinaryApplicationsOtherThanItselfAndTheExcluded) 
     scene.access->setExcluded({"org.example.Excluded", "pid." + std::to_string(anonymous.pid())});
     const auto applications = scene.access->applications();
     // An application without an identifier compares as "", not as its "pid." identity.
-    EXPECT_EQ(bundles(applications), (std::vector<std::string>{"org.example.Editor", ""}));
+    EXPECT_EQ(applicationIDs(applications), (std::vector<std::string>{"org.example.Editor", ""}));
     EXPECT_EQ(applications[1].name, "Window");
     EXPECT_EQ(applications[1].pid, anonymous.pid());
 
     scene.access->setIncludeFixture(true);
-    EXPECT_EQ(bundles(scene.access->applications()), std::vector<std::string>{std::string(kFixtureApplicationID)});
+    EXPECT_EQ(applicationIDs(scene.access->applications()),
+              std::vector<std::string>{std::string(kFixtureApplicationID)});
 }
 
 TEST(WindowAccessTable, MergeKeepsRecordsAndRefreshesWhatTheScanSaw) {

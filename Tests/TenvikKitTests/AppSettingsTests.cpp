@@ -139,10 +139,10 @@ TEST(AppSettings, LoadingNormalisesEveryStoredForm) {
          [](const AppSettings& s) {
              EXPECT_EQ(s.pinHotKey(), (HotKey{49, 4352}));
          }},
-        {"release all on option command Escape",
+        {"release all on Super+Alt+Escape",
          {{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(kSuperAltEscape))}},
          [](const AppSettings& s) { EXPECT_EQ(s.releaseAllHotKey(), AppSettings::kDefaultReleaseAllHotKey); }},
-        {"release all on control option Escape",
+        {"release all on Ctrl+Alt+Escape",
          {{AppSettings::kReleaseAllHotKeyKey, DefaultsValue::binary(HotKey::encode(HotKey{53, 0x1800}))}},
          [](const AppSettings& s) {
              EXPECT_EQ(s.releaseAllHotKey(), (HotKey{53, 0x1800}));
@@ -238,6 +238,37 @@ TEST(AppSettings, ALegacyOpacityMovesUnderTheNewKeyOnce) {
         AppSettings settings(defaults);
         EXPECT_EQ(settings.pinOpacity(), c.expected);
         EXPECT_EQ(defaults->contains(AppSettings::kLegacyOpacityKey), c.legacyRemains);
+    }
+}
+
+// A settings file an earlier build wrote keeps its allowed list: it is read from the key that
+// build used and written back under the current one.
+TEST(AppSettings, AnEarlierFilesAllowedListIsReadAndMovesToTheCurrentKey) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"earlier key alone",
+         R"({"settings.focusAllowedBundleIDs": ["org.gnome.Terminal", "firefox"]})",
+         {"org.gnome.Terminal", "firefox"}},
+        {"both keys: the current one wins",
+         R"({"settings.focusAllowedBundleIDs": ["xterm"], "settings.focusAllowedApplicationIDs": ["firefox"]})",
+         {"firefox"}},
+    };
+    const auto folder = std::filesystem::temp_directory_path() / ("tenvik-allowed-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(folder / UserDefaults::kDomain);
+        ASSERT_TRUE(platform::writeFileAtomically(folder / UserDefaults::kDomain / "defaults.json", c.file));
+        AppSettings settings(std::make_shared<UserDefaults>(folder));
+        EXPECT_EQ(settings.focusAllowedApplicationIDs(), c.expected);
+
+        const UserDefaults written(folder);
+        EXPECT_EQ(written.stringArray("settings.focusAllowedApplicationIDs"), c.expected);
+        EXPECT_FALSE(written.contains("settings.focusAllowedBundleIDs"));
+        std::filesystem::remove_all(folder);
     }
 }
 

@@ -31,13 +31,13 @@ const std::vector<ScanApplication>& WindowAccess::applications() const {
     result.reserve(running->size());
     for (const platform::RunningApplication& app : *running) {
         // The raw identifier: an application without one compares as "".
-        const std::string bundle = app.applicationID.value_or("");
+        const std::string applicationID = app.applicationID.value_or("");
         if (app.activationPolicy != platform::ActivationPolicy::regular) continue;
         if (app.pid == ownPid) continue;
-        if (bundle == kZendraApplicationID) continue;
-        if (excluded_.contains(bundle)) continue;
-        if ((bundle == kFixtureApplicationID) != includeFixture_) continue;
-        result.push_back({app.pid, bundle, app.localizedName.value_or("Window")});
+        if (applicationID == kZendraApplicationID) continue;
+        if (excluded_.contains(applicationID)) continue;
+        if ((applicationID == kFixtureApplicationID) != includeFixture_) continue;
+        result.push_back({app.pid, applicationID, app.localizedName.value_or("Window")});
     }
     chosenApplications_ = ChosenApplications{std::move(running), excluded_, includeFixture_, std::move(result)};
     return chosenApplications_->chosen;

@@ -69,7 +69,7 @@ public:
     // as const reads them through a view of const records.
     const std::map<std::string, RecordPtr>& records() { return records_; }
     WindowTableView records() const override { return records_; }
-    // Bundle identifiers of applications never scanned.
+    // Identifiers of applications never scanned.
     void setExcluded(std::set<std::string> excluded) { excluded_ = std::move(excluded); }
     // Placing, parking, closing, restoring and the modal dialog lookup only update the record: a dry
     // run never writes to a window.

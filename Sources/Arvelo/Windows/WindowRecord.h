@@ -39,7 +39,7 @@ struct WindowRecord {
     WindowRecord(const WindowRecord&) = delete;
     WindowRecord& operator=(const WindowRecord&) = delete;
 
-    // The window key "<pid>:<cgID>:<hash>"; never changes.
+    // The window key "<pid>:<window number>:<hash>"; never changes.
     const std::string id;
     platform::AccessElement element;
     // The owning application as it was when the record was made; never replaced.
@@ -90,7 +90,7 @@ struct WindowRecord {
     // but the window is in no list of the arranger until it is managed again.
     bool unmanaged = false;
 
-    // The application identity: its bundle identifier, or "pid.<pid>" without one.
+    // The application identity: its application identifier, or "pid.<pid>" without one.
     std::string applicationID() const;
     WindowIcon icon() const;
 };

@@ -218,7 +218,7 @@ std::vector<AccessElement> Capture::candidatesOf(const ScanApplication& applicat
 
     if (diagnostic_) {
         snapshot_.diagnostics.push_back({
-            {"application", application.bundle},
+            {"application", application.applicationID},
             {"pid", application.pid},
             {"windowReadError", readError},
             {"windowCount", listed ? static_cast<long long>(listed->size()) : -1LL},

@@ -25,8 +25,8 @@ namespace arvelo {
 // One application to scan.
 struct ScanApplication {
     std::int32_t pid = 0;
-    std::string bundle;  // "" when it has none
-    std::string name;    // "Window" when it has none
+    std::string applicationID;  // "" when it has none
+    std::string name;           // "Window" when it has none
 
     friend bool operator==(const ScanApplication&, const ScanApplication&) = default;
 };
@@ -123,7 +123,7 @@ ScanSnapshot capture(platform::Accessibility& accessibility, platform::WindowLis
                      const std::vector<ScanApplication>& applications, const std::vector<RetainedWindow>& retained,
                      bool diagnostic, const ScanMemo* previous = nullptr);
 
-// The window key "<pid>:<cgID>:<hash>". A window found under the key of one destroyed before
+// The window key "<pid>:<window number>:<hash>". A window found under the key of one destroyed before
 // it (X servers give the numbers of closed windows out again) is told apart by its
 // incarnation, added to the hash above bit 48.
 std::string windowKey(std::int32_t pid, std::uint32_t windowNumber, const platform::AccessElement& element,

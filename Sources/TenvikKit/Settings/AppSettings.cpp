@@ -45,6 +45,14 @@ void AppSettings::migrateLegacyOpacityIfNeeded(platform::UserDefaults& defaults)
     defaults.remove(kLegacyOpacityKey);
 }
 
+void AppSettings::migrateLegacyFocusAllowedIfNeeded(platform::UserDefaults& defaults) {
+    auto legacy = defaults.object(kLegacyFocusAllowedKey);
+    if (!legacy) return;
+    if (!defaults.contains(kFocusAllowedApplicationIDsKey))
+        defaults.set(kFocusAllowedApplicationIDsKey, std::move(*legacy));
+    defaults.remove(kLegacyFocusAllowedKey);
+}
+
 std::optional<HotKey> AppSettings::loadHotKey(const std::string& key, std::optional<HotKey> fallback,
                                               const platform::UserDefaults& defaults) {
     const auto value = defaults.object(key);
@@ -84,6 +92,7 @@ std::optional<HotKey> AppSettings::loadHotKey(const std::string& key, std::optio
 AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults) : defaults_(std::move(defaults)) {
     platform::UserDefaults& store = *defaults_;
     migrateLegacyOpacityIfNeeded(store);
+    migrateLegacyFocusAllowedIfNeeded(store);
 
     double opacity = store.number(kPinOpacityKey).value_or(kDefaultPinOpacity);
     if (!std::isfinite(opacity)) opacity = kDefaultPinOpacity;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // AppSettings.h: the kit's twelve user settings, backed by the user defaults under
-// "settings.<property>". Loading normalises every value and migrates two older forms; every
+// "settings.<property>". Loading normalises every value and migrates three older forms; every
 // assignment stores the value, tells observers when it changed, and saves all twelve keys,
 // after which `didSave` is told. One instance per process, made by the shell
 // after the one-time import and handed to everything of the kit that reads settings.
@@ -33,9 +33,11 @@ public:
     static constexpr const char* kDebugLoggingEnabledKey = "settings.debugLoggingEnabled";
     static constexpr const char* kPinShowsBorderKey = "settings.pinShowsBorder";
     static constexpr const char* kPinIdleFPSKey = "settings.pinIdleFPS";
-    static constexpr const char* kFocusAllowedApplicationIDsKey = "settings.focusAllowedBundleIDs";
+    static constexpr const char* kFocusAllowedApplicationIDsKey = "settings.focusAllowedApplicationIDs";
     // The opacity's key before it moved under "settings.".
     static constexpr const char* kLegacyOpacityKey = "PinnedWindowOpacity";
+    // The allowed list's key in files of earlier builds.
+    static constexpr const char* kLegacyFocusAllowedKey = "settings.focusAllowedBundleIDs";
 
     static constexpr double kDefaultPinOpacity = 1.0;
     static constexpr double kMinimumPinOpacity = 0.1;
@@ -92,6 +94,9 @@ public:
 
     // Steps of loading, usable on any store.
     static void migrateLegacyOpacityIfNeeded(platform::UserDefaults& defaults);
+    // The allowed list found under its earlier key moves to the current one (which wins when
+    // both are there); the earlier key is removed.
+    static void migrateLegacyFocusAllowedIfNeeded(platform::UserDefaults& defaults);
     // A shortcut's stored text ("Super+Alt+P"; null or "" for none), or the encoded form earlier
     // builds wrote (it is written as text at the next save). A text that names no shortcut, or
     // a value of another kind, is logged and gives `fallback`; an absent key gives `fallback`.
