@@ -4,7 +4,9 @@
 
 #include "Arvelo/Commands/ShortcutHints.h"
 
+#include "Arvelo/Views/HostedWidget.h"
 #include "Arvelo/Views/Overview/ApplicationIcons.h"
+#include "Arvelo/Views/Overview/CanvasLabel.h"
 #include "Arvelo/Views/Overview/CanvasPainter.h"
 #include "Arvelo/Views/Overview/SpatialCanvasWidget.h"
 
@@ -12,14 +14,12 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -49,19 +49,6 @@ QString shown(const std::string& text) {
 constexpr const char* kNoWindowManagerBanner =
     "No EWMH window manager is running, so Vomira cannot move or resize your windows. "
     "Start one (openbox, xfwm4, KWin).";
-
-QLabel* label(const QString& text, double scale, int weight, bool secondary = false) {
-    auto* l = new QLabel(text);
-    l->setFont(canvasFont(scale, weight));
-    if (secondary) {
-        QPalette palette = l->palette();
-        QColor color = palette.color(QPalette::WindowText);
-        color.setAlphaF(0.55);
-        palette.setColor(QPalette::WindowText, color);
-        l->setPalette(palette);
-    }
-    return l;
-}
 
 QFrame* divider() {
     auto* line = new QFrame;
@@ -161,18 +148,7 @@ DashboardWindow::~DashboardWindow() {
 }
 
 std::shared_ptr<HostedWindow> DashboardWindow::make(const std::shared_ptr<DashboardHost>& arranger) {
-    auto window = std::make_shared<DashboardWindow>(arranger);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
-    auto hosted = std::make_shared<HostedWindow>();
-    hosted->isVisible = [window] { return window->isVisible(); };
-    hosted->hideWindow = [window] { window->hide(); };
-    hosted->present = [window] {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
-    return hosted;
+    return hostCentred(std::make_shared<DashboardWindow>(arranger), QSize(kWidth, kHeight));
 }
 
 // ---- Parts
@@ -187,8 +163,8 @@ QWidget* DashboardWindow::makeHeader() {
     row->addWidget(symbol);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Vomira"), 1.4, QFont::Bold));
-    titles->addWidget(label(QStringLiteral("A place for every window"), 0.95, QFont::Normal, true));
+    titles->addWidget(canvasLabel(QStringLiteral("Vomira"), 1.4, QFont::Bold));
+    titles->addWidget(canvasLabel(QStringLiteral("A place for every window"), 0.95, QFont::Normal, true));
     row->addLayout(titles);
     row->addStretch(1);
 
@@ -257,9 +233,9 @@ QWidget* DashboardWindow::makeWindowPane() {
     column->setSpacing(12);
 
     auto* title = new QHBoxLayout;
-    title->addWidget(label(QStringLiteral("WINDOWS"), 0.85, QFont::Bold, true));
+    title->addWidget(canvasLabel(QStringLiteral("WINDOWS"), 0.85, QFont::Bold, true));
     title->addStretch(1);
-    count_ = label(QStringLiteral("0"), 0.85, QFont::Normal);
+    count_ = canvasLabel(QStringLiteral("0"), 0.85, QFont::Normal);
     title->addWidget(count_);
     column->addLayout(title);
 
@@ -280,7 +256,7 @@ QWidget* DashboardWindow::makeWindowPane() {
     excludedBox_ = new QWidget;
     auto* excluded = new QVBoxLayout(excludedBox_);
     excluded->setContentsMargins(0, 0, 0, 0);
-    excluded->addWidget(label(QStringLiteral("Excluded apps"), 0.85, QFont::Bold, true));
+    excluded->addWidget(canvasLabel(QStringLiteral("Excluded apps"), 0.85, QFont::Bold, true));
     excludedRows_ = new QVBoxLayout;
     excluded->addLayout(excludedRows_);
     excludedBox_->hide();
@@ -327,8 +303,8 @@ QWidget* DashboardWindow::makeWindowBar() {
     windowBar_ = new QWidget;
     auto* row = new QHBoxLayout(windowBar_);
     row->setContentsMargins(0, 0, 0, 0);
-    barName_ = label({}, 1.0, QFont::Bold);
-    barTitle_ = label({}, 1.0, QFont::Normal, true);
+    barName_ = canvasLabel({}, 1.0, QFont::Bold);
+    barTitle_ = canvasLabel({}, 1.0, QFont::Normal, true);
     barTitle_->setMinimumWidth(0);
     barTitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(barName_);
@@ -363,7 +339,7 @@ QWidget* DashboardWindow::makeDockRow() {
     auto* row = new QHBoxLayout(dockRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(label(QStringLiteral("Dock beside"), 0.85, QFont::Normal, true));
+    row->addWidget(canvasLabel(QStringLiteral("Dock beside"), 0.85, QFont::Normal, true));
     targetPicker_ = new QComboBox;
     targetPicker_->setAccessibleName(QStringLiteral("Target"));
     targetPicker_->setMaximumWidth(180);
@@ -391,7 +367,7 @@ QWidget* DashboardWindow::makeNavigationRow() {
     symbol->setPixmap(symbolPixmap(14, QColor(128, 128, 128)));
     hint->addWidget(symbol);
     hint->addWidget(
-        label(QStringLiteral("Drag an edge to split; drop in the middle for tabs"), 0.85, QFont::Normal, true));
+        canvasLabel(QStringLiteral("Drag an edge to split; drop in the middle for tabs"), 0.85, QFont::Normal, true));
     row->addLayout(hint);
     row->addStretch(1);
     back_ = button(QStringLiteral("Back"));
@@ -411,7 +387,7 @@ QWidget* DashboardWindow::makeSettingsRow() {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(label(QStringLiteral("Gap"), 0.85, QFont::Normal));
+    row->addWidget(canvasLabel(QStringLiteral("Gap"), 0.85, QFont::Normal));
     gap_ = new QSlider(Qt::Horizontal);
     gap_->setAccessibleName(QStringLiteral("Gap"));
     gap_->setFixedWidth(100);
@@ -464,12 +440,12 @@ QWidget* DashboardWindow::makeStatusLine() {
     dot_ = new QLabel;
     dot_->setObjectName(QStringLiteral("statusDot"));
     row->addWidget(dot_);
-    status_ = label({}, 0.85, QFont::Normal);
+    status_ = canvasLabel({}, 0.85, QFont::Normal);
     status_->setWordWrap(true);
     status_->setMaximumHeight(2 * status_->fontMetrics().lineSpacing());
     status_->setTextFormat(Qt::PlainText);
     row->addWidget(status_, 1);
-    auto* hint = label(QString::fromStdString(showEverythingKeyHint()), 0.85, QFont::Normal, true);
+    auto* hint = canvasLabel(QString::fromStdString(showEverythingKeyHint()), 0.85, QFont::Normal, true);
     hint->setObjectName("showEverythingKeyHint");
     hint->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -570,7 +546,7 @@ void DashboardWindow::refreshExcluded(const DashboardHost& c) {
         auto* rowBox = new QWidget;
         auto* row = new QHBoxLayout(rowBox);
         row->setContentsMargins(0, 0, 0, 0);
-        auto* name = label(shown(identity), 0.85, QFont::Normal);
+        auto* name = canvasLabel(shown(identity), 0.85, QFont::Normal);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(name, 1);
         auto* include = button(QStringLiteral("Include"));

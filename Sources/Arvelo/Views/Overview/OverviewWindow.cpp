@@ -4,17 +4,17 @@
 
 #include "Arvelo/Commands/ShortcutHints.h"
 
+#include "Arvelo/Views/HostedWidget.h"
+#include "Arvelo/Views/Overview/CanvasLabel.h"
 #include "Arvelo/Views/Overview/CanvasPainter.h"
 #include "Arvelo/Views/Overview/SpatialCanvasWidget.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -28,19 +28,6 @@ constexpr double kCanvasRadius = 16;
 constexpr const char* kHeadline = "Your workspace";
 constexpr const char* kExplanation =
     "Click a small window to open it. Drag to an edge to split; drop in the middle for tabs.";
-
-QLabel* label(const char* text, double scale, int weight, bool secondary) {
-    auto* l = new QLabel(QString::fromUtf8(text));
-    l->setFont(canvasFont(scale, weight));
-    if (secondary) {
-        QPalette palette = l->palette();
-        QColor color = palette.color(QPalette::WindowText);
-        color.setAlphaF(0.55);
-        palette.setColor(QPalette::WindowText, color);
-        l->setPalette(palette);
-    }
-    return l;
-}
 
 }  // namespace
 
@@ -58,8 +45,8 @@ OverviewWindow::OverviewWindow(std::shared_ptr<DashboardHost> arranger) : arrang
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(kHeadline, 1.4, QFont::Bold, false));
-    titles->addWidget(label(kExplanation, 0.95, QFont::Normal, true));
+    titles->addWidget(canvasLabel(QString::fromUtf8(kHeadline), 1.4, QFont::Bold));
+    titles->addWidget(canvasLabel(QString::fromUtf8(kExplanation), 0.95, QFont::Normal, true));
     header->addLayout(titles);
     header->addStretch(1);
     auto* stepOut = new QPushButton(QStringLiteral("Step out"));
@@ -82,7 +69,7 @@ OverviewWindow::OverviewWindow(std::shared_ptr<DashboardHost> arranger) : arrang
     root->addWidget(canvas_, 1);
 
     auto* footer = new QHBoxLayout;
-    QLabel* keys = label(overviewKeysHint().c_str(), 0.85, QFont::Normal, true);
+    QLabel* keys = canvasLabel(QString::fromStdString(overviewKeysHint()), 0.85, QFont::Normal, true);
     keys->setObjectName("overviewKeysHint");
     keys->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
     footer->addWidget(keys);
@@ -104,18 +91,9 @@ OverviewWindow::~OverviewWindow() {
 
 std::shared_ptr<HostedWindow> OverviewWindow::make(const std::shared_ptr<DashboardHost>& arranger) {
     auto window = std::make_shared<OverviewWindow>(arranger);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
-    auto hosted = std::make_shared<HostedWindow>();
-    window->hosted_ = hosted;
     // The window lives as long as the arranger keeps its face.
-    hosted->isVisible = [window] { return window->isVisible(); };
-    hosted->hideWindow = [window] { window->hide(); };
-    hosted->present = [window] {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    auto hosted = hostCentred(window, QSize(kWidth, kHeight));
+    window->hosted_ = hosted;
     return hosted;
 }
 
