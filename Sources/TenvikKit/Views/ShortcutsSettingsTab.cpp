@@ -2,6 +2,7 @@
 // ShortcutsSettingsTab.cpp: the gesture pickers and the three shortcut rows.
 #include "TenvikKit/Views/ShortcutsSettingsTab.h"
 
+#include "TenvikKit/Settings/GestureAction.h"
 #include "TenvikKit/Views/KitForm.h"
 
 #include <QComboBox>
@@ -13,26 +14,9 @@ namespace tenvik {
 
 namespace {
 
-constexpr GestureAction kActions[] = {GestureAction::none, GestureAction::togglePin, GestureAction::toggleFocus,
-                                      GestureAction::releaseAll};
-
-QString optionText(GestureAction action) {
-    switch (action) {
-        case GestureAction::none:
-            return "None";
-        case GestureAction::togglePin:
-            return "Toggle Pin";
-        case GestureAction::toggleFocus:
-            return "Toggle Focus";
-        case GestureAction::releaseAll:
-            return "Release All";
-    }
-    return "None";
-}
-
 int indexOf(GestureAction action) {
-    for (int i = 0; i < 4; ++i)
-        if (kActions[i] == action) return i;
+    for (std::size_t i = 0; i < kAllGestureActions.size(); ++i)
+        if (kAllGestureActions[i] == action) return static_cast<int>(i);
     return 0;
 }
 
@@ -58,9 +42,9 @@ ShortcutsSettingsTab::ShortcutsSettingsTab(const KitWindowContext& context, QWid
         trackpad->addRow(row);
     }
     QObject::connect(tapPicker_, &QComboBox::activated, this,
-                     [this](int index) { context_.shared.settings->setTapGestureAction(kActions[index]); });
+                     [this](int index) { context_.shared.settings->setTapGestureAction(kAllGestureActions[index]); });
     QObject::connect(holdPicker_, &QComboBox::activated, this,
-                     [this](int index) { context_.shared.settings->setPressGestureAction(kActions[index]); });
+                     [this](int index) { context_.shared.settings->setPressGestureAction(kAllGestureActions[index]); });
     auto* unavailable = new QVBoxLayout;
     unavailable->setSpacing(2);
     gesturesUnavailable_ = form::caption("Touchpad gestures are off.");
@@ -105,7 +89,7 @@ ShortcutsSettingsTab::ShortcutsSettingsTab(const KitWindowContext& context, QWid
 QComboBox* ShortcutsSettingsTab::makePicker(const char* name) {
     auto* picker = new QComboBox;
     picker->setObjectName(name);
-    for (GestureAction action : kActions) picker->addItem(optionText(action));
+    for (GestureAction action : kAllGestureActions) picker->addItem(QString::fromUtf8(displayName(action)));
     return picker;
 }
 
