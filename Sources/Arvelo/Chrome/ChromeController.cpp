@@ -257,17 +257,10 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
     }
     content.metrics = chrome::tabBarMetrics(bar.width, bar.height, static_cast<int>(tile.windows.size()), shown);
 
+    // The header is pressed as its selected tab is; its drags carry the whole group.
     const ChromeController* self = this;
-    const bool miniature = tile.miniature;
     PressCallbacks& header = content.header;
-    header.callback = [weak, key = tile.selected, miniature, displayID = display.id] {
-        auto c = weak.lock();
-        if (!c) return;
-        if (miniature)
-            c->focus(key);
-        else
-            c->selectTab(key, displayID);
-    };
+    header = windowPress(tile.selected, tile, display);
     std::weak_ptr<ChromeDrops> drops = drops_;
     header.dragUpdate = [drops, self, nodeID = tile.nodeID, displayID = display.id](Point p) {
         if (auto d = drops.lock()) d->updateGroupDropPreview(nodeID, displayID, self->toTopLeft(p));
@@ -275,10 +268,6 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
     header.dragEnd = [drops, self, nodeID = tile.nodeID, displayID = display.id](Point p) {
         if (auto d = drops.lock()) d->finishGroupDrop(nodeID, displayID, self->toTopLeft(p));
     };
-    const PressCallbacks common = windowPress(tile.selected, tile, display);
-    header.dragBegin = common.dragBegin;
-    header.dragStop = common.dragStop;
-    header.cancelDrag = common.cancelDrag;
     panel->tabBar = std::move(content);
     finish(panel);
 
