@@ -65,6 +65,18 @@ bool anyOverlap(const Frames& frames) {
     return anyOverlap(list);
 }
 
+std::string notBack(const Frames& original, const Frames& now) {
+    std::string text;
+    for (const auto& [window, frame] : original) {
+        const auto it = now.find(window);
+        if (it == now.end())
+            text += std::to_string(window) + " is gone\n";
+        else if (!(it->second == frame))
+            text += std::to_string(window) + " was " + frame.text() + ", is " + it->second.text() + "\n";
+    }
+    return text;
+}
+
 XProbe::XProbe() {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);

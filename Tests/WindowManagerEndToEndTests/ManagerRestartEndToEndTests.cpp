@@ -86,19 +86,6 @@ protected:
     Frames tiles;
 };
 
-// The frames of `original` that are not back exactly, with where they are.
-std::string notBack(const Frames& original, const Frames& now) {
-    std::string text;
-    for (const auto& [window, frame] : original) {
-        const auto it = now.find(window);
-        if (it == now.end())
-            text += std::to_string(window) + " is gone\n";
-        else if (!(it->second == frame))
-            text += std::to_string(window) + " was " + frame.text() + ", is " + it->second.text() + "\n";
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST_F(ManagerRestartEndToEnd, ReplacedRestartedAndKilledManagersLoseNoOriginalFrame) {
