@@ -4,7 +4,7 @@
 // monitors made from one screen (run by the
 // two-monitor entry of this binary, under scripts/with-xvfb --monitors 2).
 #include "ChildProcess.h"
-#include "ContractDesktop.h"
+#include "X11DesktopTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +23,14 @@ namespace ax = platform::ax;
 
 constexpr double kTimeout = 0.25;
 
-class X11Desktop : public testing::Test {
+class X11Desktop : public X11DesktopTest {
 protected:
-    void SetUp() override {
-        desktop_ = makeX11Desktop();
-        ASSERT_TRUE(desktop_) << "no X server to run on (run under scripts/with-xvfb)";
-    }
-
-    platform::Accessibility& ax() { return *desktop_->services.accessibility; }
-
     std::vector<AccessElement> windowsOf(std::int32_t pid) {
         return ax()
             .copyAttributeValue(AccessElement::application(pid), ax::kWindows, kTimeout)
             .value.elements()
             .value_or(std::vector<AccessElement>{});
     }
-
-    std::unique_ptr<ContractDesktop> desktop_;
 };
 
 TEST_F(X11Desktop, FixtureEndsWhenItsLastWindowIsClosed) {

@@ -4,7 +4,7 @@
 // a connection that breaks and a backend dropped. None may crash, hang past its time-out, go
 // unreported or leave anything behind.
 #include "ClientSlots.h"
-#include "ContractDesktop.h"
+#include "X11DesktopTest.h"
 
 #include "Platform/Qt/QtDispatcher.h"
 #include "Platform/X11/X11Backend.h"
@@ -119,15 +119,8 @@ private:
     xcb_connection_t* c_;
 };
 
-class X11Faults : public testing::Test {
+class X11Faults : public X11DesktopTest {
 protected:
-    void SetUp() override {
-        desktop_ = makeX11Desktop();
-        ASSERT_TRUE(desktop_) << "no X server to run on (run under scripts/with-xvfb)";
-    }
-
-    platform::Accessibility& ax() { return *desktop_->services.accessibility; }
-
     // The test client's window as an element, once the window manager manages it.
     std::optional<AccessElement> managed(xcb_window_t window) {
         std::optional<AccessElement> found;
@@ -143,8 +136,6 @@ protected:
         });
         return found;
     }
-
-    std::unique_ptr<ContractDesktop> desktop_;
 };
 
 TEST_F(X11Faults, WindowDestroyedWhileBeingReadOrWrittenAnswersInvalidElement) {

@@ -4,7 +4,7 @@
 // in front, floating panels kept below a managed pop-up window of ours while it shows, a window that closed leaves its panel alone, the empty input shape, the compositor
 // question, and the panel in the on-screen window list under this process. The stacking's own
 // connection keeps none of the events of windows that come and go.
-#include "ContractDesktop.h"
+#include "X11DesktopTest.h"
 
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/PanelStacking.h"
@@ -113,11 +113,11 @@ private:
     xcb_screen_t* screen_;
 };
 
-class X11PanelStacking : public testing::Test {
+class X11PanelStacking : public X11DesktopTest {
 protected:
     void SetUp() override {
-        desktop_ = makeX11Desktop();
-        ASSERT_TRUE(desktop_) << "no X server to run on (run under scripts/with-xvfb)";
+        X11DesktopTest::SetUp();
+        if (HasFatalFailure()) return;
         connection_ = Connection::open();
         ASSERT_TRUE(connection_);
         stacking_ = std::make_unique<PanelStacking>(connection_);
@@ -159,7 +159,6 @@ protected:
         return it == o.end() ? -1 : static_cast<int>(it - o.begin());
     }
 
-    std::unique_ptr<ContractDesktop> desktop_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<PanelStacking> stacking_;
     Client client_;
