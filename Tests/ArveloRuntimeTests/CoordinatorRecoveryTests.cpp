@@ -10,21 +10,14 @@
 #include <optional>
 
 using namespace arvelo;
-using arvelo::testing::CoordinatorScene;
+using arvelo::testing::EditorScene;
 
 namespace {
 
-class CoordinatorRecovery : public CoordinatorScene {
+class CoordinatorRecovery : public EditorScene {
 protected:
-    void SetUp() override {
-        desktop.addDisplay("Built-in", {1440, 900});
-        editor = desktop.launch("org.example.Editor", "Editor");
-    }
-
     nlohmann::json readJSON(const std::string& name) { return nlohmann::json::parse(readState(name)); }
     static std::string toJSONText(const Rect& frame) { return StateCoding::encodeRect(frame).dump(); }
-
-    platform::sim::AppHandle editor{nullptr, 0};
 };
 
 }  // namespace

@@ -11,18 +11,11 @@
 #include <limits>
 
 using namespace arvelo;
-using arvelo::testing::CoordinatorScene;
+using arvelo::testing::EditorScene;
 
 namespace {
 
-class CoordinatorRefresh : public CoordinatorScene {
-protected:
-    void SetUp() override {
-        desktop.addDisplay("Built-in", {1440, 900});
-        editor = desktop.launch("org.example.Editor", "Editor");
-    }
-    platform::sim::AppHandle editor{nullptr, 0};
-};
+class CoordinatorRefresh : public EditorScene {};
 
 }  // namespace
 

@@ -83,4 +83,16 @@ protected:
     }
 };
 
+// The scene most coordinator stories start from: one built-in display of 1440 x 900 and an
+// editor application with no window open yet.
+class EditorScene : public CoordinatorScene {
+protected:
+    void SetUp() override {
+        desktop.addDisplay("Built-in", {1440, 900});
+        editor = desktop.launch("org.example.Editor", "Editor");
+    }
+
+    platform::sim::AppHandle editor{nullptr, 0};
+};
+
 }  // namespace arvelo::testing

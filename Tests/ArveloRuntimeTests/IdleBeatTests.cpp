@@ -17,27 +17,6 @@ using platform::sim::WindowHandle;
 
 namespace {
 
-class IdleBeat : public TickScene {
-protected:
-    platform::sim::AppHandle editor() { return desktop.launch("org.example.Editor", "Editor"); }
-
-    std::filesystem::file_time_type diagnosticsWritten() const {
-        return std::filesystem::last_write_time(stateDirectory() / StateFiles::kDiagnostics);
-    }
-    nlohmann::json diagnostics() const { return nlohmann::json::parse(readState(StateFiles::kDiagnostics)); }
-    // Two windows of one application, arranged, with the arrangement's checks run out.
-    std::pair<WindowHandle, WindowHandle> arrangedPair() {
-        desktop.addDisplay("Built-in", {1440, 900});
-        auto app = editor();
-        auto a = app.openWindow("a", {40, 40, 500, 350});
-        auto b = app.openWindow("b", {100, 100, 500, 350});
-        start();
-        wait(3.0);
-        return {a, b};
-    }
-    std::string firstTileFrame() const { return diagnostics()["layouts"][0]["tiles"][0]["frame"]; }
-};
-
 // A window list whose change stamp the test sets, counting its reads; the news of windows
 // shown and closed comes from the simulated one.
 class StampedWindowList : public platform::WindowList {
@@ -61,20 +40,52 @@ private:
     platform::Subscription closed_;
 };
 
+class IdleBeat : public TickScene {
+protected:
+    platform::sim::AppHandle editor() { return desktop.launch("org.example.Editor", "Editor"); }
+
+    std::filesystem::file_time_type diagnosticsWritten() const {
+        return std::filesystem::last_write_time(stateDirectory() / StateFiles::kDiagnostics);
+    }
+    nlohmann::json diagnostics() const { return nlohmann::json::parse(readState(StateFiles::kDiagnostics)); }
+    // Two windows of one application, arranged, with the arrangement's checks run out.
+    std::pair<WindowHandle, WindowHandle> arrangedPair() {
+        desktop.addDisplay("Built-in", {1440, 900});
+        auto app = editor();
+        auto a = app.openWindow("a", {40, 40, 500, 350});
+        auto b = app.openWindow("b", {100, 100, 500, 350});
+        start();
+        wait(3.0);
+        return {a, b};
+    }
+    // The same pair arranged by a coordinator whose window list is a StampedWindowList.
+    struct StampedPair {
+        platform::sim::AppHandle app;
+        WindowHandle a;
+        WindowHandle b;
+        std::shared_ptr<StampedWindowList> list;
+    };
+    StampedPair arrangedPairOverAStampedList() {
+        desktop.addDisplay("Built-in", {1440, 900});
+        auto app = editor();
+        auto a = app.openWindow("a", {40, 40, 500, 350});
+        auto b = app.openWindow("b", {100, 100, 500, 350});
+        auto services = desktop.services();
+        const auto list = std::make_shared<StampedWindowList>(services.windowList);
+        services.windowList = list;
+        coordinator = Coordinator::make(services, false, true, stateDirectory());
+        settle();
+        wait(3.0);
+        return {app, a, b, list};
+    }
+    std::string firstTileFrame() const { return diagnostics()["layouts"][0]["tiles"][0]["frame"]; }
+};
+
 // Where the platform's change stamp stands, a beat takes the last scan again without reading;
 // once it moves, the next beat scans and takes what changed. A scan with a read that did not
 // answer is never taken again.
 TEST_F(IdleBeat, WhileTheChangeStampStandsTheBeatTakesTheLastScanAgain) {
-    desktop.addDisplay("Built-in", {1440, 900});
-    auto app = editor();
-    auto a = app.openWindow("a", {40, 40, 500, 350});
-    app.openWindow("b", {100, 100, 500, 350});
-    auto services = desktop.services();
-    const auto list = std::make_shared<StampedWindowList>(services.windowList);
-    services.windowList = list;
-    coordinator = Coordinator::make(services, false, true, stateDirectory());
-    settle();
-    wait(3.0);
+    auto [app, a, b, list] = arrangedPairOverAStampedList();
     ASSERT_EQ(coordinator->model().windows->size(), 2u);
 
     list->reads = 0;
@@ -307,16 +318,7 @@ namespace {
 // window table changed): quiet beats ask nothing of the frontmost application, and a window
 // raised while the stamp moved is the one followed.
 TEST_F(IdleBeat, TheFocusedWindowIsLookedUpAgainOnlyOnceTheChangeStampMoved) {
-    desktop.addDisplay("Built-in", {1440, 900});
-    auto app = editor();
-    auto a = app.openWindow("a", {40, 40, 500, 350});
-    auto b = app.openWindow("b", {100, 100, 500, 350});
-    auto services = desktop.services();
-    const auto list = std::make_shared<StampedWindowList>(services.windowList);
-    services.windowList = list;
-    coordinator = Coordinator::make(services, false, true, stateDirectory());
-    settle();
-    wait(3.0);
+    auto [app, a, b, list] = arrangedPairOverAStampedList();
     ASSERT_EQ(coordinator->model().windows->size(), 2u);
     const auto focusLooks = [&] {
         std::size_t count = 0;
