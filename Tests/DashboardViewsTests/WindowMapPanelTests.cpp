@@ -2,7 +2,8 @@
 // WindowMapPanelTests.cpp: the window map's panel as a user meets it, offscreen over the
 // simulated desktop: it is the size its layout says, a click on a row picks that row's window
 // (a hidden tab is selected in its tile), the arrow keys light the rows up and Return chooses,
-// Escape closes it, and the minimised strip stays inside the panel on a small display.
+// Escape closes it, the keyboard's row alone has the selection colour while the pointer's row is
+// only outlined, and the minimised strip stays inside the panel on a small display.
 // Screenshots (full HD with tabs and minimised windows, a small display, a lit row) go to
 // screenshots/ for people to look at.
 #include "CoordinatorScene.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPalette>
 #include <QPointer>
 #include <QTest>
 
@@ -140,6 +142,71 @@ TEST_F(WindowMapPanelTest, ClickingARowPicksItsWindowAndAHiddenTabIsSelected) {
     QTest::keyClick(shown, Qt::Key_Return);
     EXPECT_FALSE(map->isOpen());
     EXPECT_EQ(coordinator->model().selectedWindow.get(), first);
+    dropClosed();
+}
+
+// Where a row lies in the panel, by window key.
+std::map<std::string, QRect> rowRects(const WindowMapLayout& layout) {
+    std::map<std::string, QRect> rects;
+    for (const MapPane& pane : layout.panes)
+        for (const MapRow& row : pane.rows)
+            rects[row.key] = QRect(qRound(pane.frame.x + row.frame.x), qRound(pane.frame.y + row.frame.y),
+                                   qRound(row.frame.width), qRound(row.frame.height));
+    for (const MapRow& row : layout.minimizedRows)
+        rects[row.key] =
+            QRect(qRound(row.frame.x), qRound(row.frame.y), qRound(row.frame.width), qRound(row.frame.height));
+    return rects;
+}
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+}
+
+TEST_F(WindowMapPanelTest, TheKeyboardsRowAloneHasTheSelectionColourAndThePointersIsOnlyOutlined) {
+    build({1920, 1080}, 2);
+    map->show(coordinator);
+    WindowMapPanel* shown = panel();
+    ASSERT_TRUE(shown);
+    const WindowMapLayout& layout = map->content()->layout;
+    const auto rects = rowRects(layout);
+    const auto order = layout.rowsInOrder();
+    ASSERT_GE(order.size(), 2u);
+    const QRect keyboardRow = rects.at(order[0]->key);
+    const QRect pointerRow = rects.at(order[1]->key);
+    // A point of each row's own background (left of its icon and texts), and one on its edge.
+    const auto inside = [](const QRect& r) { return QPoint(r.left() + 4, r.center().y()); };
+    const auto edge = [](const QRect& r) { return QPoint(r.left(), r.center().y()); };
+    const QImage before = shown->grab().toImage();
+
+    QTest::keyClick(shown, Qt::Key_Down);
+    ASSERT_EQ(map->highlighted(), 0u);
+    // The pointer comes over the second row (the offscreen platform has no pointer of its own:
+    // the row hears of it as it would from the window system).
+    QWidget* hovered = shown->childAt(pointerRow.center());
+    ASSERT_TRUE(hovered);
+    const QPointF local = hovered->mapFrom(shown, pointerRow.center());
+    QEnterEvent enter(local, local, hovered->mapToGlobal(local));
+    QApplication::sendEvent(hovered, &enter);
+    const QImage lit = shown->grab().toImage();
+    screenshot(shown, "window-map-keyboard-and-pointer-rows");
+
+    const QColor selection = shown->palette().color(QPalette::Highlight);
+    EXPECT_TRUE(near(lit.pixelColor(inside(keyboardRow)), selection))
+        << "the keyboard's row is filled with the selection colour: "
+        << lit.pixelColor(inside(keyboardRow)).name().toStdString() << " against " << selection.name().toStdString();
+    EXPECT_EQ(lit.pixelColor(inside(pointerRow)), before.pixelColor(inside(pointerRow)))
+        << "the pointer's row keeps its background";
+    EXPECT_NE(lit.pixelColor(edge(pointerRow)), before.pixelColor(edge(pointerRow))) << "the pointer's row is outlined";
+    EXPECT_FALSE(near(lit.pixelColor(edge(pointerRow)), selection));
+
+    // Once the pointer leaves, its row is as it was; the keyboard's stays chosen.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(hovered, &leave);
+    const QImage after = shown->grab().toImage();
+    EXPECT_EQ(after.pixelColor(edge(pointerRow)), before.pixelColor(edge(pointerRow)));
+    EXPECT_TRUE(near(after.pixelColor(inside(keyboardRow)), selection));
+    map->close(false);
     dropClosed();
 }
 

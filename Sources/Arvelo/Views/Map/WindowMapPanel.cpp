@@ -31,11 +31,12 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-// The ring around the row the keyboard is on, in pixels.
-constexpr double kChosenRing = 2;
+// The outline of the row under the pointer, in pixels.
+constexpr double kHoverOutline = 1;
 
-// One window's row: its icon and texts, a hover and a selected background, a ring around the
-// keyboard's choice, a press chooses it.
+// One window's row: its icon and texts; the keyboard's choice filled with the selection colour
+// (its texts in the selection's text colour), the row under the pointer only outlined, a
+// tile's shown window lightly shaded; a press chooses it.
 class RowWidget final : public QWidget {
 public:
     RowWidget(QWidget* parent, const MapRow& row, const MapEntry& entry, std::function<void()> action,
@@ -63,25 +64,28 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QPalette& palette = this->palette();
-        // The keyboard's choice is ringed in the highlight colour; the pointer's only tinted.
+        // Two rows may be lit at once, the keyboard's and the pointer's, and only the keyboard's
+        // is the choice Return takes: it alone has the selection colour; the pointer's row keeps
+        // its own background and gets a faint outline.
         const bool chosen = highlighted_ && highlighted_();
+        const int radius = row_.compact ? kCompactRowRadius : kLargeRowRadius;
         QColor background = Qt::transparent;
         if (chosen)
-            background = withAlpha(palette.color(QPalette::Highlight), 0.28);
-        else if (hover_)
-            background = withAlpha(palette.color(QPalette::Highlight), 0.14);
+            background = palette.color(QPalette::Highlight);
         else if (row_.selected)
             background = withAlpha(palette.color(QPalette::WindowText), 0.1);
-        p.setPen(chosen ? QPen(palette.color(QPalette::Highlight), kChosenRing) : QPen(Qt::NoPen));
+        const bool outlined = hover_ && !chosen;
+        p.setPen(outlined ? QPen(withAlpha(palette.color(QPalette::WindowText), 0.45), kHoverOutline)
+                          : QPen(Qt::NoPen));
         p.setBrush(background);
-        const int radius = row_.compact ? kCompactRowRadius : kLargeRowRadius;
-        const double inset = chosen ? kChosenRing / 2 : 0;
+        const double inset = outlined ? kHoverOutline / 2 : 0;
         p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+        const QColor text = palette.color(chosen ? QPalette::HighlightedText : QPalette::WindowText);
 
         const int w = width(), h = height();
         const QIcon icon = ApplicationIcons::icon(entry_.windowNumber, entry_.identity, WindowIcon{entry_.iconName},
                                                   row_.compact ? kCompactIcon : kLargestIcon);
-        p.setPen(palette.color(QPalette::WindowText));
+        p.setPen(text);
         if (row_.compact) {
             const int i = std::min(h - 6, kCompactIcon);
             icon.paint(&p, QRect(6, (h - i) / 2, i, i));
@@ -108,7 +112,7 @@ protected:
         font.setPixelSize(12);
         font.setWeight(QFont::Normal);
         p.setFont(font);
-        p.setPen(withAlpha(palette.color(QPalette::WindowText), 0.6));
+        p.setPen(withAlpha(text, 0.6));
         const QRect titleLabel(8, h / 2 + 28, w - 16, 16);
         p.drawText(
             titleLabel, Qt::AlignCenter,
