@@ -3,8 +3,9 @@
 // third. By default they are of ordinary size and the third declares a large minimum size;
 // with "--demo" they are small windows without a minimum, cascaded so that all three fit on
 // the demo desktop that scripts/run starts. Quits on SIGTERM/SIGINT or when every window is
-// closed. Its X11 class (WM_CLASS) is the application identifier below.
+// closed; answers SIGUSR1 with "repainted <n>" once every window is painted as it is now. Its X11 class (WM_CLASS) is the application identifier below.
 #include "FixtureWindow.h"
+#include "RepaintAnswer.h"
 #include "SignalQuitter.h"
 
 #include <QApplication>
@@ -57,12 +58,14 @@ bool hasArgument(int argc, char** argv, const char* wanted) {
 
 int main(int argc, char** argv) {
     fixture::SignalQuitter::blockSignals();
+    fixture::RepaintAnswer::blockSignal();
     // The X11 instance name (first half of WM_CLASS); the class half is the application name.
     qputenv("RESOURCE_NAME", kName);
     QApplication::setApplicationName(QString::fromLatin1(kIdentifier));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     fixture::SignalQuitter quitter;
+    fixture::RepaintAnswer repaintAnswer;
 
     const WindowSet& set = hasArgument(argc, argv, kDemoFlag) ? kDemo : kOrdinary;
     std::array<std::unique_ptr<fixture::FixtureWindow>, 3> windows;

@@ -4,7 +4,8 @@
 # with what is built already: scripts/run starts its demo desktop, runs the whole fixture
 # verification there and must end with exit status 0 and "Fixture verification: passed"; the
 # report holds a miniature and every window back at exactly the frame it had before; the three
-# screenshots are there, and the arranged one differs from the one before.
+# screenshots are there, the arranged one differs from the one before, and the one after shows
+# every window as the one before did: back, and painted again by its client.
 set -uo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -45,4 +46,14 @@ for shot in 1-before 2-arranged 3-after; do
 done
 differing() { compare -metric AE "$out/$1.png" "$out/$2.png" null: 2>&1 | cut -d' ' -f1; }
 [ "$(differing 1-before 2-arranged)" != 0 ] || fail "the arranged screenshot shows the desktop as it was"
+# The title bars left out (which window is active may differ): the demo's frames are 218 x 115
+# from (24, 16) in steps of (96, 24), under a title bar of 20 pixels (docs/verification.md).
+titles_out() {
+  local draw="" i
+  for i in 0 1 2; do draw+="rectangle $((24 + 96 * i)),$((16 + 24 * i)) $((24 + 96 * i + 217)),$((16 + 24 * i + 20)) "; done
+  convert "$out/$1.png" -fill black -draw "$draw" "$out/$1-untitled.png"
+}
+titles_out 1-before && titles_out 3-after
+stale=$(compare -metric AE "$out/1-before-untitled.png" "$out/3-after-untitled.png" null: 2>&1 | cut -d' ' -f1)
+[ "$stale" = 0 ] || fail "the after screenshot differs from the one before in $stale pixels: a window not painted again"
 echo "PASS"
