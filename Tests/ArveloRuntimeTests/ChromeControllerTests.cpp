@@ -360,6 +360,24 @@ TEST_F(Chrome, AZoomBarShowsWhileATileIsFocused) {
     EXPECT_TRUE(panelsOf(ChromePanelKind::zoomBar).empty());
 }
 
+TEST_F(Chrome, TheZoomBarKeepsOffTheTitleBarOfAMaximisedWindow) {
+    arrangeTabs();
+    // The window manager draws a 29-point title bar over the window it maximises.
+    const Rect visible = coordinator->model().displays->front().frame;
+    desktop.window(c).state().titleBarHeight = 29;
+    desktop.window(c).maximize(visible);
+    wait(3.0);
+    const auto zoom = panelsOf(ChromePanelKind::zoomBar);
+    ASSERT_EQ(zoom.size(), 1u) << "the maximise zoomed onto the window's tile";
+    const auto record = coordinator->record(key(c));
+    ASSERT_TRUE(record);
+    const Rect title(record->frame.x, record->frame.y, record->frame.width, 29);
+    EXPECT_FALSE(zoom.front()->frame().intersects(title))
+        << "the bar at y " << zoom.front()->frame().y << " covers the title bar down to " << title.maxY();
+    EXPECT_DOUBLE_EQ(zoom.front()->frame().y, title.maxY() + 4);
+    EXPECT_DOUBLE_EQ(zoom.front()->frame().midX(), visible.midX());
+}
+
 TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
     arrangeTabs();
     const DisplayInfo display = coordinator->model().displays->front();

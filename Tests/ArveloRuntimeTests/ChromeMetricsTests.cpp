@@ -112,9 +112,29 @@ TEST(ChromeMetrics, ABarFollowsItsWindowOnlyWhenItIsOffItsTileByMoreThanTwoPoint
     }
 }
 
-TEST(ChromeMetrics, TheZoomBarHangsCentredBelowTheTopOfTheVisibleFrame) {
+TEST(ChromeMetrics, TheZoomBarHangsCentredBelowTheTopOfTheVisibleFrameAndBelowTitleBarsThere) {
     EXPECT_EQ(zoomBarRect(120.3, Rect(0, 24, 1440, 876)), Rect(720 - 80.5, 28, 161, 32));
     EXPECT_EQ(zoomBarRect(100, Rect(1440, 0, 1920, 1080)), Rect(1440 + 960 - 70, 4, 140, 32));
+    const Rect visible(0, 24, 1440, 876);
+    struct Case {
+        const char* what;
+        std::vector<Rect> titleBars;
+        double y;
+    };
+    const Case cases[] = {
+        {"no window", {}, 28},
+        {"a maximised window's 29-point title bar", {Rect(0, 24, 1440, 29)}, 24 + 29 + 4},
+        {"a title bar under the bar's middle only", {Rect(700, 24, 40, 20)}, 24 + 20 + 4},
+        {"two title bars side by side: below the lower", {Rect(0, 24, 720, 23), Rect(720, 24, 720, 37)}, 24 + 37 + 4},
+        {"a title bar left of the bar", {Rect(0, 24, 600, 29)}, 28},
+        {"a title bar lower down the screen", {Rect(0, 300, 1440, 29)}, 28},
+        {"a window without a title bar", {Rect(0, 24, 1440, 0)}, 28},
+    };
+    for (const Case& c : cases) {
+        const Rect bar = zoomBarRect(120.3, visible, c.titleBars);
+        EXPECT_EQ(bar, Rect(720 - 80.5, c.y, 161, 32)) << c.what;
+        for (const Rect& title : c.titleBars) EXPECT_FALSE(bar.intersects(title)) << c.what;
+    }
 }
 
 TEST(ChromeMetrics, SeamFractionsAreThePointerAlongTheParentUnclamped) {

@@ -119,7 +119,7 @@ void ChromeController::finish(const std::shared_ptr<ChromePanel>& panel) {
 }
 
 void ChromeController::show(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene) {
-    if (scene.zoomed) addZoomBar(display);
+    if (scene.zoomed) addZoomBar(result, display, scene);
     for (const auto& tile : result.tiles) {
         if (!tile.miniature || tile.windows.empty()) continue;
         const auto record = scene.records.find(tile.selected);
@@ -131,9 +131,29 @@ void ChromeController::show(const LayoutResult& result, const DisplayInfo& displ
     for (const auto& seam : result.seams) addSeamHandle(seam, display);
 }
 
-void ChromeController::addZoomBar(const DisplayInfo& display) {
+std::vector<Rect> ChromeController::titleBarsUnder(const Rect& bar, const LayoutResult& result,
+                                                   const ChromeScene& scene) const {
+    std::vector<Rect> titleBars;
+    if (!services_.windowList) return titleBars;
+    for (const Tile& tile : result.tiles) {
+        if (tile.miniature || tile.windows.empty()) continue;
+        const auto record = scene.records.find(tile.selected);
+        if (!record || record->parked || !record->onScreen || !record->frame.intersects(bar)) continue;
+        // The window manager's title bar (its frame's top extent); a window whose strip is not
+        // known keeps the bar where it is.
+        const platform::WindowLookup found = services_.windowList->lookUp(record->windowNumber);
+        if (!found.info || !found.info->titleStrip || *found.info->titleStrip <= 0) continue;
+        const Rect& frame = record->frame;
+        titleBars.emplace_back(frame.x, frame.y, frame.width, *found.info->titleStrip);
+    }
+    return titleBars;
+}
+
+void ChromeController::addZoomBar(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene) {
     const double fitting = host_.zoomButtonWidth ? host_.zoomButtonWidth() : kEstimatedZoomButtonWidth;
-    auto panel = makePanel(ChromePanelKind::zoomBar, display, chrome::zoomBarRect(fitting, display.frame));
+    const Rect top = chrome::zoomBarRect(fitting, display.frame);
+    auto panel = makePanel(ChromePanelKind::zoomBar, display,
+                           chrome::zoomBarRect(fitting, display.frame, titleBarsUnder(top, result, scene)));
     std::weak_ptr<ChromeIntents> weak = intents_;
     panel->zoomBar = ZoomBarContent{[weak] {
         if (auto c = weak.lock()) c->showEverything();

@@ -123,7 +123,11 @@ private:
     std::shared_ptr<ChromePanel> makePanel(ChromePanelKind kind, const DisplayInfo& display, const Rect& frame);
     // Fills, shows (when presenting) and keeps a panel of `panels`.
     void finish(const std::shared_ptr<ChromePanel>& panel);
-    void addZoomBar(const DisplayInfo& display);
+    // The zoom bar, kept off the title bars of the windows it would otherwise lie over.
+    void addZoomBar(const LayoutResult& result, const DisplayInfo& display, const ChromeScene& scene);
+    // The title bars of the display's shown windows that lie under `bar` (a window list query
+    // per window whose frame reaches it).
+    std::vector<Rect> titleBarsUnder(const Rect& bar, const LayoutResult& result, const ChromeScene& scene) const;
     void addMiniature(const Tile& tile, const WindowRecord& record, const DisplayInfo& display,
                       const ChromeScene& scene);
     void addTabBar(const Tile& tile, const DisplayInfo& display, const ChromeScene& scene);

@@ -53,9 +53,15 @@ Rect closeGlyphRect(double tabWidth, double tabHeight) {
 
 double glyphTrailingInset(double tabHeight) { return 2 * glyphSide(tabHeight) + 10; }
 
-Rect zoomBarRect(double fittingWidth, const Rect& visibleFrame) {
+Rect zoomBarRect(double fittingWidth, const Rect& visibleFrame, const std::vector<Rect>& titleBars) {
     const double w = std::ceil(fittingWidth) + kZoomBarPadding;
-    return Rect(visibleFrame.midX() - w / 2, visibleFrame.y + kZoomBarDrop, w, kZoomBarHeight);
+    Rect bar(visibleFrame.midX() - w / 2, visibleFrame.y + kZoomBarDrop, w, kZoomBarHeight);
+    double below = bar.y;
+    for (const Rect& title : titleBars)
+        if (title.width > 0 && title.height > 0 && title.intersects(bar))
+            below = std::max(below, title.maxY() + kZoomBarDrop);
+    bar.y = below;
+    return bar;
 }
 
 double seamFraction(const Seam& seam, double primaryHeight, Point pointer) {

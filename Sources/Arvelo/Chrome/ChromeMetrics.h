@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ArveloCore/Geometry.h"
 #include "ArveloCore/Seam.h"
@@ -61,8 +62,11 @@ double glyphTrailingInset(double tabHeight);
 inline constexpr double kZoomBarHeight = 32;
 inline constexpr double kZoomBarPadding = 40;
 inline constexpr double kZoomBarDrop = 4;
-// Centred, 4 points below the top of the visible frame; `fittingWidth` is the button's.
-Rect zoomBarRect(double fittingWidth, const Rect& visibleFrame);
+// Centred, 4 points below the top of the visible frame; `fittingWidth` is the button's. Where
+// that would lie over one of `titleBars` (the title bars of the windows shown at the top of the
+// display, such as a maximised window's), the bar hangs 4 points below the lowest of those
+// instead, so the window's own title stays readable.
+Rect zoomBarRect(double fittingWidth, const Rect& visibleFrame, const std::vector<Rect>& titleBars = {});
 
 // ---- Seam handle: the pointer (bottom-left space) as a fraction of the split's extent, not
 // clamped; a zero-length extent counts as 1 point.
