@@ -5,6 +5,7 @@
 #include "CoordinatorScene.h"
 
 #include "Arvelo/Commands/ArrangerHotKeys.h"
+#include "Arvelo/Commands/ShortcutHints.h"
 
 #include <algorithm>
 
@@ -84,6 +85,43 @@ TEST_F(ArrangerHotKeysScene, AKeyTakenByAnotherApplicationSetsTheStatusAndTheRes
     desktop.movePointer({300, 300});
     EXPECT_TRUE(press(125));
     EXPECT_TRUE(state(left).focus);
+}
+
+// The hints on screen offer only keys that work: what the window managers' stock bindings hold
+// (docs/hotkeys.md) is either replaced by another key for the same command or said to be held.
+TEST_F(ArrangerHotKeysScene, TheHintsOfferOnlyKeysThatWork) {
+    constexpr std::uint32_t kSpace = 49, kDown = 125, kUp = 126;
+    const struct {
+        const char* manager;
+        std::vector<std::uint32_t> held;
+        std::vector<std::string> offered, notOffered, saidHeld;
+    } cases[] = {
+        {"fluxbox", {}, {"Ctrl+Alt+Down focus", "Ctrl+Alt+Up step out", "Ctrl+Alt+Space  show everything"}, {}, {}},
+        {"openbox, xfwm4",
+         {kUp, kDown},
+         {"Ctrl+Alt+Return focus", "Ctrl+Alt+[ back", "Ctrl+Alt+] forward", "Ctrl+Alt+Space  show everything"},
+         {"Ctrl+Alt+Down focus", "Ctrl+Alt+Up step out"},
+         {"step out: Ctrl+Alt+Up is held by another program"}},
+        {"icewm",
+         {kSpace, kDown},
+         {"Ctrl+Alt+Return focus", "Ctrl+Alt+Up step out"},
+         {"Ctrl+Alt+Space  show everything", "(Ctrl+Alt+Space)"},
+         {"show everything: Ctrl+Alt+Space is held by another program"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manager);
+        hotKeys->uninstall();
+        desktop.hotKeys().vacateAll();
+        for (const std::uint32_t key : c.held) desktop.hotKeys().occupy(key, kCtrlAlt);
+        hotKeys->installShortcuts();
+        const HeldShortcuts& held = coordinator->model().heldShortcuts.get();
+        EXPECT_EQ(held.size(), c.held.size());
+        const std::string shown =
+            overviewKeysHint(held) + " | " + showEverythingKeyHint(held) + " | " + zoomBarToolTip(held);
+        for (const std::string& text : c.offered) EXPECT_NE(shown.find(text), std::string::npos) << shown;
+        for (const std::string& text : c.notOffered) EXPECT_EQ(shown.find(text), std::string::npos) << shown;
+        for (const std::string& text : c.saidHeld) EXPECT_NE(shown.find(text), std::string::npos) << shown;
+    }
 }
 
 TEST_F(ArrangerHotKeysScene, TheWindowMapKeyFollowsItsSwitch) {

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,45 @@ TEST(StatusMenu, WithoutSavedLayoutsTheRecallSubmenuSaysSoAndEverySlotCanBeSaved
         EXPECT_EQ(item.tag, slot);
         EXPECT_EQ(item.action, "saveLayout:");
     }
+}
+
+TEST(StatusMenu, AKeyAnotherProgramHoldsIsNotOfferedAndItsItemSaysWhoHoldsIt) {
+    // icewm's stock bindings hold Ctrl+Alt+1 and Ctrl+Alt+Shift+2 (and Ctrl+Alt+W here).
+    StatusMenuState state;
+    state.saved = {{1, "Layout 1", false, std::nullopt}, {2, "Layout 2", false, std::nullopt}};
+    state.heldShortcuts = {{"Ctrl+Alt+1", "Ctrl+Alt+1 is held by icewm's default key bindings"},
+                           {"Ctrl+Alt+Shift+2", "Ctrl+Alt+Shift+2 is held by icewm's default key bindings"},
+                           {"Ctrl+Alt+W", "Ctrl+Alt+W is held by another program"}};
+    const Menu menu = buildStatusMenu(state, {});
+    std::vector<const MenuItem*> all;
+    for (const MenuItem& item : menu) {
+        all.push_back(&item);
+        for (const MenuItem& inner : item.submenu) all.push_back(&inner);
+    }
+    for (const MenuItem* item : all) EXPECT_FALSE(state.heldShortcuts.contains(item->shortcutText())) << item->title;
+    const struct {
+        const char* parent;
+        std::size_t row;
+        std::string shortcut;
+        std::string toolTipMentions;
+    } rows[] = {
+        {"Saved Layouts", 0, "", "Ctrl+Alt+1 is held by icewm's default key bindings."},
+        {"Saved Layouts", 1, "Ctrl+Alt+2", ""},
+        {"Save Current Layout", 0, "Ctrl+Alt+Shift+1", ""},
+        {"Save Current Layout", 1, "", "Ctrl+Alt+Shift+2 is held by icewm's default key bindings."},
+    };
+    for (const auto& r : rows) {
+        const MenuItem& item = find(menu, r.parent)->submenu.at(r.row);
+        EXPECT_EQ(item.shortcutText(), r.shortcut) << r.parent << " " << r.row;
+        EXPECT_NE(item.toolTip.find(r.toolTipMentions), std::string::npos) << item.toolTip;
+        if (r.toolTipMentions.empty()) {
+            EXPECT_EQ(item.toolTip, "");
+        }
+    }
+    const MenuItem* map = find(menu, "Window Map");
+    EXPECT_EQ(map->shortcutText(), "");
+    EXPECT_EQ(map->toolTip.find("Press Ctrl+Alt+W"), std::string::npos) << map->toolTip;
+    EXPECT_NE(map->toolTip.find("Ctrl+Alt+W is held by another program."), std::string::npos) << map->toolTip;
 }
 
 TEST(StatusMenu, NoMenuIsMoreThanTwoLevelsDeep) {

@@ -156,8 +156,9 @@ void ChromeController::addZoomBar(const LayoutResult& result, const DisplayInfo&
                            chrome::zoomBarRect(fitting, display.frame, titleBarsUnder(top, result, scene)));
     std::weak_ptr<ChromeIntents> weak = intents_;
     panel->zoomBar = ZoomBarContent{[weak] {
-        if (auto c = weak.lock()) c->showEverything();
-    }};
+                                        if (auto c = weak.lock()) c->showEverything();
+                                    },
+                                    scene.zoomBarToolTip};
     finish(panel);
 }
 

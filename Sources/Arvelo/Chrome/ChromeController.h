@@ -40,6 +40,8 @@ struct ChromeScene {
     bool zoomed = false;
     // Miniature tiles report their input to the trace (fixture runs).
     bool traceInput = false;
+    // The zoom bar's tool tip: where to go back to every window, with the key while it works.
+    std::string zoomBarToolTip;
 };
 
 class ChromeController final : public DropPreview, public ChromePanelsView {

@@ -76,6 +76,7 @@ struct MiniatureContent {
 
 struct ZoomBarContent {
     std::function<void()> action;  // "Show All Windows"
+    std::string toolTip;           // "Back to all your windows (Ctrl+Alt+Space)"
 };
 
 // What a panel shows (its kind, tile and content) is plain data the controller fills and the

@@ -3,6 +3,7 @@
 #include "Arvelo/Commands/ArrangerHotKeys.h"
 
 #include "Arvelo/Commands/CommandHost.h"
+#include "Platform/KeyNotation.h"
 
 namespace arvelo {
 
@@ -27,15 +28,21 @@ void ArrangerHotKeys::installShortcuts() {
         }
     }
     updateWindowMapShortcut();
+    arranger_->setHeldShortcuts(held_);
 }
 
 std::optional<std::string> ArrangerHotKeys::registerKey(const ArrangerHotKey& key, platform::HotKeyRef& ref) {
     const platform::StatusCode status =
         services_.hotKeys->registerHotKey(key.keyCode, key.modifiers, {kArrangerHotKeySignature, key.id}, ref);
-    if (status == platform::kNoErr) return std::nullopt;
+    const std::string name = platform::hotKeyName(key.keyCode, key.modifiers);
+    if (status == platform::kNoErr) {
+        held_.erase(name);
+        return std::nullopt;
+    }
     std::string refusal = services_.hotKeys->refusalText(key.keyCode, key.modifiers, status);
     // A key another program holds is a fact of this desktop, not a fault: one info line.
     logger_.info(refusal);
+    held_[name] = refusal;
     return refusal;
 }
 
@@ -53,12 +60,16 @@ void ArrangerHotKeys::updateWindowMapShortcut() {
         services_.hotKeys->unregisterHotKey(*mapShortcut_);
         mapShortcut_.reset();
     }
+    // A map key switched off is no longer one this program asks for.
+    if (!enabled) held_.erase(platform::hotKeyName(kWindowMapHotKey.keyCode, kWindowMapHotKey.modifiers));
+    arranger_->setHeldShortcuts(held_);
 }
 
 void ArrangerHotKeys::uninstall() {
     if (!services_.hotKeys) return;
     for (const platform::HotKeyRef ref : shortcuts_) services_.hotKeys->unregisterHotKey(ref);
     shortcuts_.clear();
+    held_.clear();
     if (mapShortcut_) services_.hotKeys->unregisterHotKey(*mapShortcut_);
     mapShortcut_.reset();
     if (handler_ != 0) services_.hotKeys->removeHandler(handler_);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // ArrangerHotKeys.h: the arranger's global hot keys at run time: registers the fixed table
-// under the 'ARVL' signature, keeps the window-map key in line with its user default, takes
+// under the 'ARVL' signature (telling the arranger which keys another program holds), keeps the window-map key in line with its user default, takes
 // presses of its own signature (declining the kit's) and runs each id's command on the
 // arranger after selecting the display under the pointer.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ private:
     // Registered references: the table's keys in registration order, and the window-map key.
     std::vector<platform::HotKeyRef> shortcuts_;
     std::optional<platform::HotKeyRef> mapShortcut_;
+    // The keys that could not be had, by name, each with the sentence saying who holds it.
+    std::map<std::string, std::string> held_;
     platform::HotKeyHandlerRef handler_ = 0;
 };
 

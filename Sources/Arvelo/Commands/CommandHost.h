@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // CommandHost.h: what the arranger's global hot keys and URL commands see of the arranger:
 // its published model (the selections), the display under the pointer and its layout, the
-// status line for a key that cannot be had, and the commands they run. The coordinator
+// status line and the list of keys that cannot be had, and the commands they run. The coordinator
 // answers it.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,8 @@ public:
 
     // ---- Commands
     virtual void setStatus(std::string text, StatusSeverity severity) = 0;
+    // The arranger's keys that could not be had, each with the sentence saying who holds it.
+    virtual void setHeldShortcuts(std::map<std::string, std::string> held) = 0;
     virtual void selectDisplay(const std::string& displayID) = 0;
     virtual void arrange() = 0;
     virtual void restore() = 0;

@@ -224,6 +224,9 @@ public:
         if (statusSeverity.get() != severity) statusSeverity = severity;
         status = std::move(text);
     }
+    void setHeldShortcuts(std::map<std::string, std::string> held) override {
+        if (heldShortcuts.get() != held) heldShortcuts = std::move(held);
+    }
     std::optional<DisplayInfo> displayUnderPointer() const override;
 
     // ---- Arranging (CoordinatorArrange.cpp)

@@ -5,6 +5,7 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
+#include "Arvelo/Commands/ShortcutHints.h"
 #include "Arvelo/Input/DropHandling.h"
 
 namespace arvelo {
@@ -13,7 +14,7 @@ void Coordinator::showChrome(const DisplayInfo& display) {
     const auto state = states->find(display.id);
     if (!managing.get() || state == states->end() || state->second.root.allWindows().empty()) return;
     const ChromeScene scene{access_->records(), previewImages.get(), state->second.focus || state->second.camera,
-                            access_->includeFixture()};
+                            access_->includeFixture(), zoomBarToolTip(heldShortcuts.get())};
     chrome_->show(layout(display.id), display, scene);
 }
 

@@ -30,6 +30,7 @@ Menu Application::menuNeedsUpdate() {
         state.showEverything = std::any_of(states.begin(), states.end(), [](const auto& entry) {
             return entry.second.focus.has_value() || entry.second.camera.has_value();
         });
+        state.heldShortcuts = arranger->model().heldShortcuts.get();
     }
     state.windowMapEnabled = services_.defaults->boolean(kWindowMapEnabledKey).value_or(false);
     state.openAtLogin = loginItem_.status() == platform::LoginItem::Status::enabled;

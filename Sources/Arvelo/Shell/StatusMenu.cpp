@@ -26,6 +26,16 @@ MenuItem actionItem(std::string title, std::string action, std::function<void()>
     return item;
 }
 
+// An item whose key another program holds shows no shortcut: its tool tip says who holds it.
+void dropHeldKeys(MenuItem& item, const std::map<std::string, std::string>& held) {
+    for (MenuItem& child : item.submenu) dropHeldKeys(child, held);
+    const auto holder = held.find(item.shortcutText());
+    if (holder == held.end()) return;
+    item.keyEquivalent.clear();
+    item.keyEquivalentModifierMask = 0;
+    item.toolTip = (item.toolTip.empty() ? "" : item.toolTip + " ") + holder->second + ".";
+}
+
 // Binds a slot action to its tag so the item runs it without looking at itself.
 std::function<void()> withTag(const std::function<void(int)>& run, int tag) {
     if (!run) return {};
@@ -127,6 +137,8 @@ Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& acti
     windowMap.checkable = true;
     windowMap.on = state.windowMapEnabled;
     windowMap.toolTip = "Press Ctrl+Alt+W for a map of every window, including tabs and minimized ones.";
+    if (state.heldShortcuts.contains(windowMap.shortcutText()))
+        windowMap.toolTip = "A map of every window, including tabs and minimized ones.";
     menu.push_back(std::move(windowMap));
 
     if (state.showEverything) menu.push_back(actionItem("Show Everything", "overview", actions.overview));
@@ -139,6 +151,7 @@ Menu buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& acti
     login.on = state.openAtLogin;
     menu.push_back(std::move(login));
     menu.push_back(actionItem("Quit Vomira", "quit", actions.quit));
+    for (MenuItem& item : menu) dropHeldKeys(item, state.heldShortcuts);
     return menu;
 }
 

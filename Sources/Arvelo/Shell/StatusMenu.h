@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ struct StatusMenuState {
     bool showEverything = false;          // some display has a focused node or a camera
     bool windowMapEnabled = false;
     bool openAtLogin = false;
+    // The arranger's keys another program holds (by name, with the sentence saying who): the
+    // items they would run show no shortcut, and say why in their tool tip.
+    std::map<std::string, std::string> heldShortcuts;
 };
 
 // Where the menu's items lead. populateKit, when set, appends the kit's own items.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // ArrangementModel.h: the arrangement as the coordinator publishes it: the windows, displays
 // and per-display states, the selections, the status line, the user's switches, the saved
-// layouts, the window pictures and what an earlier run left behind. Every write of a field
+// layouts, the window pictures, what an earlier run left behind and the arranger's keys that
+// another program holds. Every write of a field
 // tells `onChange`; views read the fields and observe the notifier. Only the coordinator
 // writes them (it is the coordinator's private base): everyone else holds the model as const.
 #pragma once
@@ -54,6 +55,9 @@ struct ArrangementModel {
     platform::Published<bool> recoveryAvailable{onChange, false};
     platform::Published<bool> resumeAvailable{onChange, false};
     platform::Published<bool> autoTile{onChange, true};
+    // The arranger's keys that another program (often the window manager) holds, by the key as
+    // the desktop writes it ("Ctrl+Alt+Up"), each with the sentence saying who holds it.
+    platform::Published<std::map<std::string, std::string>> heldShortcuts{onChange, {}};
 };
 
 }  // namespace arvelo

@@ -16,6 +16,8 @@ class SimHotKeys : public HotKeys {
 public:
     // Another application holds the combination: registering it fails with kEventHotKeyExistsErr.
     void occupy(std::uint32_t keyCode, std::uint32_t modifiers);
+    // Every other application lets its combinations go.
+    void vacateAll() { occupied_.clear(); }
     // The user presses the combination. True when it reached this program (it was registered);
     // false when it went to the frontmost application instead.
     bool press(std::uint32_t keyCode, std::uint32_t modifiers);

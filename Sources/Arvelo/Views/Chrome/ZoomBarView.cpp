@@ -42,7 +42,7 @@ double ZoomBarView::fittingWidth() { return kSymbolSide + QFontMetricsF(buttonFo
 ZoomBarView::ZoomBarView(QWidget* parent, ZoomBarContent content, ChromeStyle style)
     : QWidget(parent), content_(std::move(content)), style_(std::move(style)) {
     setAttribute(Qt::WA_Hover);
-    setToolTip(QString::fromStdString(zoomBarToolTip()));
+    setToolTip(QString::fromStdString(content_.toolTip.empty() ? zoomBarToolTip() : content_.toolTip));
     setCursor(Qt::PointingHandCursor);
 }
 

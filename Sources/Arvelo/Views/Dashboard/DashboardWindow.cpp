@@ -445,13 +445,13 @@ QWidget* DashboardWindow::makeStatusLine() {
     status_->setMaximumHeight(2 * status_->fontMetrics().lineSpacing());
     status_->setTextFormat(Qt::PlainText);
     row->addWidget(status_, 1);
-    auto* hint = canvasLabel(QString::fromStdString(showEverythingKeyHint()), 0.85, QFont::Normal, true);
-    hint->setObjectName("showEverythingKeyHint");
-    hint->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
+    keyHint_ = canvasLabel(QString::fromStdString(showEverythingKeyHint()), 0.85, QFont::Normal, true);
+    keyHint_->setObjectName("showEverythingKeyHint");
+    keyHint_->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(hint->font().pointSizeF());
-    hint->setFont(mono);
-    row->addWidget(hint);
+    mono.setPointSizeF(keyHint_->font().pointSizeF());
+    keyHint_->setFont(mono);
+    row->addWidget(keyHint_);
     return box;
 }
 
@@ -663,6 +663,8 @@ void DashboardWindow::refreshSettings(const DashboardHost& c) {
 }
 
 void DashboardWindow::refreshStatus(const DashboardHost& c) {
+    const QString keys = QString::fromStdString(showEverythingKeyHint(c.model().heldShortcuts.get()));
+    if (keyHint_->text() != keys) keyHint_->setText(keys);
     const ShownStatus status{c.model().status.get(),
                              statusDot(c.model().trusted.get(), c.model().statusSeverity.get())};
     if (status == shownStatus_) return;

@@ -149,6 +149,8 @@ private:
     // Status line.
     QLabel* dot_ = nullptr;
     QLabel* status_ = nullptr;
+    // "Ctrl+Alt+Space  show everything", or who holds that key.
+    QLabel* keyHint_ = nullptr;
 };
 
 }  // namespace arvelo::views

@@ -69,10 +69,10 @@ OverviewWindow::OverviewWindow(std::shared_ptr<DashboardHost> arranger) : arrang
     root->addWidget(canvas_, 1);
 
     auto* footer = new QHBoxLayout;
-    QLabel* keys = canvasLabel(QString::fromStdString(overviewKeysHint()), 0.85, QFont::Normal, true);
-    keys->setObjectName("overviewKeysHint");
-    keys->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
-    footer->addWidget(keys);
+    keysHint_ = canvasLabel(QString::fromStdString(overviewKeysHint(arranger->model().heldShortcuts.get())), 0.85, QFont::Normal, true);
+    keysHint_->setObjectName("overviewKeysHint");
+    keysHint_->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
+    footer->addWidget(keysHint_);
     footer->addStretch(1);
     auto* restore = new QPushButton(QStringLiteral("Free All Windows"));
     connect(restore, &QPushButton::clicked, this, [this] {
@@ -127,6 +127,8 @@ void OverviewWindow::modelChanged() {
     auto arranger = arranger_.lock();
     // A hidden overview catches up when it is shown again.
     if (!arranger || !isVisible()) return;
+    const QString keys = QString::fromStdString(overviewKeysHint(arranger->model().heldShortcuts.get()));
+    if (keysHint_->text() != keys) keysHint_->setText(keys);
     std::vector<std::pair<std::string, std::string>> displays;
     for (const DisplayInfo& display : arranger->model().displays.get()) displays.emplace_back(display.id, display.name);
     if (displays == shownDisplays_ && arranger->model().selectedDisplay.get() == shownSelection_) return;

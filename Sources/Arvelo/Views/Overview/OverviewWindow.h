@@ -18,6 +18,7 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QLabel;
 
 namespace arvelo::views {
 
@@ -52,6 +53,8 @@ private:
     std::weak_ptr<HostedWindow> hosted_;
     platform::ChangeNotifier::Subscription subscription_ = 0;
     SpatialCanvasWidget* canvas_ = nullptr;
+    // The footer's keys, without those another program holds.
+    QLabel* keysHint_ = nullptr;
     QHBoxLayout* switcherRow_ = nullptr;
     QButtonGroup* switcher_ = nullptr;
     std::vector<std::pair<std::string, std::string>> shownDisplays_;
