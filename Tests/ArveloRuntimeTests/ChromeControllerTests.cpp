@@ -6,6 +6,7 @@
 // proxy input trace and panels that are models only when panels are not presented.
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Input/DropHandling.h"
+#include "Arvelo/Overview/OverviewCards.h"
 
 #include "TickScene.h"
 
@@ -376,6 +377,31 @@ TEST_F(Chrome, TheZoomBarKeepsOffTheTitleBarOfAMaximisedWindow) {
         << "the bar at y " << zoom.front()->frame().y << " covers the title bar down to " << title.maxY();
     EXPECT_DOUBLE_EQ(zoom.front()->frame().y, title.maxY() + 4);
     EXPECT_DOUBLE_EQ(zoom.front()->frame().midX(), visible.midX());
+}
+
+TEST_F(Chrome, ATabReadsTheSameInItsTabBarAndOnItsCard) {
+    arrangeTabs();
+    coordinator->selectDisplay("1");
+    const auto tabsOfBarAndCard = [&] {
+        std::vector<std::string> bar, card;
+        for (const TabItem& tab : panelsOf(ChromePanelKind::tabBar).front()->tabBar->tabs) bar.push_back(tab.title);
+        for (const OverviewCard& c : OverviewCards::content(*coordinator, {960, 560}).cards)
+            if (c.grouped) card = c.tabNames;
+        return std::pair{bar, card};
+    };
+    struct Case {
+        const char* what;
+        std::string title;
+    };
+    for (const Case& c : {Case{"a titled window", "xterm one"}, Case{"a window without a title", ""}}) {
+        desktop.window(b).setTitle(c.title);
+        wait(1.0);
+        coordinator->apply();
+        const auto [bar, card] = tabsOfBarAndCard();
+        ASSERT_EQ(bar.size(), 2u) << c.what;
+        EXPECT_EQ(card, bar) << c.what;
+        EXPECT_EQ(bar[1], c.title.empty() ? "Editor" : c.title) << c.what;
+    }
 }
 
 TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {

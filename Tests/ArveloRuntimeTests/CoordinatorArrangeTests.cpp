@@ -82,7 +82,7 @@ TEST(CoordinatorArrangeTable, ThreeAndTwelveWindowsOnLandscapeAndPortraitDisplay
         for (const auto& frame : frames) EXPECT_TRUE(visible.contains(frame)) << toString(frame);
         EXPECT_EQ(coordinator->model().status.get(),
                   std::to_string(c.windows) +
-                      " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
+                      " docked windows. Drag a title bar to an edge to dock, or float a window from the dashboard.");
     }
 }
 
@@ -162,7 +162,7 @@ TEST_F(CoordinatorArrange, EachDisplayParksWhatItHidesBesideItselfAwayFromTheOth
     EXPECT_EQ(a.frame(), Rect(8, 8 + 36, 1424, 884 - 36));
     EXPECT_EQ(c.frame(), Rect(1448, 8 + 36, 1424, 884 - 36));
     EXPECT_EQ(coordinator->model().status.get(),
-              "4 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
+              "4 docked windows. Drag a title bar to an edge to dock, or float a window from the dashboard.");
 }
 
 TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheVisibleFramesEdge) {
@@ -271,7 +271,7 @@ TEST_F(CoordinatorArrange, AWindowHeldWhereItWasIsLeftOutOfThePlacedCount) {
     windows[1].heldByManager();
     start();
     EXPECT_EQ(coordinator->model().status.get(),
-              "2 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
+              "2 docked windows. Drag a title bar to an edge to dock, or float a window from the dashboard.");
     EXPECT_TRUE(logMentions("Applied 2 windows; refused: 0"));
 }
 

@@ -94,8 +94,8 @@ TEST(DashboardRules, RestoreIsEnabledExactlyForSlotsWithASavedLayout) {
     for (int slot = 1; slot <= kSavedLayoutSlots; ++slot)
         if (slotRestorable(saved, slot)) restorable.push_back(slot);
     EXPECT_EQ(restorable, std::vector<int>{3});
-    EXPECT_STREQ(previewsButtonLabel(true), "Refresh window previews");
-    EXPECT_STREQ(previewsButtonLabel(false), "Check window previews again");
+    EXPECT_STREQ(previewsButtonLabel(true), "Refresh window pictures");
+    EXPECT_STREQ(previewsButtonLabel(false), "Check window pictures again");
 }
 
 class DashboardOperations : public CoordinatorScene {

@@ -119,7 +119,11 @@ TEST_F(OverviewCardsScene, TabGroupsUnknownWindowsAndUnusualTitles) {
         std::find_if(content.cards.begin(), content.cards.end(), [](const OverviewCard& card) { return card.grouped; });
     ASSERT_NE(group, content.cards.end());
     EXPECT_EQ(group->tile.windows.size(), 3u);
-    EXPECT_EQ(group->tabNames, (std::vector<std::string>{"Editor", "Editor", "Window"}));
+    // A tab reads its window's title, as in its tab bar; a key without a record reads "Window".
+    ASSERT_EQ(group->tabNames.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(group->tabNames[i], coordinator->record(group->tile.windows[i])->title) << i;
+    EXPECT_EQ(group->tabNames[2], "Window");
     EXPECT_TRUE(group->hasRecord);
     EXPECT_EQ(group->accessibleLabel(), "Editor " + group->title);
 }

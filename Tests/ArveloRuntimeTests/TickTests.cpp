@@ -44,7 +44,7 @@ TEST_F(Tick, ANewWindowIsDockedRightOfALandscapeTileOrBelowAPortraitOne) {
     EXPECT_EQ(left.allWindows(), keys({a, c}));
     EXPECT_EQ(c.frame(), Rect(8, 454, 708, 438));
     EXPECT_EQ(coordinator->model().status.get(),
-              "3 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
+              "3 docked windows. Drag a title bar to an edge to dock, or float a window from the dashboard.");
 }
 
 TEST_F(Tick, NothingIsDockedWhileTheButtonIsHeldOrWhileTilingIsOff) {

@@ -164,7 +164,7 @@ TEST_F(WindowPicturesTest, AWindowListThatCannotBeReadIsReportedAndEndsThePass) 
 
     EXPECT_TRUE(capture().empty());
     EXPECT_EQ(coordinator->model().status.get(),
-              "Window previews unavailable: The window server did not answer. Native windows have been kept visible.");
+              "Window pictures unavailable: The window server did not answer. Native windows have been kept visible.");
     EXPECT_EQ(coordinator->model().statusSeverity.get(), StatusSeverity::trouble);
     EXPECT_TRUE(desktop.world().captures.empty());
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);

@@ -104,7 +104,7 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     for (const auto& frame : framesOf(elements)) described += toString(frame) + " ";
     ASSERT_TRUE(arranged) << "frames now: " << described << "; status: " << coordinator->model().status.get();
     EXPECT_EQ(coordinator->model().status.get(),
-              "3 docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it.");
+              "3 docked windows. Drag a title bar to an edge to dock, or float a window from the dashboard.");
 
     coordinator->restore();
     const bool restored = waitWithEvents(kRestoreDeadline, [&] {

@@ -188,7 +188,7 @@ struct Field {
 constexpr int kFieldWidth = 170;
 constexpr int kFieldHeight = 28;
 
-// The window's shortcut fields from the top down (Toggle Pin, Toggle Focus, Release All).
+// The window's shortcut fields from the top down (Pin Current Window, Focus Current App, Release All).
 std::vector<Field> shortcutFields(XProbe& probe, xcb_window_t window) {
     std::vector<Field> fields;
     for (const auto& [field, frame] : probe.viewableDescendants(window, kFieldWidth, kFieldHeight))
@@ -255,7 +255,7 @@ TEST_F(KitEndToEnd, RecordingTakesAKitShortcutInsteadOfRunningIt) {
         return log("arvelo.log").find("registered Super+Alt+F action=toggleFocus") != std::string::npos;
     })) << log("arvelo.log");
 
-    // A click in the middle of the Toggle Pin field starts recording (the field is drawn
+    // A click in the middle of the Pin Current Window field starts recording (the field is drawn
     // anew); Super+Alt+F, the kit's own focus shortcut, is then recorded for pinning (read
     // through the X keyboard mapping).
     std::vector<Field> fields;

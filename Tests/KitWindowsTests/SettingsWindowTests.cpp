@@ -115,6 +115,19 @@ int coveredPixels(const QImage& image) {
     return covered;
 }
 
+TEST_F(SettingsWindow, EveryTabOpensByTheNameItReadsAndThePermissionsTabByItsOldNameToo) {
+    controller.show(std::nullopt);
+    for (int i = 0; i < controller.tabs()->count(); ++i) {
+        const std::string name = controller.tabs()->tabText(i).toLower().toStdString();
+        const auto tab = settingsTabFromName(name);
+        ASSERT_TRUE(tab) << "--open-settings=" << name;
+        controller.show(*tab);
+        EXPECT_EQ(controller.tabs()->currentIndex(), i) << name;
+    }
+    EXPECT_EQ(settingsTabFromName("permissions"), SettingsTab::permissions);
+    EXPECT_EQ(settingsTabFromName("Desktop"), std::nullopt) << "lower case, as every command-line name";
+}
+
 TEST_F(SettingsWindow, EveryTabHasAnIconWithoutAnIconTheme) {
     const NoIconTheme noTheme;
     ASSERT_TRUE(QIcon::fromTheme("preferences-system").isNull());
@@ -184,7 +197,17 @@ TEST_F(SettingsWindow, ShortcutsTabGesturesAndRegistrationErrors) {
     EXPECT_TRUE(tab.tapPicker()->isEnabled());
     QStringList options;
     for (int i = 0; i < tab.tapPicker()->count(); ++i) options << tab.tapPicker()->itemText(i);
-    EXPECT_EQ(options, (QStringList{"None", "Toggle Pin", "Toggle Focus", "Release All"}));
+    // The actions are named as the menu's items that do the same.
+    EXPECT_EQ(options, (QStringList{"None", "Pin Current Window", "Focus Current App", "Release All"}));
+    // Each shortcut's row is named as its action is among the gestures'.
+    for (int i = 0; i < 3; ++i) {
+        const QWidget* recorder = tab.recorder(i);
+        EXPECT_EQ(recorder->objectName(), "recorder " + options[i + 1]);
+        QStringList rowTexts;
+        for (const QLabel* label : tab.findChildren<QLabel*>())
+            if (shown(label) && label->text() == options[i + 1]) rowTexts << label->text();
+        EXPECT_EQ(rowTexts.size(), 1) << options[i + 1].toStdString();
+    }
     tab.tapPicker()->activated(3);
     tab.holdPicker()->activated(3);
     EXPECT_EQ(scene.settings().tapGestureAction(), GestureAction::releaseAll);

@@ -223,8 +223,8 @@ TEST_F(PinManagerEndToEnd, APinnedWindowThatQuitsLeavesNoPanel) {
     ASSERT_TRUE(waitUntil(kPinDeadline, [&] { return occurrences(pinActive()) == 1; })) << log();
     ASSERT_TRUE(waitUntil(kPinDeadline, [&] { return panelsOver(tiledLogo) == 1; }));
 
-    // Whichever sees it first, the refresh ("Preview source unavailable") or the capture's own
-    // end ("Preview stream failed: The window was closed."), the pin fails once.
+    // Whichever sees it first, the refresh ("The pinned window is gone") or the capture's own
+    // end ("Pinning stopped: The window was closed."), the pin fails once.
     xlogoProcess->signal(SIGTERM);
     EXPECT_TRUE(waitUntil(kPinDeadline, [&] { return occurrences("pin failed: ") == 1; })) << log();
     EXPECT_TRUE(waitUntil(kPinDeadline, [&] { return panelsOver(tiledLogo) == 0; }));

@@ -247,11 +247,8 @@ TEST_F(ShellTextsEndToEnd, EveryWindowOfAFirstStartReadsAsThisDesktop) {
     closeWindow(kPermissionsTitle);
 
     // The settings window on each of its tabs.
-    const std::vector<std::pair<std::string, std::string>> tabs = {{"general", "General"},
-                                                                   {"shortcuts", "Shortcuts"},
-                                                                   {"focus", "Focus"},
-                                                                   {"pin", "Pin"},
-                                                                   {"permissions", "Desktop"}};
+    const std::vector<std::pair<std::string, std::string>> tabs = {
+        {"general", "General"}, {"shortcuts", "Shortcuts"}, {"focus", "Focus"}, {"pin", "Pin"}, {"desktop", "Desktop"}};
     for (const auto& [tab, shown] : tabs) {
         SCOPED_TRACE(tab);
         handOver({"--open-settings=" + tab});

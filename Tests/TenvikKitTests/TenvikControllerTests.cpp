@@ -270,6 +270,8 @@ TEST_F(Controller, LaunchArgumentsOpenTheKitsWindows) {
     };
     const Case cases[] = {
         {{"--open-settings=shortcuts"}, {"settings shortcuts"}},
+        {{"--open-settings=desktop"}, {"settings permissions"}},
+        {{"--open-settings=permissions"}, {"settings permissions"}},
         {{"--open-settings="}, {"settings -"}},
         {{"--open-settings=nonsense"}, {"settings -"}},
         {{"--open-settings", "--open-settings=focus"}, {"settings -"}},

@@ -100,13 +100,13 @@ TEST(WindowPinManager, EveryFailureTearsDownBeforeTheOwnerHears) {
          std::nullopt, "Window not shareable"},
         {"capturable windows cannot be listed",
          [](PinScene& s) { s.desktop.world().shareableWindowsError = "The X server did not answer."; }, std::nullopt,
-         "Preview stream failed: The X server did not answer."},
+         "Pinning stopped: The X server did not answer."},
         {"capture refuses with a sentence", nullptr, CaptureError{"Capture", 3, "  No pixmap.\n"},
-         "Preview stream failed: No pixmap."},
+         "Pinning stopped: No pixmap."},
         {"capture refuses without a sentence", nullptr, CaptureError{"Capture", 7, " \n"},
-         "Preview stream failed (Capture 7)"},
+         "Pinning stopped (Capture 7)"},
         {"capture refuses with the empty sentence", nullptr,
-         CaptureError{"Capture", 9, "The operation couldn\u2019t be completed."}, "Preview stream failed (Capture 9)"},
+         CaptureError{"Capture", 9, "The operation couldn\u2019t be completed."}, "Pinning stopped (Capture 9)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +197,7 @@ TEST(WindowPinManager, AStreamFailureCountsOnlyForTheCurrentAttempt) {
         std::string text;
     };
     const Case cases[] = {
-        {"while active", nullptr, Kind::failed, "Preview stream failed: The window is gone."},
+        {"while active", nullptr, Kind::failed, "Pinning stopped: The window is gone."},
         {"after unpin", [](PinScene&, WindowPinManager& pin) { pin.unpin(); }, Kind::idle, "None"},
         {"after a newer attempt",
          [](PinScene& s, WindowPinManager& pin) {

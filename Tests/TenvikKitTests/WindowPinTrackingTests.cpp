@@ -193,7 +193,7 @@ TEST(WindowPinTracking, OnlyTheWindowsEndOrItsOwnersEndsThePin) {
         scene.desktop.advance(WindowPinManager::kFollowedRefreshInterval + 1.0);
         if (c.ends) {
             EXPECT_TRUE(pin->hasFailed());
-            EXPECT_EQ(pin->statusText(), "Preview source unavailable");
+            EXPECT_EQ(pin->statusText(), "The pinned window is gone");
             EXPECT_FALSE(pin->pinStream());
             EXPECT_FALSE(pin->hasRefreshTimer());
             scene.desktop.drain();

@@ -261,7 +261,7 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
         const WindowRecord& r = *record;
         TabItem tab;
         tab.window = key;
-        tab.title = r.title;
+        tab.title = r.tabName();
         tab.icon = r.icon();
         tab.windowNumber = r.windowNumber;
         tab.identity = r.applicationID();

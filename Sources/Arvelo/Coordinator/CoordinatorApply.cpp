@@ -219,11 +219,12 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
         // The placement's own checks would write again: they stop at their next look.
         for (const auto& [key, record] : access_->records()) record->expectedFrame.reset();
     } else if (refused.empty()) {
-        setStatus(count != 0
-                      ? std::to_string(count) +
-                            " docked windows. Drag a title bar to an edge to dock, or onto the Desktop to float it."
-                      : std::string(kInitialStatus),
-                  StatusSeverity::ok);
+        setStatus(
+            count != 0
+                ? std::to_string(count) +
+                      " docked windows. Drag a title bar to an edge to dock, or float a window from the dashboard."
+                : std::string(kInitialStatus),
+            StatusSeverity::ok);
     } else {
         std::string names;
         for (const auto& name : refused) names += (names.empty() ? "" : ", ") + name;

@@ -110,7 +110,7 @@ void SpaceArrangements::returnToDragSpace(const WindowRecord* record, const std:
                 spaces_->moveWindow(record->windowNumber, started->second);
         }
         if (display.screen.number) spaces_->showSpace(*display.screen.number, started->second);
-        logger_.info("A Space switch during a window drag: the drop lands on the Space the drag started on");
+        logger_.info("A desktop switch during a window drag: the drop lands on the desktop the drag started on");
     }
 }
 

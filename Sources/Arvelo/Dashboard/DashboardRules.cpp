@@ -61,10 +61,7 @@ bool slotRestorable(const std::vector<SavedView>& saved, int slot) {
     return std::any_of(saved.begin(), saved.end(), [slot](const SavedView& view) { return view.id == slot; });
 }
 
-std::string applicationName(const WindowRecord& record) {
-    if (record.app.localizedName && !record.app.localizedName->empty()) return *record.app.localizedName;
-    return record.applicationID();
-}
+std::string applicationName(const WindowRecord& record) { return record.applicationName(); }
 
 StatusDot statusDot(bool trusted, StatusSeverity severity) {
     if (!trusted || severity == StatusSeverity::trouble) return StatusDot::orange;

@@ -91,8 +91,8 @@ bool slotRestorable(const std::vector<SavedView>& saved, int slot);
 // The name shown for a window's application: its name, else its identity ("pid.<pid>").
 std::string applicationName(const WindowRecord& record);
 
-inline constexpr const char* kAllowPreviewsLabel = "Check window previews again";
-inline constexpr const char* kRefreshPreviewsLabel = "Refresh window previews";
+inline constexpr const char* kAllowPreviewsLabel = "Check window pictures again";
+inline constexpr const char* kRefreshPreviewsLabel = "Refresh window pictures";
 inline const char* previewsButtonLabel(bool captureAllowed) {
     return captureAllowed ? kRefreshPreviewsLabel : kAllowPreviewsLabel;
 }

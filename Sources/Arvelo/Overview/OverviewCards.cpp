@@ -35,8 +35,10 @@ OverviewCard cardFor(const DashboardHost& arranger, const Tile& tile) {
         card.title = card.desktop ? "" : OverviewCards::kWindowName;
     }
     if (card.grouped)
-        for (const std::string& key : tile.windows)
-            card.tabNames.push_back(OverviewCards::applicationName(arranger, key));
+        for (const std::string& key : tile.windows) {
+            const auto tab = arranger.record(key);
+            card.tabNames.push_back(tab ? tab->tabName() : std::string(OverviewCards::kWindowName));
+        }
     return card;
 }
 
@@ -57,11 +59,6 @@ CanvasContent OverviewCards::content(const DashboardHost& arranger, Size canvas)
     const LayoutResult result = arranger.layout(displayID, true, canvasRect(canvas));
     for (const Tile& tile : result.tiles) content.cards.push_back(cardFor(arranger, tile));
     return content;
-}
-
-std::string OverviewCards::applicationName(const DashboardHost& arranger, const std::string& key) {
-    if (const auto record = arranger.record(key)) return arvelo::applicationName(*record);
-    return kWindowName;
 }
 
 const OverviewCard* OverviewCards::cardAt(const CanvasContent& content, Point point) {

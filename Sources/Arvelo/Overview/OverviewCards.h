@@ -28,7 +28,7 @@ struct OverviewCard {
     std::string appName;  // "Window" without a record, "Desktop" for the desktop tile
     std::string title;    // the window's title, "Window" without a record
     std::optional<WindowIcon> icon;
-    std::vector<std::string> tabNames;  // one per key of tile.windows
+    std::vector<std::string> tabNames;  // one per key of tile.windows, as its tab bar names it
 
     friend bool operator==(const OverviewCard&, const OverviewCard&) = default;
     // What assistive technology reads: the application name, a space, the window title.
@@ -54,9 +54,6 @@ struct OverviewCards {
     // The rectangle the tiles are solved into: the margin on every side, never under 1 point.
     static Rect canvasRect(Size canvas);
     static CanvasContent content(const DashboardHost& arranger, Size canvas);
-    // The name shown for a window key: its application's name, else its identity; "Window"
-    // when the window table does not hold the key.
-    static std::string applicationName(const DashboardHost& arranger, const std::string& key);
     // The topmost card under a point, if any.
     static const OverviewCard* cardAt(const CanvasContent& content, Point point);
 };

@@ -27,11 +27,11 @@ namespace arvelo {
 
 class WindowPictures : public std::enable_shared_from_this<WindowPictures>, public PreviewSwitch {
 public:
-    static constexpr const char* kUnavailablePrefix = "Window previews unavailable: ";
+    static constexpr const char* kUnavailablePrefix = "Window pictures unavailable: ";
     static constexpr const char* kUnavailableSuffix = ". Native windows have been kept visible.";
     static constexpr const char* kAllowStatus =
-        "Window previews need the X server's Composite extension, which this X server does not offer. Your "
-        "windows are kept visible without previews.";
+        "Window pictures need the X server's Composite extension, which this X server does not offer. Your "
+        "windows are kept visible without pictures.";
 
     // One window to photograph: its key, its window number and, when its picture is only ever
     // shown smaller (a miniature tile), the size in points it is shown at: the picture is then

@@ -22,9 +22,10 @@ namespace {
 constexpr std::array<std::string_view, 5> kFlags = {
     "--fixture-only", "--integration-fixture", "--dock-scenario", "--open-settings", "--open-onboarding",
 };
-// "--open-settings=<tab>": one of the settings window's tabs (empty: the window as it was).
+// "--open-settings=<tab>": one of the settings window's tabs, by what it reads in lower case
+// (empty: the window as it was).
 constexpr std::string_view kOpenSettingsPrefix = "--open-settings=";
-constexpr const char* kSettingsTabs = "general, shortcuts, focus, pin or permissions";
+constexpr const char* kSettingsTabs = "general, shortcuts, focus, pin or desktop";
 // How much of a refused argument an error message quotes.
 constexpr std::size_t kQuotedLength = 80;
 
@@ -68,7 +69,7 @@ LaunchArguments LaunchArguments::parse(const std::vector<std::string>& arguments
             if (!isKnownFlag(argument)) return {Action::error, "unknown option " + quoted(argument)};
             const std::string_view tab = std::string_view(argument).substr(
                 argument.starts_with(kOpenSettingsPrefix) ? kOpenSettingsPrefix.size() : argument.size());
-            if (!tab.empty() && !tenvik::settingsTabFromRawValue(tab))
+            if (!tab.empty() && !tenvik::settingsTabFromName(tab))
                 return {Action::error, "unknown settings tab " + quoted(tab) + " (the tabs: " + kSettingsTabs + ")"};
             continue;
         }
@@ -89,8 +90,8 @@ std::string LaunchArguments::usage() {
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
            "  --open-settings[=TAB]  open the Rev & Uzidu settings (TAB: general, shortcuts,\n"
-           "                         focus, pin or permissions)\n"
-           "  --open-onboarding      open the Rev & Uzidu onboarding window\n"
+           "                         focus, pin or desktop)\n"
+           "  --open-onboarding      open the Rev & Uzidu Welcome Guide\n"
            "  --fixture-only         arrange only the fixture application's windows and quit\n"
            "                         after 180 seconds\n"
            "  --integration-fixture  fixture mode: run the integration verification\n"
@@ -100,11 +101,11 @@ std::string LaunchArguments::usage() {
            "  arrange        give every window its own tile (Set Windows)\n"
            "  restore        put every window back where it was\n"
            "  recover        put windows back where a run that ended early found them\n"
-           "  overview       show everything\n"
+           "  overview       show everything and open the overview: the layout as cards\n"
            "  desktop        focus the desktop\n"
            "  back, forward  step through the views shown before\n"
            "  zoom-out       step out of the focused tile\n"
-           "  pin            pin the window in front as a live preview\n"
+           "  pin            pin the window in front: it stays on top of the others\n"
            "  release-all    release the focus lock and every pin\n"
            "  map            open or close the window map (when its menu switch is on)\n"
            "  Any other command opens the dashboard.\n"

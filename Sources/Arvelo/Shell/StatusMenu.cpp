@@ -31,8 +31,8 @@ void dropHeldKeys(MenuItem& item, const std::map<std::string, std::string>& held
     for (MenuItem& child : item.submenu) dropHeldKeys(child, held);
     const auto holder = held.find(item.shortcutText());
     if (holder == held.end()) return;
-    item.keyEquivalent.clear();
-    item.keyEquivalentModifierMask = 0;
+    item.shortcutKey.clear();
+    item.shortcutModifiers = 0;
     item.toolTip = (item.toolTip.empty() ? "" : item.toolTip + " ") + holder->second + ".";
 }
 

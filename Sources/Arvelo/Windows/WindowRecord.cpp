@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// WindowRecord.cpp: construction and the derived values (identity, icon) of a window record.
+// WindowRecord.cpp: construction and the derived values (identity, names, icon) of a window record.
 #include "Arvelo/Windows/WindowRecord.h"
 
 namespace arvelo {
@@ -18,6 +18,13 @@ std::string WindowRecord::applicationID() const {
     if (app.applicationID) return *app.applicationID;
     return "pid." + std::to_string(app.pid);
 }
+
+std::string WindowRecord::applicationName() const {
+    if (app.localizedName && !app.localizedName->empty()) return *app.localizedName;
+    return applicationID();
+}
+
+std::string WindowRecord::tabName() const { return title.empty() ? applicationName() : title; }
 
 WindowIcon WindowRecord::icon() const {
     if (!app.iconName.empty()) return {app.iconName, false, {}};

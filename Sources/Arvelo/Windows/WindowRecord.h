@@ -92,6 +92,11 @@ struct WindowRecord {
 
     // The application identity: its application identifier, or "pid.<pid>" without one.
     std::string applicationID() const;
+    // The application's name, else its identity.
+    std::string applicationName() const;
+    // What a tab of the window reads, in a tab bar and on a card alike: its title, or its
+    // application's name while it has none.
+    std::string tabName() const;
     WindowIcon icon() const;
 };
 

@@ -6,6 +6,7 @@
 #include "Platform/Panels.h"
 #include "TenvikKit/Log/LogChannel.h"
 #include "TenvikKit/Pins/MultiPinManager.h"
+#include "TenvikKit/Settings/GestureAction.h"
 #include "TenvikKit/Settings/StandaloneImport.h"
 
 #include <unistd.h>
@@ -70,9 +71,10 @@ TenvikController::TenvikController(platform::Services services, KitShared shared
     permissionWarningItem_ = makeItem(kPermissionWarningTitle, "openPermissionsFromMenu");
     focusStateItem_ = makeItem("Focus: Off", "");
     pinnedWindowItem_ = makeItem("Pinned: None", "");
-    toggleFocusItem_ = makeItem("Focus Current App", "toggleFocusFromMenu");
-    togglePreviewItem_ = makeItem("Pin Current Window", "togglePreviewFromMenu");
-    releaseAllItem_ = makeItem("Release All", "releaseAllFromMenu");
+    // Named as the shortcuts and gesture actions that do the same.
+    toggleFocusItem_ = makeItem(std::string(displayName(GestureAction::toggleFocus)), "toggleFocusFromMenu");
+    togglePreviewItem_ = makeItem(std::string(displayName(GestureAction::togglePin)), "togglePreviewFromMenu");
+    releaseAllItem_ = makeItem(std::string(displayName(GestureAction::releaseAll)), "releaseAllFromMenu");
     settingsItem_ = makeItem("Settings\u2026", "openSettingsFromMenu");
     settingsItem_.shortcutKey = ",";
 }
@@ -188,7 +190,7 @@ void TenvikController::handleLaunchArguments(const std::vector<std::string>& arg
         std::optional<SettingsTab> tab;
         const auto equals = argument.find('=');
         if (equals != std::string::npos && equals + 1 < argument.size())
-            tab = settingsTabFromRawValue(argument.substr(equals + 1));
+            tab = settingsTabFromName(argument.substr(equals + 1));
         showSettings(tab);
         break;
     }
@@ -205,7 +207,7 @@ void TenvikController::showSettings(std::optional<SettingsTab> tab) {
         windows_.showSettings(tab);
         return;
     }
-    Log::app().info("the kit's settings window is not available yet" +
+    Log::app().info("the Rev & Uzidu settings window is not available yet" +
                     (tab ? " (tab " + std::string(rawValue(*tab)) + ")" : std::string()));
 }
 
@@ -214,7 +216,7 @@ void TenvikController::showOnboarding() {
         windows_.showOnboarding();
         return;
     }
-    Log::app().info("the kit's onboarding window is not available yet");
+    Log::app().info("the Rev & Uzidu Welcome Guide is not available yet");
 }
 
 void TenvikController::handleGesture(Gesture gesture) {
@@ -313,7 +315,7 @@ void TenvikController::refreshUI() {
     pinnedWindowItem_.symbol = pinActive ? "pin.fill" : "pin";
     pinnedWindowItem_.symbolDescription = "Pinned window state";
 
-    toggleFocusItem_.title = locked ? "Release Focus" : "Focus Current App";
+    toggleFocusItem_.title = locked ? "Release Focus" : std::string(displayName(GestureAction::toggleFocus));
     setMenuShortcut(toggleFocusItem_, shared_.settings->focusHotKey());
 
     if (windowPinManager_->frontWindowIsPinned())
@@ -321,7 +323,7 @@ void TenvikController::refreshUI() {
     else if (!pinActive && lastPinFailed)
         togglePreviewItem_.title = "Retry Pin Current Window";
     else
-        togglePreviewItem_.title = "Pin Current Window";
+        togglePreviewItem_.title = displayName(GestureAction::togglePin);
     setMenuShortcut(togglePreviewItem_, shared_.settings->pinHotKey());
 
     releaseAllItem_.hidden = !(locked || windowPinManager_->hasLivePin() || !pinnedWindowIDs().empty());

@@ -198,8 +198,8 @@ void WindowPinManager::streamFailed(std::uint64_t token, const platform::Capture
 
 std::string WindowPinManager::failureMessage(const platform::CaptureError& error) {
     const std::string text = trimmed(error.message);
-    if (!text.empty() && text != kEmptyErrorSentence) return "Preview stream failed: " + text;
-    return "Preview stream failed (" + error.domain + " " + std::to_string(error.code) + ")";
+    if (!text.empty() && text != kEmptyErrorSentence) return "Pinning stopped: " + text;
+    return "Pinning stopped (" + error.domain + " " + std::to_string(error.code) + ")";
 }
 
 // MARK: - Teardown and states

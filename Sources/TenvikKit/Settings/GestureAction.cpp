@@ -28,10 +28,11 @@ std::string_view displayName(GestureAction action) {
     switch (action) {
         case GestureAction::none:
             return "None";
+        // The names of the menu items that do the same (the second use undoes the first).
         case GestureAction::togglePin:
-            return "Toggle Pin";
+            return "Pin Current Window";
         case GestureAction::toggleFocus:
-            return "Toggle Focus";
+            return "Focus Current App";
         case GestureAction::releaseAll:
             return "Release All";
     }

@@ -18,6 +18,6 @@ inline constexpr std::array<GestureAction, 4> kAllGestureActions = {
 
 std::string_view rawValue(GestureAction action);  // "none", "togglePin", ...
 std::optional<GestureAction> gestureActionFromRawValue(std::string_view raw);
-std::string_view displayName(GestureAction action);  // "None", "Toggle Pin", ...
+std::string_view displayName(GestureAction action);  // "None", "Pin Current Window", ...: the menu items' names
 
 }  // namespace tenvik

@@ -33,7 +33,7 @@ public:
 
     void setHotKey(const std::optional<HotKey>& hotKey);
     const std::optional<HotKey>& hotKey() const { return hotKey_; }
-    // The shortcut's name for accessibility ("Toggle Pin"), not drawn.
+    // The shortcut's name for accessibility ("Pin Current Window"), not drawn.
     void setLabel(const QString& label);
 
     // Called with a newly recorded shortcut, or with nothing to clear it.

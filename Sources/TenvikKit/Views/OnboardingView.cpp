@@ -91,7 +91,7 @@ OnboardingView::OnboardingView(const KitWindowContext& context, std::function<vo
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     titles->addWidget(title);
-    titles->addWidget(form::secondaryText("Lock focus on an app, or pin a live preview of any window.", content));
+    titles->addWidget(form::secondaryText("Lock focus on an app, or pin any window on top of the others.", content));
     header->addLayout(titles, 1);
     column->addLayout(header);
 

@@ -15,7 +15,7 @@ namespace tenvik {
 class PermissionsSettingsTab : public QWidget {
 public:
     static constexpr const char* kNoPromptNote =
-        "What this desktop lets the kit do now: the X server, the window manager and your user's groups "
+        "What this desktop lets Rev & Uzidu do now: the X server, the window manager and your user's groups "
         "decide.";
 
     explicit PermissionsSettingsTab(const KitWindowContext& context, QWidget* parent = nullptr);

@@ -35,7 +35,7 @@ PinSettingsTab::PinSettingsTab(const KitWindowContext& context, QWidget* parent)
     FormSection* section = formView->addSection();
 
     auto* opacityRow = new QHBoxLayout;
-    opacityRow->addWidget(new QLabel("Preview opacity"));
+    opacityRow->addWidget(new QLabel("Pin opacity"));
     opacity_ = new QSlider(Qt::Horizontal);
     opacity_->setObjectName("pinOpacity");
     opacity_->setRange(static_cast<int>(AppSettings::kMinimumPinOpacity * kSliderScale),
@@ -55,7 +55,7 @@ PinSettingsTab::PinSettingsTab(const KitWindowContext& context, QWidget* parent)
         context_.shared.settings->setPinOpacity(static_cast<double>(value) / kSliderScale);
     });
 
-    border_ = new QCheckBox("Show preview border");
+    border_ = new QCheckBox("Show a border around pins");
     border_->setObjectName("pinShowsBorder");
     section->addRow(border_);
     QObject::connect(border_, &QCheckBox::toggled, this,
@@ -73,8 +73,7 @@ PinSettingsTab::PinSettingsTab(const KitWindowContext& context, QWidget* parent)
         context_.shared.settings->setPinIdleFPS(frameRate_->itemData(index).toInt());
     });
 
-    section->addRow(
-        form::caption("Pinned previews hide automatically while the source window is hidden or off screen."));
+    section->addRow(form::caption("Pins hide automatically while their window is hidden or off screen."));
 
     settingsLink_ = ChangeLink(context_.shared.settings->changes, [this] { refresh(); });
     refresh();

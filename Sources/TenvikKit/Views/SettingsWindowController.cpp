@@ -69,11 +69,14 @@ void SettingsWindowController::build() {
     focus_ = new FocusSettingsTab(context_);
     pin_ = new PinSettingsTab(context_);
     permissions_ = new PermissionsSettingsTab(context_);
-    tabs_->addTab(general_, tabIcon("preferences-system", "gearshape", tint), "General");
-    tabs_->addTab(shortcuts_, tabIcon("input-keyboard", "keyboard", tint), "Shortcuts");
-    tabs_->addTab(focus_, tabIcon("", "lock", tint), "Focus");
-    tabs_->addTab(pin_, tabIcon("", "pin", tint), "Pin");
-    tabs_->addTab(permissions_, tabIcon("security-high", "checkmark.shield", tint), "Desktop");
+    const auto labelOf = [](SettingsTab tab) {
+        return QString::fromUtf8(label(tab).data(), static_cast<qsizetype>(label(tab).size()));
+    };
+    tabs_->addTab(general_, tabIcon("preferences-system", "gearshape", tint), labelOf(SettingsTab::general));
+    tabs_->addTab(shortcuts_, tabIcon("input-keyboard", "keyboard", tint), labelOf(SettingsTab::shortcuts));
+    tabs_->addTab(focus_, tabIcon("", "lock", tint), labelOf(SettingsTab::focus));
+    tabs_->addTab(pin_, tabIcon("", "pin", tint), labelOf(SettingsTab::pin));
+    tabs_->addTab(permissions_, tabIcon("security-high", "checkmark.shield", tint), labelOf(SettingsTab::permissions));
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setObjectName(
             QString::fromUtf8(rawValue(kTabs[i]).data(), static_cast<int>(rawValue(kTabs[i]).size())));

@@ -57,14 +57,16 @@ ShortcutsSettingsTab::ShortcutsSettingsTab(const KitWindowContext& context, QWid
     unavailableRow_->setObjectName("gesturesUnavailableRow");
 
     FormSection* keyboard = formView->addSection("Keyboard");
-    const char* labels[] = {"Toggle Pin", "Toggle Focus", "Release All"};
+    // Each shortcut is named as the menu item that does the same.
+    const GestureAction actions[] = {GestureAction::togglePin, GestureAction::toggleFocus, GestureAction::releaseAll};
     for (int i = 0; i < 3; ++i) {
+        const QString label = QString::fromUtf8(displayName(actions[i]));
         auto* recorder = new HotKeyRecorderView(context_.shared.recording, context_.dispatch);
-        recorder->setLabel(labels[i]);
-        recorder->setObjectName(QString("recorder ") + labels[i]);
+        recorder->setLabel(label);
+        recorder->setObjectName(QString("recorder ") + label);
         recorders_[static_cast<std::size_t>(i)] = recorder;
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(labels[i]));
+        row->addWidget(new QLabel(label));
         row->addStretch(1);
         row->addWidget(recorder);
         keyboard->addRow(row);

@@ -25,7 +25,7 @@ public:
 
     QComboBox* tapPicker() const { return tapPicker_; }
     QComboBox* holdPicker() const { return holdPicker_; }
-    // Toggle Pin, Toggle Focus, Release All.
+    // Pin Current Window, Focus Current App, Release All.
     HotKeyRecorderView* recorder(int row) const { return recorders_.at(static_cast<std::size_t>(row)); }
 
 private:

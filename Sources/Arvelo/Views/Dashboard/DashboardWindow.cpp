@@ -412,7 +412,7 @@ QWidget* DashboardWindow::makeSettingsRow() {
     row->addStretch(1);
 
     auto* saved = new QToolButton;
-    saved->setText(QStringLiteral("Saved layouts"));
+    saved->setText(QStringLiteral("Saved Layouts"));
     saved->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(saved);
     for (int slot = 1; slot <= kSavedLayoutSlots; ++slot) {
