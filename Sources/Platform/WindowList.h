@@ -87,6 +87,14 @@ public:
     // list and its order, and every window's and application's facts. Absent when the backend
     // cannot tell (then every scan reads). Any thread.
     virtual std::optional<std::uint64_t> changeStamp() { return std::nullopt; }
+    // A number that stays the same while the window server told nothing of the desktop and this
+    // program changed nothing on it: it moves with every window shown, hidden, moved, restacked,
+    // retitled or destroyed, every property of a window or the root that changed, every change
+    // of the displays, every button pressed or let go, and every write or action of this
+    // program. Wider than changeStamp(): whatever a reader of the desktop may have to follow
+    // moves it. Absent when the backend cannot tell (then a reader looks again every time).
+    // Any thread; asks the window server nothing.
+    virtual std::optional<std::uint64_t> newsStamp() { return std::nullopt; }
 
     // Main thread: a window was just shown (opened, or mapped again), for readers that look at
     // once instead of at their next scan. Sent after the change, possibly for windows of this

@@ -81,6 +81,119 @@ protected:
     std::string firstTileFrame() const { return diagnostics()["layouts"][0]["tiles"][0]["frame"]; }
 };
 
+// The simulated window list as the beat reads it, counting its reads; its stamps are the
+// simulated desktop's own.
+class CountedWindowList : public platform::WindowList {
+public:
+    explicit CountedWindowList(std::shared_ptr<platform::WindowList> inner) : inner_(std::move(inner)) {
+        appeared_ = inner_->windowDidAppear.connect([this] { windowDidAppear.notify(); });
+        closed_ = inner_->windowDidClose.connect([this](std::uint32_t number) { windowDidClose.notify(number); });
+    }
+    std::vector<platform::WindowInfo> windows(const platform::WindowListOptions& options) override {
+        ++reads;
+        return inner_->windows(options);
+    }
+    platform::WindowListRead readWindows(const platform::WindowListOptions& options) override {
+        ++reads;
+        return inner_->readWindows(options);
+    }
+    platform::WindowLookup lookUp(std::uint32_t number) override {
+        ++reads;
+        return inner_->lookUp(number);
+    }
+    std::optional<std::uint64_t> changeStamp() override { return inner_->changeStamp(); }
+    std::optional<std::uint64_t> newsStamp() override { return inner_->newsStamp(); }
+
+    int reads = 0;
+
+private:
+    std::shared_ptr<platform::WindowList> inner_;
+    platform::Subscription appeared_;
+    platform::Subscription closed_;
+};
+
+// A desktop where nothing happens costs the beats nothing: no read of the window list or of
+// any window, no write of the diagnostics file, nothing published; what happens between two
+// beats is followed by the next one, as it was when every beat read the desktop, and the
+// beats after it are free again.
+class QuietBeat : public IdleBeat {
+protected:
+    // Two windows of one application, arranged, the arrangement's checks run out.
+    void arrange() {
+        desktop.addDisplay("Built-in", {1440, 900});
+        auto app = editor();
+        a = app.openWindow("a", {40, 40, 500, 350});
+        b = app.openWindow("b", {100, 100, 500, 350});
+        auto services = desktop.services();
+        list = std::make_shared<CountedWindowList>(services.windowList);
+        services.windowList = list;
+        coordinator = Coordinator::make(services, false, true, stateDirectory());
+        settle();
+        wait(6.0);
+        ASSERT_EQ(tree().allWindows().size(), 2u);
+    }
+    // Lets `beats` beats pass and answers whether any of them read or wrote anything.
+    bool quietFor(int beats) {
+        const auto written = diagnosticsWritten();
+        const auto changes = coordinator->model().onChange.count();
+        const int revision = coordinator->activity().layoutRevision;
+        list->reads = 0;
+        desktop.calls().clear();
+        wait(beats * Coordinator::kBeatInterval);
+        EXPECT_EQ(list->reads, 0);
+        EXPECT_EQ(desktop.calls().all().size(), 0u);
+        EXPECT_EQ(diagnosticsWritten(), written);
+        EXPECT_EQ(coordinator->model().onChange.count(), changes);
+        EXPECT_EQ(coordinator->activity().layoutRevision, revision);
+        return list->reads == 0 && desktop.calls().all().empty() && diagnosticsWritten() == written &&
+               coordinator->model().onChange.count() == changes;
+    }
+
+    std::shared_ptr<CountedWindowList> list;
+    WindowHandle a{nullptr, 0};
+    WindowHandle b{nullptr, 0};
+};
+
+TEST_F(QuietBeat, ManyBeatsOfAQuietDesktopReadAndWriteNothing) {
+    arrange();
+    EXPECT_TRUE(quietFor(40));
+}
+
+TEST_F(QuietBeat, WhatHappensBetweenTwoBeatsIsFollowedByTheNextAsBefore) {
+    arrange();
+    const Rect tileA = a.frame();
+    const Rect tileB = b.frame();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        // Holds once the change was followed, not before.
+        std::function<bool()> followed;
+    };
+    const std::vector<Case> cases = {
+        {"a window moved by the user is put back into its tile", [&] { a.moveTo(tileA.offsetBy(120, 60)); },
+         [&] { return a.frame() == tileA; }},
+        {"a window resized by the user moves the seam",
+         [&] { a.moveTo(Rect(tileA.x, tileA.y, tileA.width - 200, tileA.height)); },
+         [&] { return b.frame().x < tileB.x - 100; }},
+        {"a title", [&] { a.setTitle("renamed"); }, [&] { return recordOf(a).title == "renamed"; }},
+        {"a panel that grows", [&] { desktop.world().displays().front().visibleFrame.height -= 100; },
+         [&] { return a.frame().maxY() <= 800; }},
+        {"a window that closes", [&] { b.vanish(); }, [&] { return tree().allWindows() == keys({a}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(quietFor(5));
+        wait(Coordinator::kBeatInterval / 2);  // between two beats
+        c.change();
+        settle();
+        ASSERT_FALSE(c.followed());
+        wait(Coordinator::kBeatInterval);
+        EXPECT_TRUE(c.followed());
+        wait(6.0);  // the checks of what the beat wrote run out
+    }
+    EXPECT_TRUE(quietFor(10));
+}
+
 // Where the platform's change stamp stands, a beat takes the last scan again without reading;
 // once it moves, the next beat scans and takes what changed. A scan with a read that did not
 // answer is never taken again.
@@ -157,14 +270,17 @@ TEST_F(IdleBeat, QuietBeatsLeaveTheDiagnosticsFileAloneUntilWhatItSaysChanges) {
 
 // The beat builds the file only when something it is built from changed; each kind of change,
 // including fields changed in place that nothing announces, still reaches the file by the next
-// beat, and a file taken away is written again.
+// beat that runs, and a file taken away is written again. A field changed in place, or the
+// file taken away, is no news of the desktop: here another window is retitled at the same
+// time, as the write or the check that changes such a field in the running program is news.
 TEST_F(IdleBeat, EveryChangeOfWhatTheDiagnosticsFileSaysReachesItByTheNextBeat) {
-    auto a = arrangedPair().first;
+    auto [a, b] = arrangedPair();
 
     struct Case {
         const char* name;
         std::function<void()> change;
         std::function<bool(const nlohmann::json&)> shows;
+        bool news = true;  // whether the change itself is news of the desktop or a request
     };
     const auto windowEntry = [&](const nlohmann::json& file) {
         for (const auto& window : file["nativeWindows"])
@@ -178,9 +294,9 @@ TEST_F(IdleBeat, EveryChangeOfWhatTheDiagnosticsFileSaysReachesItByTheNextBeat) 
          [&] {
              editRecord(a).minimum = {611, 222};
          },
-         [&](const auto& file) { return windowEntry(file)["minimum"] == "{611, 222}"; }},
+         [&](const auto& file) { return windowEntry(file)["minimum"] == "{611, 222}"; }, false},
         {"last frame write in place", [&] { editRecord(a).lastFrameWrite["stage"] = "probe"; },
-         [&](const auto& file) { return windowEntry(file)["lastFrameWrite"]["stage"] == "probe"; }},
+         [&](const auto& file) { return windowEntry(file)["lastFrameWrite"]["stage"] == "probe"; }, false},
         {"last drop",
          [&] {
              coordinator->noteDrop({{"edge", "left"}});
@@ -198,12 +314,14 @@ TEST_F(IdleBeat, EveryChangeOfWhatTheDiagnosticsFileSaysReachesItByTheNextBeat) 
         {"pinned", [&] { coordinator->setPinned({a.number()}); },
          [&](const auto& file) { return file["pinned"] == nlohmann::json::array({keyOf(a)}); }},
         {"file taken away", [&] { std::filesystem::remove(stateDirectory() / StateFiles::kDiagnostics); },
-         [](const auto& file) { return file.is_object(); }},
+         [](const auto& file) { return file.is_object(); }, false},
     };
+    int retitles = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         wait(2 * Coordinator::kBeatInterval);
         c.change();
+        if (!c.news) b.setTitle("b " + std::to_string(++retitles));
         wait(Coordinator::kBeatInterval + 0.05);
         ASSERT_TRUE(std::filesystem::exists(stateDirectory() / StateFiles::kDiagnostics));
         EXPECT_TRUE(c.shows(diagnostics()));

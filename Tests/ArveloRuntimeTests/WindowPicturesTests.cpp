@@ -5,6 +5,7 @@
 #include "CoordinatorScene.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
+#include "Arvelo/Chrome/HostedWindow.h"
 #include "Arvelo/Pictures/WindowPictures.h"
 #include "Platform/Sim/SimScreenCapture.h"
 
@@ -227,17 +228,39 @@ TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
     EXPECT_EQ(coordinator->model().previewImages->size(), 5u);
 }
 
-TEST_F(WindowPicturesTest, TheBeatTakesPicturesAtMostEveryThreeSeconds) {
-    std::vector<double> passTimes;
-    std::size_t seen = 0;
-    const double start = coordinator->now();
-    for (int i = 0; i < 15; ++i) {
-        beat();
-        if (desktop.world().captures.size() > seen) passTimes.push_back(coordinator->now() - start);
-        seen = desktop.world().captures.size();
+// The beat pictures the windows something shows (here the overview, open over them), at most
+// every 3 s; windows nothing shows (each in a tile of its own, the overview closed) are not
+// pictured by the beat at all.
+TEST_F(WindowPicturesTest, TheBeatTakesPicturesOfWhatIsShownAtMostEveryThreeSeconds) {
+    bool overviewOpen = false;
+    coordinator->setOverviewWindowMaker([&] {
+        auto overview = std::make_shared<HostedWindow>();
+        overview->isVisible = [&] { return overviewOpen; };
+        overview->hideWindow = [&] { overviewOpen = false; };
+        return overview;
+    });
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "the overview is open" : "nothing shows the pictures");
+        if (open) {
+            overviewOpen = true;
+            coordinator->showOverview();
+            settle();
+        }
+        std::vector<double> passTimes;
+        std::size_t seen = desktop.world().captures.size();
+        const double start = coordinator->now();
+        for (int i = 0; i < 15; ++i) {
+            beat();
+            if (desktop.world().captures.size() > seen) passTimes.push_back(coordinator->now() - start);
+            seen = desktop.world().captures.size();
+        }
+        if (!open) {
+            EXPECT_TRUE(passTimes.empty());
+            continue;
+        }
+        ASSERT_GE(passTimes.size(), 2u);
+        for (std::size_t i = 1; i < passTimes.size(); ++i) EXPECT_GT(passTimes[i] - passTimes[i - 1], 3.0);
     }
-    ASSERT_GE(passTimes.size(), 2u);
-    for (std::size_t i = 1; i < passTimes.size(); ++i) EXPECT_GT(passTimes[i] - passTimes[i - 1], 3.0);
 }
 
 }  // namespace

@@ -246,6 +246,54 @@ TEST_P(StampedWindowListContract, ChangeStampStandsWhileNothingHappensAndMovesWi
     EXPECT_TRUE(desktop().waitUntil([&] { return list.changeStamp() != quiet; })) << "another program's change";
 }
 
+// The news stamp tells a reader that nothing happened: it stands while nothing happens, and
+// moves with our own write, a raise, another program's change, a desktop switch and a window
+// that closes.
+TEST_P(PlatformContract, NewsStampStandsWhileNothingHappensAndMovesWithEveryChange) {
+    const auto windows = openFixture();
+    ASSERT_EQ(windows.size(), 3u);
+    platform::WindowList& list = *desktop().services.windowList;
+    if (!list.newsStamp()) GTEST_SKIP() << "this backend cannot tell";
+    std::optional<std::uint64_t> quiet;
+    const auto settle = [&] {
+        return desktop().waitUntil([&] {
+            quiet = list.newsStamp();
+            desktop().pause();
+            return list.newsStamp() == quiet;
+        });
+    };
+    const auto moved = [&] { return desktop().waitUntil([&] { return list.newsStamp() != quiet; }); };
+
+    ASSERT_TRUE(settle());
+    desktop().pause();
+    EXPECT_EQ(list.newsStamp(), quiet) << "nothing happened";
+
+    const AccessElement w = windows[0];
+    const arvelo::Rect target(arvelo::Point{270, 150}, frame(w)->size());
+    EXPECT_EQ(ax().setAttributeValue(w, ax::kPosition, AccessValue(target.origin()), kWriteTimeout),
+              AccessError::success);
+    EXPECT_TRUE(moved()) << "our own write";
+
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ax().performAction(windows[1], ax::kRaiseAction, kTimeout), AccessError::success);
+    EXPECT_TRUE(moved()) << "a raise";
+
+    ASSERT_TRUE(settle());
+    desktop().sendWindowToSpace(windows[2].window, 2);
+    EXPECT_TRUE(moved()) << "another program's change";
+
+    ASSERT_TRUE(settle());
+    desktop().switchToSpace(2);
+    EXPECT_TRUE(moved()) << "a desktop switch";
+    desktop().switchToSpace(1);
+
+    ASSERT_TRUE(settle());
+    const auto button = read(windows[1], ax::kCloseButton).value.element();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(ax().performAction(*button, ax::kPressAction, kTimeout), AccessError::success);
+    EXPECT_TRUE(moved()) << "a window that closes";
+}
+
 TEST_P(PlatformContract, SizeBelowTheWindowsMinimumIsRefusedWithoutAnError) {
     const auto windows = openFixture();
     ASSERT_EQ(windows.size(), 3u);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // TickBench.cpp: the beat's pass when nothing changed, on a simulated display with 12, 48 and
-// 200 arranged windows (most of them parked at 200) (its own cost, without the scan); the whole
-// quiet beat (refresh, the last scan taken again, its merge, the pass and the diagnostics) on a
+// 200 arranged windows (most of them parked at 200) (its own cost, without the scan); on a
 // desktop of xlogo windows as the X11 backend sees one (a process per window, process ids and
-// window numbers of X11's sizes, parked windows minimised), at 20, 200 and 500 windows; and the
-// overflow-tab search of a crowded display where one window does not fit.
+// window numbers of X11's sizes, parked windows minimised), at 20, 200 and 500 windows, the
+// beat when nothing happened (what is left of it: telling that nothing happened) and the beat
+// after news that changed nothing a scan reads (a button pressed, a property of no window of
+// the table: refresh, the last scan taken again, its merge, the pass and the diagnostics); and
+// the overflow-tab search of a crowded display where one window does not fit.
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "CoordinatorSceneAccess.h"
 #include "Platform/Sim/Desktop.h"
@@ -23,8 +25,9 @@
 
 namespace {
 
-// The simulated window list with a change stamp that stands while the test leaves it, as the X11
-// backend's does while no event arrives: a beat takes its last scan again instead of reading.
+// The simulated window list with a change stamp and a news stamp that stand while the test
+// leaves them, as the X11 backend's do while no event arrives: a beat takes its last scan again
+// instead of reading, or does nothing at all.
 class StillWindowList : public platform::WindowList {
 public:
     explicit StillWindowList(std::shared_ptr<platform::WindowList> inner) : inner_(std::move(inner)) {
@@ -42,8 +45,10 @@ public:
         return inner_->watch(number, std::move(onChange));
     }
     std::optional<std::uint64_t> changeStamp() override { return stamp; }
+    std::optional<std::uint64_t> newsStamp() override { return stamp + news; }
 
     std::uint64_t stamp = 1;
+    std::uint64_t news = 0;
 
 private:
     std::shared_ptr<platform::WindowList> inner_;
@@ -90,6 +95,9 @@ struct Arranged {
             services.windowList = list;
         }
         desktop.world().offScreenWindowsStayInSight = xlogo;
+        // The desktop tells when windows drew (X11's Damage): pictures nobody drew over are
+        // not taken again.
+        desktop.world().drawStamp = 0;
         coordinator = arvelo::Coordinator::make(services, false, true, desktop.temporaryFolder() / "state");
         desktop.advance(5);  // arranged, placed and checked
         if (list) {
@@ -123,24 +131,53 @@ BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
     desktop.advance(arvelo::Coordinator::kBeatInterval);
 }
 
-void quietBeat(benchmark::State& state) {
-    Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
-    const int revision = scene.coordinator->activity().layoutRevision;
-    for (auto _ : state) {
-        oneQuietBeat(scene.desktop);
-        state.PauseTiming();
-        scene.desktop.calls().clear();
-        state.ResumeTiming();
-    }
-    if (scene.coordinator->activity().layoutRevision != revision) state.SkipWithError("a quiet beat applied a layout");
+// The desktop's windows, how many are arranged and parked, and whether the beats ran their ticks.
+void count(benchmark::State& state, const Arranged& scene, int revision, std::uint64_t ticks) {
+    if (scene.coordinator->activity().layoutRevision != revision) state.SkipWithError("a beat applied a layout");
     std::size_t arranged = 0, parked = 0;
     for (const auto& [display, workspace] : scene.coordinator->model().states.get())
         arranged += workspace.root.allWindows().size();
     for (const auto& record : scene.coordinator->model().windows.get()) parked += record->parked ? 1 : 0;
     state.counters["arranged"] = static_cast<double>(arranged);
     state.counters["parked"] = static_cast<double>(parked);
+    state.counters["ticks"] = static_cast<double>(ticks);
+}
+
+// Nothing happened since the last tick: the beat tells so and does nothing more.
+void quietBeat(benchmark::State& state) {
+    Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
+    const int revision = scene.coordinator->activity().layoutRevision;
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        const auto before = scene.coordinator->model().onChange.count();
+        oneQuietBeat(scene.desktop);
+        state.PauseTiming();
+        ticks += scene.coordinator->model().onChange.count() != before;
+        scene.desktop.calls().clear();
+        state.ResumeTiming();
+    }
+    count(state, scene, revision, ticks);
 }
 BENCHMARK(quietBeat)->Arg(20)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// News came that changed nothing a scan reads (a button pressed and let go, a property of a
+// window outside the table): the beat runs its whole pass on the scan it takes again.
+void beatAfterNews(benchmark::State& state) {
+    Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
+    const int revision = scene.coordinator->activity().layoutRevision;
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        const auto before = scene.coordinator->model().onChange.count();
+        ++scene.list->news;
+        oneQuietBeat(scene.desktop);
+        state.PauseTiming();
+        ticks += scene.coordinator->model().onChange.count() != before;
+        scene.desktop.calls().clear();
+        state.ResumeTiming();
+    }
+    count(state, scene, revision, ticks);
+}
+BENCHMARK(beatAfterNews)->Arg(20)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));

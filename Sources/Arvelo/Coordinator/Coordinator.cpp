@@ -163,17 +163,25 @@ void Coordinator::start() {
     access_->setOnMinimumChange([weak, dispatch = services_.dispatch] {
         dispatch->async([weak] {
             auto self = weak.lock();
-            if (!self || !self->managing.get()) return;
+            if (!self) return;
+            self->noteRequest();
+            if (!self->managing.get()) return;
             self->apply();
         });
     });
     // A window confirmed back leaves the recovery file.
     access_->setOnRestoreConfirmed([weak] {
-        if (auto self = weak.lock()) self->recovery_->settle();
+        if (auto self = weak.lock()) {
+            self->noteRequest();
+            self->recovery_->settle();
+        }
     });
     // Where the arranger left a window is part of its recovery entry.
     access_->setOnSettledFrameChange([weak] {
-        if (auto self = weak.lock()) self->recovery_->followSettledFrames();
+        if (auto self = weak.lock()) {
+            self->noteRequest();
+            self->recovery_->followSettledFrames();
+        }
     });
 
     // The controllers, each holding the coordinator weakly.
@@ -274,7 +282,18 @@ bool Coordinator::screenCaptureAllowed() const {
 void Coordinator::beat() {
     // A beat never stacks a second scan on one in flight, nor scans while frames are written.
     if (applying_ || scanInFlight_) return;
+    // Nothing happened since a tick that left nothing to follow: the beat reads and writes
+    // nothing. The first thing that happens is followed by the next beat, as before.
+    if (quietSinceLastTick()) return;
     tick();
+}
+
+std::optional<Coordinator::QuietMark> Coordinator::quietMark() const {
+    const auto news = services_.windowList->newsStamp();
+    if (!news) return std::nullopt;
+    return QuietMark{*news,           onChange.count(),
+                     layoutRevision_, services_.accessibility->windowManagerTurnover().changes,
+                     requests_,       picturesShown_ ? services_.screenCapture->drawStamp() : std::nullopt};
 }
 
 void Coordinator::tick() {

@@ -176,7 +176,10 @@ public:
     bool settled() const;
     // Pauses the chrome's input, or lets it go on: while paused the window drag and the tap let
     // every event through. The layout diagnostics report it.
-    void suspendChrome(bool suspended) { chromeSuspended_ = suspended; }
+    void suspendChrome(bool suspended) {
+        chromeSuspended_ = suspended;
+        noteRequest();
+    }
 
     // ---- Its bookkeeping of windows (the layout diagnostics report the same), read as one
     // value: windows freed or floated (not docked again as arrivals), placed by the user (never
@@ -308,6 +311,10 @@ public:
     // One beat's pass after the refresh that the beat started; the observers are told when the
     // records of `windows` are not those the beat began with (beatRecords_).
     void processTick();
+    // Whether the next beat has nothing to do: the last tick left nothing to follow by itself,
+    // and since it ended the desktop told nothing (its news stamp stands), nothing this
+    // coordinator publishes was written and no request or timer of its own came.
+    bool quietSinceLastTick() const { return quietSince_ && quietMark() == quietSince_; }
     // Closes every chrome panel and rebuilds them from the current layouts.
     void restoreChrome() override;
 
@@ -339,7 +346,10 @@ public:
     bool dockGroup(const std::string& nodeID, const std::string& fromDisplay, const std::string& target,
                    const std::string& toDisplay, DockEdge edge) override;
     bool isPinned(const std::string& key) const override { return pinned_.contains(key); }
-    void noteDrop(std::map<std::string, std::string> drop) override { lastDrop_ = std::move(drop); }
+    void noteDrop(std::map<std::string, std::string> drop) override {
+        lastDrop_ = std::move(drop);
+        noteRequest();
+    }
     // Sets the ratio of the split behind a dragged seam handle; every call applies, whatever
     // `commit` says.
     void resizeSeam(const Seam& seam, double fraction, const std::string& displayID, bool commit) override;
@@ -557,6 +567,30 @@ private:
     WindowPictures::Host pictureHost();
     void beat();
     void tick();
+    // What a beat compares to tell that nothing happened since the last tick: the desktop's
+    // news stamp, the published state's change count, the layout revision, the window
+    // manager's turnover, the count of requests noted and, while something shows pictures,
+    // the platform's count of drawing; absent where the platform cannot tell its news.
+    struct QuietMark {
+        std::uint64_t news = 0;
+        std::uint64_t changes = 0;
+        int layoutRevision = 0;
+        std::uint64_t turnover = 0;
+        std::uint64_t requests = 0;
+        std::optional<std::uint64_t> draws;
+        friend bool operator==(const QuietMark&, const QuietMark&) = default;
+    };
+    std::optional<QuietMark> quietMark() const;
+    // A request, or a timer of its own, changed what the tick or the diagnostics read, without
+    // writing anything published: the next beat runs.
+    void noteRequest() { ++requests_; }
+    // Whether the tick that ends here leaves nothing that only a later tick follows (a drift
+    // not yet judged, checks of written frames still to come, a read that did not answer,
+    // pictures still wanted, ...), given the scan it took in. Notes whether pictures are shown.
+    bool leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed);
+    // The arranged windows whose pictures something shows: every one while the overview is
+    // open, else those of the miniature tiles.
+    std::set<std::string> picturedWindows(const std::set<std::string>& managed) const;
     // The scan is shared, never copied: a kept scan is taken in again every quiet beat.
     void scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int revision, bool diagnostic);
     // A window was shown: a refresh and processArrivals() at once, or once the scan in flight
@@ -704,6 +738,14 @@ private:
     bool diagnosticsInputsChanged_ = true;
     // Set while the beat's tick runs.
     bool inTick_ = false;
+    // Where things stood when the last tick ended with nothing left to follow (absent when it
+    // left something, or ended early): a beat that finds them so does nothing.
+    std::optional<QuietMark> quietSince_;
+    std::uint64_t requests_ = 0;
+    // Whether the tick that set quietSince_ found pictures shown: drawing is news then.
+    bool picturesShown_ = false;
+    // The platform's count of drawing when the tick last asked for pictures.
+    std::optional<std::uint64_t> picturesAskedAt_;
     platform::Subscription windowAppearance_;
     platform::Subscription windowClosure_;
     // Known windows destroyed so far, and how many when the scan in flight began.

@@ -44,13 +44,22 @@ void Coordinator::zoomOutOf(const std::string& displayID) {
     zoomOut();
 }
 
-void Coordinator::chromeDragBegan() { chromeDragging_ = true; }
+void Coordinator::chromeDragBegan() {
+    chromeDragging_ = true;
+    noteRequest();
+}
 
-void Coordinator::chromeDragEnded() { chromeDragging_ = false; }
+void Coordinator::chromeDragEnded() {
+    chromeDragging_ = false;
+    noteRequest();
+}
 
 void Coordinator::chromeDragCancelled() { apply(); }
 
-void Coordinator::seamDragBegan() { resizingSeam_ = true; }
+void Coordinator::seamDragBegan() {
+    resizingSeam_ = true;
+    noteRequest();
+}
 
 void Coordinator::seamDragEnded() {
     resizingSeam_ = false;
@@ -62,6 +71,7 @@ void Coordinator::traceProxyInput(std::map<std::string, std::string> entry) {
     const bool full = proxyInputTrace_.size() >= ChromeController::kProxyTraceLimit;
     proxyInputTrace_.push_back(std::move(entry));
     if (full) proxyInputTrace_.erase(proxyInputTrace_.begin());
+    noteRequest();
 }
 
 }  // namespace arvelo

@@ -56,6 +56,7 @@ void CoordinatorDragHost::note(std::string line) {
     const bool full = trace.size() >= WindowDragController::kTraceLimit;
     trace.push_back(std::move(line));
     if (full) trace.erase(trace.begin(), trace.end() - WindowDragController::kTraceLimit);
+    c->noteRequest();
 }
 
 void CoordinatorDragHost::returnToDragSpace(const std::string& key) {

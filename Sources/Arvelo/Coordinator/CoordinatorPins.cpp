@@ -9,6 +9,7 @@
 namespace arvelo {
 
 void Coordinator::setPinned(const std::vector<std::uint32_t>& windowIDs) {
+    noteRequest();
     std::set<std::string> pinnedNow;
     for (const std::uint32_t number : windowIDs) {
         const auto& list = windows.get();

@@ -72,6 +72,8 @@ void Coordinator::processTick() {
         InTick(const InTick&) = delete;
         InTick& operator=(const InTick&) = delete;
     } inTick(inTick_);
+    // Set again only by a tick that runs to its end with nothing left to follow.
+    quietSince_.reset();
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scanned_, nullptr);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision_;
@@ -110,12 +112,43 @@ void Coordinator::processTick() {
     if (previewsEnabled.get() && now() - lastPictureRefresh_ > kPictureInterval &&
         services().screenCapture->preflightAccess() && !busy) {
         lastPictureRefresh_ = now();
-        pictures_->request(managed, false);
+        picturesAskedAt_ = services().screenCapture->drawStamp();
+        pictures_->request(picturedWindows(managed), false);
     }
     if (!busy) chrome_->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
     if (!sameRecordsAsBeatBegan()) onChange.send();
     requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
+    if (!busy && leavesNothingToFollow(scanned.get(), managed)) quietSince_ = quietMark();
+}
+
+bool Coordinator::leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed) {
+    // Drift and hand resizes are judged only once the apply is some time past; the checks of
+    // written frames and the lesson of a minimum size come later, on timers of their own.
+    if (!(now() - lastApply_ > kDriftQuietTime) || access_->tasksUnderway() > 0) return false;
+    if (resizingSeam_ || chromeDragging_ || diagnosticsPacing_->waiting() || arrivalsPassWanted_) return false;
+    // A read that did not answer is read again by the next scan, whatever happened.
+    if (!scanned || !scanned->settled || !scanned->onScreenComplete) return false;
+    // One maximised axis is taken for the manager's edge tiling once it has held a while.
+    if (walkSorted(managed, access_->records(), [&](const std::string&, const auto& record) {
+            return record->maximizedAxes == 1 && now() - record->maximizedAxesSince < kOneAxisHold;
+        }))
+        return false;
+    // Pictures of what is shown not asked for since the last drawing (the request waits for
+    // its interval); a platform that cannot tell drawing asks every time.
+    picturesShown_ = previewsEnabled.get() &&
+                     (overview_ && overview_->visible() ? !managed.empty() : !chrome_->representedMinis().empty());
+    if (!picturesShown_) return true;
+    const auto drawn = services().screenCapture->drawStamp();
+    return drawn && drawn == picturesAskedAt_;
+}
+
+std::set<std::string> Coordinator::picturedWindows(const std::set<std::string>& managed) const {
+    if (overview_ && overview_->visible()) return managed;
+    std::set<std::string> shown;
+    for (const auto& key : chrome_->representedMinis())
+        if (managed.contains(key)) shown.insert(key);
+    return shown;
 }
 
 void Coordinator::processArrivals() {

@@ -22,6 +22,8 @@ public:
     WindowLookup lookUp(std::uint32_t number) override;
     // Told on the main queue whenever the world reports a change of the window.
     std::optional<Subscription> watch(std::uint32_t number, std::function<void()> onChange) override;
+    // The world's news stamp (World::newsStamp): what the X server's events would have told.
+    std::optional<std::uint64_t> newsStamp() override { return world_->newsStamp(); }
 
 private:
     WindowInfo describe(std::uint32_t number, const Window& window);

@@ -293,6 +293,59 @@ void World::settle() {
     }
 }
 
+namespace {
+// Folds values into one stamp (FNV-1a over their hashes).
+class StampMixer {
+public:
+    template <class T>
+    StampMixer& operator<<(const T& value) {
+        state_ = (state_ ^ std::hash<T>{}(value)) * 1099511628211ull;
+        return *this;
+    }
+    StampMixer& operator<<(const arvelo::Rect& rect) { return *this << rect.x << rect.y << rect.width << rect.height; }
+    template <class T>
+    StampMixer& operator<<(const std::optional<T>& value) {
+        *this << value.has_value();
+        if (value) *this << *value;
+        return *this;
+    }
+    template <class T>
+    StampMixer& operator<<(const std::set<T>& values) {
+        *this << values.size();
+        for (const T& value : values) *this << value;
+        return *this;
+    }
+    std::uint64_t value() const { return state_; }
+
+private:
+    std::uint64_t state_ = 14695981039346656037ull;
+};
+}  // namespace
+
+std::uint64_t World::newsStamp() {
+    settle();
+    StampMixer mix;
+    mix << nextChange_ << trusted << windowManagerGeneration << managerTurnover.changes << managerTurnover.settled
+        << offScreenWindowsStayInSight << screenCaptureAccess << drawStamp << buttons << windowServerStalled
+        << unansweredWindows << unmanagedWindows << spacesAvailable << windowNumberCallAvailable << frontmost_;
+    for (const Display& display : displays_)
+        mix << display.number << display.name << display.frame << display.visibleFrame << display.currentSpace;
+    for (const std::int32_t pid : launchOrder_) {
+        const App& app = apps_.at(pid);
+        mix << app.pid << app.applicationID << app.name << static_cast<int>(app.activationPolicy) << app.hidden
+            << app.running << app.behaviour.responseTime << app.behaviour.windowsListEmpty
+            << app.behaviour.windowsReadError.has_value();
+    }
+    for (const std::uint32_t number : stacking_) mix << number;
+    for (const auto& [number, window] : windows_) {
+        mix << number << window.pid << window.title << window.frame << window.role << window.subrole << window.minimized
+            << window.fullScreen << window.maximizedAxes << window.parent << window.layer << window.desktopElement
+            << window.spaces << window.sticky << window.hiddenFromScreen << window.positionSettable
+            << window.sizeSettable << window.hasCloseButton << window.alive << window.titleBarHeight;
+    }
+    return mix.value();
+}
+
 void World::apply(const Change& change) {
     Window* target = liveWindow(change.window);
     if (!target) return;

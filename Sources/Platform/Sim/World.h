@@ -173,6 +173,11 @@ public:
     void setFrame(std::uint32_t number, const arvelo::Rect& frame);
     // Applies every pending frame change that is due by now.
     void settle();
+    // A number that stays the same while nothing a reader of the desktop can see changed (the
+    // windows, their stacking, the applications, the displays, the buttons, trust, the window
+    // manager's turnover, what the window server answers, drawing) and no frame write was
+    // taken: what an X server's events would tell, folded into one value. Settles first.
+    std::uint64_t newsStamp();
 
     // The pointer, in the top-left-origin space, and the pressed buttons (bit 0 the left).
     arvelo::Point pointer{0, 0};

@@ -64,6 +64,8 @@ void EventHub::take(const xcb_generic_event_t& event) {
             }
             return;
     }
+    // Counted before anyone on the main thread can learn of it.
+    noteNews();
     batch_.add(record, weak_from_this(), &EventHub::deliver);
 }
 

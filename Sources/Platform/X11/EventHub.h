@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,12 +44,19 @@ public:
     // Main thread: every batch, in order.
     Signal<const std::vector<EventRecord>&> didReceive;
 
+    // Event thread: news that comes another way (a button pressed or let go) counts too.
+    void noteNews() { news_.fetch_add(1, std::memory_order_relaxed); }
+    // How many events of interest were taken so far, and other news noted: it stands while
+    // the X server told nothing. Any thread.
+    std::uint64_t news() const { return news_.load(std::memory_order_relaxed); }
+
 private:
     void deliver();
 
     std::uint8_t randrEventBase_;
     xcb_window_t root_;
     EventBatch<EventRecord> batch_;
+    std::atomic<std::uint64_t> news_{0};
 };
 
 }  // namespace platform::x11

@@ -85,7 +85,12 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
             heldButtons_->selected(rawInput_->selectedAt());
         else
             heldButtons_->awaitSelection();
-        heldObservation_ = rawInput_->observe([held = heldButtons_](const RawInputEvent& event) { held->take(event); });
+        heldObservation_ = rawInput_->observe([held = heldButtons_, events = events_](const RawInputEvent& event) {
+            held->take(event);
+            // A press or release is news to whoever waits for the button; motion is not.
+            if (event.kind == RawInputEvent::Kind::buttonPress || event.kind == RawInputEvent::Kind::buttonRelease)
+                events->noteNews();
+        });
     }
     pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_);
     if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_);

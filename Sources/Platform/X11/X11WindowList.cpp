@@ -37,7 +37,7 @@ std::int32_t layerOf(const WindowFacts& facts, const xcb_ewmh_connection_t& e) {
 }  // namespace
 
 X11WindowList::X11WindowList(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events)
-    : connection_(std::move(connection)) {
+    : connection_(std::move(connection)), events_(events) {
     const xcb_window_t root = connection_->root();
     const xcb_atom_t clients = connection_->ewmh()->_NET_CLIENT_LIST;
     subscription_ = events->didReceive.connect([this, root, clients](const std::vector<EventRecord>& batch) {
@@ -89,6 +89,12 @@ std::map<xcb_window_t, xcb_window_t> X11WindowList::framesOf(const std::vector<x
 std::optional<std::uint64_t> X11WindowList::changeStamp() {
     if (connection_->broken()) return std::nullopt;
     return connection_->cache().generation() + connection_->cache().restacks();
+}
+
+std::optional<std::uint64_t> X11WindowList::newsStamp() {
+    const auto stamp = changeStamp();
+    if (!stamp) return std::nullopt;
+    return *stamp + events_->news();
 }
 
 std::vector<WindowInfo> X11WindowList::windows(const WindowListOptions& options) {

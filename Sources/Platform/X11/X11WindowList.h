@@ -45,6 +45,9 @@ public:
     // The fact cache's generation and its count of restacks together: both only grow, so their
     // sum stands exactly while neither moved.
     std::optional<std::uint64_t> changeStamp() override;
+    // The change stamp and the count of events of interest and button presses and releases
+    // together (EventHub::news).
+    std::optional<std::uint64_t> newsStamp() override;
 
 private:
     struct Listing {
@@ -78,6 +81,7 @@ private:
     std::optional<Listing> keptListing(std::uint64_t stamp, const WindowListOptions& options);
 
     std::shared_ptr<Connection> connection_;
+    std::shared_ptr<EventHub> events_;
     Subscription subscription_;
     std::mutex keptMutex_;
     std::optional<Kept> kept_;
