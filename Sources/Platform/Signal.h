@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Signal.h: a notification with any number of observers. An observer stays connected while
-// its Subscription lives; notifying calls every connected observer in connection order.
-// Main thread only.
+// its Subscription lives; notifying calls every connected observer in connection order, and
+// never one whose subscription was dropped. Main thread only.
 #pragma once
 
 #include <functional>
@@ -33,14 +33,14 @@ public:
         return Subscription(slot);
     }
 
-    // Calls every connected observer; observers connected or dropped during the call take
-    // effect from the next notify.
+    // Calls every connected observer. One connected during the call is told from the next
+    // notify; one dropped during the call (say, its owner was destroyed by an earlier observer)
+    // is not called any more. An observer may drop itself while it runs.
     void notify(Args... args) {
-        std::vector<std::shared_ptr<Handler>> live;
         std::erase_if(slots_, [](const std::weak_ptr<Handler>& w) { return w.expired(); });
-        for (const auto& weak : slots_)
-            if (auto slot = weak.lock()) live.push_back(std::move(slot));
-        for (const auto& slot : live) (*slot)(args...);
+        const std::vector<std::weak_ptr<Handler>> connected = slots_;
+        for (const auto& weak : connected)
+            if (auto slot = weak.lock()) (*slot)(args...);
     }
 
     bool hasObservers() const {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <unordered_set>
 
 using namespace platform;
@@ -53,6 +54,27 @@ TEST(Signal, ObserversStayConnectedWhileTheirSubscriptionLives) {
     signal.notify(3);
     EXPECT_EQ(heard, (std::vector<std::string>{"first 1", "second 1", "first 2"}));
     EXPECT_FALSE(signal.hasObservers());
+}
+
+TEST(Signal, AnObserverDroppedOrConnectedDuringANotifyIsNotCalledInIt) {
+    // An earlier observer destroys the owner of a later one: the later one, whose captures
+    // are gone, must not run.
+    Signal<> signal;
+    std::vector<std::string> heard;
+    auto owner = std::make_unique<std::string>("owner");
+    Subscription later;
+    Subscription added;
+    auto first = signal.connect([&] {
+        heard.push_back("first");
+        later.reset();
+        owner.reset();
+        if (!added.connected()) added = signal.connect([&] { heard.push_back("added"); });
+    });
+    later = signal.connect([&, name = owner.get()] { heard.push_back(*name); });
+    signal.notify();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first"}));
+    signal.notify();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "first", "added"}));
 }
 
 TEST(Logger, WritesCategoryAndLevelToItsSink) {
