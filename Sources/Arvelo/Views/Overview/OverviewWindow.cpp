@@ -69,7 +69,8 @@ OverviewWindow::OverviewWindow(std::shared_ptr<DashboardHost> arranger) : arrang
     root->addWidget(canvas_, 1);
 
     auto* footer = new QHBoxLayout;
-    keysHint_ = canvasLabel(QString::fromStdString(overviewKeysHint(arranger->model().heldShortcuts.get())), 0.85, QFont::Normal, true);
+    keysHint_ = canvasLabel(QString::fromStdString(overviewKeysHint(arranger->model().heldShortcuts.get())), 0.85,
+                            QFont::Normal, true);
     keysHint_->setObjectName("overviewKeysHint");
     keysHint_->setToolTip(QString::fromUtf8(kManagerHeldKeysNote));
     footer->addWidget(keysHint_);
