@@ -45,15 +45,13 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     }
 
     // The candidates: on screen (or parked here), on the Space shown, not pinned.
-    // A window no screen can hold at its least size is left where it is.
     const std::set<std::string> managed = managedHere();
     std::vector<std::shared_ptr<WindowRecord>> candidates;
-    std::vector<std::shared_ptr<WindowRecord>> oversized;
     for (const auto& record : listedRecords()) {
         if (!record->onScreen && !(record->parked && managed.contains(record->id))) continue;
         if (spaces_->onShownSpace(*record) == false) continue;
         if (pinned_.contains(record->id)) continue;
-        (fitsNoScreen(*record) ? oversized : candidates).push_back(record);
+        candidates.push_back(record);
     }
     if (candidates.empty()) {
         setStatus(kNoCandidatesStatus, StatusSeverity::notice);
@@ -71,7 +69,6 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     floatedWindows_.clear();
     userPlaced_.clear();
     autoTabbed_.clear();
-    for (const auto& record : oversized) floatWhereItIs(*record);
     for (const auto& record : candidates) recovery_->noteOriginalFrame(*record);
     recovery_->write();
 
