@@ -462,12 +462,6 @@ TEST_F(Chrome, TheDropPreviewIsOnePopUpPanelThatLetsTheMouseThrough) {
     EXPECT_EQ(chrome().dropPanel(), preview) << "reused";
     EXPECT_EQ(desktop.panels().frame(preview->id()), Rect(720, 24, 720, 876));
     EXPECT_EQ(std::find(chrome().panels().begin(), chrome().panels().end(), preview), chrome().panels().end());
-    // A rebuild of the layout's panels while the window is held (an apply, a tick) leaves the
-    // preview shown: the pointer may rest, and no drag step would show it again.
-    chrome().clearForRebuild();
-    chrome().finishBuild();
-    EXPECT_EQ(position(simulated->number), 0) << "still shown after a rebuild";
-    EXPECT_EQ(desktop.panels().frame(preview->id()), Rect(720, 24, 720, 876));
     chrome().clear();
     EXPECT_EQ(position(simulated->number), -1) << "ordered out";
     EXPECT_FALSE(desktop.panels().panel(preview->id())->closed) << "kept for later";

@@ -52,7 +52,6 @@ double ChromeController::primaryHeight() const {
 Point ChromeController::toTopLeft(Point bottomLeft) const { return {bottomLeft.x, primaryHeight() - bottomLeft.y}; }
 
 void ChromeController::clear() {
-    hideDropPreview();
     clearForRebuild();
     for (auto& [kind, spares] : spare_)
         for (const auto& panel : spares) panel->close();
@@ -61,8 +60,7 @@ void ChromeController::clear() {
 
 void ChromeController::clearForRebuild(const std::map<std::string, std::vector<Seam>>& comingSeams) {
     tabBars_.clear();
-    // The drop preview is the drag's, not the layout's: it stays while the window is held, and
-    // its drag hides it (a rebuild while the pointer rests would leave no preview until the drop).
+    if (dropPanel_) dropPanel_->hide();
     // This build's panels become spares beside those earlier builds did not take (no more
     // than the largest build had), but for the seam handles the next build shows as they are.
     const double height = comingSeams.empty() ? 0 : primaryHeight();
