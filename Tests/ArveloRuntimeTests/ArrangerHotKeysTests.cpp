@@ -3,6 +3,7 @@
 // registered, the failure status lines, the window-map key following its switch, and what
 // each press does with the pointer over the tiles of two displays.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Commands/ArrangerHotKeys.h"
 #include "Arvelo/Commands/ShortcutHints.h"
@@ -181,7 +182,7 @@ TEST_F(ArrangerHotKeysScene, OutsideEveryTileTheSelectedWindowIsFocused) {
     coordinator->selectWindow(std::nullopt);
     desktop.movePointer({600, 2});  // in the gap at the top of the left display
     EXPECT_TRUE(press(36));
-    EXPECT_TRUE(coordinator->navigation().past().empty()) << "nothing to focus";
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty()) << "nothing to focus";
 
     coordinator->selectWindow(key(0));
     EXPECT_TRUE(press(36));
@@ -189,7 +190,7 @@ TEST_F(ArrangerHotKeysScene, OutsideEveryTileTheSelectedWindowIsFocused) {
 }
 
 TEST_F(ArrangerHotKeysScene, OverTheDesktopLeafTheDesktopIsFocused) {
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         WorkspaceState& s = all.at(left);
         s.root = LayoutNode::split(s.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.5);
     });
@@ -207,7 +208,7 @@ TEST_F(ArrangerHotKeysScene, BackWithAnEmptyHistoryOnlySelectsTheDisplayUnderThe
     desktop.movePointer({1500, 400});
     EXPECT_TRUE(press(33));
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), right);
-    EXPECT_TRUE(coordinator->navigation().future().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).future().empty());
 
     // Off every display the selection stays.
     desktop.movePointer({5000, 5000});

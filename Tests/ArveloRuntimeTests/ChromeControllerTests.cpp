@@ -7,6 +7,7 @@
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Input/DropHandling.h"
 #include "Arvelo/Overview/OverviewCards.h"
+#include "CoordinatorTestAccess.h"
 
 #include "TickScene.h"
 
@@ -43,8 +44,8 @@ protected:
         start();
         wait(1.0);
         ASSERT_TRUE(coordinator->model().managing.get());
-        CoordinatorSceneAccess::setAutoTile(*coordinator, false);
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = tree(); });
+        CoordinatorTestAccess::setAutoTile(*coordinator, false);
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = tree(); });
         coordinator->apply();
         wait(1.0);
     }
@@ -53,11 +54,11 @@ protected:
     ChromeController& chrome() { return coordinator->chromeController(); }
     // What the coordinator hands the chrome with the layout of display "1" (and the window
     // table, or these records in its place).
-    ChromeScene scene() const { return scene(coordinator->windowAccess().records()); }
+    ChromeScene scene() const { return scene(CoordinatorTestAccess::windowAccess(*coordinator).records()); }
     ChromeScene scene(WindowTableView records) const {
         const WorkspaceState& state = coordinator->model().states->at("1");
         return {records, coordinator->model().previewImages.get(), state.focus || state.camera,
-                coordinator->windowAccess().includeFixture()};
+                CoordinatorTestAccess::windowAccess(*coordinator).includeFixture()};
     }
     std::vector<std::shared_ptr<ChromePanel>> panelsOf(ChromePanelKind kind) {
         std::vector<std::shared_ptr<ChromePanel>> found;
@@ -134,9 +135,9 @@ TEST_F(Chrome, AClickOnTheOtherTabShowsItsWindowAndItsGlyphsMinimiseAndClose) {
     auto tabs = panelsOf(ChromePanelKind::tabBar).front()->tabBar->tabs;
     ChromePress press;
     press.down({100, 100}, 1, tabs[1].press);
-    EXPECT_TRUE(coordinator->activity().chromeDragging);
+    EXPECT_TRUE(CoordinatorTestAccess::activity(*coordinator).chromeDragging);
     press.up({100, 100}, tabs[1].press);
-    EXPECT_FALSE(coordinator->activity().chromeDragging);
+    EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).chromeDragging);
     EXPECT_EQ(tree().leaf(key(b))->selected, key(b));
     wait(1.0);
     ASSERT_EQ(chrome().tabBars().size(), 1u);
@@ -154,14 +155,15 @@ TEST_F(Chrome, EscapeDuringATabDragStopsThenCancels) {
     ChromePress press;
     press.down({100, 800}, 1, tabs[0].press);
     press.dragged({400, 500}, tabs[0].press);
-    ASSERT_TRUE(coordinator->activity().chromeDragging);
+    ASSERT_TRUE(CoordinatorTestAccess::activity(*coordinator).chromeDragging);
     const auto panelsDuringDrag = chrome().panels();
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
     coordinator->apply();
     EXPECT_EQ(chrome().panels(), panelsDuringDrag) << "the panel under the pointer survives applies";
     EXPECT_TRUE(press.escape(tabs[0].press));
-    EXPECT_FALSE(coordinator->activity().chromeDragging);
-    EXPECT_GT(coordinator->activity().layoutRevision, revision + 1) << "the cancel applied, which rebuilt the chrome";
+    EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).chromeDragging);
+    EXPECT_GT(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision + 1)
+        << "the cancel applied, which rebuilt the chrome";
     EXPECT_EQ(tree().leaf(key(a))->windows, (std::vector<std::string>{key(a), key(b)}));
 }
 
@@ -172,7 +174,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     const SeamContent seam = *handle->seamHandle;
     EXPECT_DOUBLE_EQ(seam.primaryHeight, 900);
     seam.begin();
-    EXPECT_TRUE(coordinator->activity().resizingSeam);
+    EXPECT_TRUE(CoordinatorTestAccess::activity(*coordinator).resizingSeam);
     const Rect parent = seam.seam.parentFrame;
     struct Step {
         double x;
@@ -187,7 +189,7 @@ TEST_F(Chrome, DraggingTheSeamHandleMovesTheSplitWithinFivePercentOfItsEnds) {
     }
     EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
     seam.end();
-    EXPECT_FALSE(coordinator->activity().resizingSeam);
+    EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).resizingSeam);
     wait(1.0);
     const Seam moved = coordinator->layout("1").seams.front();
     EXPECT_NEAR(moved.frame.midX(), parent.x + parent.width * 0.7, 8);
@@ -280,7 +282,7 @@ TEST_F(Chrome, ASeamHandleThatEndsWhereItWasStaysOnScreenThroughAnApplyAndIsNotD
         hides.clear();
         presents.clear();
         follow();
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) {
             states["1"].root.ratio = step.outerRatio;
             states["1"].root.children[1].ratio = step.innerRatio;
         });
@@ -325,7 +327,7 @@ TEST_F(Chrome, APanelABuildDidNotTakeWaitsHiddenForALaterBuildInsteadOfANewWindo
     const platform::PanelID id = seam.front()->id();
 
     // One tile of three tabs: no seam, the handle's window hidden.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode("all", {key(a), key(b), key(c)});
     });
     coordinator->apply();
@@ -336,7 +338,7 @@ TEST_F(Chrome, APanelABuildDidNotTakeWaitsHiddenForALaterBuildInsteadOfANewWindo
     coordinator->apply();  // a build with no seam either
     wait(1.0);
 
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = split; });
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = split; });
     coordinator->apply();
     wait(1.0);
     const auto back = panelsOf(ChromePanelKind::seamHandle);
@@ -411,16 +413,16 @@ TEST_F(Chrome, NothingIsBuiltWhileNotManagingOrWithoutWindows) {
     chrome().clear();
     EXPECT_TRUE(desktop.panels().open().empty()) << "clear closes every panel";
 
-    CoordinatorSceneAccess::setManaging(*coordinator, false);
+    CoordinatorTestAccess::setManaging(*coordinator, false);
     coordinator->restoreChrome();
     EXPECT_TRUE(chrome().panels().empty());
-    CoordinatorSceneAccess::setManaging(*coordinator, true);
+    CoordinatorTestAccess::setManaging(*coordinator, true);
 
     const LayoutNode kept = tree();
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"].root = LayoutNode("empty"); });
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) { states["1"].root = LayoutNode("empty"); });
     coordinator->restoreChrome();
     EXPECT_TRUE(chrome().panels().empty()) << "not even seam handles";
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = kept; });
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) { states["1"].root = kept; });
 
     chrome().setPresentsPanels(false);
     chrome().show(result, display, scene());
@@ -436,8 +438,8 @@ TEST_F(Chrome, AWindowWhoseRecordIsGoneGetsNoTabAndTheBarStaysFloating) {
     const LayoutResult result = coordinator->layout("1");
     chrome().clear();
     std::map<std::string, std::shared_ptr<WindowRecord>> records;
-    for (const auto& [k, record] : coordinator->windowAccess().records())
-        if (k != key(a)) records.emplace(k, CoordinatorSceneAccess::record(*coordinator, k));
+    for (const auto& [k, record] : CoordinatorTestAccess::windowAccess(*coordinator).records())
+        if (k != key(a)) records.emplace(k, CoordinatorTestAccess::record(*coordinator, k));
     chrome().show(result, display, scene(records));
     const auto bars = panelsOf(ChromePanelKind::tabBar);
     ASSERT_EQ(bars.size(), 1u);
@@ -513,8 +515,8 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     EXPECT_TRUE(chrome().representedMinis().empty());
 
     chrome().clear();
-    CoordinatorSceneAccess::record(*coordinator, key(c))->parked = true;
-    CoordinatorSceneAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
+    CoordinatorTestAccess::record(*coordinator, key(c))->parked = true;
+    CoordinatorTestAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
     chrome().show(result, display, scene());
     coordinator->scanScope().setIncludeFixture(false);  // the next scans keep the editor's windows
     const auto minis = panelsOf(ChromePanelKind::miniature);
@@ -531,7 +533,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     WindowPicture picture;
     picture.width = picture.height = 1;
     picture.pixels = std::make_shared<const std::vector<std::uint32_t>>(1, 0xff00ff00u);
-    CoordinatorSceneAccess::editPreviewImages(*coordinator, [&](auto& images) { images[key(c)] = picture; });
+    CoordinatorTestAccess::editPreviewImages(*coordinator, [&](auto& images) { images[key(c)] = picture; });
     chrome().refreshPreviewImages(coordinator->model().previewImages.get());
     EXPECT_EQ(mini.miniature->image, picture) << "the new picture swapped in";
 
@@ -539,10 +541,10 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     for (int i = 0; i < 35; ++i)
         mini.miniature->inputTrace("mouseDragged", TraceEvent{{double(i), 2}, {3, 4}, std::nullopt});
     mini.miniature->inputTrace("accessibilityPress", std::nullopt);
-    ASSERT_EQ(coordinator->traces().proxyInput.size(), 30u) << "the newest 30";
-    const auto& last = coordinator->traces().proxyInput.back();
+    ASSERT_EQ(CoordinatorTestAccess::traces(*coordinator).proxyInput.size(), 30u) << "the newest 30";
+    const auto& last = CoordinatorTestAccess::traces(*coordinator).proxyInput.back();
     EXPECT_EQ(last, (std::map<std::string, std::string>{{"phase", "accessibilityPress"}, {"source", key(c)}}));
-    const auto& before = coordinator->traces().proxyInput[28];
+    const auto& before = CoordinatorTestAccess::traces(*coordinator).proxyInput[28];
     EXPECT_EQ(before.at("local"), "{34, 2}");
     EXPECT_EQ(before.at("screen"), "{3, 4}");
     EXPECT_EQ(before.at("quartz"), "unavailable");
@@ -571,12 +573,13 @@ TEST_F(Chrome, NewPicturesRedrawOnlyTheMiniatureTilesWhosePictureChanged) {
     LayoutResult result = coordinator->layout("1");
     ASSERT_EQ(result.tiles.size(), 2u);
     for (auto& tile : result.tiles) tile.miniature = true;
-    CoordinatorSceneAccess::record(*coordinator, key(a))->parked = true;
-    CoordinatorSceneAccess::record(*coordinator, key(c))->parked = true;
+    CoordinatorTestAccess::record(*coordinator, key(a))->parked = true;
+    CoordinatorTestAccess::record(*coordinator, key(c))->parked = true;
     std::map<std::string, WindowPicture> pictures{{key(a), solidPicture(0xff0000ffu)},
                                                   {key(c), solidPicture(0xff00ff00u)}};
     chrome().clear();
-    chrome().show(result, display, {coordinator->windowAccess().records(), pictures, false, false});
+    chrome().show(result, display,
+                  {CoordinatorTestAccess::windowAccess(*coordinator).records(), pictures, false, false});
     ASSERT_EQ(panelsOf(ChromePanelKind::miniature).size(), 2u);
 
     std::map<std::string, int> redrawn;

@@ -3,6 +3,7 @@
 // dwindle trees on landscape and portrait displays, the grid fallback, the candidates, parking
 // and placing per display, the target frame rules and the status line.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherSpaceWindows
     auto elsewhere = app.openWindow("elsewhere", {120, 120, 500, 400});
     elsewhere.setSpaces({2});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
 
     coordinator->setPinned({pinnedWindow.number()});
@@ -116,7 +117,7 @@ TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherSpaceWindows
 TEST_F(CoordinatorArrange, RefusalsChangeNothingButTheStatus) {
     desktop.addDisplay("Built-in", {1440, 900});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
 
     coordinator->arrangeCurrentSnapshot(std::nullopt);
@@ -146,7 +147,7 @@ TEST_F(CoordinatorArrange, EachDisplayParksWhatItHidesBesideItselfAwayFromTheOth
     // Make a tab group of a and b on the left display (a shown) and of c and d on the right.
     const std::string ka = keyOf(coordinator, a.number()), kb = keyOf(coordinator, b.number());
     const std::string kc = keyOf(coordinator, c.number()), kd = keyOf(coordinator, d.number());
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode("L", {ka, kb}, ka);
         states["2"].root = LayoutNode("R", {kc, kd}, kc);
     });
@@ -157,7 +158,7 @@ TEST_F(CoordinatorArrange, EachDisplayParksWhatItHidesBesideItselfAwayFromTheOth
     // d beyond the bottom-right corner of the right display, nothing to avoid there.
     EXPECT_EQ(b.frame().origin(), (Point{0 - bWidth + 1, 900 - 1}));
     EXPECT_EQ(d.frame().origin(), (Point{2880 - 1, 900 - 1}));
-    EXPECT_TRUE(coordinator->windowAccess().records().at(kb)->parked);
+    EXPECT_TRUE(CoordinatorTestAccess::windowAccess(*coordinator).records().at(kb)->parked);
     // The shown tabs sit below their tab strips.
     EXPECT_EQ(a.frame(), Rect(8, 8 + 36, 1424, 884 - 36));
     EXPECT_EQ(c.frame(), Rect(1448, 8 + 36, 1424, 884 - 36));
@@ -170,18 +171,20 @@ TEST_F(CoordinatorArrange, AWindowLargerThanItsTileIsWrittenAtItsMinimumFromTheV
     const auto windows = openWindows(2, {40, 40, 0, 0});
     start();
     const std::string key = coordinator->model().windows->back()->id;
-    auto& record = *CoordinatorSceneAccess::record(*coordinator, key);
-    record.minimum = {1500, 300};                              // wider than the display: the solver cannot make room
-    record.minimumProbeAt = coordinator->now();                // probed just now: no re-probe
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);  // no overflow tabbing: the window keeps its own tile
+    auto& record = *CoordinatorTestAccess::record(*coordinator, key);
+    record.minimum = {1500, 300};                             // wider than the display: the solver cannot make room
+    record.minimumProbeAt = coordinator->now();               // probed just now: no re-probe
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);  // no overflow tabbing: the window keeps its own tile
     coordinator->apply();
     // Its tile is (724, 8, 708, 884); at 1500 wide it starts at the visible frame's left edge.
-    EXPECT_EQ(coordinator->windowAccess().records().at(key)->expectedFrame, Rect(0, 8, 1500, 884));
+    EXPECT_EQ(CoordinatorTestAccess::windowAccess(*coordinator).records().at(key)->expectedFrame,
+              Rect(0, 8, 1500, 884));
 
     // 30 seconds later it is offered the tile's own size once more.
     desktop.advance(31);
     coordinator->apply();
-    EXPECT_EQ(coordinator->windowAccess().records().at(key)->expectedFrame, Rect(724, 8, 708, 884));
+    EXPECT_EQ(CoordinatorTestAccess::windowAccess(*coordinator).records().at(key)->expectedFrame,
+              Rect(724, 8, 708, 884));
 }
 
 TEST_F(CoordinatorArrange, RefusingApplicationsAreNamedInTheStatus) {
@@ -280,13 +283,13 @@ TEST_F(CoordinatorArrange, UntrustedApplyWritesNothing) {
     auto windows = openWindows(2, {40, 40, 0, 0});
     start();
     windows[0].moveTo({300, 300, 500, 350});
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
     const std::string status = coordinator->model().status.get();
     desktop.setTrusted(false);  // the window manager goes; a refresh reads it
     coordinator->refresh();
     coordinator->apply();
     EXPECT_EQ(windows[0].frame(), Rect(300, 300, 500, 350));
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision);
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
     EXPECT_EQ(coordinator->model().status.get(), status);
 }
 
@@ -295,7 +298,7 @@ TEST_F(CoordinatorArrange, ApplyWithNoStateLeftStopsArranging) {
     auto windows = openWindows(1, {40, 40, 0, 0});
     start();
     ASSERT_TRUE(stateExists("restore.json"));
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
     coordinator->apply();
     EXPECT_FALSE(coordinator->model().managing.get());
     EXPECT_EQ(coordinator->model().status.get(), "No managed windows remain. Arrangement stopped.");
@@ -314,7 +317,7 @@ TEST_F(CoordinatorArrange, PruningDropsClosedWindowsAndUnpluggedDisplays) {
     auto b = app.openWindow("b", {80, 80, 600, 400});
     app.openWindow("c", {1500, 40, 600, 400});
     start();
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) {
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) {
         states["1"].focus = states["1"].root.id;
         states["1"].camera = Rect(0, 0, 0.5, 0.5);
     });
@@ -329,9 +332,9 @@ TEST_F(CoordinatorArrange, PruningDropsClosedWindowsAndUnpluggedDisplays) {
     desktop.world().displays().pop_back();
     coordinator->refresh();
     settle();
-    EXPECT_TRUE(coordinator->removeUnavailableWindows());
+    EXPECT_TRUE(CoordinatorTestAccess::removeUnavailableWindows(*coordinator));
     EXPECT_FALSE(coordinator->model().states->contains("2"));
-    EXPECT_FALSE(coordinator->removeUnavailableWindows()) << "nothing more to prune";
+    EXPECT_FALSE(CoordinatorTestAccess::removeUnavailableWindows(*coordinator)) << "nothing more to prune";
 }
 
 TEST_F(CoordinatorArrange, ALearntMinimumSizeReappliesTheLayoutToMakeRoom) {
@@ -341,12 +344,16 @@ TEST_F(CoordinatorArrange, ALearntMinimumSizeReappliesTheLayoutToMakeRoom) {
     start();
     EXPECT_EQ(windows[1].frame().width, 1000);
     EXPECT_GT(windows[1].frame().maxX(), 1440) << "it hangs off the screen";
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
 
     // The late check learns the minimum 3 s after the write and the layout is applied again.
     desktop.advance(3.1);
-    EXPECT_GT(coordinator->activity().layoutRevision, revision);
-    EXPECT_EQ(coordinator->windowAccess().records().at(coordinator->model().windows->back()->id)->minimum.width, 1000);
+    EXPECT_GT(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
+    EXPECT_EQ(CoordinatorTestAccess::windowAccess(*coordinator)
+                  .records()
+                  .at(coordinator->model().windows->back()->id)
+                  ->minimum.width,
+              1000);
     const Rect frame = windows[1].frame();
     EXPECT_NEAR(frame.x, 432, 1e-6);
     EXPECT_EQ(frame.size(), (Size{1000, 884}));

@@ -3,6 +3,7 @@
 // selection, minimising and closing from a tab, and the overview and dashboard seams, on a
 // simulated display with three arranged windows.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
 #include "ArveloCore/SpatialLayout.h"
@@ -33,7 +34,7 @@ protected:
     }
     const WorkspaceState& state() const { return coordinator->model().states->at(display); }
     void editState(const std::function<void(WorkspaceState&)>& change) {
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) { change(all.at(display)); });
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) { change(all.at(display)); });
     }
     std::string leafOf(std::size_t index) const { return state().root.leaf(key(index))->id; }
     std::size_t raisesOf(std::size_t index) {
@@ -56,10 +57,11 @@ TEST_F(CoordinatorNavigation, FocusZoomsOntoTheLeafAndStepsOutLevelByLevel) {
     EXPECT_EQ(state().focus, leafOf(2));
     EXPECT_EQ(state().preferred, key(2));
     EXPECT_FALSE(state().camera);
-    EXPECT_EQ(coordinator->navigation().past().size(), 1u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 1u);
     EXPECT_EQ(raisesOf(2), 1u);
     // The camera is the leaf's world rectangle, so its window takes the whole display.
-    EXPECT_EQ(coordinator->camera(display), coordinator->worldRects(display).at(leafOf(2)));
+    EXPECT_EQ(CoordinatorTestAccess::camera(*coordinator, display),
+              CoordinatorTestAccess::worldRects(*coordinator, display).at(leafOf(2)));
     const Rect zoomed = windows[2].frame();
     EXPECT_GT(zoomed.width, 1400);
     EXPECT_GT(zoomed.height, 800);
@@ -73,20 +75,21 @@ TEST_F(CoordinatorNavigation, FocusZoomsOntoTheLeafAndStepsOutLevelByLevel) {
         EXPECT_FALSE(state().focus);
     } else {
         EXPECT_EQ(state().focus, parent->id);
-        EXPECT_EQ(coordinator->camera(display), coordinator->worldRects(display).at(parent->id));
+        EXPECT_EQ(CoordinatorTestAccess::camera(*coordinator, display),
+                  CoordinatorTestAccess::worldRects(*coordinator, display).at(parent->id));
         coordinator->zoomOut();
         settle();
     }
     EXPECT_FALSE(state().focus);
-    EXPECT_EQ(coordinator->camera(display), SpatialLayout::world);
+    EXPECT_EQ(CoordinatorTestAccess::camera(*coordinator, display), SpatialLayout::world);
     EXPECT_EQ(windows[2].frame(), whole);
 
     // With the whole tree shown, stepping out records nothing and only applies again.
-    const auto steps = coordinator->navigation().past().size();
-    const int revision = coordinator->activity().layoutRevision;
+    const auto steps = CoordinatorTestAccess::navigation(*coordinator).past().size();
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
     coordinator->zoomOut();
-    EXPECT_EQ(coordinator->navigation().past().size(), steps);
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), steps);
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision + 1);
 }
 
 TEST_F(CoordinatorNavigation, ZoomOutClearsAnExplicitCameraBeforeTheFocus) {
@@ -98,8 +101,8 @@ TEST_F(CoordinatorNavigation, ZoomOutClearsAnExplicitCameraBeforeTheFocus) {
     coordinator->zoomOut();
     EXPECT_EQ(state().focus, leafOf(0));
     EXPECT_FALSE(state().camera);
-    ASSERT_EQ(coordinator->navigation().past().size(), 1u);
-    EXPECT_EQ(coordinator->navigation().past().back().at(display).camera, camera);
+    ASSERT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 1u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().back().at(display).camera, camera);
 }
 
 TEST_F(CoordinatorNavigation, ZoomOutWithoutAStateOpensTheOverviewOrDashboard) {
@@ -109,39 +112,39 @@ TEST_F(CoordinatorNavigation, ZoomOutWithoutAStateOpensTheOverviewOrDashboard) {
         window->present = [&] { ++dashboards; };
         return window;
     });
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
     coordinator->selectDisplay("no such display");
     coordinator->zoomOut();
     EXPECT_EQ(dashboards, 1);
     coordinator->showDashboard();
     EXPECT_EQ(dashboards, 2);  // the same window, fronted again
-    EXPECT_TRUE(coordinator->navigation().past().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty());
 }
 
 TEST_F(CoordinatorNavigation, HistoryKeepsTheLatestFortySteps) {
     for (int i = 0; i < 41; ++i) {
         editState([&](WorkspaceState& s) { s.camera = Rect(0, 0, 1, 1.0 + i); });
-        coordinator->recordNavigation();
+        CoordinatorTestAccess::recordNavigation(*coordinator);
     }
-    ASSERT_EQ(coordinator->navigation().past().size(), 40u);
-    EXPECT_EQ(coordinator->navigation().past().front().at(display).camera, Rect(0, 0, 1, 2));
-    EXPECT_EQ(coordinator->navigation().past().back().at(display).camera, Rect(0, 0, 1, 41));
+    ASSERT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 40u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().front().at(display).camera, Rect(0, 0, 1, 2));
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().back().at(display).camera, Rect(0, 0, 1, 41));
 
     // Going back and forward moves steps between the lists; recording empties the future.
     coordinator->back();
     coordinator->forward();
-    EXPECT_EQ(coordinator->navigation().past().size(), 40u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 40u);
     coordinator->back();
-    EXPECT_EQ(coordinator->navigation().future().size(), 1u);
-    coordinator->recordNavigation();
-    EXPECT_TRUE(coordinator->navigation().future().empty());
-    EXPECT_EQ(coordinator->navigation().past().size(), 40u);
-    EXPECT_EQ(coordinator->navigation().past().front().at(display).camera, Rect(0, 0, 1, 2));
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).future().size(), 1u);
+    CoordinatorTestAccess::recordNavigation(*coordinator);
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).future().empty());
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 40u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().front().at(display).camera, Rect(0, 0, 1, 2));
 }
 
 TEST_F(CoordinatorNavigation, BackAndForwardReturnToTheSameView) {
     coordinator->back();  // nothing to go back to: nothing changes, not even the future
-    EXPECT_TRUE(coordinator->navigation().future().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).future().empty());
     EXPECT_FALSE(state().focus);
 
     coordinator->focus(key(0));
@@ -156,15 +159,15 @@ TEST_F(CoordinatorNavigation, BackAndForwardReturnToTheSameView) {
     EXPECT_FALSE(state().camera);
     coordinator->back();
     EXPECT_FALSE(state().focus);
-    EXPECT_EQ(coordinator->navigation().future().size(), 2u);
-    EXPECT_TRUE(coordinator->navigation().past().empty());
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).future().size(), 2u);
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty());
 
     coordinator->forward();
     coordinator->forward();
     EXPECT_EQ(state().focus, atB.focus);
     EXPECT_EQ(state().preferred, atB.preferred);
     EXPECT_EQ(state().camera, atB.camera);
-    EXPECT_TRUE(coordinator->navigation().future().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).future().empty());
     coordinator->forward();  // nothing ahead
     EXPECT_EQ(state().focus, atB.focus);
 }
@@ -189,7 +192,8 @@ TEST_F(CoordinatorNavigation, ApplyingAStepFindsTheNarrowestNodeOfTheKeysStillTh
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         editState([&](WorkspaceState& s) { s.focus = leafOf(0); });
-        coordinator->applyNavigation(
+        CoordinatorTestAccess::applyNavigation(
+            *coordinator,
             {{display, ViewPosition{c.keys, c.preferred, Rect(0, 0, 0.5, 1)}}, {"another display", ViewPosition{}}});
         EXPECT_EQ(state().focus, c.focus());
         EXPECT_EQ(state().preferred, c.preferredAfter);
@@ -200,7 +204,7 @@ TEST_F(CoordinatorNavigation, ApplyingAStepFindsTheNarrowestNodeOfTheKeysStillTh
 
 TEST_F(CoordinatorNavigation, FocusOfAnUnknownKeyDoesNothing) {
     coordinator->focus("123:456:789");
-    EXPECT_TRUE(coordinator->navigation().past().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty());
     EXPECT_TRUE(desktop.calls().of(Request::action, platform::ax::kRaiseAction).empty());
     EXPECT_FALSE(state().focus);
 }
@@ -210,7 +214,7 @@ TEST_F(CoordinatorNavigation, FocusDesktopNeedsWindowsAndADesktopLeaf) {
     coordinator->focusDesktop();
     if (!state().root.desktopLeaf()) {
         EXPECT_EQ(coordinator->model().status.get(), before);
-        EXPECT_TRUE(coordinator->navigation().past().empty());
+        EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty());
         // Give the tree a desktop leaf beside its windows.
         editState([](WorkspaceState& s) {
             s.root = LayoutNode::split(s.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.7);
@@ -220,7 +224,7 @@ TEST_F(CoordinatorNavigation, FocusDesktopNeedsWindowsAndADesktopLeaf) {
     EXPECT_EQ(state().focus, "desktop");
     EXPECT_FALSE(state().preferred);
     EXPECT_EQ(coordinator->model().status.get(), Coordinator::kDesktopFocusedStatus);
-    EXPECT_EQ(coordinator->navigation().past().size(), 1u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 1u);
 
     // A display whose tree holds no window is not zoomed.
     coordinator->setStatus("unchanged", StatusSeverity::ok);
@@ -243,7 +247,7 @@ TEST_F(CoordinatorNavigation, ShowEverythingClearsEveryFocusAndCameraButKeepsThe
     EXPECT_FALSE(state().focus);
     EXPECT_FALSE(state().camera);
     EXPECT_EQ(state().preferred, key(1));
-    EXPECT_EQ(coordinator->navigation().past().size(), 1u);
+    EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), 1u);
 }
 
 TEST_F(CoordinatorNavigation, LeavingTheOverviewRestoresTheChromeOnlyWhenItWasVisible) {
@@ -296,7 +300,7 @@ TEST_F(CoordinatorNavigation, ShowOverviewMakesTheWindowOnceAndClearsTheChrome) 
     overview->onClose();  // closing it brings the chrome back; it must not crash
 
     // Without any display state the dashboard opens instead.
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) { states.clear(); });
     coordinator->showOverview();
     EXPECT_EQ(dashboards, 1);
 }
@@ -310,7 +314,7 @@ protected:
         settle();
     }
     std::shared_ptr<const WindowRecord> record(std::size_t index) {
-        return coordinator->windowAccess().records().at(key(index));
+        return CoordinatorTestAccess::windowAccess(*coordinator).records().at(key(index));
     }
 };
 
@@ -321,7 +325,7 @@ TEST_F(CoordinatorTabs, SelectingATabRaisesItWithoutRecordingAStep) {
     EXPECT_EQ(state().root.leaf(key(0))->selected, key(0));
     EXPECT_EQ(state().preferred, key(0));
     EXPECT_EQ(coordinator->model().selectedWindow.get(), key(0));
-    EXPECT_TRUE(coordinator->navigation().past().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty());
     EXPECT_EQ(raisesOf(0), 1u);
 }
 
@@ -363,8 +367,8 @@ TEST_F(CoordinatorTabs, MinimizingTakesTheWindowOutOfEveryTree) {
 
 TEST_F(CoordinatorNavigation, HoldingClicksKeepsTheLaterDeadline) {
     const double now = coordinator->now();
-    coordinator->holdClicks(2);
-    coordinator->holdClicks(0.5);
+    CoordinatorTestAccess::holdClicks(*coordinator, 2);
+    CoordinatorTestAccess::holdClicks(*coordinator, 0.5);
     EXPECT_DOUBLE_EQ(coordinator->clicksHeldUntil(), now + 2);
 }
 

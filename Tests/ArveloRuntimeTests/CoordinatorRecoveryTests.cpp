@@ -2,6 +2,7 @@
 // CoordinatorRecoveryTests.cpp: the recovery file, restore(), recovery from a file left by a
 // run that crashed, the last layout, and the diagnostics file, on the simulated desktop.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include <sys/stat.h>
 
@@ -69,9 +70,9 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     gone.vanish();
     beat();
     coordinator->dock(todoKey, coordinator->model().states->at("1").root.id, "1", DockEdge::right);
-    ASSERT_EQ(coordinator->bookkeeping().floated, std::set<std::string>{goneKey});
-    ASSERT_EQ(coordinator->bookkeeping().userPlaced, std::set<std::string>{todoKey});
-    coordinator->recordNavigation();
+    ASSERT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).floated, std::set<std::string>{goneKey});
+    ASSERT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced, std::set<std::string>{todoKey});
+    CoordinatorTestAccess::recordNavigation(*coordinator);
 
     coordinator->restore();
     desktop.advance(2);
@@ -79,14 +80,15 @@ TEST_F(CoordinatorRecovery, RestorePutsEveryWindowBackAndForgetsTheArrangement) 
     EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400));
     EXPECT_FALSE(coordinator->model().managing.get());
     EXPECT_TRUE(coordinator->model().states->empty());
-    EXPECT_EQ(coordinator->bookkeeping().floated,
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).floated,
               (std::set<std::string>{coordinator->model().windows->at(0)->id, coordinator->model().windows->at(1)->id}))
         << "the freed windows, and only they, are kept from being docked again";
-    EXPECT_TRUE(coordinator->navigation().past().empty());
-    EXPECT_EQ(coordinator->bookkeeping().userPlaced, std::set<std::string>{todoKey}) << "left as it was";
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).past().empty());
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced, std::set<std::string>{todoKey})
+        << "left as it was";
     EXPECT_FALSE(stateExists("restore.json"));
     EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
-    EXPECT_TRUE(coordinator->activity().scanning) << "and it refreshes";
+    EXPECT_TRUE(CoordinatorTestAccess::activity(*coordinator).scanning) << "and it refreshes";
 }
 
 TEST_F(CoordinatorRecovery, ACrashedRunsRecoveryFileSurvivesTheFirstArrangement) {
@@ -104,7 +106,7 @@ TEST_F(CoordinatorRecovery, ACrashedRunsRecoveryFileSurvivesTheFirstArrangement)
     ASSERT_TRUE(coordinator->model().managing.get());
     EXPECT_TRUE(coordinator->model().recoveryAvailable.get());
 
-    const auto entries = *coordinator->files().readRestore();
+    const auto entries = *CoordinatorTestAccess::files(*coordinator).readRestore();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].frame, Rect(100, 120, 640, 480)) << "originals come from the earlier file";
     EXPECT_EQ(entries[1].frame, Rect(50, 60, 500, 400));
@@ -112,7 +114,7 @@ TEST_F(CoordinatorRecovery, ACrashedRunsRecoveryFileSurvivesTheFirstArrangement)
 
     // Later applies keep it so; restoring puts the windows where they were before the crash.
     coordinator->apply();
-    EXPECT_EQ(coordinator->files().readRestore()->size(), 3u);
+    EXPECT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->size(), 3u);
     coordinator->restore();
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
@@ -159,9 +161,12 @@ TEST_F(CoordinatorRecovery, EachDisplayKeepsItsOwnFilesInTheStateFolder) {
         variables.erase("DISPLAY");
         if (*c.display) variables["DISPLAY"] = c.display;
         const auto made = Coordinator::make(desktop.services(), false, false);
-        EXPECT_EQ(made->files().path(StateFiles::kSavedViews), c.savedLayouts / StateFiles::kSavedViews) << c.display;
+        EXPECT_EQ(CoordinatorTestAccess::files(*made).path(StateFiles::kSavedViews),
+                  c.savedLayouts / StateFiles::kSavedViews)
+            << c.display;
         for (const char* name : {StateFiles::kRestore, StateFiles::kLastView, StateFiles::kDiagnostics})
-            EXPECT_EQ(made->files().path(name), c.displayFiles / name) << c.display << " " << name;
+            EXPECT_EQ(CoordinatorTestAccess::files(*made).path(name), c.displayFiles / name)
+                << c.display << " " << name;
         EXPECT_EQ(std::filesystem::status(c.displayFiles).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_all)
             << c.display;
@@ -191,7 +196,7 @@ TEST_F(CoordinatorRecovery, AnInstanceOnAnotherDisplayNeverTouchesThisOnesRecove
     ASSERT_TRUE(coordinator->model().managing.get());
     EXPECT_TRUE(coordinator->model().recoveryAvailable.get()) << "the earlier version's file is this display's now";
     EXPECT_FALSE(std::filesystem::exists(earlierPlace / "restore.json"));
-    const auto mine = coordinator->files().readRestore();
+    const auto mine = CoordinatorTestAccess::files(*coordinator).readRestore();
     ASSERT_TRUE(mine);
     ASSERT_EQ(mine->size(), 2u);
 
@@ -206,35 +211,36 @@ TEST_F(CoordinatorRecovery, AnInstanceOnAnotherDisplayNeverTouchesThisOnesRecove
     other.drain();
     EXPECT_FALSE(second->model().recoveryAvailable.get()) << "nothing of display :1 is offered on :2";
     ASSERT_TRUE(second->model().managing.get());
-    ASSERT_TRUE(second->files().exists(StateFiles::kRestore));
+    ASSERT_TRUE(CoordinatorTestAccess::files(*second).exists(StateFiles::kRestore));
     second->restore();
     other.advance(2);
     EXPECT_EQ(otherNotes.frame(), Rect(40, 40, 500, 400));
-    EXPECT_FALSE(second->files().exists(StateFiles::kRestore));
+    EXPECT_FALSE(CoordinatorTestAccess::files(*second).exists(StateFiles::kRestore));
 
     // This display's recovery file is as it was; this instance's quit puts its windows back.
-    EXPECT_EQ(coordinator->files().readRestore(), mine);
+    EXPECT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore(), mine);
     coordinator->restore();
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
     EXPECT_EQ(todo.frame(), Rect(50, 60, 500, 400)) << "recovered once, from the earlier version's file";
-    EXPECT_FALSE(coordinator->files().exists(StateFiles::kRestore));
+    EXPECT_FALSE(CoordinatorTestAccess::files(*coordinator).exists(StateFiles::kRestore));
 }
 
 TEST_F(CoordinatorRecovery, StoppingAnEmptyWorkspaceKeepsEarlierEntriesThatMatchedNoWindow) {
     auto notes = editor.openWindow("notes", {8, 8, 708, 884});
     writeState("restore.json", R"([{"identity":"org.example.Mail|Inbox","pid":99999,"frame":[[10,10],[800,600]]}])");
     start();
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states.clear(); });  // the arrangement goes
-    coordinator->apply();                                                                // no state left: stops
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) { states.clear(); });  // the arrangement goes
+    coordinator->apply();                                                               // no state left: stops
     EXPECT_FALSE(coordinator->model().managing.get());
     ASSERT_TRUE(stateExists("restore.json"));
-    EXPECT_EQ(coordinator->files().readRestore()->size(), 2u) << "the window is not yet confirmed back";
+    EXPECT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->size(), 2u)
+        << "the window is not yet confirmed back";
     EXPECT_TRUE(coordinator->model().recoveryAvailable.get());
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(8, 8, 708, 884)) << "the window itself is back";
-    ASSERT_EQ(coordinator->files().readRestore()->size(), 1u);
-    EXPECT_EQ(coordinator->files().readRestore()->front().identity, "org.example.Mail|Inbox");
+    ASSERT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->size(), 1u);
+    EXPECT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->front().identity, "org.example.Mail|Inbox");
 }
 
 TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOrGone) {
@@ -242,7 +248,7 @@ TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOr
     auto stuck = editor.openWindow("stuck", {50, 60, 500, 400});
     auto closing = editor.openWindow("closing", {300, 200, 400, 300});
     start();
-    ASSERT_EQ(coordinator->files().readRestore()->size(), 3u);
+    ASSERT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->size(), 3u);
     const std::string pid = std::to_string(editor.pid());
 
     // Restoring starts: the window read back at its original frame is confirmed at once; the
@@ -251,7 +257,7 @@ TEST_F(CoordinatorRecovery, RestoreKeepsEachEntryUntilItsWindowIsConfirmedBackOr
     closing.lag(1.3);
     coordinator->restore();
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480));
-    EXPECT_EQ(coordinator->files().readRestore()->size(), 2u);
+    EXPECT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->size(), 2u);
 
     // One window closes before it is back: it is gone, and its entry with it.
     closing.vanish();
@@ -282,7 +288,7 @@ TEST_F(CoordinatorRecovery, AQuitLeavesNoEntryOfAWindowThatIsBackThoughItsChecks
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     auto slow = editor.openWindow("slow", {50, 60, 500, 400});
     start();
-    ASSERT_EQ(coordinator->files().readRestore()->size(), 2u);
+    ASSERT_EQ(CoordinatorTestAccess::files(*coordinator).readRestore()->size(), 2u);
 
     // The quit: the windows go back, and the program ends a moment later. One window takes its
     // frame later than the restore's checks look, but before the end.
@@ -354,7 +360,7 @@ TEST_F(CoordinatorRecovery, AnEarlierEntryLeavesOnlyWhenItsWindowIsBackOrKnownTo
                                    // an entry of an earlier version, of a process that is gone
                                    R"({"identity":"org.example.Mail|Inbox","pid":99999,"frame":[[10,10],[800,600]]}])");
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
     ASSERT_TRUE(coordinator->hasWindowsToRestore()) << "the quit must wait for the window an entry names";
 
@@ -362,7 +368,7 @@ TEST_F(CoordinatorRecovery, AnEarlierEntryLeavesOnlyWhenItsWindowIsBackOrKnownTo
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(100, 120, 640, 480)) << "never arranged by this run, put back all the same";
     EXPECT_EQ(renamed.frame(), Rect(724, 8, 708, 884));
-    const auto left = coordinator->files().readRestore();
+    const auto left = CoordinatorTestAccess::files(*coordinator).readRestore();
     ASSERT_TRUE(left);
     ASSERT_EQ(left->size(), 1u);
     EXPECT_EQ(left->front().identity, "org.example.Editor|todo");
@@ -487,7 +493,7 @@ TEST_F(CoordinatorRecovery, ADryRunRestoreWritesToNoWindow) {
                R"([{"identity":"org.example.Editor|notes","pid":)" + pid + R"(,"frame":[[100,120],[640,480]]}])");
     ASSERT_TRUE(coordinator->model().trusted.get()) << "a dry run reads trust once, when it is made";
     // A scan by hand: a dry run scans nothing itself.
-    coordinator->scanNow();
+    CoordinatorTestAccess::scanNow(*coordinator);
     ASSERT_EQ(coordinator->model().windows->size(), 1u);
     desktop.calls().clear();
 
@@ -508,7 +514,7 @@ TEST_F(CoordinatorRecovery, TitlesThatAreNotUTF8OrHugeAreStoredBoundedAndStillRe
     ASSERT_TRUE(coordinator->model().managing.get());
     const auto size = std::filesystem::file_size(stateDirectory() / "restore.json");
     EXPECT_LT(size, 4096u) << "each title bounded";
-    ASSERT_TRUE(coordinator->files().readRestore());
+    ASSERT_TRUE(CoordinatorTestAccess::files(*coordinator).readRestore());
     EXPECT_LT(std::filesystem::file_size(stateDirectory() / "last-view.json"), 8192u);
 
     // The run crashes; the next one recovers both windows from the file.
@@ -517,7 +523,7 @@ TEST_F(CoordinatorRecovery, TitlesThatAreNotUTF8OrHugeAreStoredBoundedAndStillRe
     desktop.advance(1);
     writeState("restore.json", file);
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
     coordinator->recover();
     settle();
@@ -554,7 +560,7 @@ TEST_F(CoordinatorRecovery, ANewClientWhoseWindowGetsAClosedWindowsNumberGoesBac
     for (int i = 0; i < 8; ++i) beat();
     for (const auto& record : coordinator->model().windows.get())
         EXPECT_TRUE(record->originalFrame) << record->id << " arranged";
-    const auto entries = *coordinator->files().readRestore();
+    const auto entries = *CoordinatorTestAccess::files(*coordinator).readRestore();
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.identity == "XLogo|xlogo"; }),
               2);
 
@@ -568,7 +574,7 @@ TEST_F(CoordinatorRecovery, RecoverPutsBackWindowsOfTheSameProcessOnly) {
     auto other = desktop.launch("org.example.Other", "Other");
     auto ledger = other.openWindow("ledger", {724, 8, 708, 884});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
 
     const std::string pid = std::to_string(editor.pid());
@@ -624,14 +630,14 @@ TEST_F(CoordinatorRecovery, AFailedWriteIsNotReportedAsWritten) {
 TEST_F(CoordinatorRecovery, NothingToRecordLeavesAnEarlierFileAlone) {
     writeState("restore.json", R"([{"identity":"a|b","pid":12,"frame":[[0,0],[1,1]]}])");
     coordinator = Coordinator::make(desktop.services(), false, false, stateDirectory());
-    coordinator->recoveryKeeper().write();
+    CoordinatorTestAccess::recoveryKeeper(*coordinator).write();
     EXPECT_EQ(readState("restore.json"), R"([{"identity":"a|b","pid":12,"frame":[[0,0],[1,1]]}])");
 }
 
 TEST_F(CoordinatorRecovery, DiagnosticsDescribeLayoutsAndManagedWindowsWithSortedKeys) {
     auto notes = editor.openWindow("notes", {100, 120, 640, 480});
     start();
-    coordinator->writeLayoutDiagnostics();
+    CoordinatorTestAccess::writeLayoutDiagnostics(*coordinator);
 
     const std::string text = readState("layout-diagnostics.json");
     EXPECT_NE(text.find("\n  \""), std::string::npos) << "pretty-printed";
@@ -657,7 +663,7 @@ TEST_F(CoordinatorRecovery, DiagnosticsDescribeLayoutsAndManagedWindowsWithSorte
     EXPECT_EQ(window["minimum"], "{80, 60}");
 
     notes.minimize();
-    coordinator->writeLayoutDiagnostics();
+    CoordinatorTestAccess::writeLayoutDiagnostics(*coordinator);
     const auto after = nlohmann::json::parse(readState("layout-diagnostics.json"));
     EXPECT_EQ(after["nativeWindows"][0]["nativeFrame"], "not on this desktop");
 }
@@ -667,7 +673,7 @@ TEST_F(CoordinatorRecovery, DiagnosticsListThePinnedWindowsSorted) {
     auto todo = editor.openWindow("todo", {50, 60, 500, 400});
     start();
     coordinator->setPinned({todo.number(), notes.number()});
-    coordinator->writeLayoutDiagnostics();
+    CoordinatorTestAccess::writeLayoutDiagnostics(*coordinator);
 
     std::vector<std::string> pinned;
     for (const auto& record : coordinator->model().windows.get()) pinned.push_back(record->id);

@@ -3,6 +3,7 @@
 // and the refresh rules: coalesced completions, the untrusted refresh, a scan dropped because
 // an apply happened meanwhile, displays and workspaces, the other window manager.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Input/SpatialInputController.h"
 #include "Platform/Files.h"
@@ -143,16 +144,16 @@ TEST_F(CoordinatorRefresh, WithoutAutomaticUpdatesNothingIsScannedAndCompletions
     coordinator->refresh([&] { ++runs; });
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(coordinator->model().windows->empty());
-    EXPECT_TRUE(coordinator->windowAccess().dryRun());
+    EXPECT_TRUE(CoordinatorTestAccess::windowAccess(*coordinator).dryRun());
     EXPECT_EQ(desktop.clock().pendingBackground(), 0u);
-    EXPECT_FALSE(coordinator->activity().beating);
+    EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).beating);
 }
 
 TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOneScan) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
-    ASSERT_TRUE(coordinator->activity().scanning);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
+    ASSERT_TRUE(CoordinatorTestAccess::activity(*coordinator).scanning);
 
     std::vector<int> order;
     for (int i = 1; i <= 3; ++i) coordinator->refresh([&order, i] { order.push_back(i); });
@@ -161,7 +162,7 @@ TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOn
 
     settle();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    EXPECT_FALSE(coordinator->activity().scanning);
+    EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).scanning);
     ASSERT_EQ(coordinator->model().windows->size(), 1u);
     EXPECT_EQ(coordinator->model().selectedWindow.get(), coordinator->model().windows->front()->id);
 }
@@ -169,7 +170,7 @@ TEST_F(CoordinatorRefresh, CompletionsQueuedDuringAScanRunTogetherInOrderAfterOn
 TEST_F(CoordinatorRefresh, UntrustedRefreshRunsEveryQueuedCompletionAtOnceAndTheScanStillMerges) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     std::vector<std::string> order;
     coordinator->refresh([&] { order.push_back("trusted"); });
     desktop.runBackground();  // the scan runs; its result waits for the main queue
@@ -190,17 +191,17 @@ TEST_F(CoordinatorRefresh, AScanOverlappingAnApplyIsDroppedAndTakenAgain) {
     auto notes = editor.openWindow("notes", {100, 100, 600, 400});
     start();
     ASSERT_TRUE(coordinator->model().managing.get());
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
 
     bool ran = false;
     coordinator->refresh([&] { ran = true; });
     coordinator->apply();  // raises the revision while the scan is in flight
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1);
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision + 1);
 
     desktop.runBackground();
     desktop.clock().drain();
     EXPECT_FALSE(ran) << "the stale scan is thrown away; the completion waits";
-    EXPECT_TRUE(coordinator->activity().scanning) << "and a new scan is on its way";
+    EXPECT_TRUE(CoordinatorTestAccess::activity(*coordinator).scanning) << "and a new scan is on its way";
 
     settle();
     EXPECT_TRUE(ran);
@@ -210,7 +211,7 @@ TEST_F(CoordinatorRefresh, AScanOverlappingAnApplyIsDroppedAndTakenAgain) {
 TEST_F(CoordinatorRefresh, BeatIsSkippedWhileAScanIsInFlightAndRefreshesOtherwise) {
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    ASSERT_TRUE(coordinator->activity().beating);
+    ASSERT_TRUE(CoordinatorTestAccess::activity(*coordinator).beating);
     EXPECT_EQ(desktop.clock().pendingBackground(), 1u);
 
     desktop.advance(Coordinator::kBeatInterval * 3);
@@ -230,7 +231,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     desktop.addDisplay("Side", {1920, 1080});
     editor.openWindow("notes", {100, 100, 600, 400});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
 
     ASSERT_EQ(coordinator->model().displays->size(), 2u);
@@ -238,11 +239,12 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     EXPECT_EQ(coordinator->model().displays->at(1).screenFrame, Rect(1440, 0, 1920, 1080));
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), "1");
     EXPECT_TRUE(coordinator->model().managing.get());
-    EXPECT_TRUE(coordinator->spatialInputController().installed()) << "the event tap is in while arranging";
+    EXPECT_TRUE(CoordinatorTestAccess::spatialInputController(*coordinator).installed())
+        << "the event tap is in while arranging";
     for (const auto& id : {"1", "2"}) {
         ASSERT_TRUE(coordinator->model().states->contains(id));
         EXPECT_EQ(coordinator->model().states->at(id), WorkspaceState{}) << "only the desktop leaf";
-        EXPECT_TRUE(coordinator->spaces().shown().contains(id));
+        EXPECT_TRUE(CoordinatorTestAccess::spaces(*coordinator).shown().contains(id));
     }
     EXPECT_TRUE(coordinator->model().windows->size() == 1 &&
                 coordinator->model().states->at("1").root.allWindows().empty())
@@ -307,7 +309,7 @@ TEST_F(CoordinatorRefresh, PublishedFieldsTellTheirObservers) {
     coordinator->setStatus("hello", StatusSeverity::ok);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(seen, "hello") << "observers read the new value";
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& states) { states["1"] = WorkspaceState{}; });
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& states) { states["1"] = WorkspaceState{}; });
     EXPECT_EQ(changes, 2);
 }
 
@@ -315,13 +317,13 @@ TEST_F(CoordinatorRefresh, AWriteIsCountedOnceItIsDoneAndTheArrangedKeysFollowEv
     coordinator = Coordinator::make(desktop.services(), false, false, stateDirectory());
     const auto& states = coordinator->model().states;
     const auto before = states.revision();
-    const auto keysOf = [&] { return coordinator->arrangedKeys()->all; };
+    const auto keysOf = [&] { return CoordinatorTestAccess::arrangedKeys(*coordinator)->all; };
     EXPECT_TRUE(keysOf().empty());
     // Whatever is worked out before a change or while it runs (from a value half changed) is not
     // kept as the new value's.
     std::uint64_t during = 0;
     std::set<std::string> seenDuring;
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         all["1"].root = LayoutNode::dwindle({"a"}, true, false);
         during = states.revision();
         seenDuring = keysOf();
@@ -333,12 +335,12 @@ TEST_F(CoordinatorRefresh, AWriteIsCountedOnceItIsDoneAndTheArrangedKeysFollowEv
     EXPECT_EQ(keysOf(), std::set<std::string>{"b"});
 
     // Keys held stay what they were; the next ask follows the write.
-    const auto held = coordinator->arrangedKeys();
-    CoordinatorSceneAccess::layOut(*coordinator,
-                                   [](auto& all) { all["2"].root = LayoutNode::dwindle({"c"}, true, false); });
+    const auto held = CoordinatorTestAccess::arrangedKeys(*coordinator);
+    CoordinatorTestAccess::layOut(*coordinator,
+                                  [](auto& all) { all["2"].root = LayoutNode::dwindle({"c"}, true, false); });
     EXPECT_EQ(held->all, std::set<std::string>{"b"});
     EXPECT_EQ(keysOf(), (std::set<std::string>{"b", "c"}));
-    ASSERT_EQ(coordinator->arrangedKeys()->trees.size(), 2u);
-    EXPECT_EQ(coordinator->arrangedKeys()->trees[1].first, "2");
-    EXPECT_EQ(coordinator->arrangedKeys()->trees[1].second, std::vector<std::string>{"c"});
+    ASSERT_EQ(CoordinatorTestAccess::arrangedKeys(*coordinator)->trees.size(), 2u);
+    EXPECT_EQ(CoordinatorTestAccess::arrangedKeys(*coordinator)->trees[1].first, "2");
+    EXPECT_EQ(CoordinatorTestAccess::arrangedKeys(*coordinator)->trees[1].second, std::vector<std::string>{"c"});
 }

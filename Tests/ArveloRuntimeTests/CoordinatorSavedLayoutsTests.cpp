@@ -5,6 +5,7 @@
 // windows the arranger hid shown again, and the status that says what a recall did.
 #include "Arvelo/Coordinator/RecallReport.h"
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +39,7 @@ protected:
     }
     // Recalls the view and lets the refresh it starts run and merge.
     void recall(const SavedView& view) {
-        coordinator->recall(view);
+        CoordinatorTestAccess::recall(*coordinator, view);
         settle();
     }
     // A layout as an earlier run would have saved it: its own window keys, identities and apps.
@@ -74,7 +75,7 @@ protected:
 TEST_F(SavedLayouts, SavingASlotTwiceKeepsOneSortedEntryAndWritesTheFile) {
     coordinator->saveView(3);
     coordinator->saveView(1);
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         all.at(display).focus = all.at(display).root.leaf(key(0))->id;
         all.at(display).camera = Rect(0, 0, 0.5, 0.5);
         all.at(display).root.remove(key(2));
@@ -122,7 +123,8 @@ TEST_F(SavedLayouts, RecallingAnEmptySlotOnlySaysSo) {
     withFocusWindows.id = 2;
     withFocusWindows.focusWindows = std::map<std::string, std::vector<std::string>>{};
     // Another run's file holds both; this run is restarted to read it.
-    ASSERT_TRUE(coordinator->files().writeSavedViews({coordinator->model().saved->front(), withFocusWindows}));
+    ASSERT_TRUE(CoordinatorTestAccess::files(*coordinator)
+                    .writeSavedViews({coordinator->model().saved->front(), withFocusWindows}));
     coordinator.reset();
     start();
     ASSERT_EQ(coordinator->model().saved->size(), 2u);
@@ -130,7 +132,7 @@ TEST_F(SavedLayouts, RecallingAnEmptySlotOnlySaysSo) {
     for (int slot : {2, 5}) {
         coordinator->recallView(slot);
         EXPECT_EQ(coordinator->model().status.get(), "Layout " + std::to_string(slot) + " is empty.");
-        EXPECT_FALSE(coordinator->activity().scanning) << "no refresh for an empty slot";
+        EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).scanning) << "no refresh for an empty slot";
     }
 }
 
@@ -141,8 +143,8 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
     // rearranged and zoomed. (Recalling a layout also forgets the overflow tabs: OverflowTabsTests.)
     coordinator->floatWindow(key(2));
     settle();
-    ASSERT_EQ(coordinator->bookkeeping().floated, std::set<std::string>{key(2)});
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    ASSERT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).floated, std::set<std::string>{key(2)});
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         all.at(display).root = LayoutNode::dwindle({key(2), key(1), key(0)}, false, false);
         all.at(display).focus = all.at(display).root.leaf(key(2))->id;
     });
@@ -152,9 +154,10 @@ TEST_F(SavedLayouts, TheSameWindowsMapToThemselves) {
     EXPECT_EQ(state().root, savedRoot);
     EXPECT_FALSE(state().focus || state().camera);
     EXPECT_EQ(coordinator->model().status.get(), "Layout 4 recalled.");
-    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{key(0), key(1), key(2)}));
-    EXPECT_TRUE(coordinator->bookkeeping().floated.empty());
-    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced,
+              (std::set<std::string>{key(0), key(1), key(2)}));
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).floated.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty());
     EXPECT_TRUE(coordinator->model().managing.get());
 }
 
@@ -215,7 +218,8 @@ TEST_F(SavedLayouts, AfterARestartWindowsAreFoundByTitleThenByApplication) {
     EXPECT_EQ(state().root.node("leaf-9:1:1")->windows, std::vector<std::string>{gammas[1]});
     EXPECT_EQ(state().root.node("leaf-11:3:3")->windows, std::vector<std::string>{key(0)});
     EXPECT_EQ(state().preferred, key(0));
-    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{gammas[0], gammas[1], key(0)}));
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced,
+              (std::set<std::string>{gammas[0], gammas[1], key(0)}));
     // beta matched nothing and is docked as a newcomer.
     EXPECT_TRUE(state().root.leaf(key(1)));
     EXPECT_EQ(coordinator->model().status.get(), "Layout 7 recalled: 3 windows placed; 1 other window added.");
@@ -274,7 +278,7 @@ TEST_F(SavedLayouts, MinimizedAndPinnedWindowsAreNoCandidates) {
     settle();
     recall(earlierRun(display, {{"1:1:1", "beta"}, {"2:2:2", "gamma"}, {"3:3:3", "alpha"}}));
     EXPECT_EQ(state().root.allWindows(), (std::vector<std::string>{key(0)}));
-    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{key(0)}));
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced, (std::set<std::string>{key(0)}));
 }
 
 }  // namespace

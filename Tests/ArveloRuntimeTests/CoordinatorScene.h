@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Arvelo/Coordinator/Coordinator.h"
-#include "CoordinatorSceneAccess.h"
+#include "CoordinatorTestAccess.h"
 #include "Platform/Sim/Desktop.h"
 #include "RectChecks.h"
 

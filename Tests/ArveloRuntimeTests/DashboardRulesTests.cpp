@@ -4,6 +4,7 @@
 // target choices, the gap slider's steps, the saved-layout slots; and the coordinator
 // operations behind the dashboard's controls (resume, gap).
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Dashboard/DashboardRules.h"
 #include "Arvelo/Pictures/WindowPictures.h"
@@ -244,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](StatusSeverities& s) {
                        s.openTwo();
                        // A tree with a desktop leaf beside its windows.
-                       CoordinatorSceneAccess::layOut(*s.coordinator, [](auto& all) {
+                       CoordinatorTestAccess::layOut(*s.coordinator, [](auto& all) {
                            WorkspaceState& state = all.begin()->second;
                            state.root =
                                LayoutNode::split(state.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.7);
@@ -282,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"nothing left to arrange",
                    [](StatusSeverities& s) {
                        s.openTwo();
-                       CoordinatorSceneAccess::layOut(*s.coordinator, [](auto& states) { states.clear(); });
+                       CoordinatorTestAccess::layOut(*s.coordinator, [](auto& states) { states.clear(); });
                        s.coordinator->apply();
                    },
                    "No managed windows remain.", StatusSeverity::notice},

@@ -2,6 +2,7 @@
 // DockingTests.cpp: the user's placements: a drop at a display edge (a third beside the
 // desktop leaf), a floated window left alone from then on, an excluded application remembered
 // across launches, and a docked window nudged by a drag.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 using namespace arvelo;
@@ -31,12 +32,12 @@ TEST_F(Docking, ADropAtTheOuterEdgeBesideTheDesktopLeafTakesAThird) {
     auto a = app.openWindow("a", {40, 40, 500, 350});
     auto w = app.openWindow("w", {80, 80, 500, 350});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LayoutNode pane(keyOf(a), {keyOf(a)});
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) {
             states["1"].root = c.desktopOnRight
                                    ? LayoutNode::split(pane, LayoutNode::desktop(), SplitAxis::horizontal, 0.5)
                                    : LayoutNode::split(LayoutNode::desktop(), pane, SplitAxis::horizontal, 0.5);
@@ -45,7 +46,7 @@ TEST_F(Docking, ADropAtTheOuterEdgeBesideTheDesktopLeafTakesAThird) {
         EXPECT_DOUBLE_EQ(tree().ratio, c.ratio);
         EXPECT_EQ(coordinator->model().states->at("1").preferred, keyOf(w));
         EXPECT_EQ(coordinator->model().states->at("1").autoArrange, false);
-        EXPECT_TRUE(coordinator->bookkeeping().userPlaced.contains(keyOf(w)));
+        EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced.contains(keyOf(w)));
     }
 }
 
@@ -64,7 +65,7 @@ TEST_F(Docking, AFloatedWindowGoesBackToItsOwnFrameAndStaysOutOfTheLayout) {
 
     // Dropping it somewhere docks it again.
     coordinator->dock(keyOf(a), tree().id, "1", DockEdge::left);
-    EXPECT_FALSE(coordinator->bookkeeping().floated.contains(keyOf(a)));
+    EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).floated.contains(keyOf(a)));
     EXPECT_EQ(a.frame(), Rect(8, 8, 708, 884));
 }
 
@@ -102,10 +103,10 @@ TEST_F(Docking, ANudgedWindowMovesBothItsSeams) {
     auto b = app.openWindow("b", {80, 80, 500, 350});
     auto c = app.openWindow("c", {120, 120, 500, 350});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();
     // [a | [b | c]] side by side: b sits between two seams.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode::split(
             LayoutNode("A", {keyOf(a)}),
             LayoutNode::split(LayoutNode("B", {keyOf(b)}), LayoutNode("C", {keyOf(c)}), SplitAxis::horizontal, 0.5),

@@ -5,6 +5,7 @@
 // Alt pinch), the drop handling's destinations and labels per zone, windows dropped nowhere,
 // pinned windows, group drops across displays, and bad input after which every arranged window
 // is still in exactly one tree.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
@@ -74,7 +75,7 @@ public:
         settle();
     }
 
-    const WindowDragController& drag() const { return coordinator->windowDragController(); }
+    const WindowDragController& drag() const { return CoordinatorTestAccess::windowDragController(*coordinator); }
     const ChromePanel* preview() const { return coordinator->chromeController().dropPanel().get(); }
     bool previewShown() const { return preview() && preview()->visible(); }
 
@@ -94,7 +95,8 @@ public:
     static Point at(const Rect& r, double fx, double fy) { return {r.x + r.width * fx, r.y + r.height * fy}; }
 
     bool traceHas(const std::string& text) const {
-        return std::any_of(coordinator->traces().drag.begin(), coordinator->traces().drag.end(),
+        return std::any_of(CoordinatorTestAccess::traces(*coordinator).drag.begin(),
+                           CoordinatorTestAccess::traces(*coordinator).drag.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
@@ -109,7 +111,7 @@ public:
         }
         for (const auto& [key, count] : trees) EXPECT_EQ(count, 1) << key;
         for (const std::string& key : arrangedBefore) {
-            const bool open = coordinator->windowAccess().records().contains(key);
+            const bool open = CoordinatorTestAccess::windowAccess(*coordinator).records().contains(key);
             if (open) {
                 EXPECT_EQ(trees[key], 1) << key << " is arranged nowhere";
             }
@@ -124,7 +126,7 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
     auto b = editor.openWindow("b", {80, 80, 500, 350});
     auto c = editor.openWindow("c", {120, 120, 500, 350});
     arrangeAll();
-    const std::set<std::string> arranged = coordinator->managedHere();
+    const std::set<std::string> arranged = CoordinatorTestAccess::managedHere(*coordinator);
 
     dragTo(c, {{600, 450}, {300, 450}, {10, 450}});
     EXPECT_TRUE(drag().started());
@@ -144,7 +146,7 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
     EXPECT_EQ(a.frame(), tileOf(a).windowFrame());
     EXPECT_EQ(b.frame(), tileOf(b).windowFrame());
     EXPECT_EQ(
-        coordinator->traces().lastDrop,
+        CoordinatorTestAccess::traces(*coordinator).lastDrop,
         (std::map<std::string, std::string>{{"source", keyOf(c)}, {"edge", "left"}, {"input", "native-title-bar"}}));
     EXPECT_FALSE(previewShown());
     EXPECT_FALSE(drag().source());
@@ -164,7 +166,7 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     auto other = editor.openWindow("other", {200, 200, 500, 350});
     other.setSpaces({2});
     arrangeAll();
-    const std::set<std::string> arranged = coordinator->managedHere();
+    const std::set<std::string> arranged = CoordinatorTestAccess::managedHere(*coordinator);
     ASSERT_EQ(arranged, (std::set<std::string>{keyOf(a), keyOf(b), keyOf(c)}));
 
     dragTo(c, {{600, 450}, {300, 450}, {2, 450}});
@@ -183,8 +185,8 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     ASSERT_EQ(tree().children.size(), 2u);
     EXPECT_EQ(tree().children[0].windows, std::vector<std::string>{keyOf(c)});
     EXPECT_EQ(c.frame(), tileOf(c).windowFrame());
-    EXPECT_EQ(coordinator->traces().lastDrop.at("edge"), "left");
-    EXPECT_FALSE(coordinator->spaces().kept().contains("1#1"));
+    EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).lastDrop.at("edge"), "left");
+    EXPECT_FALSE(CoordinatorTestAccess::spaces(*coordinator).kept().contains("1#1"));
     EXPECT_EQ(other.frame(), Rect(200, 200, 500, 350));
     expectEachArrangedWindowInExactlyOneTree(arranged);
 
@@ -192,7 +194,7 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     desktop.switchSpace(0, 2);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({other}));
-    EXPECT_EQ(coordinator->spaces().kept().at("1#1").root.allWindows().size(), 3u);
+    EXPECT_EQ(CoordinatorTestAccess::spaces(*coordinator).kept().at("1#1").root.allWindows().size(), 3u);
 }
 
 TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
@@ -229,8 +231,8 @@ TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.zone);
-        coordinator->dropHandling().updateDropPreview(keyOf(c), k.point);
-        const auto destination = coordinator->dropHandling().dropDestination(keyOf(c), k.point);
+        CoordinatorTestAccess::dropHandling(*coordinator).updateDropPreview(keyOf(c), k.point);
+        const auto destination = CoordinatorTestAccess::dropHandling(*coordinator).dropDestination(keyOf(c), k.point);
         ASSERT_EQ(destination.has_value(), k.edge.has_value());
         EXPECT_EQ(previewShown(), k.edge.has_value());
         if (!k.edge) continue;
@@ -295,7 +297,7 @@ TEST_F(DragDocking, ADropInsideItsOwnTileMovesItsSeamsByTheDrag) {
     dragBy(a, {{60, 200}, {120, 200}});
     const Point end{start.x + 120, start.y + 200};
     ASSERT_TRUE(own.contains(end));
-    EXPECT_FALSE(coordinator->dropHandling().dropDestination(keyOf(a), end)) << "nowhere to dock";
+    EXPECT_FALSE(CoordinatorTestAccess::dropHandling(*coordinator).dropDestination(keyOf(a), end)) << "nowhere to dock";
     EXPECT_FALSE(previewShown());
     release();
     wait(1.0);
@@ -315,7 +317,7 @@ TEST_F(DragDocking, DroppingOntoTheMiddleOfAnotherTileMakesTabs) {
     wait(1.0);
     ASSERT_TRUE(tree().isLeaf());
     EXPECT_EQ(tree().windows, keys({b, a}));
-    EXPECT_EQ(coordinator->traces().lastDrop.at("edge"), "tab");
+    EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).lastDrop.at("edge"), "tab");
     ASSERT_EQ(coordinator->chromeController().tabBars().size(), 1u);
 }
 
@@ -458,8 +460,8 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         // An armed drag with its preview up is cancelled by the next event once the gate shuts.
         dragTo(a, {{10, 450}});
         ASSERT_TRUE(previewShown());
-        CoordinatorSceneAccess::setManaging(*coordinator, k.managing);
-        coordinator->suspendChrome(k.suspended);
+        CoordinatorTestAccess::setManaging(*coordinator, k.managing);
+        CoordinatorTestAccess::suspendChrome(*coordinator, k.suspended);
         coordinator->setDragDocking(k.docking);
         wait(kStep);
         desktop.mouseDrag({12, 450});
@@ -467,11 +469,11 @@ TEST_F(DragDocking, TheGateStopsEveryEventAndNotesPressesItIgnored) {
         EXPECT_FALSE(previewShown());
         release();
         desktop.mouseDown(grip(b));
-        EXPECT_EQ(coordinator->traces().drag.back(), k.note);
+        EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).drag.back(), k.note);
         release();
         EXPECT_EQ(tree(), before);
-        CoordinatorSceneAccess::setManaging(*coordinator, true);
-        coordinator->suspendChrome(false);
+        CoordinatorTestAccess::setManaging(*coordinator, true);
+        CoordinatorTestAccess::suspendChrome(*coordinator, false);
         coordinator->setDragDocking(true);
         coordinator->apply();
         wait(1.0);
@@ -484,11 +486,11 @@ TEST_F(DragDocking, AShiftPressLeavesAnArmedDragArmedAndNotesNothing) {
     arrangeAll();
     desktop.mouseDown(grip(a));
     ASSERT_EQ(drag().source(), keyOf(a));
-    const auto lines = coordinator->traces().drag.size();
+    const auto lines = CoordinatorTestAccess::traces(*coordinator).drag.size();
     desktop.mouse().press(grip(b), kEventShiftFlag);
     desktop.drain();
     EXPECT_EQ(drag().source(), keyOf(a));
-    EXPECT_EQ(coordinator->traces().drag.size(), lines);
+    EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).drag.size(), lines);
     release();
 }
 
@@ -514,10 +516,10 @@ TEST_F(DragDocking, AWindowDroppedNowhereGoesBackOrMovesItsSeams) {
         dragBy(c, {{k.offset.x / 2, k.offset.y / 2}, k.offset});
         EXPECT_TRUE(drag().started());
         EXPECT_FALSE(previewShown());
-        const auto lastDrop = coordinator->traces().lastDrop;
+        const auto lastDrop = CoordinatorTestAccess::traces(*coordinator).lastDrop;
         release();
         wait(1.0);
-        EXPECT_EQ(coordinator->traces().lastDrop, lastDrop) << "no destination, nothing recorded";
+        EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).lastDrop, lastDrop) << "no destination, nothing recorded";
         EXPECT_EQ(tree() != before, k.seamsMove);
         if (!k.seamsMove) {
             EXPECT_EQ(c.frame(), home);
@@ -538,7 +540,7 @@ TEST_F(DragDocking, APinnedWindowShowsNoPreviewAndNeverDocks) {
     EXPECT_FALSE(previewShown());
     release();
     EXPECT_EQ(tree(), before);
-    EXPECT_TRUE(coordinator->traces().lastDrop.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::traces(*coordinator).lastDrop.empty());
 }
 
 TEST_F(DragDocking, OnlyAReleaseThatEndsAnArmedDragRewritesTheDiagnostics) {
@@ -568,11 +570,17 @@ TEST_F(DragDocking, TheTraceKeepsTheNewestFortyLines) {
     for (int i = 0; i < 30; ++i) {
         desktop.mouseDown({start.x + i, start.y});
         release();
-        EXPECT_LE(coordinator->traces().drag.size(), WindowDragController::kTraceLimit);
+        EXPECT_LE(CoordinatorTestAccess::traces(*coordinator).drag.size(), WindowDragController::kTraceLimit);
     }
-    EXPECT_EQ(coordinator->traces().drag.size(), WindowDragController::kTraceLimit);
-    EXPECT_EQ(coordinator->traces().drag.back().rfind("up at " + toString(Point{start.x + 29, start.y}), 0), 0u);
-    EXPECT_EQ(coordinator->traces().drag.front().rfind("down at " + toString(Point{start.x + 10, start.y}), 0), 0u);
+    EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).drag.size(), WindowDragController::kTraceLimit);
+    EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator)
+                  .drag.back()
+                  .rfind("up at " + toString(Point{start.x + 29, start.y}), 0),
+              0u);
+    EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator)
+                  .drag.front()
+                  .rfind("down at " + toString(Point{start.x + 10, start.y}), 0),
+              0u);
 }
 
 TEST_F(DragDocking, AnAltPinchFocusesTheTileUnderThePointerOrStepsOut) {
@@ -622,7 +630,7 @@ TEST_F(DragDocking, WithoutAMouseMonitorDockingByDragIsOffAndTheLogSaysSoOnce) {
     EXPECT_EQ(mentions, 1);
     dragTo(a, {{10, 450}});
     release();
-    EXPECT_TRUE(coordinator->traces().drag.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::traces(*coordinator).drag.empty());
 }
 
 TEST_F(DragDocking, BadInputNeverLosesAWindowFromEveryTree) {
@@ -683,7 +691,7 @@ TEST_F(DragDocking, BadInputNeverLosesAWindowFromEveryTree) {
         auto b = editor.openWindow("b", {80, 80, 500, 350});
         auto c = editor.openWindow("c", {120, 120, 500, 350});
         arrangeAll();
-        const std::set<std::string> arranged = coordinator->managedHere();
+        const std::set<std::string> arranged = CoordinatorTestAccess::managedHere(*coordinator);
         k.act(*this, a, b);
         wait(2.0);
         expectEachArrangedWindowInExactlyOneTree(arranged);
@@ -710,21 +718,21 @@ TEST_F(GroupDrops, ATileDraggedOntoAnotherDisplayMovesItsWholeGroupThere) {
     auto d = editor.openWindow("d", {120, 120, 500, 350});
     auto c = editor.openWindow("c", {1600, 100, 500, 350});
     arrangeAll();
-    const std::set<std::string> arranged = coordinator->managedHere();
+    const std::set<std::string> arranged = CoordinatorTestAccess::managedHere(*coordinator);
     // a and b become tabs of one tile on the left display.
     coordinator->dock(keyOf(b), tileOf(a).nodeID, "1", DockEdge::tab);
     wait(1.0);
     const std::string group = tileOf(a).nodeID;
-    CoordinatorSceneAccess::layOut(*coordinator, [](auto& all) { all["2"].camera = Rect(0, 0, 0.5, 0.5); });
+    CoordinatorTestAccess::layOut(*coordinator, [](auto& all) { all["2"].camera = Rect(0, 0, 0.5, 0.5); });
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
-    coordinator->dropHandling().updateGroupDropPreview(group, "1", overC);
+    CoordinatorTestAccess::dropHandling(*coordinator).updateGroupDropPreview(group, "1", overC);
     ASSERT_TRUE(previewShown());
     EXPECT_EQ(preview()->label, "Group as tabs");
-    coordinator->dropHandling().updateGroupDropPreview(group, "1", at(tileOf(a).frame, 0.5, 0.5));
+    CoordinatorTestAccess::dropHandling(*coordinator).updateGroupDropPreview(group, "1", at(tileOf(a).frame, 0.5, 0.5));
     EXPECT_FALSE(previewShown()) << "a group is never dropped onto itself";
 
-    EXPECT_TRUE(coordinator->dropHandling().finishGroupDrop(group, "1", overC));
+    EXPECT_TRUE(CoordinatorTestAccess::dropHandling(*coordinator).finishGroupDrop(group, "1", overC));
     wait(1.0);
     const auto right = tree("2").allWindows();
     const auto moved = keys({a, b, c});
@@ -745,14 +753,14 @@ TEST_F(GroupDrops, ARefusedInsertOnAnotherDisplayPutsTheGroupBack) {
     const std::string group = tileOf(a).nodeID;
     const LayoutNode left = tree("1");
     // The right display's tree still names a (a stale entry), so it refuses the group.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         all["2"].root =
             LayoutNode::split(LayoutNode("C", {keyOf(c)}), LayoutNode("STALE", {keyOf(a)}), SplitAxis::horizontal, 0.5);
     });
     coordinator->apply();
     const Point overC = at(tileOf(c, "2").frame, 0.5, 0.5);
 
-    EXPECT_FALSE(coordinator->dropHandling().finishGroupDrop(group, "1", overC));
+    EXPECT_FALSE(CoordinatorTestAccess::dropHandling(*coordinator).finishGroupDrop(group, "1", overC));
     EXPECT_EQ(tree("1"), left) << "the group stays where it was";
     const auto leftKeys = tree("1").allWindows();
     EXPECT_NE(std::find(leftKeys.begin(), leftKeys.end(), keyOf(b)), leftKeys.end());
@@ -765,12 +773,12 @@ TEST_F(GroupDrops, ATileDraggedWithinItsDisplayDocksBesideTheTarget) {
     arrangeAll();
     coordinator->dock(keyOf(b), tileOf(a).nodeID, "1", DockEdge::tab);
     wait(1.0);
-    const std::set<std::string> arranged = coordinator->managedHere();
+    const std::set<std::string> arranged = CoordinatorTestAccess::managedHere(*coordinator);
     const std::string group = tileOf(a).nodeID;
     const Point rightOfD = at(tileOf(d).frame, 0.9, 0.5);
-    coordinator->dropHandling().updateGroupDropPreview(group, "1", rightOfD);
+    CoordinatorTestAccess::dropHandling(*coordinator).updateGroupDropPreview(group, "1", rightOfD);
     EXPECT_EQ(preview()->label, "Dock group");
-    EXPECT_TRUE(coordinator->dropHandling().finishGroupDrop(group, "1", rightOfD));
+    EXPECT_TRUE(CoordinatorTestAccess::dropHandling(*coordinator).finishGroupDrop(group, "1", rightOfD));
     wait(1.0);
     EXPECT_LT(tileOf(d).frame.x, tileOf(a).frame.x);
     expectEachArrangedWindowInExactlyOneTree(arranged);

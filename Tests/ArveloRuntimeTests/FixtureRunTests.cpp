@@ -5,6 +5,7 @@
 // window closed mid-run, report folders that must be made or cannot be written),
 // the dock scenario's records and screenshots (an output folder that does not exist yet, a
 // capture that never answers, the start check that ends the run), and the report forms.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
@@ -147,7 +148,8 @@ TEST_F(FixtureRuns, AWholeVerificationRunsInVirtualTimeReportsEveryStageAndPutsE
     EXPECT_FALSE(report.contains("miniatureUIActionInvoked"));
     EXPECT_EQ(outcome.verdict, "failed");
     EXPECT_EQ(coordinator->model().status.get(), "Fixture verification failed. Original positions restored.");
-    EXPECT_FALSE(coordinator->windowAccess().includeFixture());  // no --fixture-only: every application again
+    EXPECT_FALSE(CoordinatorTestAccess::windowAccess(*coordinator)
+                     .includeFixture());  // no --fixture-only: every application again
     wait(2);
     EXPECT_EQ(framesOf(fixture), originals);
 }

@@ -4,6 +4,7 @@
 // the diagnostics file alone, the file is written at most once per beat, and a window that
 // appears is docked within milliseconds (one pass for the news that comes together) while the
 // drift and retry rules still count beats.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 #include <filesystem>
@@ -136,7 +137,7 @@ protected:
     bool quietFor(int beats) {
         const auto written = diagnosticsWritten();
         const auto changes = coordinator->model().onChange.count();
-        const int revision = coordinator->activity().layoutRevision;
+        const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
         list->reads = 0;
         desktop.calls().clear();
         wait(beats * Coordinator::kBeatInterval);
@@ -144,7 +145,7 @@ protected:
         EXPECT_EQ(desktop.calls().all().size(), 0u);
         EXPECT_EQ(diagnosticsWritten(), written);
         EXPECT_EQ(coordinator->model().onChange.count(), changes);
-        EXPECT_EQ(coordinator->activity().layoutRevision, revision);
+        EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
         return list->reads == 0 && desktop.calls().all().empty() && diagnosticsWritten() == written &&
                coordinator->model().onChange.count() == changes;
     }
@@ -408,9 +409,9 @@ TEST_F(IdleBeat, AShownWindowCorrectsNothingTheBeatWouldRetryOrPutBack) {
     // Wherever it is put, it jumps back to 10 points right of its tile at once.
     a.snapsBack(0, Rect(18, 8, 1424, 884));
     start();
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
     wait(2.0);  // the quiet time after the arrangement is over, the next beat is at 2.1 s
-    ASSERT_EQ(coordinator->activity().layoutRevision, revision);
+    ASSERT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
 
     // A dialog is shown: its pass docks nothing (a dialog is no arrival) and leaves the
     // misplaced window to the beat.
@@ -420,11 +421,11 @@ TEST_F(IdleBeat, AShownWindowCorrectsNothingTheBeatWouldRetryOrPutBack) {
     dialog.subrole = std::string(platform::ax::kDialogSubrole);
     app.openWindow(dialog);
     settle();
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision);
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
     EXPECT_EQ(recordOf(a).misplacedRetries, 0);
 
     wait(0.1);  // the beat at 2.1 s
-    EXPECT_EQ(coordinator->activity().layoutRevision - revision, 1);
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision - revision, 1);
     EXPECT_EQ(recordOf(a).misplacedRetries, 1);
 }
 
@@ -461,7 +462,7 @@ TEST_F(IdleBeat, TheFocusedWindowIsLookedUpAgainOnlyOnceTheChangeStampMoved) {
         desktop.calls().clear();
         wait(Coordinator::kBeatInterval);
         EXPECT_GT(focusLooks(), 0u);
-        EXPECT_EQ(coordinator->focusedWindowKey(), keyOf(*window));
+        EXPECT_EQ(CoordinatorTestAccess::focusedWindowKey(*coordinator), keyOf(*window));
     }
 }
 

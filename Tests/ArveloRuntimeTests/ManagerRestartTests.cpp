@@ -3,6 +3,7 @@
 // (replaced, restarted, killed), on the simulated desktop: the windows keep their records and
 // original frames, the recovery file is not rewritten with tiled frames, the layout is waited
 // for and applied again, and a window is forgotten only when it is really gone.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 #include <algorithm>
@@ -138,10 +139,10 @@ TEST_F(ManagerRestart, AWithdrawnWindowLeavesTheLayoutAndKeepsItsOriginalUntilIt
     // Destroyed while withdrawn: forgotten.
     windows[0].unmanaged();
     wait(3);
-    EXPECT_TRUE(coordinator->windowAccess().records().contains(key));
+    EXPECT_TRUE(CoordinatorTestAccess::windowAccess(*coordinator).records().contains(key));
     windows[0].vanish();
     wait(3);
-    EXPECT_FALSE(coordinator->windowAccess().records().contains(key));
+    EXPECT_FALSE(CoordinatorTestAccess::windowAccess(*coordinator).records().contains(key));
 }
 
 TEST_F(ManagerRestart, NothingIsWrittenFromTheMomentTheManagerBeginsToChangeHands) {

@@ -3,6 +3,7 @@
 // simulated desktop: a maximise zooms onto the window's tile, un-maximising steps back out and
 // stepping out un-maximises, the manager's edge tiling is undone, and a full-screen window keeps
 // its screen while the layout waits; none of them moves a seam.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 using namespace arvelo;
@@ -41,7 +42,7 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
         SCOPED_TRACE(window->state().title);
         window->maximize(screen);
         wait(Coordinator::kBeatInterval * 3);
-        EXPECT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(*window));
+        EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom, keyOf(*window));
         ASSERT_TRUE(zoomedOnto());
         EXPECT_EQ(tree().node(*zoomedOnto())->framingKeys(), std::set<std::string>{keyOf(*window)});
         EXPECT_EQ(window->frame(), screen) << "the manager's frame is left as it is";
@@ -54,7 +55,7 @@ TEST_F(ManagerStates, AMaximiseZoomsOntoTheTileAndUnmaximisingStepsBackOut) {
 
         window->unmaximize();
         wait(Coordinator::kBeatInterval * 3);
-        EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+        EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom);
         EXPECT_FALSE(zoomedOnto()) << "stepped back out";
         EXPECT_EQ(tree(), seams);
         EXPECT_EQ(framesOf({a, b, c}), arranged);
@@ -75,13 +76,13 @@ TEST_F(ManagerStates, AMaximiseDuringAPlacementsChecksIsStillTheUsers) {
         wait(after);
         b.maximize(screen);
         wait(4);
-        EXPECT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(b));
+        EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom, keyOf(b));
         EXPECT_EQ(b.state().maximizedAxes, 2);
         EXPECT_EQ(b.frame(), screen);
         EXPECT_EQ(recordOf(b).minimum, minimum);
         b.unmaximize();
         wait(Coordinator::kBeatInterval * 3);
-        EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+        EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom);
         EXPECT_EQ(tree(), seams);
         EXPECT_EQ(framesOf({a, b, c}), arranged);
         if (HasFailure()) break;
@@ -95,11 +96,11 @@ TEST_F(ManagerStates, SteppingOutOfAMaximiseUnmaximisesTheWindow) {
     const Rect screen{0, 0, kScreen.width, kScreen.height};
     b.maximize(screen);
     wait(Coordinator::kBeatInterval * 3);
-    ASSERT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(b));
+    ASSERT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom, keyOf(b));
 
     coordinator->zoomOut();
     wait(Coordinator::kBeatInterval * 3);
-    EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+    EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom);
     EXPECT_EQ(b.state().maximizedAxes, 0);
     EXPECT_NE(b.frame(), screen);
     EXPECT_FALSE(recordOf(b).parked);
@@ -125,7 +126,7 @@ TEST_F(ManagerStates, TheManagersEdgeTilingIsUndoneAndMovesNoSeam) {
         SCOPED_TRACE(tiling.name);
         b.maximize(tiling.frame, 1);
         wait(Coordinator::kBeatInterval * 20);
-        EXPECT_FALSE(coordinator->bookkeeping().maximizeZoom);
+        EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom);
         EXPECT_FALSE(zoomedOnto());
         EXPECT_EQ(b.state().maximizedAxes, 0) << "placing the window cleared the manager's tiling";
         EXPECT_FALSE(recordOf(b).keptByManager);
@@ -176,7 +177,7 @@ TEST_F(ManagerStates, AMaximiseThatArrivesOneAxisAtATimeStillZooms) {
     EXPECT_EQ(b.state().maximizedAxes, 1) << "one axis is left alone for a moment";
     b.maximize(screen, 2);
     wait(Coordinator::kBeatInterval * 3);
-    EXPECT_EQ(coordinator->bookkeeping().maximizeZoom, keyOf(b));
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom, keyOf(b));
     EXPECT_EQ(b.state().maximizedAxes, 2);
     EXPECT_EQ(b.frame(), screen);
     EXPECT_EQ(tree(), seams);
@@ -184,7 +185,7 @@ TEST_F(ManagerStates, AMaximiseThatArrivesOneAxisAtATimeStillZooms) {
     // One axis that holds is still the manager's edge tiling: undone a beat or two later.
     b.unmaximize();
     wait(Coordinator::kBeatInterval * 3);
-    ASSERT_FALSE(coordinator->bookkeeping().maximizeZoom);
+    ASSERT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom);
     b.maximize({tile.x, 0, tile.width, kScreen.height}, 1);
     wait(Coordinator::kBeatInterval * 5);
     EXPECT_EQ(b.state().maximizedAxes, 0);

@@ -2,6 +2,7 @@
 // OverflowTabsTests.cpp: a window that cannot shrink to its tile is tucked into a neighbour's
 // tab group (the neighbour stays in front) and comes back to a tile of its own once there is
 // room for it again; windows placed by hand are never tucked away.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ TEST_F(OverflowTabs, AWindowTooLargeForItsTileBecomesAHiddenTabAndReturnsWhenRoo
     EXPECT_EQ(group->windows, keys({a, big}));
     EXPECT_EQ(group->selected, keyOf(a)) << "the pane keeps showing its own window";
     EXPECT_TRUE(recordOf(big).parked);
-    EXPECT_EQ(coordinator->bookkeeping().autoTabbed, (std::set<std::string>{keyOf(big)}));
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed, (std::set<std::string>{keyOf(big)}));
     EXPECT_EQ(recordOf(big).minimum, (Size{1296, 810}));
 
     // The display grows and b closes: at the next apply the tab gets a pane of its own again,
@@ -42,7 +43,7 @@ TEST_F(OverflowTabs, AWindowTooLargeForItsTileBecomesAHiddenTabAndReturnsWhenRoo
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().axis, SplitAxis::horizontal);
     EXPECT_EQ(tree().allWindows(), keys({a, big}));
-    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty());
     EXPECT_FALSE(recordOf(big).parked);
     EXPECT_GE(big.frame().width, 1296);
     EXPECT_GT(big.frame().minX(), a.frame().maxX());
@@ -59,13 +60,14 @@ TEST_F(OverflowTabs, RecallingASavedLayoutForgetsTheOverflowTabsAndKeepsItsWindo
     coordinator->saveView(1);  // before the refused size is learnt: every window in a pane of its own
     const LayoutNode saved = tree();
     wait(3.5);
-    ASSERT_EQ(coordinator->bookkeeping().autoTabbed, (std::set<std::string>{keyOf(big)}));
+    ASSERT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed, (std::set<std::string>{keyOf(big)}));
 
     coordinator->recallView(1);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree(), saved);
-    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
-    EXPECT_EQ(coordinator->bookkeeping().userPlaced, (std::set<std::string>{keyOf(a), keyOf(b), keyOf(big)}))
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty());
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).userPlaced,
+              (std::set<std::string>{keyOf(a), keyOf(b), keyOf(big)}))
         << "placed where the layout says: never tucked away again";
 }
 
@@ -86,7 +88,7 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
     start();
     desktop.world().offScreenWindowsStayInSight = true;
     wait(3.5);
-    ASSERT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
+    ASSERT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty());
     const auto stacked =
         std::find_if(windows.begin(), windows.end(), [](const auto& w) { return w.frame().height < 300; });
     ASSERT_NE(stacked, windows.end()) << "two windows share a column";
@@ -100,7 +102,8 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
     coordinator->dock(keyOf(*stacked), tree().id, "1", DockEdge::left);
 
     std::vector<std::string> tucked, minimised;
-    for (const auto& key : coordinator->bookkeeping().autoTabbed) tucked.push_back("minimise " + key);
+    for (const auto& key : CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed)
+        tucked.push_back("minimise " + key);
     for (std::size_t i = before; i < desktop.calls().all().size(); ++i) {
         const auto& call = desktop.calls().all()[i];
         if (call.request != platform::sim::Request::set || call.name != platform::ax::kMinimized) continue;
@@ -111,7 +114,8 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
     std::sort(minimised.begin(), minimised.end());
     EXPECT_EQ(minimised, tucked) << "only the windows tucked away are minimised";
     for (const auto& window : windows)
-        EXPECT_EQ(recordOf(window).parked, coordinator->bookkeeping().autoTabbed.contains(keyOf(window)));
+        EXPECT_EQ(recordOf(window).parked,
+                  CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.contains(keyOf(window)));
 }
 
 TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {
@@ -126,7 +130,7 @@ TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {
     wait(3.5);
     EXPECT_EQ(tree().children.size(), 2u);
     EXPECT_EQ(tree().allWindows(), keys({a, big}));
-    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty());
     EXPECT_FALSE(recordOf(big).parked);
 }
 

@@ -3,6 +3,7 @@
 // pinches, the cards made from the coordinator (empty state, tab groups, fallbacks, bad
 // titles, many windows) and a card drag whose window goes away before the drop.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Overview/CardDrag.h"
 #include "Arvelo/Overview/CardDrop.h"
@@ -110,7 +111,7 @@ TEST_F(OverviewCardsScene, TabGroupsUnknownWindowsAndUnusualTitles) {
     ASSERT_EQ(keys.size(), 2u);
     coordinator->dock(keys[1], coordinator->model().states->at(display).root.leaf(keys[0])->id, display, DockEdge::tab);
     // A third key that no record names joins the group.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         all.at(display).root.edit(all.at(display).root.leaf(keys[0])->id,
                                   [](LayoutNode& leaf) { leaf.windows.push_back("9:9:9"); });
     });
@@ -161,7 +162,7 @@ TEST_F(OverviewCardsScene, ADragWhoseWindowVanishesEndsWithoutDocking) {
     for (auto& window : windows)
         if (from.tile.selected.find(":" + std::to_string(window.number()) + ":") != std::string::npos) window.vanish();
     beat();
-    EXPECT_FALSE(coordinator->windowAccess().records().contains(from.tile.selected));
+    EXPECT_FALSE(CoordinatorTestAccess::windowAccess(*coordinator).records().contains(from.tile.selected));
     drag.cancel();
     EXPECT_FALSE(drag.release(drop, content));
     EXPECT_FALSE(drag.pressed());

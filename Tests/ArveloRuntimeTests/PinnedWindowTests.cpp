@@ -2,6 +2,7 @@
 // PinnedWindowTests.cpp: a pinned window leaves the arranged layout at once and, unpinned,
 // comes back with the next beat to where it was: the same split side with the same ratio, or
 // the same tab position in its group.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 using namespace arvelo;
@@ -24,18 +25,19 @@ protected:
 
 TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
     const std::string column = tree().children.at(1).id;
-    CoordinatorSceneAccess::layOut(
+    CoordinatorTestAccess::layOut(
         *coordinator, [&](auto& states) { states["1"].root.edit(column, [](LayoutNode& node) { node.ratio = 0.3; }); });
     coordinator->apply();
     const Rect shownB = b.frame();
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
 
     coordinator->setPinned({b.number()});
-    EXPECT_EQ(coordinator->bookkeeping().pinned, (std::set<std::string>{keyOf(b)}));
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).pinned, (std::set<std::string>{keyOf(b)}));
     EXPECT_EQ(tree().allWindows(), keys({a, c}));
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1) << "applied once";
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision + 1) << "applied once";
     coordinator->setPinned({b.number()});
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision + 1) << "the same pins change nothing";
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision + 1)
+        << "the same pins change nothing";
 
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a, c})) << "a pinned window is no arrival";
@@ -47,13 +49,13 @@ TEST_F(PinnedWindows, ASplitSideComesBackWithItsRatio) {
     EXPECT_EQ(right.allWindows(), keys({b, c}));
     EXPECT_DOUBLE_EQ(right.ratio, 0.3);
     EXPECT_EQ(b.frame(), shownB);
-    EXPECT_TRUE(coordinator->bookkeeping().pinHomes.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).pinHomes.empty());
 }
 
 TEST_F(PinnedWindows, TheShownTabComesBackShownAtItsIndex) {
     coordinator->dock(keyOf(b), tree().children.at(0).id, "1", DockEdge::tab);  // [a, b] | c, b shown
     coordinator->dock(keyOf(c), tree().children.at(0).id, "1", DockEdge::tab);  // one pane [a, b, c]
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) { states["1"].root.select(keyOf(b)); });
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) { states["1"].root.select(keyOf(b)); });
     coordinator->apply();
     ASSERT_EQ(tree().windows, keys({a, b, c}));
 

@@ -2,6 +2,7 @@
 // SpaceSwitchTests.cpp: each Space of a display keeps its own arrangement: switching away
 // stores it, a Space seen for the first time is arranged afresh, switching back brings the
 // stored one back without the windows that left meanwhile.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 using namespace arvelo;
@@ -26,8 +27,8 @@ TEST_F(SpaceSwitch, TwoSpacesKeepTheirArrangementsApart) {
     auto d = app.openWindow("d", {160, 160, 500, 350});
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({c, d}));
-    ASSERT_TRUE(coordinator->spaces().kept().contains("1#1"));
-    EXPECT_EQ(coordinator->spaces().kept().at("1#1").root, first);
+    ASSERT_TRUE(CoordinatorTestAccess::spaces(*coordinator).kept().contains("1#1"));
+    EXPECT_EQ(CoordinatorTestAccess::spaces(*coordinator).kept().at("1#1").root, first);
     EXPECT_EQ(c.frame(), Rect(8, 8, 708, 884));
     EXPECT_EQ(d.frame(), Rect(724, 8, 708, 884));
 
@@ -37,9 +38,9 @@ TEST_F(SpaceSwitch, TwoSpacesKeepTheirArrangementsApart) {
     desktop.switchSpace(0, 1);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a}));
-    EXPECT_FALSE(coordinator->spaces().kept().contains("1#1"));
-    ASSERT_TRUE(coordinator->spaces().kept().contains("1#2"));
-    EXPECT_EQ(coordinator->spaces().kept().at("1#2").root.allWindows(), keys({c, d}));
+    EXPECT_FALSE(CoordinatorTestAccess::spaces(*coordinator).kept().contains("1#1"));
+    ASSERT_TRUE(CoordinatorTestAccess::spaces(*coordinator).kept().contains("1#2"));
+    EXPECT_EQ(CoordinatorTestAccess::spaces(*coordinator).kept().at("1#2").root.allWindows(), keys({c, d}));
     EXPECT_EQ(a.frame(), Rect(8, 8, 1424, 884));
     EXPECT_EQ(c.frame(), Rect(8, 8, 708, 884)) << "windows of the Space not shown are left alone";
 }
@@ -49,14 +50,14 @@ TEST_F(SpaceSwitch, WithTilingOffANewSpaceStartsEmpty) {
     auto app = desktop.launch("org.example.Editor", "Editor");
     auto a = app.openWindow("a", {40, 40, 500, 350});
     start();
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
 
     desktop.switchSpace(0, 2);
     auto c = app.openWindow("c", {120, 120, 500, 350});
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree(), WorkspaceState{}.root);
     EXPECT_EQ(c.frame(), Rect(120, 120, 500, 350));
-    EXPECT_EQ(coordinator->spaces().kept().at("1#1").root.allWindows(), keys({a}));
+    EXPECT_EQ(CoordinatorTestAccess::spaces(*coordinator).kept().at("1#1").root.allWindows(), keys({a}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // for each event (click holds, Shift-drag framing, double clicks on title strips and on the
 // bare desktop), the gate it keeps open on the tap, and what reaches the other programs.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Chrome/ChromePanel.h"
@@ -39,7 +40,7 @@ protected:
         start();
         ASSERT_TRUE(coordinator->model().managing.get());
         display = coordinator->model().displays->front().id;
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
             auto& s = all.at(display);
             if (!s.root.desktopLeaf())
                 s.root = LayoutNode::split(s.root, LayoutNode::desktop(), SplitAxis::horizontal, 0.75);
@@ -51,7 +52,7 @@ protected:
         ASSERT_TRUE(state().root.desktopLeaf());
     }
 
-    SpatialInputController& controller() { return coordinator->spatialInputController(); }
+    SpatialInputController& controller() { return CoordinatorTestAccess::spatialInputController(*coordinator); }
     const WorkspaceState& state() const { return coordinator->model().states->at(display); }
     std::string key(std::size_t index) const {
         for (const auto& record : coordinator->model().windows.get())
@@ -99,7 +100,7 @@ TEST_F(SpatialInput, ClickHoldSwallowsEveryPressWithItsReleaseAndDrags) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.held) coordinator->holdClicks(0.5);
+        if (row.held) CoordinatorTestAccess::holdClicks(*coordinator, 0.5);
         const Point at = strip(1, 300);
         const TapVerdict expected = row.held ? kSwallow : kPass;
         EXPECT_EQ(decide(event(row.down, at, 0, row.button)), expected);
@@ -114,10 +115,10 @@ TEST_F(SpatialInput, ClickHoldSwallowsEveryPressWithItsReleaseAndDrags) {
 }
 
 TEST_F(SpatialInput, ReleaseOfASwallowedPressStaysSwallowedWhenArrangingStopsInBetween) {
-    coordinator->holdClicks(0.5);
+    CoordinatorTestAccess::holdClicks(*coordinator, 0.5);
     EXPECT_EQ(decide(event(TapEventType::rightMouseDown, {300, 300}, 0, 1)), kSwallow);
     EXPECT_EQ(decide(event(TapEventType::leftMouseDown, {300, 300})), kSwallow);
-    CoordinatorSceneAccess::setManaging(*coordinator, false);
+    CoordinatorTestAccess::setManaging(*coordinator, false);
     EXPECT_EQ(decide(event(TapEventType::leftMouseDragged, {310, 300})), kSwallow);
     EXPECT_EQ(decide(event(TapEventType::rightMouseUp, {310, 300}, 0, 1)), kSwallow);
     EXPECT_EQ(decide(event(TapEventType::leftMouseUp, {310, 300})), kSwallow);
@@ -147,14 +148,14 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
             all.at(display).camera.reset();
             all.at(display).focus.reset();
         });
         coordinator->apply();
         desktop.advance(2.0);
         settle();
-        const auto steps = coordinator->navigation().past().size();
+        const auto steps = CoordinatorTestAccess::navigation(*coordinator).past().size();
         const TapVerdict expected = row.swallowed ? kSwallow : kPass;
         EXPECT_EQ(decide(event(TapEventType::leftMouseDown, row.from, row.flags)), expected);
         EXPECT_EQ(decide(event(TapEventType::leftMouseDragged, row.to, row.flags)), expected);
@@ -167,14 +168,14 @@ TEST_F(SpatialInput, ShiftDragFramesAnAreaLargerThanTwelvePoints) {
         EXPECT_FALSE(controller().framing());
         EXPECT_FALSE(controller().swallowsRelease());
         EXPECT_EQ(state().camera.has_value(), row.framed);
-        EXPECT_EQ(coordinator->navigation().past().size(), steps + (row.framed ? 1 : 0));
+        EXPECT_EQ(CoordinatorTestAccess::navigation(*coordinator).past().size(), steps + (row.framed ? 1 : 0));
     }
 }
 
 TEST_F(SpatialInput, FramedAreaIsClippedToTheLayoutAreaBeforeUnprojecting) {
     const DisplayInfo shown = coordinator->model().displays->front();
-    const Rect screen = coordinator->layoutArea(shown).screen;
-    const Rect camera = coordinator->camera(display);
+    const Rect screen = CoordinatorTestAccess::layoutArea(*coordinator, shown).screen;
+    const Rect camera = CoordinatorTestAccess::camera(*coordinator, display);
     // Reaches past the display's left and top edges.
     coordinator->frameArea({-200, -100, 600, 500}, display);
     const Rect clipped = Rect(-200, -100, 600, 500).intersection(screen);
@@ -184,7 +185,7 @@ TEST_F(SpatialInput, FramedAreaIsClippedToTheLayoutAreaBeforeUnprojecting) {
     EXPECT_EQ(coordinator->model().selectedDisplay.get(), display);
 
     // An area that leaves 12 points or less inside does nothing; neither does an unknown display.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) { all.at(display).camera.reset(); });
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) { all.at(display).camera.reset(); });
     coordinator->frameArea({screen.x - 100, 300, 112, 300}, display);
     coordinator->frameArea({300, 300, 400, 400}, "no such display");
     EXPECT_FALSE(state().camera);
@@ -254,7 +255,7 @@ TEST_F(SpatialInput, TheTitleStripEndsWithTheWindowsOwnTitleBar) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         windows[0].state().titleBarHeight = row.titleBar;
-        CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) { all.at(display).focus.reset(); });
+        CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) { all.at(display).focus.reset(); });
         coordinator->apply();
         desktop.advance(2.0);
         settle();
@@ -276,7 +277,7 @@ TEST_F(SpatialInput, DoubleClickOnTheBareDesktopFocusesTheDesktopTileAndAgainSte
     EXPECT_FALSE(state().focus);
 
     // Without a desktop leaf the double click passes.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& all) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& all) {
         auto& s = all.at(display);
         s.root = LayoutNode::dwindle(s.root.allWindows(), true, false);
     });
@@ -294,7 +295,7 @@ TEST_F(SpatialInput, GateOpensOnlyWhereASwallowMayBeNeeded) {
     auto& tap = desktop.eventTap();
     EXPECT_EQ(tap.gate(), (platform::TapGate{false, true, false}));
     // A click hold opens it for every press until the hold runs out.
-    coordinator->holdClicks(0.5);
+    CoordinatorTestAccess::holdClicks(*coordinator, 0.5);
     EXPECT_TRUE(tap.gate().anyPress);
     desktop.advance(0.6);
     EXPECT_FALSE(tap.gate().anyPress);
@@ -332,7 +333,7 @@ TEST_F(SpatialInput, ScriptedDoubleClickThroughTheTap) {
 
     // A stalled main thread: the covered press passes, and the controller hears of it.
     desktop.advance(1.0);
-    coordinator->holdClicks(0.5);
+    CoordinatorTestAccess::holdClicks(*coordinator, 0.5);
     tap.setStalled(true);
     desktop.tapDown({1300, 300}, 0, platform::kRightButtonNumber);
     tap.setStalled(false);
@@ -350,12 +351,12 @@ TEST(SpatialInputInstall, RefusedTapIsTriedAgainAndNoServiceMeansNoTap) {
     desktop.runBackground();
     desktop.drain();
     ASSERT_TRUE(coordinator->model().managing.get());
-    EXPECT_FALSE(coordinator->spatialInputController().installed());
+    EXPECT_FALSE(CoordinatorTestAccess::spatialInputController(*coordinator).installed());
     desktop.eventTap().setRefused(false);
     coordinator->apply();
-    EXPECT_TRUE(coordinator->spatialInputController().installed());
+    EXPECT_TRUE(CoordinatorTestAccess::spatialInputController(*coordinator).installed());
     EXPECT_TRUE(desktop.eventTap().installed());
-    coordinator->spatialInputController().stop();
+    CoordinatorTestAccess::spatialInputController(*coordinator).stop();
     EXPECT_FALSE(desktop.eventTap().installed());
 }
 

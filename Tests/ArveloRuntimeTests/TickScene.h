@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include <string>
 
@@ -26,11 +27,11 @@ protected:
         return "";
     }
     const WindowRecord& recordOf(const platform::sim::WindowHandle& window) const {
-        return *coordinator->windowAccess().records().at(keyOf(window));
+        return *CoordinatorTestAccess::windowAccess(*coordinator).records().at(keyOf(window));
     }
     // The same record to write by hand (a minimum or a trace set by the test).
     WindowRecord& editRecord(const platform::sim::WindowHandle& window) const {
-        return *CoordinatorSceneAccess::record(*coordinator, keyOf(window));
+        return *CoordinatorTestAccess::record(*coordinator, keyOf(window));
     }
     const LayoutNode& tree(const std::string& displayID = "1") const {
         return coordinator->model().states->at(displayID).root;

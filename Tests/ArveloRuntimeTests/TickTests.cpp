@@ -4,6 +4,7 @@
 // into a seam move, the busy rule, zooming onto an oversized modal dialog, bringing forward the tab that
 // received focus, and what a restore, a display that briefly vanishes or a window server that
 // does not answer leave.
+#include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
 #include <cctype>
@@ -59,12 +60,12 @@ TEST_F(Tick, NothingIsDockedWhileTheButtonIsHeldOrWhileTilingIsOff) {
     EXPECT_EQ(tree().allWindows(), keys({a}));
     EXPECT_EQ(b.frame(), Rect(100, 100, 500, 350));
 
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     desktop.releaseLeftButton();
     wait(3 * Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a}));
 
-    CoordinatorSceneAccess::setAutoTile(*coordinator, true);
+    CoordinatorTestAccess::setAutoTile(*coordinator, true);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({a, b}));
 }
@@ -366,10 +367,10 @@ TEST_F(Tick, AWindowThatKeepsItsOwnOriginIsReappliedThreeTimesThenLeftAlone) {
     a.snapsBack(0, Rect(18, 8, 1424, 884));
     start();
     ASSERT_EQ(recordOf(a).expectedFrame, Rect(8, 8, 1424, 884));
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
 
     wait(30);
-    EXPECT_EQ(coordinator->activity().layoutRevision - revision, 3);
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision - revision, 3);
     EXPECT_EQ(recordOf(a).misplacedRetries, 3);
     EXPECT_EQ(a.frame(), Rect(18, 8, 1424, 884));
 
@@ -425,11 +426,11 @@ TEST_P(TickRefusal, AWindowThatKeepsGoingBackIsCorrectedAFewTimesThenLeftUntilSo
     EXPECT_GE(early.size(), 2u);
     EXPECT_LE(early.size(), 9u);
     EXPECT_EQ(logCount("keeps a window at"), 1u);
-    const int revision = coordinator->activity().layoutRevision;
+    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
     const auto status = coordinator->model().status.get();
     wait(15);
     EXPECT_TRUE(writeTimes(a, corrected).empty());
-    EXPECT_EQ(coordinator->activity().layoutRevision, revision) << "applied again";
+    EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision) << "applied again";
     EXPECT_EQ(coordinator->model().status.get(), status);
     EXPECT_EQ(logCount("keeps a window at"), 1u);
 
@@ -495,7 +496,7 @@ TEST_F(Tick, AHandResizeThatSqueezesANeighbourBelowItsMinimumTabsItAway) {
     auto c = app.openWindow("c", {120, 120, 500, 350});
     start();
     // Three panes side by side, [a | [b | c]], each about 470 wide; b is known to need 400.
-    CoordinatorSceneAccess::layOut(*coordinator, [&](auto& states) {
+    CoordinatorTestAccess::layOut(*coordinator, [&](auto& states) {
         states["1"].root = LayoutNode::split(
             LayoutNode("A", {keyOf(a)}),
             LayoutNode::split(LayoutNode("B", {keyOf(b)}), LayoutNode("C", {keyOf(c)}), SplitAxis::horizontal, 0.5),
@@ -515,7 +516,8 @@ TEST_F(Tick, AHandResizeThatSqueezesANeighbourBelowItsMinimumTabsItAway) {
     EXPECT_EQ(group->selected, keyOf(c)) << "c keeps showing";
     EXPECT_TRUE(recordOf(b).parked);
     EXPECT_NEAR(a.frame().maxX(), 1000, 1);
-    EXPECT_TRUE(coordinator->bookkeeping().autoTabbed.empty()) << "not for overflow untabbing to bring back";
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty())
+        << "not for overflow untabbing to bring back";
 }
 
 TEST_F(Tick, WindowsFreedByTheUserStayWhereTheyWerePut) {
@@ -530,16 +532,16 @@ TEST_F(Tick, WindowsFreedByTheUserStayWhereTheyWerePut) {
     wait(5 * Coordinator::kBeatInterval);
     EXPECT_EQ(a.frame(), Rect(40, 40, 500, 350));
     EXPECT_EQ(b.frame(), Rect(100, 100, 500, 350));
-    EXPECT_TRUE(coordinator->managedHere().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::managedHere(*coordinator).empty());
     EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
 
     // A window opened afterwards is still docked, and "Set Windows" arranges them all again.
     auto c = app.openWindow("c", {140, 140, 500, 350});
     wait(Coordinator::kBeatInterval);
-    EXPECT_EQ(coordinator->managedHere(), (std::set<std::string>{keyOf(c)}));
+    EXPECT_EQ(CoordinatorTestAccess::managedHere(*coordinator), (std::set<std::string>{keyOf(c)}));
     coordinator->arrange();
     wait(0.1);
-    EXPECT_EQ(coordinator->managedHere().size(), 3u);
+    EXPECT_EQ(CoordinatorTestAccess::managedHere(*coordinator).size(), 3u);
 }
 
 TEST_F(Tick, ADisplayListThatIsBrieflyEmptyLeavesTheArrangementAlone) {
@@ -628,14 +630,14 @@ TEST_F(Tick, AModalDialogReachingBeyondTheDisplayZoomsOntoItsWindowUntilItCloses
         auto dialog = a.openModalDialog("Save", {100, 300, 500, 600 + c.beyond});
 
         scene.advance(Coordinator::kBeatInterval);
-        EXPECT_EQ(arranger->bookkeeping().modalDialogZoom.has_value(), c.zooms);
+        EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*arranger).modalDialogZoom.has_value(), c.zooms);
         EXPECT_EQ(arranger->model().states->at("1").focus.has_value(), c.zooms);
         if (!c.zooms) continue;
-        EXPECT_EQ(arranger->bookkeeping().modalDialogZoom, key);
+        EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*arranger).modalDialogZoom, key);
 
         dialog.vanish();
         scene.advance(Coordinator::kBeatInterval);
-        EXPECT_FALSE(arranger->bookkeeping().modalDialogZoom);
+        EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*arranger).modalDialogZoom);
         EXPECT_FALSE(arranger->model().states->at("1").focus) << "stepped back";
     }
 }

@@ -2,6 +2,7 @@
 // URLCommandHandlerTests.cpp: URLs handed to the program run their commands on the coordinator,
 // in order; the kit and window-map commands reach their hooks; bad strings do nothing.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Commands/ArrangerHotKeyTable.h"
 #include "Arvelo/Commands/URLCommandHandler.h"
@@ -58,7 +59,7 @@ TEST_F(URLCommands, NavigationCommandsActOnTheCurrentSelection) {
     const std::string display = coordinator->model().selectedDisplay.get();
     const std::string first = coordinator->model().states->at(display).root.allWindows().front();
     handler->open({"arvelo://back"});  // nothing to go back to
-    EXPECT_TRUE(coordinator->navigation().future().empty());
+    EXPECT_TRUE(CoordinatorTestAccess::navigation(*coordinator).future().empty());
 
     coordinator->focus(first);
     ASSERT_TRUE(coordinator->model().states->at(display).focus);
@@ -90,7 +91,7 @@ TEST_F(URLCommands, RestoreKeepsAutomaticTilingAndArrangeTurnsItOn) {
     desktop.advance(1);
     EXPECT_EQ(windows[0].frame(), Rect(100, 100, 500, 350));
 
-    CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+    CoordinatorTestAccess::setAutoTile(*coordinator, false);
     handler->open({"arvelo://arrange"});
     EXPECT_TRUE(coordinator->model().autoTile.get());
     settle();

@@ -3,6 +3,7 @@
 // and stores, what it skips, what it says on the status line, the cache kept to the window
 // table, turning pictures on, and how often the beat takes them.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Chrome/HostedWindow.h"
@@ -26,7 +27,7 @@ protected:
         ASSERT_TRUE(coordinator->model().managing.get());
         settle();
         desktop.world().captures.clear();
-        CoordinatorSceneAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
+        CoordinatorTestAccess::editPreviewImages(*coordinator, [](auto& images) { images.clear(); });
     }
 
     std::string key(std::size_t index) const {
@@ -43,7 +44,9 @@ protected:
     // Runs one pass to its end and answers the keys it stored.
     std::set<std::string> capture(const std::optional<std::set<std::string>>& only = std::nullopt) {
         std::optional<std::set<std::string>> result;
-        coordinator->windowPictures().capture(only, [&](std::set<std::string> stored) { result = std::move(stored); });
+        CoordinatorTestAccess::windowPictures(*coordinator).capture(only, [&](std::set<std::string> stored) {
+            result = std::move(stored);
+        });
         desktop.drain();
         EXPECT_TRUE(result) << "the pass did not finish";
         return result.value_or(std::set<std::string>{});
@@ -105,13 +108,13 @@ TEST_F(WindowPicturesTest, PassesThatTakeNothing) {
     const std::vector<Case> cases = {
         // The pass ends at once and changes no picture: the chrome has nothing to redraw.
         {"an empty key set", [] {}, std::set<std::string>{}, false},
-        {"pictures switched off", [this] { CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, false); },
+        {"pictures switched off", [this] { CoordinatorTestAccess::setPreviewsEnabled(*coordinator, false); },
          std::nullopt, false},
         {"no capture permission", [this] { desktop.setScreenCaptureAccess(false); }, std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, true);
+        CoordinatorTestAccess::setPreviewsEnabled(*coordinator, true);
         desktop.setScreenCaptureAccess(true);
         c.arrange();
         const std::string statusBefore = coordinator->model().status.get();
@@ -176,7 +179,7 @@ TEST_F(WindowPicturesTest, WindowsOffScreenAreStillPhotographed) {
     settle();
     coordinator->refresh();
     settle();
-    ASSERT_TRUE(coordinator->windowAccess().records().contains(key(1)));
+    ASSERT_TRUE(CoordinatorTestAccess::windowAccess(*coordinator).records().contains(key(1)));
     EXPECT_TRUE(capture(keys({1})).contains(key(1)));
 }
 
@@ -186,7 +189,7 @@ TEST_F(WindowPicturesTest, PicturesOfWindowsThatLeftTheWindowTableAreDropped) {
     const std::string gone = key(4);
     windows[4].vanish();
     beat();
-    ASSERT_FALSE(coordinator->windowAccess().records().contains(gone));
+    ASSERT_FALSE(CoordinatorTestAccess::windowAccess(*coordinator).records().contains(gone));
 
     capture(std::set<std::string>{});
     EXPECT_FALSE(coordinator->model().previewImages->contains(gone));
@@ -201,7 +204,9 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
     const auto subscription = coordinator->model().onChange.subscribe([&] {
         if (coordinator->model().previewImages->size() == 2) task.cancel();
     });
-    task = coordinator->windowPictures().capture(std::nullopt, [&](auto stored) { result = std::move(stored); });
+    task = CoordinatorTestAccess::windowPictures(*coordinator).capture(std::nullopt, [&](auto stored) {
+        result = std::move(stored);
+    });
     desktop.drain();
 
     ASSERT_TRUE(result);
@@ -212,7 +217,7 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
 }
 
 TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {
-    CoordinatorSceneAccess::setPreviewsEnabled(*coordinator, false);
+    CoordinatorTestAccess::setPreviewsEnabled(*coordinator, false);
     desktop.setScreenCaptureAccess(false);
     coordinator->previews().enable();
     desktop.drain();
@@ -275,11 +280,12 @@ TEST_F(WindowPicturesTest, AWindowShownAsAMiniatureTileIsPicturedAtTheTileSizeNo
     tile.miniature = true;
     tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);  // room for 200 x 100 points of picture
     const std::string shown = tile.selected;
-    CoordinatorSceneAccess::record(*coordinator, shown)->parked = true;
+    CoordinatorTestAccess::record(*coordinator, shown)->parked = true;
     ChromeController& chrome = coordinator->chromeController();
     chrome.clear();
     chrome.show(result, display,
-                {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
+                {CoordinatorTestAccess::windowAccess(*coordinator).records(), coordinator->model().previewImages.get(),
+                 false, false});
     ASSERT_EQ(chrome.representedMinis(), std::set<std::string>{shown});
 
     std::size_t index = 0;
@@ -318,11 +324,11 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         Tile& tile = result.tiles.front();
         tile.miniature = true;
         tile.frame = Rect(tile.frame.x, tile.frame.y, 212, 112);
-        CoordinatorSceneAccess::record(*coordinator, shrunk)->parked = true;
+        CoordinatorTestAccess::record(*coordinator, shrunk)->parked = true;
         coordinator->chromeController().clear();
-        coordinator->chromeController().show(
-            result, display,
-            {coordinator->windowAccess().records(), coordinator->model().previewImages.get(), false, false});
+        coordinator->chromeController().show(result, display,
+                                             {CoordinatorTestAccess::windowAccess(*coordinator).records(),
+                                              coordinator->model().previewImages.get(), false, false});
     };
     struct Case {
         const char* what;
@@ -345,12 +351,12 @@ TEST_F(WindowPicturesTest, ARequestIsLetGoWhileNothingWasDrawnSinceTheLastWholeP
         SCOPED_TRACE(test.what);
         desktop.world().drawStamp = 7;
         coordinator->chromeController().clear();
-        for (const auto& [key, record] : coordinator->windowAccess().records())
-            CoordinatorSceneAccess::record(*coordinator, key)->parked = false;
+        for (const auto& [key, record] : CoordinatorTestAccess::windowAccess(*coordinator).records())
+            CoordinatorTestAccess::record(*coordinator, key)->parked = false;
         capture();
         desktop.world().captures.clear();
         test.change();
-        coordinator->windowPictures().request(keys({0, 1, 2, 3, 4}), false);
+        CoordinatorTestAccess::windowPictures(*coordinator).request(keys({0, 1, 2, 3, 4}), false);
         desktop.drain();
         EXPECT_EQ(!desktop.world().captures.empty(), test.takenAgain);
     }
@@ -383,7 +389,7 @@ TEST_F(WindowPicturesTest, AWindowFoundNotShownIsAskedAgainOnlyOnceSomethingWasD
         EXPECT_FALSE(capture().contains(key(2)));
         world.captures.clear();
 
-        coordinator->windowPictures().request(keys({0, 1, 2, 3, 4}), false);
+        CoordinatorTestAccess::windowPictures(*coordinator).request(keys({0, 1, 2, 3, 4}), false);
         desktop.drain();
         EXPECT_EQ(!world.captures.empty(), test.takenAgainWhileQuiet);
 
@@ -391,7 +397,7 @@ TEST_F(WindowPicturesTest, AWindowFoundNotShownIsAskedAgainOnlyOnceSomethingWasD
         capture();
         world.captures.clear();
         *world.drawStamp += 1;
-        coordinator->windowPictures().request(keys({2}), false);
+        CoordinatorTestAccess::windowPictures(*coordinator).request(keys({2}), false);
         desktop.drain();
         EXPECT_EQ(world.captures, std::vector<std::uint32_t>{windows[2].number()});
     }

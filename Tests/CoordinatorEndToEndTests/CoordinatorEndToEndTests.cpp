@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "CoordinatorTestAccess.h"
 #include "RectChecks.h"
 #include "Wait.h"
 #include "X11ServicesTest.h"
@@ -92,7 +93,8 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     // The coordinator as the fixture modes make it: only the fixture's windows are arranged.
     coordinator = Coordinator::make(services, true, true, folder / "state");
     const bool arranged = waitWithEvents(kArrangeDeadline, [&] {
-        if (!coordinator->model().managing.get() || coordinator->managedHere().size() != 3) return false;
+        if (!coordinator->model().managing.get() || CoordinatorTestAccess::managedHere(*coordinator).size() != 3)
+            return false;
         // The window with a large minimum first refuses its tile; once its minimum is
         // learnt the layout makes room for it on screen.
         const auto frames = framesOf(elements);
@@ -120,7 +122,8 @@ TEST_F(CoordinatorEndToEnd, ArrangesTheFixtureWithoutOverlapAndRestoresIt) {
     EXPECT_TRUE(restored) << "frames now: " << described << "; before: " << expected;
     EXPECT_EQ(coordinator->model().status.get(), "Original window positions restored.");
     // Each entry goes once a read-back confirms its window back; then the file goes.
-    EXPECT_TRUE(waitWithEvents(kRestoreDeadline, [&] { return !coordinator->files().exists(StateFiles::kRestore); }));
+    EXPECT_TRUE(waitWithEvents(
+        kRestoreDeadline, [&] { return !CoordinatorTestAccess::files(*coordinator).exists(StateFiles::kRestore); }));
 }
 
 // A terminal takes whole character cells only: the coordinator lays it out at the size its
@@ -151,7 +154,7 @@ TEST_F(CoordinatorEndToEnd, ATerminalIsLaidOutAtTheSizeItsCellsRoundTo) {
     EXPECT_TRUE(placed) << "asked " << toString(record->expectedFrame.value_or(Rect::null())) << ", has "
                         << toString(framesOf({*element}).front());
     const Rect tile = *record->expectedFrame;
-    EXPECT_EQ(coordinator->windowAccess().fittedSize(*record, tile.size()), tile.size());
+    EXPECT_EQ(CoordinatorTestAccess::windowAccess(*coordinator).fittedSize(*record, tile.size()), tile.size());
     // The read-back checks and the late check find it placed: it stays as it is.
     EXPECT_FALSE(waitWithEvents(kLateCheckSeconds,
                                 [&] { return framesOf({*element}).front() != tile || record->expectedFrame != tile; }))

@@ -5,6 +5,7 @@
 // the canvas focuses on a click and docks on a drag (and forgets a drag whose window went
 // away), odd titles and many windows do no harm; screenshots for people to look at.
 #include "CoordinatorScene.h"
+#include "CoordinatorTestAccess.h"
 
 #include "Arvelo/Views/AppWindows.h"
 #include "Arvelo/Views/Dashboard/DashboardWindow.h"
@@ -385,7 +386,7 @@ TEST_F(DashboardViews, DraggingACardOntoAnotherDocksItAndAVanishedWindowEndsTheD
         if (dragged.find(":" + std::to_string(w.number()) + ":") != std::string::npos) w.vanish();
     beat();
     beat();
-    ASSERT_FALSE(coordinator->windowAccess().records().contains(dragged));
+    ASSERT_FALSE(CoordinatorTestAccess::windowAccess(*coordinator).records().contains(dragged));
     const auto treeBefore = coordinator->model().states->at(display).root;
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, dropAt);
     EXPECT_EQ(coordinator->model().states->at(display).root, treeBefore);

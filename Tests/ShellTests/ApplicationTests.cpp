@@ -6,6 +6,7 @@
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Shell/Application.h"
+#include "CoordinatorTestAccess.h"
 #include "Platform/Sim/Desktop.h"
 #include "TenvikKit/Controller/TenvikController.h"
 
@@ -75,9 +76,9 @@ TEST_F(ApplicationScene, LaunchBuildsTheSystemInItsOrder) {
               (std::vector<std::string>{"termination signals", "status item", "tool tip Vomira", "tool tip Vomira"}));
     ASSERT_TRUE(app->coordinator());
     ASSERT_TRUE(app->tenvik());
-    EXPECT_TRUE(coordinator().activity().automaticUpdates);
-    EXPECT_FALSE(coordinator().windowAccess().includeFixture());
-    EXPECT_TRUE(coordinator().activity().beating) << "the beat runs";
+    EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).automaticUpdates);
+    EXPECT_FALSE(CoordinatorTestAccess::windowAccess(coordinator()).includeFixture());
+    EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).beating) << "the beat runs";
     EXPECT_NE(notes.frame(), kNotes) << "the first scan arranges";
     EXPECT_EQ(terminations, 0);
 }
@@ -123,7 +124,7 @@ TEST_F(ApplicationScene, AStartShowsOneWindowAndThePermissionsWindowNotAgainOnce
 
 TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter180Seconds) {
     launch({"--dock-scenario"});
-    EXPECT_TRUE(coordinator().windowAccess().includeFixture());
+    EXPECT_TRUE(CoordinatorTestAccess::windowAccess(coordinator()).includeFixture());
     desktop.advance(200);
     // Without the fixture's three windows the scenario cannot run: the program ends, with status 1.
     EXPECT_EQ(terminations, 1);
@@ -135,7 +136,7 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
     Application timed(other.services(), platform::LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
     timed.onTerminate = [&] { ++ended; };
     timed.didFinishLaunching();
-    EXPECT_TRUE(timed.coordinator()->windowAccess().includeFixture());
+    EXPECT_TRUE(CoordinatorTestAccess::windowAccess(*timed.coordinator()).includeFixture());
     other.advance(179.9);
     EXPECT_EQ(ended, 0);
     other.advance(0.1);
@@ -201,7 +202,7 @@ TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     ASSERT_TRUE(coordinator().model().managing.get());
     desktop.switchSpace(0, 2);
     desktop.drain();
-    EXPECT_TRUE(coordinator().activity().scanning);
+    EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).scanning);
     settle();
 
     coordinator().restoreForQuit();  // keeps the next refreshes from arranging again
@@ -209,7 +210,7 @@ TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     ASSERT_FALSE(coordinator().model().managing.get());
     desktop.switchSpace(0, 3);
     desktop.drain();
-    EXPECT_FALSE(coordinator().activity().scanning);
+    EXPECT_FALSE(CoordinatorTestAccess::activity(coordinator()).scanning);
 }
 
 TEST_F(ApplicationScene, QuittingWhileArrangedPutsTheWindowsBackAndQuitsOneAndAHalfSecondsLater) {
@@ -222,7 +223,7 @@ TEST_F(ApplicationScene, QuittingWhileArrangedPutsTheWindowsBackAndQuitsOneAndAH
     app->quit();
     EXPECT_EQ(terminations, 0) << "the first quit is refused";
     EXPECT_TRUE(app->waitingForRestoration());
-    EXPECT_TRUE(coordinator().activity().stopping);
+    EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).stopping);
     EXPECT_FALSE(coordinator().model().managing.get());
     desktop.advance(1.0);
     settle();
@@ -540,7 +541,7 @@ TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {
     app->open({"arvelo://pin"});
     settle();
     EXPECT_EQ(app->tenvik()->pinnedWindowIDs(), std::vector<std::uint32_t>{notes.number()});
-    EXPECT_EQ(coordinator().bookkeeping().pinned.size(), 1u);
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(coordinator()).pinned.size(), 1u);
     desktop.advance(1.0);
     settle();
     EXPECT_EQ(notes.frame(), tiledNotes) << "the pinned window stays under its preview";
@@ -551,7 +552,7 @@ TEST_F(ApplicationScene, APinnedWindowLeavesTheLayoutAndComesHomeWhenUnpinned) {
     app->open({"arvelo://pin"});
     settle();
     EXPECT_TRUE(app->tenvik()->pinnedWindowIDs().empty());
-    EXPECT_TRUE(coordinator().bookkeeping().pinned.empty());
+    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(coordinator()).pinned.empty());
     desktop.advance(2.0);
     settle();
     EXPECT_EQ(notes.frame(), tiledNotes);

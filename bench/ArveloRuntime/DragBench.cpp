@@ -5,6 +5,7 @@
 // (the frame read, the hit test and the preview). Together with the X11 monitor's decoding
 // (PlatformX11Bench) they give the cost of a drag at 125 motion events a second.
 #include "Arvelo/Input/WindowDragController.h"
+#include "CoordinatorTestAccess.h"
 
 #include "ArrangedScene.h"
 
@@ -25,7 +26,7 @@ struct Arranged : ArrangedScene {
 // nothing armed.
 void dragStepWithNothingArmed(benchmark::State& state) {
     Arranged scene;
-    auto& drag = scene.coordinator->windowDragController();
+    auto& drag = arvelo::CoordinatorTestAccess::windowDragController(*scene.coordinator);
     const auto event = scene.dragged({1200, 700});
     for (auto _ : state) {
         state.PauseTiming();
@@ -43,7 +44,7 @@ void dragStepBetweenSamples(benchmark::State& state) {
     scene.desktop.mouseDown({frame.x + 60, frame.y + 8});
     scene.desktop.advance(0.06);
     scene.desktop.mouseDrag({frame.x + 200, frame.y + 100});
-    auto& drag = scene.coordinator->windowDragController();
+    auto& drag = arvelo::CoordinatorTestAccess::windowDragController(*scene.coordinator);
     const auto event = scene.dragged({frame.x + 200, frame.y + 100});
     for (auto _ : state) drag.observe(event);
     if (!drag.started()) state.SkipWithError("the drag did not start");
@@ -57,7 +58,7 @@ void dragSample(benchmark::State& state) {
     scene.desktop.mouseDown({frame.x + 60, frame.y + 8});
     scene.desktop.advance(0.06);
     scene.desktop.mouseDrag({frame.x + 200, frame.y + 100});
-    auto& drag = scene.coordinator->windowDragController();
+    auto& drag = arvelo::CoordinatorTestAccess::windowDragController(*scene.coordinator);
     const auto event = scene.dragged({frame.x + 200, frame.y + 100});
     for (auto _ : state) {
         state.PauseTiming();

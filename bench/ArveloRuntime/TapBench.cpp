@@ -4,6 +4,7 @@
 // coordinator's state, no window list), its release, and a Shift-press on a window (which
 // reads the window list).
 #include "Arvelo/Input/SpatialInputController.h"
+#include "CoordinatorTestAccess.h"
 
 #include "ArrangedScene.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 void decide(benchmark::State& state, platform::TapEvent event) {
     ArrangedScene scene;
-    auto& tap = scene.coordinator->spatialInputController();
+    auto& tap = arvelo::CoordinatorTestAccess::spatialInputController(*scene.coordinator);
     const arvelo::Rect frame = scene.windows[5].frame();
     event.location = {frame.midX(), frame.midY()};
     int n = 0;

@@ -8,7 +8,7 @@
 // the table: refresh, the last scan taken again, its merge, the pass and the diagnostics); and
 // the overflow-tab search of a crowded display where one window does not fit.
 #include "Arvelo/Coordinator/Coordinator.h"
-#include "CoordinatorSceneAccess.h"
+#include "CoordinatorTestAccess.h"
 #include "Platform/Sim/Desktop.h"
 #include "Platform/WindowList.h"
 
@@ -112,14 +112,14 @@ struct Arranged {
 
 void quietTick(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
-    const int revision = scene.coordinator->activity().layoutRevision;
+    const int revision = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision;
     for (auto _ : state) {
-        scene.coordinator->processTick();
+        arvelo::CoordinatorTestAccess::processTick(*scene.coordinator);
         state.PauseTiming();
         scene.desktop.calls().clear();
         state.ResumeTiming();
     }
-    if (scene.coordinator->activity().layoutRevision != revision)
+    if (arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision != revision)
         state.SkipWithError("the quiet tick applied a layout");
 }
 BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
@@ -133,7 +133,8 @@ BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The desktop's windows, how many are arranged and parked, and whether the beats ran their ticks.
 void count(benchmark::State& state, const Arranged& scene, int revision, std::uint64_t ticks) {
-    if (scene.coordinator->activity().layoutRevision != revision) state.SkipWithError("a beat applied a layout");
+    if (arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision != revision)
+        state.SkipWithError("a beat applied a layout");
     std::size_t arranged = 0, parked = 0;
     for (const auto& [display, workspace] : scene.coordinator->model().states.get())
         arranged += workspace.root.allWindows().size();
@@ -146,7 +147,7 @@ void count(benchmark::State& state, const Arranged& scene, int revision, std::ui
 // Nothing happened since the last tick: the beat tells so and does nothing more.
 void quietBeat(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
-    const int revision = scene.coordinator->activity().layoutRevision;
+    const int revision = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision;
     std::uint64_t ticks = 0;
     for (auto _ : state) {
         const auto before = scene.coordinator->model().onChange.count();
@@ -164,7 +165,7 @@ BENCHMARK(quietBeat)->Arg(20)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond)
 // window outside the table): the beat runs its whole pass on the scan it takes again.
 void beatAfterNews(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
-    const int revision = scene.coordinator->activity().layoutRevision;
+    const int revision = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision;
     std::uint64_t ticks = 0;
     for (auto _ : state) {
         const auto before = scene.coordinator->model().onChange.count();
@@ -183,15 +184,15 @@ void overflowSearch(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)));
     // One window's learnt minimum no longer fits its tile: every move into another pane is tried.
     auto& record =
-        *arvelo::CoordinatorSceneAccess::record(*scene.coordinator, scene.coordinator->model().windows->back()->id);
+        *arvelo::CoordinatorTestAccess::record(*scene.coordinator, scene.coordinator->model().windows->back()->id);
     record.minimum = {2000, 1200};
     for (auto _ : state) {
         const auto stored = scene.coordinator->model().states.get();
-        benchmark::DoNotOptimize(scene.coordinator->tabOverflow());
+        benchmark::DoNotOptimize(arvelo::CoordinatorTestAccess::tabOverflow(*scene.coordinator));
         state.PauseTiming();
         // The trees go back as they were; the key the move put in autoTabbed stays, which the
         // search does not read.
-        arvelo::CoordinatorSceneAccess::layOut(*scene.coordinator, [&](auto& states) { states = stored; });
+        arvelo::CoordinatorTestAccess::layOut(*scene.coordinator, [&](auto& states) { states = stored; });
         state.ResumeTiming();
     }
 }

@@ -6,7 +6,7 @@
 #include "Arvelo/Chrome/ChromeController.h"
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Views/Chrome/ChromeViews.h"
-#include "CoordinatorSceneAccess.h"
+#include "CoordinatorTestAccess.h"
 #include "Platform/Sim/Desktop.h"
 #include "Platform/X11/Qt/QtPanels.h"
 
@@ -35,7 +35,7 @@ struct Scene {
                 q, [q](platform::PanelID id) { return q->host(id); }, [] { return 1440.0; }));
         }
         desktop.advance(3);
-        CoordinatorSceneAccess::setAutoTile(*coordinator, false);
+        CoordinatorTestAccess::setAutoTile(*coordinator, false);
         std::vector<std::string> keys;
         for (const auto& record : coordinator->model().windows.get()) keys.push_back(record->id);
         std::vector<LayoutNode> leaves;
@@ -45,7 +45,7 @@ struct Scene {
             if (tile % 3 == 0) tabs.push_back(keys.at(k++));
             leaves.emplace_back("tile" + std::to_string(tile), tabs);
         }
-        CoordinatorSceneAccess::layOut(
+        CoordinatorTestAccess::layOut(
             *coordinator, [&](auto& states) { states["1"].root = LayoutNode::even(leaves, SplitAxis::horizontal); });
         coordinator->apply();
         desktop.advance(3);
@@ -69,8 +69,8 @@ void build(benchmark::State& state, bool views, bool reuse = true) {
         else
             chrome.clear();
         chrome.show(scene.result, scene.display,
-                    {scene.coordinator->windowAccess().records(), scene.coordinator->model().previewImages.get(), false,
-                     false});
+                    {CoordinatorTestAccess::windowAccess(*scene.coordinator).records(),
+                     scene.coordinator->model().previewImages.get(), false, false});
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();

@@ -11,6 +11,7 @@
 //   queue, until it hands its keys back), median and maximum of 20 passes.
 // Needs an X server with Composite and a window manager (scripts/with-xvfb --size 2400x1500).
 #include "Arvelo/Coordinator/Coordinator.h"
+#include "CoordinatorTestAccess.h"
 #include "Platform/Qt/QtDispatcher.h"
 #include "Platform/StandardServices.h"
 #include "Platform/X11/PixelLayout.h"
@@ -296,10 +297,11 @@ void BM_PicturePassOver12WindowsMainThread(benchmark::State& state) {
         bool finished = false;
         *timing->busy = {};
         const auto began = Clock::now();
-        coordinator->windowPictures().capture(std::nullopt, [&](std::set<std::string> keys) {
-            stored = keys.size();
-            finished = true;
-        });
+        arvelo::CoordinatorTestAccess::windowPictures(*coordinator)
+            .capture(std::nullopt, [&](std::set<std::string> keys) {
+                stored = keys.size();
+                finished = true;
+            });
         const auto called = Clock::now() - began;
         while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return std::pair(milliseconds(called + *timing->busy), milliseconds(Clock::now() - began));

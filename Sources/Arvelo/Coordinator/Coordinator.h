@@ -131,23 +131,10 @@ public:
     // the notifier.
     const ArrangementModel& model() const override { return *this; }
 
-    // ---- Its parts, made at construction and kept as long as it lives. The platform's events
-    // and the views reach them through their own hooks; the shell, tests and benchmarks through
-    // these (tests drive the chrome, the input controllers and the pictures as the platform
-    // and the views do).
-    const WindowAccess& windowAccess() const { return *access_; }
+    // ---- The chrome, made at construction and kept as long as it lives: the shell gives it
+    // the views that draw its panels. The platform's events and the views reach the other parts
+    // through their own hooks.
     ChromeController& chromeController() { return *chrome_; }
-    WindowDragController& windowDragController() { return *windowDrag_; }
-    DropHandling& dropHandling() { return *drops_; }
-    SpatialInputController& spatialInputController() { return *spatialInput_; }
-    WindowPictures& windowPictures() { return *pictures_; }
-    // The Space last seen on each display and the arrangements kept for the Spaces not shown.
-    const SpaceArrangements& spaces() const { return *spaces_; }
-    // What keeps "restore.json" true to the windows (tests write it as an apply would).
-    RecoveryKeeper& recoveryKeeper() { return *recovery_; }
-    // Scans the windows here and now and takes the scan in as the window table: the one scan
-    // of a dry run, which scans nothing by itself.
-    void scanNow();
 
     // ---- What it is doing now.
     struct Activity {
@@ -165,21 +152,10 @@ public:
         // Counts the layouts applied; a scan begun under an earlier one is taken again.
         int layoutRevision = 0;
     };
-    Activity activity() const {
-        return {
-            automaticUpdates_, timer_ && timer_->isValid(), scanInFlight_, chromeDragging_, resizingSeam_, stopping_,
-            layoutRevision_};
-    }
     // Nothing it set going is still to come: no scan out, no pass over new windows waiting, no
     // written frame still to be checked, no layout diagnostics waiting for their beat. What a
     // sync request waits for (SyncAnswer).
     bool settled() const;
-    // Pauses the chrome's input, or lets it go on: while paused the window drag and the tap let
-    // every event through. The layout diagnostics report it.
-    void suspendChrome(bool suspended) {
-        chromeSuspended_ = suspended;
-        noteRequest();
-    }
 
     // ---- Its bookkeeping of windows (the layout diagnostics report the same), read as one
     // value: windows freed or floated (not docked again as arrivals), placed by the user (never
@@ -195,9 +171,6 @@ public:
         const std::optional<std::string>& modalDialogZoom;
         const std::optional<std::string>& maximizeZoom;
     };
-    Bookkeeping bookkeeping() const {
-        return {floatedWindows_, userPlaced_, autoTabbed_, pinned_, pinHomes_, modalDialogZoom_, maximizeZoom_};
-    }
     // What the layout diagnostics report of the user's input: the last drop, the window drag's
     // lines and the miniature tiles' input.
     struct Traces {
@@ -205,12 +178,10 @@ public:
         const std::vector<std::string>& drag;
         const std::vector<std::map<std::string, std::string>>& proxyInput;
     };
-    Traces traces() const { return {lastDrop_, dragTrace_, proxyInputTrace_}; }
 
-    // ---- The platform this coordinator runs on, and its state files.
+    // ---- The platform this coordinator runs on, and its state folder.
     const platform::Services& services() const override { return services_; }
     std::filesystem::path stateDirectory() const override { return storage_; }
-    StateFiles& files() { return *files_; }
     Date now() const override { return services_.clock->now(); }
 
     // ---- Refresh and workspaces (CoordinatorRefresh.cpp)
@@ -239,11 +210,6 @@ public:
     // ---- Layout queries (CoordinatorLayout.cpp)
     LayoutResult layout(const std::string& displayID, bool forOverview = false, std::optional<Rect> rect = std::nullopt,
                         const std::optional<LayoutNode>& root = std::nullopt) const override;
-    Rect camera(const std::string& displayID) const;
-    // The display's visible frame inset by half the gap, where its tiles lie.
-    LayoutArea layoutArea(const DisplayInfo& display) const;
-    bool misfit(const Tile& tile) const;
-    SpatialLayout::RectTable worldRects(const std::string& displayID) const;
     std::optional<WorkspaceState> current() const override;
     // The dashboard's gap slider: the gap becomes `value` (kept in the user default "gap")
     // and the whole layout is applied again at once.
@@ -258,25 +224,13 @@ public:
     const ChromePanelsView& chromePanels() const override;
     WindowDrops& windowDrops() override;
     Point pointerLocation() const override;
-    // The window keys held by the trees of every display state.
-    std::set<std::string> managedHere() const;
-    // The same keys, and each display's in its tree's order, worked out again only once
-    // `states` was written: the beat asks for them many times. Held, they stay what they were
-    // when asked, whatever is written since.
-    struct ArrangedKeys {
-        std::set<std::string> all;
-        std::vector<std::pair<std::string, std::vector<std::string>>> trees;  // by display, in `states` order
-    };
-    std::shared_ptr<const ArrangedKeys> arrangedKeys() const;
 
     // ---- Applying (CoordinatorApply.cpp)
     // Each overflow move starts another placing pass; at most this many passes per apply().
     static constexpr int kMostApplyPasses = 64;
     void apply() override;
-    std::optional<std::string> focusedWindowKey() const;
 
     // ---- Pruning and stopping (CoordinatorPruning.cpp)
-    bool removeUnavailableWindows();
     // Windows are arranged, or some window still remembers the frame it had before it was moved
     // (this run's, or one an earlier run's recovery entry kept for it).
     bool hasWindowsToRestore() const override;
@@ -302,19 +256,7 @@ public:
     static constexpr const char* kLastLayoutUnreadableStatus =
         "The last layout could not be read, so nothing was resumed.";
 
-    // ---- Diagnostics (CoordinatorDiagnostics.cpp)
-    // `onScreen`: the on-screen window list when the caller holds a current one; read afresh
-    // otherwise. Writes the file now (when what it says changed).
-    void writeLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
-
     // ---- The tick (CoordinatorTick.cpp)
-    // One beat's pass after the refresh that the beat started; the observers are told when the
-    // records of `windows` are not those the beat began with (beatRecords_).
-    void processTick();
-    // Whether the next beat has nothing to do: the last tick left nothing to follow by itself,
-    // and since it ended the desktop told nothing (its news stamp stands), nothing this
-    // coordinator publishes was written and no request or timer of its own came.
-    bool quietSinceLastTick() const { return quietSince_ && quietMark() == quietSince_; }
     // Closes every chrome panel and rebuilds them from the current layouts.
     void restoreChrome() override;
 
@@ -363,10 +305,6 @@ public:
     // The window numbers of every pinned window, each time the pins change.
     void setPinned(const std::vector<std::uint32_t>& windowIDs) override;
 
-    // ---- Overflow tabs (CoordinatorOverflow.cpp, searches in OverflowTabs.h)
-    // At most one tab move per display; true when a tree changed.
-    bool tabOverflow();
-
     // ---- Pictures (taken by `pictures_`, Pictures/WindowPictures.h)
     PreviewSwitch& previews() override { return *pictures_; }
     bool screenCaptureAllowed() const override;
@@ -390,17 +328,12 @@ public:
     void selectWindow(const std::optional<std::string>& key) override;
     void bringForward(const std::string& key) override;
     void selectDisplay(const std::string& displayID) override;
-    // The steps behind back() and forward() (NavigationHistory.h).
-    const NavigationHistory& navigation() const { return navigation_; }
-    void recordNavigation();
-    void applyNavigation(const NavigationStep& step);
     // Makes the window the shown tab of its leaf and raises it, without moving the camera.
     void selectTab(const std::string& key, const std::string& displayID) override;
     void minimizeWindow(const std::string& key) override;
     void closeWindow(const std::string& key) override;
     void showOverview() override;
     void showDashboard() override;
-    void holdClicks(double seconds);
     double clicksHeldUntil() const override { return clickHoldUntil_; }
     bool tapActive() const override { return managing.get() && !chromeSuspended_; }
     // Frames the display's camera on an area of its screen (top-left space): the part inside
@@ -413,15 +346,91 @@ public:
     // ---- Saved layouts (CoordinatorSavedLayouts.cpp)
     void saveView(int slot) override;
     void recallView(int slot) override;
-    // Refreshes, then installs the layout on the windows of the fresh scan.
-    void recall(const SavedView& view);
 
 private:
     // The window drag's view of the coordinator is part of it (CoordinatorDragHost.h).
     friend class CoordinatorDragHost;
-    // Builds test scenes (Tests/Support/CoordinatorSceneAccess.h): hand-laid layouts and switches
-    // no short user action sets. Nothing in Sources uses it.
-    friend struct CoordinatorSceneAccess;
+    // The tests' and benchmarks' one way in (Tests/Support/CoordinatorTestAccess.h): the parts
+    // and steps below, which the program never calls from outside, and hand-laid scenes.
+    // Nothing in Sources uses it.
+    friend class CoordinatorTestAccess;
+
+    // ---- Reached from outside only by tests and benchmarks (through CoordinatorTestAccess).
+    // Its parts, made at construction and kept as long as it lives (tests drive the input
+    // controllers and the pictures as the platform and the views do, and write the state files
+    // and "restore.json" as an apply would).
+    const WindowAccess& windowAccess() const { return *access_; }
+    WindowDragController& windowDragController() { return *windowDrag_; }
+    DropHandling& dropHandling() { return *drops_; }
+    SpatialInputController& spatialInputController() { return *spatialInput_; }
+    WindowPictures& windowPictures() { return *pictures_; }
+    // The Space last seen on each display and the arrangements kept for the Spaces not shown.
+    const SpaceArrangements& spaces() const { return *spaces_; }
+    RecoveryKeeper& recoveryKeeper() { return *recovery_; }
+    StateFiles& files() { return *files_; }
+    // What it is doing now, its bookkeeping of windows and the traces of the user's input.
+    Activity activity() const {
+        return {
+            automaticUpdates_, timer_ && timer_->isValid(), scanInFlight_, chromeDragging_, resizingSeam_, stopping_,
+            layoutRevision_};
+    }
+    Bookkeeping bookkeeping() const {
+        return {floatedWindows_, userPlaced_, autoTabbed_, pinned_, pinHomes_, modalDialogZoom_, maximizeZoom_};
+    }
+    Traces traces() const { return {lastDrop_, dragTrace_, proxyInputTrace_}; }
+    // Scans the windows here and now and takes the scan in as the window table: the one scan
+    // of a dry run, which scans nothing by itself.
+    void scanNow();
+    // Pauses the chrome's input, or lets it go on: while paused the window drag and the tap let
+    // every event through. The layout diagnostics report it.
+    void suspendChrome(bool suspended) {
+        chromeSuspended_ = suspended;
+        noteRequest();
+    }
+    // Layout queries (CoordinatorLayout.cpp).
+    Rect camera(const std::string& displayID) const;
+    // The display's visible frame inset by half the gap, where its tiles lie.
+    LayoutArea layoutArea(const DisplayInfo& display) const;
+    bool misfit(const Tile& tile) const;
+    SpatialLayout::RectTable worldRects(const std::string& displayID) const;
+    // The window keys held by the trees of every display state.
+    std::set<std::string> managedHere() const;
+    // The same keys, and each display's in its tree's order, worked out again only once
+    // `states` was written: the beat asks for them many times. Held, they stay what they were
+    // when asked, whatever is written since.
+    struct ArrangedKeys {
+        std::set<std::string> all;
+        std::vector<std::pair<std::string, std::vector<std::string>>> trees;  // by display, in `states` order
+    };
+    std::shared_ptr<const ArrangedKeys> arrangedKeys() const;
+    // Applying (CoordinatorApply.cpp).
+    std::optional<std::string> focusedWindowKey() const;
+    // Pruning (CoordinatorPruning.cpp).
+    bool removeUnavailableWindows();
+    // Diagnostics (CoordinatorDiagnostics.cpp). `onScreen`: the on-screen window list when the
+    // caller holds a current one; read afresh otherwise. Writes the file now (when what it
+    // says changed).
+    void writeLayoutDiagnostics(const std::vector<platform::WindowInfo>* onScreen = nullptr);
+    // The tick (CoordinatorTick.cpp): one beat's pass after the refresh that the beat started;
+    // the observers are told when the records of `windows` are not those the beat began with
+    // (beatRecords_).
+    void processTick();
+    // Whether the next beat has nothing to do: the last tick left nothing to follow by itself,
+    // and since it ended the desktop told nothing (its news stamp stands), nothing this
+    // coordinator publishes was written and no request or timer of its own came.
+    bool quietSinceLastTick() const { return quietSince_ && quietMark() == quietSince_; }
+    // Overflow tabs (CoordinatorOverflow.cpp, searches in OverflowTabs.h): at most one tab move
+    // per display; true when a tree changed.
+    bool tabOverflow();
+    // Navigation (CoordinatorNavigation.cpp): the steps behind back() and forward()
+    // (NavigationHistory.h).
+    const NavigationHistory& navigation() const { return navigation_; }
+    void recordNavigation();
+    void applyNavigation(const NavigationStep& step);
+    void holdClicks(double seconds);
+    // Saved layouts (CoordinatorSavedLayouts.cpp): refreshes, then installs the layout on the
+    // windows of the fresh scan.
+    void recall(const SavedView& view);
 
     // ---- Refresh and workspaces (CoordinatorRefresh.cpp)
     // Another window manager that moves the same windows is running.
