@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -289,8 +288,8 @@ TEST_F(ChromeEndToEnd, UnderACompositingManagerThePanelsAreTranslucent) {
 // inside either (each panel that overlaps it lies below its frame, as under openbox, or has it
 // cut out of its shapes, as under mutter and metacity, which keep override-redirect windows
 // above the windows they manage), and the seam handle stays above the arranged windows. Then
-// a click raises the window under the tab bar above our windows: its tab bar is whole again,
-// above it.
+// a click beside our windows (under mutter, once the user has dragged them aside) raises the
+// window under the tab bar above them: its tab bar is whole again, above it.
 TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWindows) {
     arranged();
     ASSERT_EQ(seamHandles().size(), 1u) << describe();
@@ -356,18 +355,64 @@ TEST_F(ChromeEndToEnd, OurOwnWindowsComeAboveThePanelsThatStayAboveTheArrangedWi
     ASSERT_TRUE(under) << describe();
     const Frame shown = session.probe.framesOf(kFixture).at(*under);
     std::optional<std::pair<int, int>> beside;
-    for (int y = shown.y + 20; y < shown.y + shown.height - 20 && !beside; y += 20)
-        for (int x = shown.x + 20; x < shown.x + shown.width - 20 && !beside; x += 20)
-            if (std::none_of(own.begin(), own.end(), [&](const Client& c) {
-                    return c.frame.intersects({x - 10, y - 10, 20, 20});
-                }))
-                beside = std::pair(x, y);
+    const auto findBeside = [&] {
+        for (int y = shown.y + 20; y < shown.y + shown.height - 20 && !beside; y += 20)
+            for (int x = shown.x + 20; x < shown.x + shown.width - 20 && !beside; x += 20)
+                if (std::none_of(own.begin(), own.end(), [&](const Client& c) {
+                        return c.frame.intersects({x - 10, y - 10, 20, 20});
+                    }))
+                    beside = std::pair(x, y);
+    };
+    findBeside();
     if (!beside) {
-        // mutter places the dashboard over the whole of this small screen.
-        std::cout << "the raise is not played: our windows cover the whole of " << shown.text() << " ("
-                  << own.front().frame.text() << ", " << own.back().frame.text() << ")" << std::endl;
-        return;
+        // mutter maximises the dashboard on this small screen, and our windows cover the whole
+        // of the window: the user drags each of our windows by its title bar to the top corner
+        // away from the window (the last opened first: it lies on top), restoring the dashboard
+        // first (a double click on its title bar). A drag ends a little short of the pointer
+        // (mutter's drag threshold), so the pointer goes a little further.
+        const Frame screen = session.probe.screen();
+        const int top = session.probe.workArea().y;
+        const bool toLeft = shown.x + shown.width / 2 > screen.width / 2;
+        const auto update = [&](Client& c) {
+            for (const Client& now : session.probe.clients())
+                if (now.window == c.window) c = now;
+        };
+        // A strip of the window 60 pixels wide, on the side the user clears, shows.
+        const auto clear = [&](const Frame& f) {
+            return toLeft ? f.x + f.width <= shown.x + shown.width - 60 : f.x >= shown.x + 60;
+        };
+        for (auto c = own.rbegin(); c != own.rend(); ++c) {
+            SCOPED_TRACE(c->title);
+            if (c->maximizedAxes) {
+                ASSERT_TRUE(doubleClick(c->frame.x + c->frame.width / 2, c->frame.y + 12));
+                ASSERT_TRUE(waitUntil(kFewBeats,
+                                      [&] {
+                                          update(*c);
+                                          return c->maximizedAxes == 0;
+                                      }))
+                    << "still maximised at " << c->frame.text();
+            }
+            const int x = c->frame.x + c->frame.width / 2, y = c->frame.y + 12;
+            const int dx = (toLeft ? -40 : screen.width - c->frame.width + 40) - c->frame.x, dy = top - c->frame.y;
+            std::vector<std::string> drag{"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"};
+            for (int i = 1; i <= 8; ++i)
+                drag.insert(drag.end(), {"mousemove", std::to_string(x + dx * i / 8), std::to_string(y + dy * i / 8),
+                                         "sleep", "0.05"});
+            drag.insert(drag.end(), {"mouseup", "1"});
+            ASSERT_TRUE(xdotool(drag));
+            const Frame from = c->frame;
+            ASSERT_TRUE(waitUntil(kFewBeats,
+                                  [&] {
+                                      update(*c);
+                                      return clear(c->frame);
+                                  }))
+                << "dragged by " << dx << ", " << dy << " from " << from.text() << " to " << c->frame.text();
+        }
+        findBeside();
     }
+    ASSERT_TRUE(beside) << "our windows cover the whole of " << shown.text() << " (" << own.front().frame.text() << ", "
+                        << own.back().frame.text() << ")\n"
+                        << describe();
     click(beside->first, beside->second);
     std::optional<Panel> whole;
     const auto barWholeAboveItsWindow = [&] {
