@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 
 using namespace e2e;
 
@@ -80,9 +79,12 @@ protected:
         if (HasFailure()) return;
         waitUntil(kWatch, [&] { return !right(); });
         EXPECT_TRUE(last.overlapping > 0 && last.above.empty()) << "a while later\n" << describe(own, last);
-        // What the manager let the stacking do: the panels kept below, or cut out of, our window.
-        std::cout << own.title << " under " << manager << ": " << last.stackedAbove << " of " << last.overlapping
-                  << " overlapping panels lie above its frame" << std::endl;
+        // Which way it holds is the manager's: mutter and metacity keep override-redirect windows
+        // above the windows they manage, so there every overlapping panel lies above our window
+        // with the window cut out of its shapes; under the others every one lies below its frame.
+        const bool panelsKeptAbove = manager == "mutter" || manager == "metacity";
+        EXPECT_EQ(last.stackedAbove, panelsKeptAbove ? last.overlapping : 0) << "overlapping panels above the frame\n"
+                                                                             << describe(own, last);
     }
     std::string describe(const Client& own, const Overlap& overlap) {
         std::string text = "under " + manager + ": " + own.title + " " + own.frame.text() + ", " +
