@@ -213,12 +213,12 @@ protected:
         if (right < part.x + part.width) pieces.push_back({right, top, part.x + part.width - right, bottom - top});
         return pieces;
     }
-    // Whether the arranger could not have its zoom keys (the manager holds them). mutter lets the
-    // grab succeed and still keeps Control+Alt+Up/Down for itself (docs/hotkeys.md).
-    bool zoomKeysTaken() {
-        if (manager == "mutter") return true;
-        const std::string log = session.home.read("arvelo.log");
-        return log.find(" is held by ") != std::string::npos;
+    // Whether the arranger could not have `key` ("Ctrl+Alt+Down", say) because the manager holds
+    // it. mutter lets the grab succeed and still keeps Control+Alt+Up/Down for itself
+    // (docs/hotkeys.md).
+    bool keyHeld(const std::string& key) {
+        if (manager == "mutter" && (key == "Ctrl+Alt+Up" || key == "Ctrl+Alt+Down")) return true;
+        return session.home.read("arvelo.log").find(key + " is held by ") != std::string::npos;
     }
 
     void zoomAndStepOut(const std::vector<std::string>& all, const Frames& tiles, xcb_window_t zoomed,
@@ -434,13 +434,7 @@ TEST_F(WindowManagerEndToEnd, CoreRoadArrangesDocksPutsBackZoomsAndRestoresExact
     const auto [zoomed, largest] = *std::max_element(tiles.begin(), tiles.end(), [](const auto& a, const auto& b) {
         return a.second.width * a.second.height < b.second.width * b.second.height;
     });
-    if (zoomKeysTaken()) {
-        // The manager's own bindings hold Control+Alt+Up/Down (docs/hotkeys.md).
-        RecordProperty("zoom", "skipped: " + manager + " holds the keys");
-        std::cout << "zoom skipped: " << manager << " holds Control+Alt+Up/Down\n";
-    } else {
-        zoomAndStepOut(all, tiles, zoomed, largest);
-    }
+    zoomAndStepOut(all, tiles, zoomed, largest);
 
     maximiseAndStepOut(all);
 
@@ -456,35 +450,55 @@ void WindowManagerEndToEnd::zoomAndStepOut(const std::vector<std::string>& all, 
     Frames frames;
     xdotool(
         {"mousemove", std::to_string(largest.x + largest.width / 2), std::to_string(largest.y + largest.height / 2)});
-    xdotool({"key", "ctrl+alt+Down"});
+    // Where the manager holds Ctrl+Alt+Down, Ctrl+Alt+Return zooms the same (docs/hotkeys.md).
+    const bool downHeld = keyHeld("Ctrl+Alt+Down");
+    xdotool({"key", downHeld ? "ctrl+alt+Return" : "ctrl+alt+Down"});
     const Frame screen = session.probe.screen();
     const bool zoomedIn = waitUntil(kFewBeats, [&] {
         frames = framesOf(all);
         if (!frames.count(zoomed) || !fillsScreen(frames.at(zoomed))) return false;
         return parkedOutOfSight(frames, zoomed, screen);
     });
-    EXPECT_TRUE(zoomedIn) << describe(frames);
-    if (zoomedIn) {
+    EXPECT_TRUE(zoomedIn) << "zoomed by " << (downHeld ? "Ctrl+Alt+Return" : "Ctrl+Alt+Down") << " under " << manager
+                          << "\n"
+                          << describe(frames);
+    if (!zoomedIn) return;
+    const auto allBack = [&] {
+        frames = framesOf(all);
+        for (const auto& [window, frame] : tiles)
+            if (!frames.count(window) || !frames.at(window).near(frame, kTolerance)) return false;
+        return true;
+    };
+    bool back = false;
+    if (!keyHeld("Ctrl+Alt+Up")) {
         // Each step goes one level up the layout tree; a few steps reach the whole layout.
-        const auto allBack = [&] {
-            frames = framesOf(all);
-            for (const auto& [window, frame] : tiles)
-                if (!frames.count(window) || !frames.at(window).near(frame, kTolerance)) return false;
-            return true;
-        };
-        bool back = false;
         for (int step = 0; step < 4 && !back; ++step) {
             xdotool({"key", "ctrl+alt+Up"});
             back = waitUntil(4, allBack);
         }
-        EXPECT_TRUE(back) << describe(frames);
+        EXPECT_TRUE(back) << "stepped out by Ctrl+Alt+Up\n" << describe(frames);
+        return;
     }
+    // The manager holds Ctrl+Alt+Up: the zoom bar's button goes back to every window.
+    Stacking stacking;
+    std::optional<Panel> bar;
+    ASSERT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              for (const Panel& p : stacking.panelsOf(session.arvelo()->pid()))
+                                  if (p.frame.height == 32 && p.frame.width > 100 && p.frame.width < 400) bar = p;
+                              return bar.has_value();
+                          }))
+        << "no zoom bar under " << manager;
+    click(bar->frame.x + bar->frame.width / 2, bar->frame.y + bar->frame.height / 2);
+    EXPECT_TRUE(waitUntil(kFewBeats, allBack)) << "stepped out by the zoom bar " << bar->frame.text() << "\n"
+                                               << describe(frames);
 }
 
 // A maximise (here asked by another program, as a title-bar double click or the manager's key
 // would) zooms onto the window's tile and leaves it the manager's frame; un-maximising steps back
-// out to the very same layout: no seam moved. One axis alone is the manager's own edge tiling
-// (metacity, marco): the window goes back to its tile and the state is cleared.
+// out to the very same layout: no seam moved. One axis alone (metacity's and marco's edge tiling;
+// every manager of the matrix sets the state when asked): the window goes back to its tile and
+// the state is cleared.
 void WindowManagerEndToEnd::maximiseAndStepOut(const std::vector<std::string>& all) {
     const Frames tiles = session.probe.settledFrames(
         all, [&](const Frames& f) { return tiled(f, {}, all.size()); }, kFewBeats);
@@ -523,8 +537,8 @@ void WindowManagerEndToEnd::maximiseAndStepOut(const std::vector<std::string>& a
 
     wmctrl(clock, "add,maximized_vert");
     // Seen as the manager sets it (the arranger undoes it only a beat or more later).
-    const bool tiledByManager = waitUntil(2, [&] { return maximizedAxes(clock) == 1; });
-    std::cout << "one-axis maximise under " << manager << (tiledByManager ? " taken" : " not seen") << std::endl;
+    EXPECT_TRUE(waitUntil(2, [&] { return maximizedAxes(clock) == 1; }))
+        << manager << " did not maximise one axis: maximised " << maximizedAxes(clock);
     EXPECT_TRUE(waitUntil(kFewBeats, allBack))
         << "after the manager's edge tiling, maximised: " << maximizedAxes(clock) << "\n"
         << describe(frames);
@@ -782,8 +796,6 @@ TEST_F(WindowManagerEndToEnd, TitleBarDoubleClicksNeverLeaveAWindowMaximisedBehi
             kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
         EXPECT_TRUE(waitUntil(kFewBeats, visibleApart)) << "maximised axes " << maximizedAxes(clock) << "\n"
                                                         << describe(frames) << session.home.read("arvelo.log");
-        std::cout << "double click " << round << " under " << manager << ": maximised axes " << maximizedAxes(clock)
-                  << std::endl;
         if (HasFailure()) break;
     }
 }
@@ -917,9 +929,8 @@ void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, cons
     ASSERT_TRUE(waitUntil(kFewBeats, previewOverTile)) << "no drop preview over " << tile.text() << "\n"
                                                        << describe(framesOf(kXtPrograms));
     const bool composited = stacking.compositing();
-    std::cout << "the drop preview under " << manager << (composited ? ", compositing" : ", not compositing")
-              << std::endl;
-    EXPECT_EQ(preview->depth, composited ? 32 : 24);
+    EXPECT_EQ(preview->depth, composited ? 32 : 24)
+        << "the drop preview under " << manager << (composited ? ", compositing" : ", not compositing");
     // The preview may come a moment later than the manager's frame of the dragged window, and
     // above it only once arvelo has put it back on top.
     std::string faults = "the screen did not hold still";
@@ -1028,10 +1039,7 @@ TEST_F(WindowManagerEndToEnd, TwentyWindowsArrangedAndQuitComeBackExactly) {
             else
                 differing += std::to_string(window) + " was " + text + "\n  is " + now.at(window) + "\n";
         }
-        std::cout << "round " << round << " under " << manager << ": " << nearTile
-                  << " windows arranged a pixel or two from their own size on a side, " << back << " of " << kWindows
-                  << " back exactly" << std::endl;
-        EXPECT_EQ(back, kWindows) << differing << session.home.read(log);
+        EXPECT_EQ(back, kWindows) << "under " << manager << "\n" << differing << session.home.read(log);
         if (round == 2) {
             EXPECT_GT(nearTile, 0) << "no window was arranged a pixel or two from its own size";
         }
