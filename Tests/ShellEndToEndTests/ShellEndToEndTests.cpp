@@ -290,7 +290,9 @@ TEST_F(ShellEndToEnd, AnXServerThatEndsWhileTheLaunchStartsEndsItWithItsOwnLine)
         })) << "no virtual desktop";
         const std::string logName = "ending-" + std::to_string(round) + ".log";
         ChildProcess& arvelo = session.runArvelo({}, logName, {{"DISPLAY", display}});
-        waitUntil(10, [&] { return m.reached(arvelo) || !arvelo.running(); });
+        const bool reached = waitUntil(10, [&] { return m.reached(arvelo) || !arvelo.running(); });
+        EXPECT_TRUE(reached && arvelo.running()) << "the launch did not get as far as " << m.moment << "\n"
+                                                 << log(logName);
         ::kill(server, SIGKILL);
         EXPECT_EQ(arvelo.waitForExit(15), 1) << m.moment << "\n" << log(logName);
         const std::string said = log(logName);
