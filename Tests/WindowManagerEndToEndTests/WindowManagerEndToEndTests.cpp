@@ -11,8 +11,9 @@
 // band, each drop docking exactly where its preview showed, quit with every window back exactly),
 // a saved layout recalled after two tab groups were made by drops (the hidden tabs shown and placed
 // again), title-bar double clicks shared between the manager and the arranger (never a window left
-// maximised under the tiles), the manager's maximise key twice (the layout as it was), two
-// windows dropped at metacity's left edge (the one behind a tab of the one in front), and, under
+// maximised under the tiles), the manager's maximise key twice (the layout as it was), windows
+// dropped at the screen's edges where metacity tiles them itself (each in the tile its preview
+// showed, none left in the manager's tile, none hidden), and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "DropPreviewLook.h"
@@ -357,6 +358,19 @@ protected:
         const Frame& f = frames.at(window);
         return std::abs(f.x - tile.x) <= kTolerance && std::abs(f.width - tile.width) <= kGap + kTolerance + 13 &&
                f.y > tile.y + 8 && f.y < tile.y + 80;
+    }
+    // The window shown in `tile` stands there at `frame`: the tile's frame, below the tab strip
+    // in a tab group (shownAsTab). A terminal may fall short of it by a character cell on the
+    // right and at the bottom.
+    bool standsIn(const Tile& tile, const Frame& frame) {
+        const Frame& t = tile.frame;
+        const bool columns = std::abs(frame.x - t.x) <= kTolerance && frame.width <= t.width + kTolerance &&
+                             frame.width >= t.width - 13 - kTolerance;
+        const int bottom = frame.y + frame.height, tileBottom = t.y + t.height;
+        const bool rows =
+            bottom <= tileBottom + kTolerance && bottom >= tileBottom - 13 - kTolerance &&
+            (tile.windows.size() > 1 ? frame.y > t.y + 8 && frame.y < t.y + 80 : std::abs(frame.y - t.y) <= kTolerance);
+        return columns && rows;
     }
     // The key that steps out to the whole layout: Ctrl+Alt+Space, or Ctrl+Alt+Up where the
     // manager holds Space (icewm).
@@ -842,13 +856,15 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
     }
 }
 
-// Two windows dropped one after the other by their title bars at the left edge of the screen,
-// where metacity tiles a window to its left half itself (a tile it keeps, docs/x11.md): once the
-// arranger has left both where metacity keeps them, every window is in the layout and none of
-// them is hidden behind another: each tile's shown window has some part that no window the X
-// server stacks above it covers, and each other window of a tile is a hidden tab, out of sight.
-// At the quit the hidden tab shows again.
-TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow) {
+// Windows dropped by their title bars at the left edge of the screen, twice, then one at the
+// right edge, where metacity tiles a window to half of the screen itself and keeps it there
+// against every request but a withdrawal (docs/x11.md): each drop docks where the arranger's
+// preview showed while the window was held, and the window stands in that tile, out of the
+// manager's; no window of the layout is hidden behind another (each tile's shown window has
+// some part that no window the X server stacks above it covers, each other window of a tile is
+// a hidden tab, out of sight); a window dragged from there onto another tile's middle shows the
+// preview and docks there; at the quit every window is back exactly where it opened.
+TEST_F(WindowManagerEndToEnd, EdgeDropsDockWherePreviewedAndLeaveNoWindowInTheManagersTile) {
     openXtPrograms();
     const auto original = settled(kXtPrograms, 3);
     ASSERT_EQ(original.size(), 3u) << describe(original);
@@ -860,23 +876,12 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
     ASSERT_TRUE(tiled(frames, original, 3)) << describe(frames);
     const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
     const xcb_window_t logo = framesOf({"XLogo"}).begin()->first;
-    for (const xcb_window_t dropped : {clock, logo}) {
-        SCOPED_TRACE("dropped " + std::to_string(dropped));
-        const Frame from = frames.at(dropped);
-        dragTo(from.x + from.width / 2, from.y + 10, area.x + 1, area.y + area.height / 2);
-        // The manager took the drop: it tiled the window to its left half (one axis maximised).
-        EXPECT_TRUE(waitUntil(kFewBeats, [&] { return maximizedAxes(dropped) == 1; }))
-            << "maximised axes " << maximizedAxes(dropped) << "\n"
-            << describe(framesOf(kXtPrograms));
-        frames = session.probe.settledFrames(
-            kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 2.0);
-    }
-    if (HasFailure()) return;
+    const xcb_window_t terminal = framesOf({"XTerm"}).begin()->first;
 
-    // Once the arranger has given up moving what metacity keeps (a few beats).
     Stacking stacking;
     std::string why;
-    const auto noneHidden = [&] {
+    // Every window in the layout, in its tile and not hidden behind another.
+    const auto inTilesNoneHidden = [&] {
         why.clear();
         frames = framesOf(kXtPrograms);
         const std::vector<Client> clients = session.probe.clients();
@@ -889,8 +894,10 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
                 } else if (window != tile.selected) {
                     if (!outOfSight(window, frames.at(window), screen))
                         why += std::to_string(window) + ", a hidden tab, shows at " + frames.at(window).text() + "\n";
-                } else if (outOfSight(window, frames.at(window), screen)) {
-                    why += std::to_string(window) + ", its tile's shown window, is out of sight\n";
+                } else if (!standsIn(tile, frames.at(window)) || maximizedAxes(window) != 0) {
+                    why += std::to_string(window) + " stands at " + frames.at(window).text() + " with " +
+                           std::to_string(maximizedAxes(window)) + " maximised axes, its tile is " + tile.frame.text() +
+                           "\n";
                 } else if (const auto covered =
                                coveredFromAbove(stacking, clients, window, onScreen(frames.at(window), screen))) {
                     why += std::to_string(window) + " lies wholly under " + *covered + "\n";
@@ -899,12 +906,36 @@ TEST_F(WindowManagerEndToEnd, TwoWindowsDroppedAtTheLeftEdgeHideNoArrangedWindow
         if (arranged != 3) why += std::to_string(arranged) + " windows in the layout\n";
         return why.empty();
     };
-    EXPECT_TRUE(waitUntil(kFewBeats, noneHidden))
-        << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+
+    const std::vector<std::pair<xcb_window_t, bool>> drops = {{clock, true}, {logo, true}, {terminal, false}};
+    for (const auto& [dropped, left] : drops) {
+        SCOPED_TRACE(std::string("dropped at the ") + (left ? "left" : "right") + " edge: " + std::to_string(dropped));
+        frames = framesOf(kXtPrograms);
+        ASSERT_TRUE(frames.count(dropped)) << describe(frames);
+        const Frame from = frames.at(dropped);
+        dropAndCompare(dropped, from.x + from.width / 2, from.y + 10, left ? area.x + 1 : area.x + area.width - 2,
+                       area.y + area.height / 2);
+        EXPECT_TRUE(waitUntil(kFewBeats, inTilesNoneHidden))
+            << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+        frames = session.probe.settledFrames(
+            kXtPrograms, [](const Frames&) { return true; }, kFewBeats, 1.0);
+        if (HasFailure()) break;
+    }
+
+    // Dragged out of the tile the left edge drop gave it, onto the middle of the terminal's.
+    if (!HasFailure()) {
+        frames = framesOf(kXtPrograms);
+        ASSERT_TRUE(frames.count(clock) && frames.count(terminal)) << describe(frames);
+        dropOnMiddle(clock, frames.at(clock), frames.at(terminal));
+        EXPECT_TRUE(waitUntil(kFewBeats, inTilesNoneHidden))
+            << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+    }
 
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
-    // Left where metacity keeps them (docs/x11.md), but none minimised: the hidden tab shows.
+    EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(kXtPrograms)).empty(); }))
+        << notBack(original, framesOf(kXtPrograms)) << describe(framesOf(kXtPrograms))
+        << session.home.read("arvelo.log");
     for (const Client& c : session.probe.clients()) EXPECT_FALSE(c.hidden) << c.className << " " << c.frame.text();
 }
 

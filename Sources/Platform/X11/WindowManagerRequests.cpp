@@ -21,7 +21,11 @@ void WindowManagerTransaction::changeState(xcb_ewmh_wm_state_action_t action, xc
 
 void WindowManagerTransaction::unmaximise() {
     const xcb_ewmh_connection_t& e = *connection_.ewmh();
-    if (facts_.hasState(e._NET_WM_STATE_MAXIMIZED_VERT) || facts_.hasState(e._NET_WM_STATE_MAXIMIZED_HORZ)) {
+    const bool vertical = facts_.hasState(e._NET_WM_STATE_MAXIMIZED_VERT);
+    const bool horizontal = facts_.hasState(e._NET_WM_STATE_MAXIMIZED_HORZ);
+    if (vertical || horizontal) {
+        if (vertical != horizontal)
+            clearedAxis_ = vertical ? e._NET_WM_STATE_MAXIMIZED_VERT : e._NET_WM_STATE_MAXIMIZED_HORZ;
         changeState(XCB_EWMH_WM_STATE_REMOVE, e._NET_WM_STATE_MAXIMIZED_VERT, e._NET_WM_STATE_MAXIMIZED_HORZ);
         unmaximising_ = true;
     }
@@ -33,6 +37,7 @@ arvelo::Rect WindowManagerTransaction::screensBounds(const Connection& connectio
 }
 
 void WindowManagerTransaction::setFrame(const arvelo::Rect& asked, bool moveResizeSupported) {
+    frameAsked_ = asked;
     const arvelo::Rect frame = boundedFrame(asked, screensBounds(connection_));
     const auto request = frameRequest(facts_, frame, moveResizeSupported, unmaximising_);
     if (!request) return;

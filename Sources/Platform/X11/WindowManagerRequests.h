@@ -40,6 +40,9 @@ public:
     // Clears the maximised states when set, so the window manager takes the new frame (edge
     // tiling of metacity and marco is a vertical maximisation).
     void unmaximise();
+    // The one maximised state the window had when unmaximise() asked for its removal (a
+    // manager's edge tile); none when it had both or neither.
+    xcb_atom_t clearedAxis() const { return clearedAxis_; }
     // The screens' area: the root window's.
     static arvelo::Rect screensBounds(const Connection& connection);
 
@@ -47,6 +50,8 @@ public:
     // hold (`boundedFrame`); nothing when the window already has it, unless it is being
     // un-maximised (the manager would put back the frame it kept from before).
     void setFrame(const arvelo::Rect& frame, bool moveResizeSupported);
+    // The visible frame the last setFrame() was given, whether or not a request went out.
+    const std::optional<arvelo::Rect>& frameAsked() const { return frameAsked_; }
     void setMinimised(bool minimised);
     void setFullScreen(bool fullScreen);
     // Asks for the window to become active; `alreadyActive` spares the wait.
@@ -70,6 +75,8 @@ private:
     Connection::PropertyWatch stateWatch_;
     int expectedStateNotifications_ = 0;
     bool unmaximising_ = false;
+    xcb_atom_t clearedAxis_ = XCB_ATOM_NONE;
+    std::optional<arvelo::Rect> frameAsked_;
     std::unique_ptr<Connection::PropertyWatch> activeWatch_;
     std::optional<PendingFrame> pendingFrame_;
 };

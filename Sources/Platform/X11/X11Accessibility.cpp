@@ -181,14 +181,18 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
     connection_->flush();
     const Deadline bound = deadline.earlier(Deadline::in(WindowManagerTransaction::kSettleBound));
     std::vector<AccessElement> unconfirmedRestores;
+    std::vector<EdgeTileWrite> edgeTiles;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (!transactions[i]) continue;
         const bool confirmed = transactions[i]->commit(bound);
         if (auto pending = transactions[i]->takePendingFrame()) writes_.add(elements[i].window, std::move(*pending));
         if (!confirmed && attribute == ax::kMinimized && values[i].boolean() == false)
             unconfirmedRestores.push_back(elements[i]);
+        if (confirmed && transactions[i]->clearedAxis() != XCB_ATOM_NONE && transactions[i]->frameAsked())
+            edgeTiles.push_back({elements[i], transactions[i]->clearedAxis(), *transactions[i]->frameAsked()});
     }
     restoreAgainIfLost(unconfirmedRestores, deadline);
+    releaseKeptTiles(edgeTiles, deadline);
     if (connection_->broken())
         for (std::size_t i = 0; i < elements.size(); ++i)
             if (transactions[i]) errors[i] = AccessError::cannotComplete;
@@ -264,6 +268,64 @@ void X11Accessibility::restoreAgainIfLost(const std::vector<AccessElement>& elem
     connection_->flush();
     const Deadline bound = deadline.earlier(Deadline::in(WindowManagerTransaction::kSettleBound));
     for (const auto& transaction : transactions) transaction->commit(bound);
+}
+
+// metacity answers every request to take a window out of its edge tile (the state's removal,
+// a move or a resize, a maximise and back, full screen and back, minimising and back) by tiling
+// it again, and lets the tile go only when the window is withdrawn. A window that still has the
+// one maximised state whose removal the manager has just answered is therefore unmapped and at
+// once mapped again, as its client does when it withdraws a window and shows it again: the
+// manager lets it go and takes it anew, a new window without the tile, and the frame is asked
+// for again. The client sees what it sees when a manager iconifies the window and restores it.
+// Managers that clear the state when asked (all the others) never come here.
+void X11Accessibility::releaseKeptTiles(const std::vector<EdgeTileWrite>& writes, Deadline deadline) {
+    if (writes.empty()) return;
+    std::vector<AccessElement> elements;
+    for (const EdgeTileWrite& write : writes) elements.push_back(write.element);
+    const ClientTable now = read(elements, {fact::kState | fact::kAttributes, 0, false}, deadline, true, false);
+    const xcb_atom_t wmState = connection_->atom(Atom::WmState);
+    std::vector<const EdgeTileWrite*> kept;
+    std::vector<std::unique_ptr<Connection::PropertyWatch>> watches;
+    for (const EdgeTileWrite& write : writes) {
+        if (validate(now, write.element, context()) != AccessError::success) continue;
+        const WindowFacts& facts = *now.find(write.element.window);
+        if (!facts.hasState(write.axis) || facts.mapState != XCB_MAP_STATE_VIEWABLE) continue;
+        // Watching before the requests go out, so neither answer can be missed.
+        watches.push_back(std::make_unique<Connection::PropertyWatch>(*connection_, write.element.window, wmState));
+        xcb_unmap_window(connection_->xcb(), write.element.window);
+        xcb_map_window(connection_->xcb(), write.element.window);
+        kept.push_back(&write);
+    }
+    if (kept.empty()) return;
+    connection_->flush();
+    // The manager writes WM_STATE as it lets the window go (withdrawn) and again once it has
+    // framed it anew (normal).
+    const Deadline bound = deadline.earlier(Deadline::in(WindowManagerTransaction::kSettleBound));
+    for (const auto& watch : watches) watch->waitForCount(2, bound);
+    elements.clear();
+    for (const EdgeTileWrite* write : kept) elements.push_back(write->element);
+    const ClientTable table = read(
+        elements, {fact::kState | fact::kGeometry | fact::kHints | fact::kAttributes, 0, false}, deadline, true, false);
+    const xcb_ewmh_connection_t& e = *connection_->ewmh();
+    const auto manager = manager_.facts(deadline);
+    const bool moveResize =
+        !manager.answered || manager.supported.empty() || manager.supports(e._NET_MOVERESIZE_WINDOW);
+    std::vector<std::pair<xcb_window_t, std::unique_ptr<WindowManagerTransaction>>> transactions;
+    for (const EdgeTileWrite* write : kept) {
+        if (validate(table, write->element, context()) != AccessError::success) continue;
+        const WindowFacts& facts = *table.find(write->element.window);
+        // Not taken again in time: the next write finds where the manager put it.
+        if (facts.mapState != XCB_MAP_STATE_VIEWABLE || !facts.frame()) continue;
+        auto transaction = std::make_unique<WindowManagerTransaction>(*connection_, facts);
+        transaction->unmaximise();
+        transaction->setFrame(write->frame, moveResize);
+        transactions.emplace_back(write->element.window, std::move(transaction));
+    }
+    connection_->flush();
+    for (auto& [window, transaction] : transactions) {
+        transaction->commit(bound);
+        if (auto pending = transaction->takePendingFrame()) writes_.add(window, std::move(*pending));
+    }
 }
 
 AccessError X11Accessibility::performAction(const AccessElement& element, std::string_view action, double timeout) {

@@ -90,6 +90,17 @@ private:
     // Asks again for the restores the window manager did not apply, of the windows it has
     // unmapped since, all together.
     void restoreAgainIfLost(const std::vector<AccessElement>& elements, Deadline deadline);
+    // A frame write to a window in one of the manager's edge tiles (one maximised axis) whose
+    // removal the manager answered by keeping the state: `axis`, the state it had, `frame` the
+    // visible frame asked for.
+    struct EdgeTileWrite {
+        AccessElement element;
+        xcb_atom_t axis = XCB_ATOM_NONE;
+        arvelo::Rect frame;
+    };
+    // Takes the windows the manager still keeps in their edge tiles out of them, all together,
+    // and asks for their frames again.
+    void releaseKeptTiles(const std::vector<EdgeTileWrite>& writes, Deadline deadline);
 
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<EventHub> events_;
