@@ -34,7 +34,7 @@ protected:
 
     std::filesystem::path autostart() const { return desktop.temporaryFolder() / "config" / "autostart"; }
 
-    void launch(std::vector<std::string> arguments = {}) {
+    void launch(std::vector<std::string> arguments = {}, bool settled = true) {
         desktop.environment().arguments = std::move(arguments);
         app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
         app->onInstallTerminationSignals = [this] { events.push_back("termination signals"); };
@@ -44,7 +44,7 @@ protected:
         app->onQuitRequested = [this] { ++quitRequests; };
         app->onTerminate = [this] { ++terminations; };
         app->didFinishLaunching();
-        settle();
+        if (settled) settle();
     }
 
     // Lets a scan in flight run and merge, with everything that follows on the main queue.
@@ -270,6 +270,39 @@ TEST_F(ApplicationScene, TheQuitTellsItsBoundHowFarItGot) {
         std::make_pair(
             std::string("only the teardown was left; 1 window not confirmed back keeps its entry in restore.json"),
             true));
+}
+
+// A quit right after the start, before the first look at the desktop has found the windows a
+// crashed run left zoomed, parked and minimised: the quit waits for that look, and every window
+// is shown and back at its original frame before the program ends.
+TEST_F(ApplicationScene, AQuitBeforeTheFirstLookPutsBackTheWindowsACrashLeftHidden) {
+    auto notes = editor.openWindow("notes", {0, 0, 1440, 900});
+    auto todo = editor.openWindow("todo", {1439, 899, 500, 400});
+    todo.minimize();
+    const std::filesystem::path state = desktop.temporaryFolder() / "state";
+    std::filesystem::create_directories(state);
+    desktop.environment().variables["ARVELO_STATE_DIR"] = state.string();
+    const std::string pid = std::to_string(editor.pid());
+    std::ofstream(state / "restore.json")
+        << R"([{"identity":"org.example.Editor|notes","pid":)" << pid
+        << R"(,"frame":[[100,120],[640,480]],"placed":[[0,0],[1440,900]],"window":)" << notes.number()
+        << R"(},{"identity":"org.example.Editor|todo","pid":)" << pid << R"(,"frame":[[50,60],[500,400]],"window":)"
+        << todo.number() << "}]";
+    launch({}, false);
+
+    app->quit();
+    EXPECT_EQ(terminations, 0) << "the quit waits for the first look at the desktop";
+    desktop.advance(3);
+    EXPECT_EQ(terminations, 0) << "still looking";
+    settle();
+    desktop.advance(1.5);
+    settle();
+    desktop.advance(1.5);
+    ASSERT_EQ(terminations, 1);
+    EXPECT_EQ(notes.frame(), kNotes);
+    EXPECT_EQ(todo.frame(), kTodo);
+    EXPECT_FALSE(todo.state().minimized);
+    EXPECT_FALSE(std::filesystem::exists(state / "restore.json")) << "every window is back";
 }
 
 TEST_F(ApplicationScene, ASecondQuitWhileWaitingGoesThroughAtOnce) {

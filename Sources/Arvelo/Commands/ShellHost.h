@@ -30,6 +30,9 @@ public:
     virtual bool hasWindowsToRestore() const = 0;
     // How many windows are not yet confirmed back at their original frames.
     virtual std::size_t windowsNotYetBack() const = 0;
+    // An earlier run's recovery file has entries and the first look at the desktop has not yet
+    // found their windows: a quit waits for it, so that none of them is left hidden.
+    virtual bool lookingForEarlierWindows() const = 0;
 
     // ---- The status menu
     virtual void showDashboard() = 0;

@@ -235,6 +235,7 @@ public:
     // (this run's, or one an earlier run's recovery entry kept for it).
     bool hasWindowsToRestore() const override;
     std::size_t windowsNotYetBack() const override;
+    bool lookingForEarlierWindows() const override;
     // The quit that waits: every window goes back and nothing is arranged again from now on.
     void restoreForQuit() override;
     // The last step of quitting: the input controllers stop; windows the quit's restore has not
@@ -457,7 +458,8 @@ private:
     // original frame (unless moved since); the entries whose windows are gone are forgotten.
     void claimEarlierWindows();
     // At the first scan: the windows an earlier run's entries name that it left hidden
-    // (minimised, or parked beside the screen) are put back and shown at once.
+    // (minimised, or parked beside the screen) are put back and shown at once; once a quit
+    // began, every window they name goes back.
     void putBackEarlierHiddenWindows();
 
     // ---- Diagnostics (CoordinatorDiagnostics.cpp)

@@ -124,7 +124,11 @@ bool Coordinator::hasWindowsToRestore() const {
     return std::any_of(
                all.begin(), all.end(),
                [](const std::shared_ptr<const WindowRecord>& record) { return record && record->originalFrame; }) ||
-           recovery_->namesWindowHere();
+           recovery_->namesWindowHere() || lookingForEarlierWindows();
+}
+
+bool Coordinator::lookingForEarlierWindows() const {
+    return !earlierHiddenLooked_ && !access_->dryRun() && recovery_->earlierUnclaimed();
 }
 
 std::size_t Coordinator::windowsNotYetBack() const {

@@ -123,13 +123,19 @@ void Coordinator::putBackEarlierHiddenWindows() {
     std::vector<std::shared_ptr<WindowRecord>> hidden;
     for (const auto& [key, record] : access_->records()) {
         if (record->originalFrame) continue;
-        if (record->minimized != true && !access_->mostlyOffScreen(record->frame)) continue;
+        const bool hiddenNow = record->minimized == true || access_->mostlyOffScreen(record->frame);
+        // A quit that began before this first look sends every window back, these included.
+        if (!hiddenNow && !stopping_) continue;
         if (recovery_->claimForRestore(*record)) hidden.push_back(record);
     }
     if (hidden.empty()) return;
-    logger_.info(std::to_string(hidden.size()) + (hidden.size() == 1 ? " window" : " windows") +
-                 " an earlier run left minimised or beside the screen, shown again at the original frames its "
-                 "recovery file kept");
+    const std::string count = std::to_string(hidden.size()) + (hidden.size() == 1 ? " window" : " windows");
+    logger_.info(stopping_ ? count +
+                                 " an earlier run left out of place, put back for the quit at the original "
+                                 "frames its recovery file kept"
+                           : count +
+                                 " an earlier run left minimised or beside the screen, shown again at the "
+                                 "original frames its recovery file kept");
     recovery_->beginSettling();
     access_->restore(hidden);
 }

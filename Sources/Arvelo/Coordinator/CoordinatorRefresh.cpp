@@ -135,8 +135,9 @@ void Coordinator::scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int
     scanTurnover_ = snapshot->managerTurnover;
     takeTable(access_->merge(*snapshot, managerAway() || managerLeft(*snapshot)));
     noteUnmanagedArranged();
-    // Windows an earlier run left hidden come back before anything is arranged.
-    if (!earlierHiddenLooked_ && !stopping_) putBackEarlierHiddenWindows();
+    // Windows an earlier run left hidden come back before anything is arranged (during a quit
+    // that began before this first look, every window an entry names goes back).
+    if (!earlierHiddenLooked_) putBackEarlierHiddenWindows();
     // Windows that closed no longer hold entries of a restore that is settling.
     recovery_->settle();
     scanned_ = std::move(snapshot);

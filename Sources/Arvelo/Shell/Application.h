@@ -147,6 +147,10 @@ private:
     bool hasWindowsToRestore() const;
     // The quit's restore: every window goes back, and the host hears how far the quit got.
     void restoreForQuit();
+    // The refused quit is asked again a moment later (kTerminateRetryDelay), once the first look
+    // at the desktop has found the windows an earlier run left out of place.
+    void retryTerminateLater();
+    void retryTerminate();
     void noteQuitProgress(const std::string& undone, bool windowsPutBack);
     void installWorkspaceObservers();
     void startKit();

@@ -51,6 +51,22 @@ void Application::restoreForQuit() {
                      true);
 }
 
+void Application::retryTerminateLater() {
+    timers_.push_back(services_.dispatch->scheduleTimer(kTerminateRetryDelay, false, platform::RunLoopMode::common,
+                                                        [this] { retryTerminate(); }));
+}
+
+void Application::retryTerminate() {
+    // A quit right after the start: the windows an earlier run left out of place are known
+    // only once the first look at the desktop finds them, and go back then. The quit's bound
+    // still holds, and a quit asked again by the user goes through at once.
+    if (!terminated_ && arranger() && arranger()->lookingForEarlierWindows()) {
+        retryTerminateLater();
+        return;
+    }
+    requestTerminate();
+}
+
 Application::TerminateReply Application::shouldTerminate() {
     if (waitingForRestoration_) return TerminateReply::now;
     if (!arranger() || !hasWindowsToRestore()) {
@@ -60,8 +76,7 @@ Application::TerminateReply Application::shouldTerminate() {
 
     waitingForRestoration_ = true;
     restoreForQuit();
-    timers_.push_back(services_.dispatch->scheduleTimer(kTerminateRetryDelay, false, platform::RunLoopMode::common,
-                                                        [this] { requestTerminate(); }));
+    retryTerminateLater();
     return TerminateReply::cancel;
 }
 
