@@ -356,6 +356,32 @@ TEST_F(DragDocking, AMoveCountsOnlyBeyondSixPointsAndOnlyWithoutASizeChange) {
     }
 }
 
+// A title-bar double click the window manager takes maximises the window between the press and
+// the release, and the next one puts it back: neither is a resize by hand, so no seam moves. A
+// press on the frame's edge that ends with the window wider is one.
+TEST_F(DragDocking, WithoutADragOnlyAPressOnTheFramesEdgeResizesByHand) {
+    auto a = editor.openWindow("a", {40, 40, 500, 350});
+    auto b = editor.openWindow("b", {80, 80, 500, 350});
+    arrangeAll();
+    const double ratio = tree().ratio;
+    desktop.mouseDown(grip(a));
+    a.maximize({0, 24, 1440, 876});
+    release();
+    EXPECT_EQ(tree().ratio, ratio) << "the manager's maximise taken for a resize by hand";
+    wait(2.0);
+    desktop.mouseDown(grip(a));
+    a.unmaximize();
+    release();
+    wait(2.0);
+    EXPECT_EQ(tree().ratio, ratio) << "the manager's un-maximise taken for a resize by hand";
+
+    const Rect frame = a.frame();
+    desktop.mouseDown({frame.maxX() - 4, frame.maxY() - 4});
+    a.moveTo({frame.x, frame.y, frame.width + 40, frame.height});
+    release();
+    EXPECT_GT(tree().ratio, ratio) << "a resize by the frame's corner";
+}
+
 // A step that comes too soon is not lost: it is looked at once the interval has passed, so the
 // preview shows the newest step before a hold (the point the release then drops at).
 TEST_F(DragDocking, DragStepsAreLookedAtMostEveryFiftyMillisecondsAndTheLastOneAlways) {

@@ -814,6 +814,70 @@ TEST_F(WindowManagerEndToEnd, TitleBarDoubleClicksNeverLeaveAWindowMaximisedBehi
     }
 }
 
+// A title-bar double click on a window, another on the same window, then Ctrl+Alt+Space, on
+// each window of four in turn: whichever of the clicks the manager takes (a maximise, an
+// un-maximise) and whichever the arranger takes (a zoom onto the tile, a step back out), the
+// sequence ends with the layout as it was: the same tiles holding the same windows, each window
+// back in its own tile, none maximised. A manager's maximise is never read as a resize by hand.
+TEST_F(WindowManagerEndToEnd, TwoTitleBarDoubleClicksAndTheStepOutKeyLeaveTheLayoutAsItWas) {
+    openXtPrograms();
+    session.start("/usr/bin/xcalc", {"-geometry", "+900+500"});
+    std::vector<std::string> classes = kXtPrograms;
+    classes.push_back("XCalc");
+    const auto original = settled(classes, 4);
+    ASSERT_EQ(original.size(), 4u) << describe(original);
+    session.runArvelo();
+    const Frames tiles = session.probe.settledFrames(
+        classes, [&](const Frames& f) { return tiled(f, original, 4); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(tiles, original, 4)) << describe(tiles);
+    const auto layoutTiles = diagnosedTiles();
+    Frames frames;
+    std::string why;
+    // The same tiles holding the same windows, each window back in its own (within a character
+    // cell: xfwm4 gives a terminal whole cells when it un-maximises it) and not maximised.
+    const auto asBefore = [&] {
+        why.clear();
+        frames = framesOf(classes);
+        for (const auto& [window, frame] : tiles) {
+            if (!frames.count(window) || !frames.at(window).near(frame, 13))
+                why += std::to_string(window) + " is not back at " + frame.text() + "\n";
+            else if (maximizedAxes(window) != 0)
+                why += std::to_string(window) + " is still maximised\n";
+        }
+        const auto now = diagnosedTiles();
+        bool same = now.size() == layoutTiles.size();
+        for (std::size_t i = 0; same && i < now.size(); ++i)
+            same = now[i].windows == layoutTiles[i].windows && now[i].frame.near(layoutTiles[i].frame, kTolerance);
+        if (!same) why += "the tiles moved or hold other windows\n";
+        return why.empty();
+    };
+
+    for (const auto& [window, tile] : tiles) {
+        SCOPED_TRACE("double clicks on the title bar of " + std::to_string(window));
+        for (int press = 1; press <= 2; ++press) {
+            frames = framesOf(classes);
+            ASSERT_TRUE(frames.count(window)) << describe(frames);
+            const Frame before = frames.at(window);
+            // A quarter of the way along the title bar: clear of the zoom's pill in the middle.
+            // The arranger may take a double click as a step out of a zoom that is not there.
+            doubleClick(before.x + before.width / 4, before.y + 10);
+            waitUntil(3, [&] {
+                frames = framesOf(classes);
+                return frames.count(window) && !frames.at(window).near(before, kTolerance);
+            });
+            // Settled, and past the beat at which the arranger judges a manager's maximise.
+            frames = session.probe.settledFrames(
+                classes, [](const Frames&) { return true; }, kFewBeats, 2.0);
+            std::cout << "double click " << press << " on " << window << " under " << manager << ": maximised axes "
+                      << maximizedAxes(window) << std::endl;
+        }
+        xdotool({"key", stepOutKey()});
+        EXPECT_TRUE(waitUntil(kFewBeats, asBefore))
+            << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+        if (HasFailure()) break;
+    }
+}
+
 // The manager's maximise key (Alt+F10) pressed twice on a window, a few times over, each time
 // at another moment after the arrangement's last placement: each maximise zooms onto the
 // window's tile, and each un-maximise comes back to the very same tiles, the window in its own.

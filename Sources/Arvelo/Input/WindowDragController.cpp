@@ -59,6 +59,7 @@ void WindowDragController::cancel() {
     looksLeft_ = 0;
     source_.reset();
     initialFrame_.reset();
+    pressedAt_.reset();
     started_ = false;
     if (host_->attached()) drops_->hidePreview();
 }
@@ -148,6 +149,7 @@ void WindowDragController::mouseDown(Point pointer, const platform::MouseEvent& 
                 initialFrame_ = event.windowFrame;
             else
                 initialFrame_ = host_->currentFrame(*record).value_or(record->frame);
+            pressedAt_ = pointer;
             started_ = false;
         }
     }
@@ -213,8 +215,11 @@ void WindowDragController::mouseUp(Point pointer) {
     if (source_) {
         const auto frame = sourceFrame();
         if (!wasMoved && !started_) {
-            // The button went up without a drag: a size change by hand is a resize.
-            if (initialFrame_ && frame &&
+            // The button went up without a drag: a size change by hand is a resize. Only a
+            // press on the frame's edge resizes by hand; after one further in (a title-bar
+            // double click) a new size is the manager's maximise or its undoing, which the
+            // tick follows by the window's states.
+            if (initialFrame_ && frame && pressedAt_ && onResizeEdge(*initialFrame_, *pressedAt_) &&
                 (std::abs(frame->width - initialFrame_->width) >= kMoveThreshold ||
                  std::abs(frame->height - initialFrame_->height) >= kMoveThreshold))
                 host_->resizeDocked(*source_, *frame);
@@ -266,6 +271,16 @@ bool WindowDragController::moved() const {
     if (std::abs(frame->width - start.width) >= kMoveThreshold) return false;
     if (std::abs(frame->height - start.height) >= kMoveThreshold) return false;
     return std::abs(frame->x - start.x) + std::abs(frame->y - start.y) > kMoveThreshold;
+}
+
+bool WindowDragController::onResizeEdge(const Rect& frame, Point press) {
+    // Either side of the edge: some managers keep their handles outside the frame they draw,
+    // and a client-side-decorated window in its shadow.
+    const bool near = press.x > frame.minX() - kResizeEdge && press.x < frame.maxX() + kResizeEdge &&
+                      press.y > frame.minY() - kResizeEdge && press.y < frame.maxY() + kResizeEdge;
+    const bool inside = press.x >= frame.minX() + kResizeEdge && press.x <= frame.maxX() - kResizeEdge &&
+                        press.y >= frame.minY() + kResizeEdge && press.y <= frame.maxY() - kResizeEdge;
+    return near && !inside;
 }
 
 void WindowDragController::note(std::string line) { host_->note(std::move(line)); }

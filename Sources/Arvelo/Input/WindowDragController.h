@@ -30,6 +30,9 @@ public:
     // A window moved by more than this (|dx| + |dy|) has been dragged; a width or height
     // changed by this much or more is a resize.
     static constexpr double kMoveThreshold = 6;
+    // A press this close to a side of the window's frame, inside or outside it, is on the
+    // resize handles the window managers keep along their frames' edges.
+    static constexpr double kResizeEdge = 8;
     // Drag steps closer together than this are dropped.
     static constexpr double kSampleInterval = 0.05;
     // After a drag step that found the window not moved yet, it is looked at again this many
@@ -80,6 +83,8 @@ private:
     // The source window's frame now; absent without a source, a record or a readable frame.
     std::optional<Rect> sourceFrame() const;
     bool moved() const;
+    // Whether a press at `press` lies on the resize edge of a window whose frame is `frame`.
+    static bool onResizeEdge(const Rect& frame, Point press);
     void note(std::string line);
 
     std::shared_ptr<WindowDragHost> host_;
@@ -94,6 +99,8 @@ private:
     std::shared_ptr<void> monitor_;
     std::optional<std::string> source_;
     std::optional<Rect> initialFrame_;
+    // Where the press that armed the drag was.
+    std::optional<Point> pressedAt_;
     bool started_ = false;
     double lastSample_ = -std::numeric_limits<double>::infinity();
     // The pointer of the newest drag step (not looked at yet while `stepWaiting_`), the looks
