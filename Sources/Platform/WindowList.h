@@ -100,6 +100,11 @@ public:
     // once instead of at their next scan. Sent after the change, possibly for windows of this
     // program too; a backend that cannot tell never sends it.
     Signal<> windowDidAppear;
+    // Main thread: the news stamp may have moved, or the window server told something else a
+    // reader of the desktop follows (a pictured window drew, the window manager changed
+    // hands). Sent once for news that comes together, soon after it came, so a reader that
+    // sleeps while nothing happens can wake; a backend without a news stamp never sends it.
+    Signal<> newsArrived;
     // Main thread: the window with this number was destroyed. Its number may soon name another
     // window (X servers hand out the ids of closed windows again), so what was known of it goes
     // now. Sent for every destroyed window, possibly for numbers no reader knows; a backend that

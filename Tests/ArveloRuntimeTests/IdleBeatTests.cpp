@@ -7,6 +7,7 @@
 #include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -82,13 +83,14 @@ protected:
     std::string firstTileFrame() const { return diagnostics()["layouts"][0]["tiles"][0]["frame"]; }
 };
 
-// The simulated window list as the beat reads it, counting its reads; its stamps are the
-// simulated desktop's own.
+// The simulated window list as the beat reads it, counting its reads; its stamps and its news
+// are the simulated desktop's own.
 class CountedWindowList : public platform::WindowList {
 public:
     explicit CountedWindowList(std::shared_ptr<platform::WindowList> inner) : inner_(std::move(inner)) {
         appeared_ = inner_->windowDidAppear.connect([this] { windowDidAppear.notify(); });
         closed_ = inner_->windowDidClose.connect([this](std::uint32_t number) { windowDidClose.notify(number); });
+        news_ = inner_->newsArrived.connect([this] { newsArrived.notify(); });
     }
     std::vector<platform::WindowInfo> windows(const platform::WindowListOptions& options) override {
         ++reads;
@@ -111,6 +113,7 @@ private:
     std::shared_ptr<platform::WindowList> inner_;
     platform::Subscription appeared_;
     platform::Subscription closed_;
+    platform::Subscription news_;
 };
 
 // A desktop where nothing happens costs the beats nothing: no read of the window list or of
@@ -128,10 +131,16 @@ protected:
         auto services = desktop.services();
         list = std::make_shared<CountedWindowList>(services.windowList);
         services.windowList = list;
+        started = desktop.clock().elapsed();
         coordinator = Coordinator::make(services, false, true, stateDirectory());
         settle();
         wait(6.0);
         ASSERT_EQ(tree().allWindows().size(), 2u);
+    }
+    // The first moment of the beat's phase after now (it beats every interval from its start).
+    double nextBeatMoment() {
+        const double since = desktop.clock().elapsed() - started;
+        return started + (std::floor(since / Coordinator::kBeatInterval + 1e-9) + 1) * Coordinator::kBeatInterval;
     }
     // Lets `beats` beats pass and answers whether any of them read or wrote anything.
     bool quietFor(int beats) {
@@ -153,6 +162,7 @@ protected:
     std::shared_ptr<CountedWindowList> list;
     WindowHandle a{nullptr, 0};
     WindowHandle b{nullptr, 0};
+    double started = 0;
 };
 
 TEST_F(QuietBeat, ManyBeatsOfAQuietDesktopReadAndWriteNothing) {
@@ -193,6 +203,62 @@ TEST_F(QuietBeat, WhatHappensBetweenTwoBeatsIsFollowedByTheNextAsBefore) {
         wait(6.0);  // the checks of what the beat wrote run out
     }
     EXPECT_TRUE(quietFor(10));
+}
+
+// A quiet desktop wakes nothing: once a beat found that nothing happened, its timer rests and
+// nothing at all is scheduled, however long nothing happens. Whatever can make work (news of
+// the desktop, a button, a request, a published change) wakes it for the next moment of its
+// own phase, so the change is followed exactly when a beat that never rested would have
+// followed it, and then it rests again.
+TEST_F(QuietBeat, TheBeatRestsWhileNothingHappensAndWakesAtItsPhaseForWhatDoes) {
+    arrange();
+    const auto resting = [&] {
+        wait(2 * Coordinator::kBeatInterval);
+        EXPECT_TRUE(CoordinatorTestAccess::activity(*coordinator).beatResting);
+        EXPECT_TRUE(CoordinatorTestAccess::activity(*coordinator).beating);
+        EXPECT_EQ(desktop.clock().nextDueTime(), std::nullopt) << "something is scheduled on a quiet desktop";
+        return CoordinatorTestAccess::activity(*coordinator).beatResting && !desktop.clock().nextDueTime();
+    };
+    ASSERT_TRUE(resting());
+    wait(60.0);
+    EXPECT_TRUE(quietFor(3));
+    ASSERT_TRUE(resting());
+
+    const Rect tileA = a.frame();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a window moved by the user", [&] { a.moveTo(tileA.offsetBy(120, 60)); }},
+        {"a title", [&] { b.setTitle("renamed"); }},
+        {"a button pressed and let go on no window",
+         [&] {
+             desktop.mouseDown({-50, -50});
+             desktop.mouseUp();
+         }},
+        {"the window manager changing hands", [&] { ++desktop.world().managerTurnover.changes; }},
+        {"a request",
+         [&] {
+             coordinator->noteDrop({{"edge", "left"}});
+         }},
+        {"a published change", [&] { coordinator->setStatus("Something else.", StatusSeverity::notice); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wait(1.3);  // off the phase
+        const double moment = nextBeatMoment();
+        c.change();
+        desktop.drain();
+        list->reads = 0;
+        wait(moment - desktop.clock().elapsed() - 0.01);
+        EXPECT_EQ(list->reads, 0) << "the beat came before its moment";
+        wait(0.01);
+        EXPECT_GT(list->reads, 0) << "the beat did not come at its moment";
+        wait(6.0);  // what the beat set going runs out
+        EXPECT_TRUE(resting());
+    }
+    EXPECT_EQ(a.frame(), tileA);
 }
 
 // Where the platform's change stamp stands, a beat takes the last scan again without reading;

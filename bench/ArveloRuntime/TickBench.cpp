@@ -2,8 +2,8 @@
 // TickBench.cpp: the beat's pass when nothing changed, on a simulated display with 12, 48 and
 // 200 arranged windows (most of them parked at 200) (its own cost, without the scan); on a
 // desktop of xlogo windows as the X11 backend sees one (a process per window, process ids and
-// window numbers of X11's sizes, parked windows minimised), at 20, 200 and 500 windows, the
-// beat when nothing happened (what is left of it: telling that nothing happened) and the beat
+// window numbers of X11's sizes, parked windows minimised), at 20, 200 and 500 windows, a beat's
+// interval when nothing happened (the beat's timer rests: nothing runs) and the beat
 // after news that changed nothing a scan reads (a button pressed, a property of no window of
 // the table: refresh, the last scan taken again, its merge, the pass and the diagnostics); and
 // the overflow-tab search of a crowded display where one window does not fit.
@@ -27,7 +27,8 @@ namespace {
 
 // The simulated window list with a change stamp and a news stamp that stand while the test
 // leaves them, as the X11 backend's do while no event arrives: a beat takes its last scan again
-// instead of reading, or does nothing at all.
+// instead of reading, or does nothing at all. News is told as the X11 backend tells it
+// (newsArrived with each batch of events).
 class StillWindowList : public platform::WindowList {
 public:
     explicit StillWindowList(std::shared_ptr<platform::WindowList> inner) : inner_(std::move(inner)) {
@@ -46,6 +47,11 @@ public:
     }
     std::optional<std::uint64_t> changeStamp() override { return stamp; }
     std::optional<std::uint64_t> newsStamp() override { return stamp + news; }
+    // News came: the stamp moves and readers are told.
+    void tellNews() {
+        ++news;
+        newsArrived.notify();
+    }
 
     std::uint64_t stamp = 1;
     std::uint64_t news = 0;
@@ -131,7 +137,8 @@ BENCHMARK(quietTick)->Arg(12)->Arg(48)->Arg(200)->Unit(benchmark::kMicrosecond);
     desktop.advance(arvelo::Coordinator::kBeatInterval);
 }
 
-// The desktop's windows, how many are arranged and parked, and whether the beats ran their ticks.
+// The desktop's windows, how many are arranged and parked, whether the beats ran their ticks, and
+// whether the beat's timer rests at the end.
 void count(benchmark::State& state, const Arranged& scene, int revision, std::uint64_t ticks) {
     if (arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision != revision)
         state.SkipWithError("a beat applied a layout");
@@ -142,9 +149,11 @@ void count(benchmark::State& state, const Arranged& scene, int revision, std::ui
     state.counters["arranged"] = static_cast<double>(arranged);
     state.counters["parked"] = static_cast<double>(parked);
     state.counters["ticks"] = static_cast<double>(ticks);
+    state.counters["resting"] = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).beatResting ? 1 : 0;
 }
 
-// Nothing happened since the last tick: the beat tells so and does nothing more.
+// Nothing happened since the last tick: the beat told so once and its timer rests, so a beat's
+// interval passes without anything run.
 void quietBeat(benchmark::State& state) {
     Arranged scene(static_cast<int>(state.range(0)), Clients::xlogo, true);
     const int revision = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision;
@@ -169,7 +178,7 @@ void beatAfterNews(benchmark::State& state) {
     std::uint64_t ticks = 0;
     for (auto _ : state) {
         const auto before = scene.coordinator->model().onChange.count();
-        ++scene.list->news;
+        scene.list->tellNews();
         oneQuietBeat(scene.desktop);
         state.PauseTiming();
         ticks += scene.coordinator->model().onChange.count() != before;

@@ -148,7 +148,8 @@ void Coordinator::setGap(double value) {
 }
 
 Coordinator::~Coordinator() {
-    if (timer_) timer_->invalidate();
+    if (beat_) beat_->stop();
+    if (changesWake_) onChange.unsubscribe(*changesWake_);
 }
 
 bool Coordinator::settled() const {
@@ -208,8 +209,16 @@ void Coordinator::start() {
         if (auto self = weak.lock()) self->windowAppeared();
     });
     refresh();
-    timer_ = services_.dispatch->scheduleTimer(kBeatInterval, true, platform::RunLoopMode::defaultMode, [weak] {
+    beat_ = BeatTimer::make(services_.dispatch, services_.clock, kBeatInterval, [weak] {
         if (auto self = weak.lock()) self->beat();
+    });
+    beat_->start();
+    // What may end the beat's rest: news of the desktop, and anything published.
+    news_ = services_.windowList->newsArrived.connect([weak] {
+        if (auto self = weak.lock()) self->wakeBeat();
+    });
+    changesWake_ = onChange.subscribe([weak] {
+        if (auto self = weak.lock()) self->wakeBeat();
     });
 }
 
@@ -283,9 +292,21 @@ void Coordinator::beat() {
     // A beat never stacks a second scan on one in flight, nor scans while frames are written.
     if (applying_ || scanInFlight_) return;
     // Nothing happened since a tick that left nothing to follow: the beat reads and writes
-    // nothing. The first thing that happens is followed by the next beat, as before.
-    if (quietSinceLastTick()) return;
+    // nothing, and its timer rests until something happens (wakeBeat), so the next beat
+    // follows it, as before.
+    if (quietSinceLastTick()) {
+        beat_->rest();
+        return;
+    }
     tick();
+}
+
+void Coordinator::wakeBeat() {
+    if (!beat_ || !beat_->resting()) return;
+    // News that moves nothing the beat compares (a window drew that no picture shows) lets
+    // it rest.
+    if (quietSinceLastTick()) return;
+    beat_->wake();
 }
 
 std::optional<Coordinator::QuietMark> Coordinator::quietMark() const {

@@ -33,6 +33,7 @@
 #include "Arvelo/Chrome/HostedWindow.h"
 #include "Arvelo/Commands/CommandHost.h"
 #include "Arvelo/Commands/ShellHost.h"
+#include "Arvelo/Coordinator/BeatTimer.h"
 #include "Arvelo/Coordinator/DiagnosticsInputs.h"
 #include "Arvelo/Coordinator/LayoutArea.h"
 #include "Arvelo/Coordinator/NavigationHistory.h"
@@ -140,8 +141,11 @@ public:
     struct Activity {
         // It scans, arranges and writes to windows (off: a dry run, which writes to none).
         bool automaticUpdates = false;
-        // The 0.7 s beat runs.
+        // The 0.7 s beat runs (it may rest while nothing is pending).
         bool beating = false;
+        // The beat rests: nothing happened since a tick that left nothing to follow, so its timer
+        // does not fire until something happens.
+        bool beatResting = false;
         // A window scan is in flight.
         bool scanning = false;
         // A tab, tab-bar header or miniature tile is dragged; a seam handle is dragged.
@@ -371,9 +375,14 @@ private:
     StateFiles& files() { return *files_; }
     // What it is doing now, its bookkeeping of windows and the traces of the user's input.
     Activity activity() const {
-        return {
-            automaticUpdates_, timer_ && timer_->isValid(), scanInFlight_, chromeDragging_, resizingSeam_, stopping_,
-            layoutRevision_};
+        return {automaticUpdates_,
+                beat_ && beat_->running(),
+                beat_ && beat_->resting(),
+                scanInFlight_,
+                chromeDragging_,
+                resizingSeam_,
+                stopping_,
+                layoutRevision_};
     }
     Bookkeeping bookkeeping() const {
         return {floatedWindows_, userPlaced_, autoTabbed_, pinned_, pinHomes_, modalDialogZoom_, maximizeZoom_};
@@ -594,7 +603,13 @@ private:
     std::optional<QuietMark> quietMark() const;
     // A request, or a timer of its own, changed what the tick or the diagnostics read, without
     // writing anything published: the next beat runs.
-    void noteRequest() { ++requests_; }
+    void noteRequest() {
+        ++requests_;
+        wakeBeat();
+    }
+    // Something happened (news of the desktop, a request, a published change, a layout
+    // applied): a resting beat is woken for its next moment, unless nothing it compares moved.
+    void wakeBeat();
     // Whether the tick that ends here leaves nothing that only a later tick follows (a drift
     // not yet judged, checks of written frames still to come, a read that did not answer,
     // pictures still wanted, ...), given the scan it took in. Notes whether pictures are shown.
@@ -688,7 +703,7 @@ private:
     std::shared_ptr<HostedWindow> dashboard_;
 
     // ---- What it is doing (activity()), and when.
-    std::optional<platform::TimerHandle> timer_;
+    std::shared_ptr<BeatTimer> beat_;
     bool applying_ = false;
     bool resizingSeam_ = false;
     bool chromeDragging_ = false;
@@ -747,6 +762,8 @@ private:
     // The platform's count of drawing when the tick last asked for pictures.
     std::optional<std::uint64_t> picturesAskedAt_;
     platform::Subscription windowAppearance_;
+    platform::Subscription news_;
+    std::optional<ChangeNotifier::Subscription> changesWake_;
     platform::Subscription windowClosure_;
     // Known windows destroyed so far, and how many when the scan in flight began.
     std::uint64_t windowClosures_ = 0;

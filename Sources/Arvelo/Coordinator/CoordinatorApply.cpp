@@ -97,6 +97,7 @@ std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     spatialInput_->install();
     applying_ = true;
     layoutRevision_ += 1;
+    wakeBeat();
     if (!chromeInUse) chrome_->clearForRebuild(comingSeams());
 
     // Every window this pass may move has its original frame remembered and saved before the

@@ -72,8 +72,15 @@ void Coordinator::processTick() {
         InTick(const InTick&) = delete;
         InTick& operator=(const InTick&) = delete;
     } inTick(inTick_);
-    // Set again only by a tick that runs to its end with nothing left to follow.
+    // Set again only by a tick that runs to its end with nothing left to follow; a tick that
+    // leaves something keeps the beat awake (a tick run other than by the beat included).
     quietSince_.reset();
+    struct WakeUnlessQuiet {
+        Coordinator& coordinator;
+        ~WakeUnlessQuiet() {
+            if (!coordinator.quietSince_) coordinator.wakeBeat();
+        }
+    } wakeUnlessQuiet{*this};
     // The list the beat's scan read, unless windows were arranged since.
     const auto scanned = std::exchange(scanned_, nullptr);
     const bool scanCurrent = scanned && scannedRevision_ == layoutRevision_;

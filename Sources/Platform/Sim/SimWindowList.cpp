@@ -20,12 +20,24 @@ SimWindowList::SimWindowList(std::shared_ptr<World> world) : world_(std::move(wo
             if (!alive.expired()) windowDidChange_.notify(number);
         });
     };
+    // The world says nothing of most changes: its news stamp is looked at whenever time passes,
+    // and news is told once it moved, on the main queue.
+    world_->clock().observeSteps([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired() || !newsArrived.hasObservers()) return;
+        const std::uint64_t stamp = world_->newsStamp();
+        if (stamp == toldNews_) return;
+        toldNews_ = stamp;
+        world_->clock().async([this, alive] {
+            if (!alive.expired()) newsArrived.notify();
+        });
+    });
 }
 
 SimWindowList::~SimWindowList() {
     world_->onWindowShown = nullptr;
     world_->onWindowClosed = nullptr;
     world_->onWindowChanged = nullptr;
+    world_->clock().observeSteps(nullptr);
 }
 
 WindowInfo SimWindowList::describe(std::uint32_t number, const Window& window) {

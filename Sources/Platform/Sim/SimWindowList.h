@@ -23,6 +23,7 @@ public:
     // Told on the main queue whenever the world reports a change of the window.
     std::optional<Subscription> watch(std::uint32_t number, std::function<void()> onChange) override;
     // The world's news stamp (World::newsStamp): what the X server's events would have told.
+    // newsArrived is told, while observed, whenever the clock steps and finds it moved.
     std::optional<std::uint64_t> newsStamp() override { return world_->newsStamp(); }
 
 private:
@@ -30,6 +31,8 @@ private:
 
     std::shared_ptr<World> world_;
     Signal<std::uint32_t> windowDidChange_;
+    // The news stamp last told by newsArrived.
+    std::optional<std::uint64_t> toldNews_;
     // Keeps queued news from reaching a list that is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -91,6 +91,8 @@ void VirtualClock::close() {
     main_.clear();
     const std::map<Key, Item> timers = std::move(timers_);
     timers_.clear();
+    const auto observer = std::move(stepObserver_);
+    stepObserver_ = nullptr;
     std::vector<std::deque<std::function<void()>>> background;
     for (const auto& weak : queues_) {
         if (const auto queue = weak.lock()) {
@@ -127,10 +129,18 @@ bool VirtualClock::runOneDue(std::int64_t limit) {
     return true;
 }
 
+void VirtualClock::step() {
+    if (!stepObserver_ || closed_) return;
+    const auto observer = stepObserver_;
+    observer();
+    drain();
+}
+
 void VirtualClock::advance(Seconds seconds) {
     drain();
+    step();
     const std::int64_t target = now_ + ticks(seconds);
-    while (runOneDue(target)) {}
+    while (runOneDue(target)) step();
     now_ = std::max(now_, target);
 }
 

@@ -49,6 +49,10 @@ public:
     void advance(Seconds seconds);
     // Advances to the next due item (if any) and runs everything due then.
     bool advanceToNext();
+    // Runs as time begins to pass in advance() and after each due item has run (with the main
+    // queue drained after it): where the simulated desktop tells what changed meanwhile, as an
+    // X server's events come by themselves. One observer; an empty function removes it.
+    void observeSteps(std::function<void()> observer) { stepObserver_ = std::move(observer); }
     // Runs main-queue work until the queue is empty (work queued meanwhile included).
     void drain();
     // Ends the clock with its desktop: every piece of work not yet run (the main queue's, the
@@ -95,6 +99,7 @@ private:
     TimerHandle schedule(std::int64_t delay, std::int64_t interval, bool repeats, RunLoopMode mode,
                          std::function<void()> work);
     bool runOneDue(std::int64_t limit);
+    void step();
     // Lets go of the work of every invalidated timer, as the Qt binding does: work that will
     // never run holds nothing alive.
     void dropInvalidated();
@@ -106,6 +111,7 @@ private:
     std::map<Key, Item> timers_;
     std::deque<std::function<void()>> main_;
     std::vector<std::weak_ptr<Queue>> queues_;
+    std::function<void()> stepObserver_;
     bool backgroundAutomatic_ = false;
     bool draining_ = false;
     bool closed_ = false;

@@ -276,6 +276,12 @@ void World::schedule(Change change) {
         return;
     }
     pending_.push_back(change);
+    keepMoment(change.due);
+}
+
+void World::keepMoment(std::int64_t due) {
+    // Nothing to run: the step is the moment the desktop's news is told (VirtualClock::observeSteps).
+    clock_->after(static_cast<Seconds>(due - clock_->elapsedTicks()) / 1e9, [] {});
 }
 
 void World::settle() {
@@ -363,6 +369,7 @@ void World::apply(const Change& change) {
         const arvelo::Rect home = target->behaviour.snapBackTo;
         pending_.push_back({change.due + VirtualClock::ticks(*target->behaviour.snapBackAfter), nextChange_++,
                             target->number, home.origin(), home.size(), false});
+        keepMoment(pending_.back().due);
     }
 }
 

@@ -259,6 +259,9 @@ private:
         std::optional<arvelo::Size> size;
         bool isWrite = false;  // a write taking effect (may snap back), not a snap-back
     };
+    // A change pending until `due` (virtual ticks) takes effect at a step of the clock, so the
+    // news of it is told then, as the window's own event would come.
+    void keepMoment(std::int64_t due);
     void schedule(Change change);
     void apply(const Change& change);
     arvelo::Size clamp(const Window& window, arvelo::Size size) const;

@@ -10,7 +10,17 @@
 namespace platform::x11 {
 
 EventHub::EventHub(std::shared_ptr<Dispatcher> dispatch, std::uint8_t randrEventBase, xcb_window_t root)
-    : randrEventBase_(randrEventBase), root_(root), batch_(std::move(dispatch)) {}
+    : randrEventBase_(randrEventBase), root_(root), batch_(dispatch), dispatch_(std::move(dispatch)) {}
+
+void EventHub::tell() {
+    if (telling_.exchange(true)) return;
+    dispatch_->async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->telling_ = false;
+        self->newsArrived.notify();
+    });
+}
 
 void EventHub::take(const xcb_generic_event_t& event) {
     EventRecord record;
@@ -71,7 +81,9 @@ void EventHub::take(const xcb_generic_event_t& event) {
 
 void EventHub::deliver() {
     const std::vector<EventRecord> batch = batch_.take();
-    if (!batch.empty()) didReceive.notify(batch);
+    if (batch.empty()) return;
+    didReceive.notify(batch);
+    newsArrived.notify();
 }
 
 }  // namespace platform::x11

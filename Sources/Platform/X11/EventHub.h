@@ -44,8 +44,19 @@ public:
     // Main thread: every batch, in order.
     Signal<const std::vector<EventRecord>&> didReceive;
 
+    // Main thread: after every batch, and once for news that came another way (noteNews,
+    // tell); a burst of such news costs one post.
+    Signal<> newsArrived;
+
     // Event thread: news that comes another way (a button pressed or let go) counts too.
-    void noteNews() { news_.fetch_add(1, std::memory_order_relaxed); }
+    void noteNews() {
+        news_.fetch_add(1, std::memory_order_relaxed);
+        tell();
+    }
+    // Any thread: something a reader of the desktop follows came outside the batches and the
+    // news count (a pictured window drew, the window manager changed hands): newsArrived is
+    // told on the main thread.
+    void tell();
     // How many events of interest were taken so far, and other news noted: it stands while
     // the X server told nothing. Any thread.
     std::uint64_t news() const { return news_.load(std::memory_order_relaxed); }
@@ -57,6 +68,9 @@ private:
     xcb_window_t root_;
     EventBatch<EventRecord> batch_;
     std::atomic<std::uint64_t> news_{0};
+    std::shared_ptr<Dispatcher> dispatch_;
+    // A post of newsArrived is on its way.
+    std::atomic<bool> telling_{false};
 };
 
 }  // namespace platform::x11

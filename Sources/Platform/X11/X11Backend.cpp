@@ -41,9 +41,11 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
          compositor = backend->compositorWatch_, turnover = backend->managerTurnover_, held = backend->heldButtons_,
          mouse = backend->mouseMonitor_](const xcb_generic_event_t& event) {
             // The manager's changes of hands first: a pass writing windows checks them.
+            const std::uint64_t handsChanged = turnover->current().changes;
             turnover->take(event);
             events->take(event);
-            capture->take(event);
+            // Drawing and a change of hands are news to a reader asleep, outside the batches.
+            if (capture->take(event) || turnover->current().changes != handsChanged) events->tell();
             if (raw) raw->take(event);
             if (mouse) mouse->take(event);
             if (held && (event.response_type & 0x7f) == XCB_MAPPING_NOTIFY &&

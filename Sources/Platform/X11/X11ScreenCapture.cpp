@@ -210,7 +210,7 @@ void X11ScreenCapture::keep(xcb_window_t frame, int x, int y, int width, int hei
     f.pixels = image.pixels;
 }
 
-void X11ScreenCapture::take(const xcb_generic_event_t& event) {
+bool X11ScreenCapture::take(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
     xcb_window_t window = XCB_WINDOW_NONE;
     bool gone = false;
@@ -224,17 +224,18 @@ void X11ScreenCapture::take(const xcb_generic_event_t& event) {
         window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         gone = true;
     } else {
-        return;
+        return false;
     }
     std::lock_guard lock(followedMutex_);
     const auto it = followed_.find(window);
-    if (it == followed_.end()) return;
+    if (it == followed_.end()) return false;
     drawn_.fetch_add(1, std::memory_order_relaxed);
     // The server frees a destroyed window's Damage object with it.
     if (gone)
         followed_.erase(it);
     else
         it->second.damaged = true;
+    return true;
 }
 
 std::optional<std::uint64_t> X11ScreenCapture::drawStamp() {

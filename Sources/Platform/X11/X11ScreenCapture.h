@@ -56,8 +56,8 @@ public:
     void setSharedMemoryAllowed(bool allowed);
 
     // Event thread: notes what was drawn into a followed frame, and frames mapped, unmapped or
-    // destroyed.
-    void take(const xcb_generic_event_t& event);
+    // destroyed. True when the event moved the draw stamp.
+    bool take(const xcb_generic_event_t& event);
 
 private:
     // Where a window's pixels are: its frame (a child of the root) and the frame's layout.

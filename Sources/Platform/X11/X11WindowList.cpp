@@ -56,6 +56,7 @@ X11WindowList::X11WindowList(std::shared_ptr<Connection> connection, std::shared
                 connection_->closureDelivered(r.window);
             }
     });
+    news_ = events->newsArrived.connect([this] { newsArrived.notify(); });
 }
 
 std::map<xcb_window_t, xcb_window_t> X11WindowList::framesOf(const std::vector<xcb_window_t>& clients,

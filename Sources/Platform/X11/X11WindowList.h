@@ -83,6 +83,7 @@ private:
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<EventHub> events_;
     Subscription subscription_;
+    Subscription news_;
     std::mutex keptMutex_;
     std::optional<Kept> kept_;
     // Frames found before: still right while the frame is a child of the root.
