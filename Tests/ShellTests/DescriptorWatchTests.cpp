@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // DescriptorWatchTests.cpp: the file-descriptor watch on the virtual clock: a reserve is held
-// from the start; the open descriptors are looked at every second, and once fewer than eight
-// are left, or the list cannot even be read, or a connection could not be taken for want of
-// one, the reserve is let go and the shortage told once (on the main queue); a look before work
-// finds it at once. The start's own
-// limit: raised to the hard one, and the lines said.
+// from the start; the open descriptors are looked at within a second of work noted (once for
+// all the work of that second) and never while nothing is noted, and once fewer than eight are
+// left, or the list cannot even be read, or a connection could not be taken for want of one,
+// the reserve is let go and the shortage told once (on the main queue); a look before work
+// finds it at once. The start's own limit: raised to the hard one, and the lines said.
 #include "Arvelo/Shell/DescriptorWatch.h"
 
 #include "Platform/Sim/VirtualClock.h"
@@ -25,17 +25,19 @@ constexpr std::size_t kLimit = 100;
 TEST(DescriptorWatch, AShortageLetsTheReserveGoAndIsToldOnce) {
     struct Case {
         std::string name;
-        std::optional<std::size_t> openLater;  // from the third second on (none: not countable)
+        std::optional<std::size_t> openLater;  // from 2.5 s on (none: not countable)
         bool ranOut;                           // a connection found none at the second second
+        bool work;                             // work is noted at 3 s
         int told;
         double toldBy;  // seconds
     };
     const Case cases[] = {
-        {"plenty left", 50, false, 0, 0},
-        {"eight left", kLimit - DescriptorWatch::kLowWater, false, 0, 0},
-        {"seven left", kLimit - DescriptorWatch::kLowWater + 1, false, 1, 3},
-        {"the list cannot be read", std::nullopt, false, 1, 3},
-        {"a connection found none", 50, true, 1, 2},
+        {"plenty left", 50, false, true, 0, 0},
+        {"eight left", kLimit - DescriptorWatch::kLowWater, false, true, 0, 0},
+        {"seven left", kLimit - DescriptorWatch::kLowWater + 1, false, true, 1, 4},
+        {"seven left, and no work", kLimit - DescriptorWatch::kLowWater + 1, false, false, 0, 0},
+        {"the list cannot be read", std::nullopt, false, true, 1, 4},
+        {"a connection found none", 50, true, false, 1, 2},
     };
     for (const Case& c : cases) {
         auto clock = std::make_shared<platform::sim::VirtualClock>();
@@ -54,6 +56,8 @@ TEST(DescriptorWatch, AShortageLetsTheReserveGoAndIsToldOnce) {
         if (c.ranOut) watch->ranOut();
         clock->advance(0.5);
         open = c.openLater;
+        clock->advance(0.5);
+        if (c.work) watch->noteWork();
         clock->advance(10);
         EXPECT_EQ(told, c.told) << c.name;
         if (c.told) {
@@ -63,6 +67,32 @@ TEST(DescriptorWatch, AShortageLetsTheReserveGoAndIsToldOnce) {
             EXPECT_TRUE(watch->holdsReserve()) << c.name;
         }
     }
+}
+
+// Nothing noted, nothing is scheduled: an idle program is not woken to count. Work noted
+// again and again is looked after once a second at most.
+TEST(DescriptorWatch, OnlyWorkNotedIsLookedAfterAndAtMostOnceASecond) {
+    auto clock = std::make_shared<platform::sim::VirtualClock>();
+    int looks = 0;
+    const auto watch = DescriptorWatch::start(
+        clock, [] {},
+        [&] {
+            ++looks;
+            return std::optional<std::size_t>(40);
+        },
+        [] { return kLimit; });
+    clock->advance(30);
+    EXPECT_EQ(looks, 0);
+    EXPECT_EQ(clock->nextDueTime(), std::nullopt);
+
+    for (int i = 0; i < 30; ++i) {  // work every 0.1 s for 3 s
+        watch->noteWork();
+        clock->advance(0.1);
+    }
+    EXPECT_EQ(looks, 3);
+    clock->advance(30);
+    EXPECT_EQ(looks, 3);
+    EXPECT_EQ(clock->nextDueTime(), std::nullopt);
 }
 
 TEST(DescriptorWatch, ALookBeforeWorkFindsALoweredLimitAtOnce) {

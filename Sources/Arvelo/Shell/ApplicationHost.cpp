@@ -480,6 +480,24 @@ std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
             if (handOver) handOver(arguments);
         };
     }
+    // Work that may open descriptors is looked after soon: whatever the arranger publishes (an
+    // arrangement, the chrome's panels and pictures with it) and the kit's changes (a pin's
+    // capture starting).
+    app.onCoordinatorMade = [weak = std::weak_ptr(watch),
+                             made = std::move(app.onCoordinatorMade)](Coordinator& coordinator) {
+        if (made) made(coordinator);
+        coordinator.model().onChange.subscribe([weak] {
+            if (auto w = weak.lock()) w->noteWork();
+        });
+    };
+    app.onKitCreated = [weak = std::weak_ptr(watch),
+                        created = std::move(app.onKitCreated)](tenvik::TenvikController& kit) {
+        if (created) created(kit);
+        kit.onStateChange = [weak, changed = std::move(kit.onStateChange)] {
+            if (auto w = weak.lock()) w->noteWork();
+            if (changed) changed();
+        };
+    };
     return watch;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // DescriptorWatch: the limit (raised, read), the count of open descriptors (/proc/self/fd), the
-// reserve, and the look every second.
+// reserve, and the looks: before a handover and soon after work.
 #include "Arvelo/Shell/DescriptorWatch.h"
 
 #include <cerrno>
@@ -57,13 +57,8 @@ std::shared_ptr<DescriptorWatch> DescriptorWatch::start(std::shared_ptr<platform
                                                         std::function<void()> onShortage,
                                                         std::function<std::optional<std::size_t>()> open,
                                                         std::function<std::size_t()> limit) {
-    std::shared_ptr<DescriptorWatch> watch(
+    return std::shared_ptr<DescriptorWatch>(
         new DescriptorWatch(std::move(dispatch), std::move(onShortage), std::move(open), std::move(limit)));
-    watch->timer_ = watch->dispatch_->scheduleTimer(kInterval, true, platform::RunLoopMode::common,
-                                                    [weak = watch->weak_from_this()] {
-                                                        if (auto self = weak.lock()) self->look();
-                                                    });
-    return watch;
 }
 
 DescriptorWatch::DescriptorWatch(std::shared_ptr<platform::Dispatcher> dispatch, std::function<void()> onShortage,
@@ -80,7 +75,7 @@ DescriptorWatch::DescriptorWatch(std::shared_ptr<platform::Dispatcher> dispatch,
 }
 
 DescriptorWatch::~DescriptorWatch() {
-    timer_.invalidate();
+    lookSoon_.invalidate();
     letReserveGo();
 }
 
@@ -95,9 +90,16 @@ bool DescriptorWatch::shortNow() {
     return !onShortage_;
 }
 
+void DescriptorWatch::noteWork() {
+    if (!onShortage_ || lookSoon_.isValid()) return;
+    lookSoon_ = dispatch_->after(kInterval, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->look();
+    });
+}
+
 void DescriptorWatch::ranOut() {
     if (!onShortage_) return;
-    timer_.invalidate();
+    lookSoon_.invalidate();
     letReserveGo();
     // Told from the main queue: the caller may be in the middle of what ran out.
     dispatch_->async([told = std::exchange(onShortage_, {})] { told(); });

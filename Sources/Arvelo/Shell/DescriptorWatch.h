@@ -4,9 +4,11 @@
 // descriptor the server sends it (a shared-memory picture), state files cannot be written and
 // later launches cannot be answered. So the soft limit is raised to the hard one at the start,
 // a start with too few to run on is refused, a reserve is held from the start, and the count
-// is looked at every second and before a later launch's arguments are acted on: once few are
-// left (or a later launch's connection could not be taken for want of one) the reserve is let go, so the quit that puts the windows back has room,
-// and the shortage is told once.
+// is looked at before a later launch's arguments are acted on and within a second of work
+// that may open descriptors (an arrangement, a pin's capture), at most once a second while
+// such work goes on; a program with nothing to do is not woken for it. Once few are left (or a
+// later launch's connection could not be taken for want of one) the reserve is let go, so the
+// quit that puts the windows back has room, and the shortage is told once.
 #pragma once
 
 #include "Platform/Dispatch.h"
@@ -28,6 +30,7 @@ public:
     static constexpr std::size_t kReserve = 16;
     // Fewer than this many left (the reserve counted as open) is a shortage.
     static constexpr std::size_t kLowWater = 8;
+    // The longest a look waits after work was noted.
     static constexpr double kInterval = 1.0;
 
     // Raises the soft limit on open descriptors to the hard one; answers the limit in force.
@@ -56,6 +59,9 @@ public:
 
     // Main thread: a descriptor was wanted and none was left (a later launch's connection).
     void ranOut();
+    // Main thread: work is under way that may open descriptors: a look comes within kInterval
+    // (one look for all the work noted meanwhile).
+    void noteWork();
     // Main thread: looks now, before work that opens several at once (a later launch's
     // arguments); answers whether there is a shortage (told, or told before).
     bool shortNow();
@@ -73,7 +79,8 @@ private:
     std::function<std::optional<std::size_t>()> open_;
     std::function<std::size_t()> limit_;
     std::vector<int> reserve_;
-    platform::TimerHandle timer_;
+    // The look that noted work asked for.
+    platform::TimerHandle lookSoon_;
 };
 
 }  // namespace arvelo
