@@ -81,6 +81,7 @@ TEST(WindowRoles, SizeIsFixedByEqualMinimumAndMaximumOrByTheWindowManager) {
         std::optional<xcb_size_hints_t> hints;
         std::optional<std::vector<xcb_atom_t>> allowed;
         bool position, size, close;
+        bool minimised = false;
     };
     const Case cases[] = {
         {"no hints, no allowed actions", std::nullopt, std::nullopt, true, true, true},
@@ -94,12 +95,19 @@ TEST(WindowRoles, SizeIsFixedByEqualMinimumAndMaximumOrByTheWindowManager) {
         {"fixed size though resizing is allowed", hints(both, 300, 200, 300, 200),
          std::vector<xcb_atom_t>{e._NET_WM_ACTION_MOVE, e._NET_WM_ACTION_RESIZE, e._NET_WM_ACTION_CLOSE}, true, false,
          true},
+        // xfwm4 takes moving and resizing away while a window is minimised: it gets both back
+        // once shown, so a minimised window is still one that can be put back.
+        {"minimised, with what xfwm4 allows then", std::nullopt,
+         std::vector<xcb_atom_t>{e._NET_WM_ACTION_CLOSE, e._NET_WM_ACTION_MINIMIZE}, true, true, true, true},
+        {"minimised and of a fixed size", hints(both, 300, 200, 300, 200), std::vector<xcb_atom_t>{}, true, false,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WindowFacts f;
         f.normalHints = c.hints;
         f.allowedActions = c.allowed;
+        if (c.minimised) f.states = {e._NET_WM_STATE_HIDDEN};
         EXPECT_EQ(positionSettable(f, e), c.position);
         EXPECT_EQ(sizeSettable(f, e), c.size);
         EXPECT_EQ(hasCloseButton(f, e), c.close);

@@ -148,7 +148,7 @@ Needs needsOf(const AccessElement& element, std::string_view a) {
 Needs needsOfSettable(const AccessElement& element, std::string_view attribute) {
     if (element.kind == AccessElementKind::application) return {0, 0, true};
     if (element.kind == AccessElementKind::closeButton) return {fact::kHints, 0, false};
-    if (attribute == ax::kPosition || attribute == ax::kSize) return {fact::kHints, 0, false};
+    if (attribute == ax::kPosition || attribute == ax::kSize) return {fact::kHints | fact::kState, 0, false};
     return {};
 }
 

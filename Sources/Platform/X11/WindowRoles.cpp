@@ -16,6 +16,12 @@ bool allows(const WindowFacts& facts, xcb_atom_t action) {
     return !facts.allowedActions || contains(*facts.allowedActions, action);
 }
 
+// xfwm4 takes moving and resizing out of a minimised window's allowed actions and gives them
+// back when it is shown: while minimised they say nothing of the window once it is shown.
+bool allowsOnceShown(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_atom_t action) {
+    return facts.hasState(ewmh._NET_WM_STATE_HIDDEN) || allows(facts, action);
+}
+
 // The first window type of the list that this backend knows; NORMAL when it knows none.
 xcb_atom_t windowType(const WindowFacts& facts, const xcb_ewmh_connection_t& e) {
     const xcb_atom_t known[] = {
@@ -54,7 +60,7 @@ std::optional<std::string> subroleOf(const WindowFacts& facts, const xcb_ewmh_co
 }
 
 bool positionSettable(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh) {
-    return allows(facts, ewmh._NET_WM_ACTION_MOVE);
+    return allowsOnceShown(facts, ewmh, ewmh._NET_WM_ACTION_MOVE);
 }
 
 bool sizeSettable(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh) {
@@ -64,7 +70,7 @@ bool sizeSettable(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh) {
         const bool hasMax = h.flags & XCB_ICCCM_SIZE_HINT_P_MAX_SIZE;
         if (hasMin && hasMax && h.min_width == h.max_width && h.min_height == h.max_height) return false;
     }
-    return allows(facts, ewmh._NET_WM_ACTION_RESIZE);
+    return allowsOnceShown(facts, ewmh, ewmh._NET_WM_ACTION_RESIZE);
 }
 
 bool hasCloseButton(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh) {

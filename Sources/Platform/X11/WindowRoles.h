@@ -22,8 +22,9 @@ std::optional<std::string> subroleOf(const WindowFacts& facts, const xcb_ewmh_co
 xcb_window_t parentOf(const WindowFacts& facts, xcb_window_t root);
 bool isSheet(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root);
 
-// Needs fact::kHints. A window whose minimum and maximum sizes are equal cannot be resized;
-// the window manager's allowed actions, when it publishes them, have the last word.
+// Needs fact::kHints and fact::kState. A window whose minimum and maximum sizes are equal
+// cannot be resized; the window manager's allowed actions, when it publishes them, have the
+// last word, except while the window is minimised (xfwm4 allows no move then).
 bool positionSettable(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh);
 bool sizeSettable(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh);
 bool hasCloseButton(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh);
