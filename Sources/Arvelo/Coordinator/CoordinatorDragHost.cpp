@@ -67,7 +67,12 @@ void CoordinatorDragHost::returnToDragSpace(const std::string& key) {
 }
 
 void CoordinatorDragHost::resizeDocked(const std::string& key, const Rect& frame) {
-    if (const auto c = coordinator_.lock()) c->resizeDocked(key, frame);
+    const auto c = coordinator_.lock();
+    if (!c) return;
+    // A frame the manager maximised meanwhile (a title-bar double click it took while the
+    // frame read at the press was already stale) is the tick's to follow.
+    if (const auto record = c->record(key); record && c->access_->maximizedNow(*record)) return;
+    c->resizeDocked(key, frame);
 }
 
 void CoordinatorDragHost::restackTabBars() {
