@@ -154,14 +154,19 @@ TEST_F(Chrome, EscapeDuringATabDragStopsThenCancels) {
     const auto tabs = panelsOf(ChromePanelKind::tabBar).front()->tabBar->tabs;
     ChromePress press;
     press.down({100, 800}, 1, tabs[0].press);
-    press.dragged({400, 500}, tabs[0].press);
+    press.dragged({1000, 500}, tabs[0].press);  // over the right tile
     ASSERT_TRUE(CoordinatorTestAccess::activity(*coordinator).chromeDragging);
+    ASSERT_TRUE(chrome().dropPanel());
+    const std::uint32_t preview = desktop.panels().windowNumber(chrome().dropPanel()->id());
+    ASSERT_GE(position(preview), 0) << "the drag shows its preview";
     const auto panelsDuringDrag = chrome().panels();
     const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
     coordinator->apply();
     EXPECT_EQ(chrome().panels(), panelsDuringDrag) << "the panel under the pointer survives applies";
+    EXPECT_GE(position(preview), 0) << "and so does the preview";
     EXPECT_TRUE(press.escape(tabs[0].press));
     EXPECT_FALSE(CoordinatorTestAccess::activity(*coordinator).chromeDragging);
+    EXPECT_EQ(position(preview), -1) << "the cancel takes the preview away";
     EXPECT_GT(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision + 1)
         << "the cancel applied, which rebuilt the chrome";
     EXPECT_EQ(tree().leaf(key(a))->windows, (std::vector<std::string>{key(a), key(b)}));
@@ -464,6 +469,12 @@ TEST_F(Chrome, TheDropPreviewIsOnePopUpPanelThatLetsTheMouseThrough) {
     EXPECT_EQ(chrome().dropPanel(), preview) << "reused";
     EXPECT_EQ(desktop.panels().frame(preview->id()), Rect(720, 24, 720, 876));
     EXPECT_EQ(std::find(chrome().panels().begin(), chrome().panels().end(), preview), chrome().panels().end());
+    // A rebuild of the layout's panels while the window is held (an apply, a tick) leaves the
+    // preview shown: the pointer may rest, and no drag step would show it again.
+    chrome().clearForRebuild();
+    chrome().finishBuild();
+    EXPECT_EQ(position(simulated->number), 0) << "still shown after a rebuild";
+    EXPECT_EQ(desktop.panels().frame(preview->id()), Rect(720, 24, 720, 876));
     chrome().clear();
     EXPECT_EQ(position(simulated->number), -1) << "ordered out";
     EXPECT_FALSE(desktop.panels().panel(preview->id())->closed) << "kept for later";

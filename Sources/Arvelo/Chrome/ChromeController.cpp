@@ -52,6 +52,7 @@ double ChromeController::primaryHeight() const {
 Point ChromeController::toTopLeft(Point bottomLeft) const { return {bottomLeft.x, primaryHeight() - bottomLeft.y}; }
 
 void ChromeController::clear() {
+    hideDropPreview();
     clearForRebuild();
     for (auto& [kind, spares] : spare_)
         for (const auto& panel : spares) panel->close();
@@ -60,7 +61,8 @@ void ChromeController::clear() {
 
 void ChromeController::clearForRebuild(const std::map<std::string, std::vector<Seam>>& comingSeams) {
     tabBars_.clear();
-    if (dropPanel_) dropPanel_->hide();
+    // The drop preview is the drag's, not the layout's: it stays while the window is held, and
+    // its drag hides it (a rebuild while the pointer rests would leave no preview until the drop).
     // This build's panels become spares beside those earlier builds did not take (no more
     // than the largest build had), but for the seam handles the next build shows as they are.
     const double height = comingSeams.empty() ? 0 : primaryHeight();
@@ -187,7 +189,9 @@ PressCallbacks ChromeController::windowPress(const std::string& key, const Tile&
     press.dragStop = [weak] {
         if (auto c = weak.lock()) c->chromeDragEnded();
     };
-    press.cancelDrag = [weak] {
+    press.cancelDrag = [weak, drops] {
+        // The preview stays through rebuilds while the window is held: the cancel takes it.
+        if (auto d = drops.lock()) d->cancelChromeDrop();
         if (auto c = weak.lock()) c->chromeDragCancelled();
     };
     return press;

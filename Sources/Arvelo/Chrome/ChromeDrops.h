@@ -19,6 +19,8 @@ public:
     virtual void updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point at) = 0;
     // Answers whether the trees changed.
     virtual bool finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point at) = 0;
+    // A drag that ends without a drop (Escape): its preview goes.
+    virtual void cancelChromeDrop() = 0;
 };
 
 }  // namespace arvelo

@@ -52,6 +52,8 @@ public:
     void updateGroupDropPreview(const std::string& nodeID, const std::string& displayID, Point point) override;
     // Answers whether the trees changed.
     bool finishGroupDrop(const std::string& nodeID, const std::string& displayID, Point point) override;
+    // A tab, header or miniature drag cancelled: no drop, its preview goes.
+    void cancelChromeDrop() override { hidePreview(); }
 
     // The preview's label for an edge: "Split left" ... "Make tabs" for a window, "Dock group"
     // and "Group as tabs" for a tile's group.
