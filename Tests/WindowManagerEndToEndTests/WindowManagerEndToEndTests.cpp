@@ -16,6 +16,7 @@
 // showed, none left in the manager's tile, none hidden), and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
+#include "ClientSlots.h"
 #include "DropPreviewLook.h"
 #include "ServerStacking.h"
 #include "UserInput.h"
@@ -1160,8 +1161,9 @@ TEST_F(WindowManagerEndToEnd, TwentyWindowsArrangedAndQuitComeBackExactly) {
 }
 
 // A client that quits hands its X id range to the next client that connects, so a new xlogo
-// started at once usually gets the closed one's window id (and, having no _NET_WM_PID, the same
-// stand-in process id). At quit it must go back where it opened, not where the closed one was.
+// started then gets the closed one's window id (and, having no _NET_WM_PID, the same stand-in
+// process id): the test holds the server's other free client slots so that it does. At quit
+// the new xlogo must go back where it opened, not where the closed one was.
 TEST_F(WindowManagerEndToEnd, ANewClientUnderAClosedWindowsIdGoesBackToItsOwnPlace) {
     ChildProcess& first = session.start("/usr/bin/xlogo", {"-geometry", "300x300+100+100"});
     session.start("/usr/bin/xclock", {"-geometry", "200x200+650+150"});
@@ -1182,17 +1184,21 @@ TEST_F(WindowManagerEndToEnd, ANewClientUnderAClosedWindowsIdGoesBackToItsOwnPla
     arvelo.signal(SIGSTOP);
     first.signal(SIGTERM);
     ASSERT_TRUE(first.waitForExit(10).has_value());
-    session.start("/usr/bin/xlogo", {"-geometry", "250x250+300+420"});
+    ClientSlots heldSlots;
     Frames opened;
-    const bool mapped = waitUntil(kFewBeats, [&] {
+    const auto openedAlone = [&] {
         opened = framesOf({"XLogo"});
         return opened.size() == 1;
-    });
+    };
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return framesOf({"XLogo"}).empty(); })) << "the closed xlogo is listed";
+    const bool freed = heldSlots.freeFor(closedId);
+    session.start("/usr/bin/xlogo", {"-geometry", "250x250+300+420"});
+    const bool mapped = waitUntil(kFewBeats, openedAlone);
     arvelo.signal(SIGCONT);
+    ASSERT_TRUE(freed) << "no new client was given the range of " << closedId;
     ASSERT_TRUE(mapped);
     const xcb_window_t newId = opened.begin()->first;
-    std::cout << "closed xlogo " << closedId << ", new xlogo " << newId
-              << (newId == closedId ? " (same id)" : " (another id)") << std::endl;
+    ASSERT_EQ(newId, closedId) << "the new xlogo did not get the closed one's window id";
     // Docked beside the clock, then the arranger quits.
     ASSERT_TRUE(waitUntil(kFewBeats, [&] {
         frames = framesOf({"XLogo", "XClock"});
