@@ -134,6 +134,32 @@ TEST(WindowAccessPlacement, ChecksStopOnceTheWindowIsInPlace) {
     EXPECT_EQ(record->frame, Rect(0, 0, 800, 600));
 }
 
+// A window placed and then closed before its checks ran, a new window of the same stand-in
+// process shown under its number at once (the X server hands a closed client's ids to the
+// next one): the checks and the late check of the closed window's record, still held by the
+// last list, never write to the new window.
+TEST(WindowAccessPlacement, ChecksOfAClosedWindowNeverMoveTheNewWindowUnderItsNumber) {
+    AccessScene scene;
+    auto first = scene.desktop.launch(platform::sim::App{.pid = 4200, .applicationID = "XLogo", .name = "xlogo"});
+    auto window =
+        first.openWindow(platform::sim::WindowSpec{.title = "xlogo", .frame = {100, 100, 300, 300}, .number = 500});
+    scene.scan();
+    const auto record = scene.recordOf(window);
+    ASSERT_TRUE(record);
+    window.lag(0.5);  // still away at the first check
+    scene.access->place(record, {964, 8, 948, 1040});
+    scene.desktop.advance(0.1);
+    first.quit();
+    scene.access->forgetWindow(500);
+    auto second = scene.desktop.launch(platform::sim::App{.pid = 4200, .applicationID = "XLogo", .name = "xlogo"});
+    auto reused =
+        second.openWindow(platform::sim::WindowSpec{.title = "xlogo", .frame = {300, 420, 250, 250}, .number = 500});
+    const std::size_t writes = positionWriteTimes(scene.desktop).size();
+    scene.desktop.advance(5);
+    EXPECT_EQ(positionWriteTimes(scene.desktop).size(), writes);
+    EXPECT_EQ(reused.frame(), Rect(300, 420, 250, 250));
+}
+
 // A window whose own size rules the window manager applies (a terminal's whole character
 // cells, a stated minimum or maximum) stands where it was asked to be once it has the size
 // those rules make of the target: one staged write, no check writes again, and a stated

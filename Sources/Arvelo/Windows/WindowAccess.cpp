@@ -264,6 +264,10 @@ void WindowAccess::startTask(const RecordPtr& record, const Rect& target, std::s
     afterCounted(delays[pass], [weakRecord, target, delays, run, pass](WindowAccess& self) {
         const auto held = weakRecord.lock();
         if (!held) return;
+        // A record forgotten (its window closed: the number may name another window by now) or
+        // dropped from the table is looked at no more.
+        const auto kept = self.records_.find(held->id);
+        if (kept == self.records_.end() || kept->second != held) return;
         if ((self.*run)(held, target, pass) && pass + 1 < delays.size())
             self.startTask(held, target, delays, run, pass + 1);
     });

@@ -259,6 +259,8 @@ void WindowAccess::checkRestoresPass(const std::vector<std::weak_ptr<WindowRecor
     for (const auto& weak : records) {
         const auto record = weak.lock();
         if (!record || !record->originalFrame || record->restoreTarget != record->originalFrame) continue;
+        // Forgotten since (its window closed) or dropped: not put back any more.
+        if (const auto kept = records_.find(record->id); kept == records_.end() || kept->second != record) continue;
         held.push_back(record);
         elements.push_back(record->element);
     }
