@@ -39,7 +39,7 @@ inline constexpr double kDefaultMessagingTimeout = 6.0;
 // What an element stands for.
 enum class AccessElementKind : std::uint8_t {
     application,  // the application element of a process (window is 0)
-    window,       // a window, sheet or dialog: `window` is its window number
+    window,       // a window or dialog (modal or not): `window` is its window number
     closeButton,  // the close button of window `window`
 };
 
@@ -75,6 +75,7 @@ public:
     AccessValue() = default;
     AccessValue(std::string s) : storage_(std::move(s)) {}
     AccessValue(const char* s) : storage_(std::string(s)) {}
+    AccessValue(std::string_view s) : storage_(std::string(s)) {}
     AccessValue(bool b) : storage_(b) {}
     AccessValue(double n) : storage_(n) {}
     AccessValue(arvelo::Point p) : storage_(p) {}

@@ -14,7 +14,7 @@ std::optional<std::string> HotKeys::invalidReason(std::uint32_t, std::uint32_t) 
 
 std::string HotKeys::refusalText(std::uint32_t keyCode, std::uint32_t modifiers, StatusCode status) {
     const std::string name = hotKeyName(keyCode, modifiers & kHotKeyModifierMask);
-    if (status == kEventHotKeyExistsErr) {
+    if (status == kStatusKeyTaken) {
         const bool ours = std::any_of(registrations_.begin(), registrations_.end(), [&](const auto& entry) {
             return entry.second.keyCode == keyCode && entry.second.modifiers == (modifiers & kHotKeyModifierMask);
         });
@@ -22,7 +22,7 @@ std::string HotKeys::refusalText(std::uint32_t keyCode, std::uint32_t modifiers,
         const auto holder = holderOf(keyCode, modifiers & kHotKeyModifierMask);
         return name + " is held by " + (holder ? *holder : "another program");
     }
-    if (status == kEventHotKeyInvalidErr)
+    if (status == kStatusInvalidKey)
         return name + " cannot be used: " +
                invalidReason(keyCode, modifiers & kHotKeyModifierMask).value_or("no key of this keyboard carries it");
     return name + " could not be taken from the X server";
@@ -44,20 +44,20 @@ StatusCode HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t modifier
     const bool taken = std::any_of(registrations_.begin(), registrations_.end(), [&](const auto& entry) {
         return entry.second.keyCode == keyCode && entry.second.modifiers == modifiers;
     });
-    if (taken) return kEventHotKeyExistsErr;
-    if (const StatusCode status = grab(keyCode, modifiers); status != kNoErr) return status;
+    if (taken) return kStatusKeyTaken;
+    if (const StatusCode status = grab(keyCode, modifiers); status != kStatusOK) return status;
     ref = nextRef_++;
     registrations_[ref] = Registration{keyCode, modifiers, identity};
-    return kNoErr;
+    return kStatusOK;
 }
 
 StatusCode HotKeys::unregisterHotKey(HotKeyRef ref) {
     const auto it = registrations_.find(ref);
-    if (it == registrations_.end()) return kEventHotKeyInvalidErr;
+    if (it == registrations_.end()) return kStatusInvalidKey;
     const Registration registration = it->second;
     registrations_.erase(it);
     ungrab(registration.keyCode, registration.modifiers);
-    return kNoErr;
+    return kStatusOK;
 }
 
 bool HotKeys::pressed(std::uint32_t keyCode, std::uint32_t modifiers) {
@@ -70,7 +70,7 @@ bool HotKeys::pressed(std::uint32_t keyCode, std::uint32_t modifiers) {
     // A handler may install or remove handlers; the chain is the one in place at the press.
     const auto chain = handlers_;
     for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry)
-        if ((*entry->second)(identity) != kEventNotHandledErr) break;
+        if ((*entry->second)(identity) != kStatusNotHandled) break;
     return true;
 }
 

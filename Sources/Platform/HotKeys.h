@@ -19,13 +19,13 @@
 namespace platform {
 
 using StatusCode = std::int32_t;
-inline constexpr StatusCode kNoErr = 0;
+inline constexpr StatusCode kStatusOK = 0;
 // A handler's answer for a press it leaves to the next handler.
-inline constexpr StatusCode kEventNotHandledErr = -9874;
+inline constexpr StatusCode kStatusNotHandled = -9874;
 // The combination is already taken (by this program, or by another client of the desktop).
-inline constexpr StatusCode kEventHotKeyExistsErr = -9878;
+inline constexpr StatusCode kStatusKeyTaken = -9878;
 // The key code or modifiers cannot be registered (no key on this keyboard carries the code).
-inline constexpr StatusCode kEventHotKeyInvalidErr = -9879;
+inline constexpr StatusCode kStatusInvalidKey = -9879;
 
 inline constexpr std::uint32_t kSuperKeyMask = 0x100;
 inline constexpr std::uint32_t kShiftKeyMask = 0x200;
@@ -48,21 +48,21 @@ using HotKeyHandlerRef = std::uint64_t;
 // backend only takes and releases key combinations and reports presses of taken ones.
 class HotKeys {
 public:
-    // Answers kNoErr when it took the press, kEventNotHandledErr to pass it on.
+    // Answers kStatusOK when it took the press, kStatusNotHandled to pass it on.
     using Handler = std::function<StatusCode(HotKeyID)>;
 
     virtual ~HotKeys() = default;
 
     // Installs a handler. Presses are offered to the handlers, the most recently installed
-    // first, until one answers anything but kEventNotHandledErr.
+    // first, until one answers anything but kStatusNotHandled.
     HotKeyHandlerRef installHandler(Handler handler);
     void removeHandler(HotKeyHandlerRef handler);
 
-    // Registers a combination under an identity. kNoErr and a non-zero `ref` on success;
-    // kEventHotKeyExistsErr when this program or another client holds the combination;
-    // kEventHotKeyInvalidErr when no key carries the code. `ref` is 0 after a failure.
+    // Registers a combination under an identity. kStatusOK and a non-zero `ref` on success;
+    // kStatusKeyTaken when this program or another client holds the combination;
+    // kStatusInvalidKey when no key carries the code. `ref` is 0 after a failure.
     StatusCode registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyID identity, HotKeyRef& ref);
-    // Releases a registered combination; kEventHotKeyInvalidErr for a reference not registered.
+    // Releases a registered combination; kStatusInvalidKey for a reference not registered.
     StatusCode unregisterHotKey(HotKeyRef ref);
 
     struct Registration {
@@ -84,7 +84,7 @@ public:
     const std::map<HotKeyRef, Registration>& registrations() const { return registrations_; }
 
 protected:
-    // Takes the combination for this program: kNoErr, or the status to report.
+    // Takes the combination for this program: kStatusOK, or the status to report.
     virtual StatusCode grab(std::uint32_t keyCode, std::uint32_t modifiers) = 0;
     virtual void ungrab(std::uint32_t keyCode, std::uint32_t modifiers) = 0;
 

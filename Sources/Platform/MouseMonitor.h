@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // MouseMonitor.h: global mouse monitors: the presses, drags and releases of the left button,
 // the releases and drags of the right and other buttons, the pointer's moves, and the
-// trackpad's pinch anywhere on the desktop, for events aimed at other programs (a press of the
+// touchpad's pinch anywhere on the desktop, for events aimed at other programs (a press of the
 // left button on one of this program's own windows, and the drag and release that follow it,
 // are not delivered). Handlers run on the main thread. A desktop that cannot observe the pointer
 // globally has no monitor service at all (Services::mouseMonitor is null).

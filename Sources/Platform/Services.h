@@ -16,9 +16,9 @@
 #include "Platform/Pointer.h"
 #include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
-#include "Platform/Spaces.h"
 #include "Platform/SyncRequests.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/VirtualDesktops.h"
 #include "Platform/WindowList.h"
 #include "Platform/Workspace.h"
 
@@ -31,7 +31,7 @@ struct Services {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<Accessibility> accessibility;
     std::shared_ptr<WindowList> windowList;
-    std::shared_ptr<Spaces> spaces;
+    std::shared_ptr<VirtualDesktops> desktops;
     std::shared_ptr<Screens> screens;
     std::shared_ptr<Workspace> workspace;
     std::shared_ptr<Pointer> pointer;

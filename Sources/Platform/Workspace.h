@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Workspace.h: the running applications (pid, identifier, name, activation policy, hidden,
 // icon), activating, unhiding and hiding them, the frontmost one, and the notifications of
-// launches, quits, activations, hiding and unhiding, and Space changes (delivered on the main
+// launches, quits, activations, hiding and unhiding, and desktop changes (delivered on the main
 // thread).
 #pragma once
 
@@ -24,7 +24,7 @@ enum class ActivationPolicy {
 struct RunningApplication {
     std::int32_t pid = 0;
     std::optional<std::string> applicationID;
-    std::optional<std::string> localizedName;
+    std::optional<std::string> name;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     bool hidden = false;
     bool active = false;
@@ -73,7 +73,7 @@ public:
     // Every window of the application was hidden (on X11: minimised), or one came back.
     Signal<const RunningApplication&> didHideApplication;
     Signal<const RunningApplication&> didUnhideApplication;
-    Signal<> activeSpaceDidChange;
+    Signal<> activeDesktopDidChange;
 };
 
 }  // namespace platform

@@ -256,12 +256,12 @@ TEST_F(ArrangerHotKeysScene, PressesOfTheKitsSignatureArePassedOn) {
     std::vector<std::uint32_t> kitPresses;
     auto& service = *desktop.services().hotKeys;
     service.installHandler([&](platform::HotKeyID identity) {
-        if (identity.signature != 0x544E564B) return platform::kEventNotHandledErr;
+        if (identity.signature != 0x544E564B) return platform::kStatusNotHandled;
         kitPresses.push_back(identity.id);
-        return platform::kNoErr;
+        return platform::kStatusOK;
     });
     platform::HotKeyRef ref = 0;
-    ASSERT_EQ(service.registerHotKey(35, 0x900, {0x544E564B, 1}, ref), platform::kNoErr);
+    ASSERT_EQ(service.registerHotKey(35, 0x900, {0x544E564B, 1}, ref), platform::kStatusOK);
     EXPECT_TRUE(press(35, 0x900));
     EXPECT_EQ(kitPresses, std::vector<std::uint32_t>{1});
     // And the arranger's own keys still reach the arranger through the kit's handler.

@@ -558,7 +558,7 @@ TEST_F(Chrome, AMiniatureTileOfAParkedWindowGetsAPanelThatOpensItOnAClick) {
     const auto& before = CoordinatorTestAccess::traces(*coordinator).proxyInput[28];
     EXPECT_EQ(before.at("local"), "{34, 2}");
     EXPECT_EQ(before.at("screen"), "{3, 4}");
-    EXPECT_EQ(before.at("quartz"), "unavailable");
+    EXPECT_EQ(before.at("root"), "unavailable");
 
     ChromePress press;
     press.down({10, 10}, 1, mini.miniature->press);

@@ -97,13 +97,13 @@ TEST_F(CoordinatorArrange, ThreeWindowsFillTheLandscapeDisplayAsADwindle) {
     EXPECT_EQ(windows[2].frame(), Rect(724, 454, 708, 438));
 }
 
-TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherSpaceWindows) {
+TEST_F(CoordinatorArrange, CandidatesLeaveOutOffScreenPinnedAndOtherDesktopWindows) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto app = desktop.launch("org.example.Editor", "Editor");
     auto shown = app.openWindow("shown", {40, 40, 500, 400});
     auto pinnedWindow = app.openWindow("pinned", {80, 80, 500, 400});
     auto elsewhere = app.openWindow("elsewhere", {120, 120, 500, 400});
-    elsewhere.setSpaces({2});
+    elsewhere.setDesktops({2});
     coordinator = Coordinator::make(desktop.services(), false, true, stateDirectory());
     CoordinatorTestAccess::setAutoTile(*coordinator, false);
     settle();

@@ -355,7 +355,7 @@ TEST_F(CoordinatorTabs, MinimizingTakesTheWindowOutOfEveryTree) {
     EXPECT_TRUE(windows[1].state().minimized);
     // Asked as every other request of its kind: a hung application holds the program up for
     // a quarter of a second at most.
-    const auto minimizes = desktop.calls().of(platform::sim::Request::set, "AXMinimized");
+    const auto minimizes = desktop.calls().of(platform::sim::Request::set, platform::ax::kMinimized);
     ASSERT_EQ(minimizes.size(), 1u);
     EXPECT_EQ(minimizes[0].timeout, 0.25);
 

@@ -501,9 +501,9 @@ TEST_F(CoordinatorRecovery, ADryRunRestoreWritesToNoWindow) {
     coordinator->restore();
     desktop.advance(2);
     EXPECT_EQ(notes.frame(), Rect(8, 8, 708, 884));
-    EXPECT_TRUE(desktop.calls().of(platform::sim::Request::set, "AXPosition").empty());
-    EXPECT_TRUE(desktop.calls().of(platform::sim::Request::set, "AXSize").empty());
-    EXPECT_TRUE(desktop.calls().of(platform::sim::Request::set, "AXMinimized").empty());
+    EXPECT_TRUE(desktop.calls().of(platform::sim::Request::set, platform::ax::kPosition).empty());
+    EXPECT_TRUE(desktop.calls().of(platform::sim::Request::set, platform::ax::kSize).empty());
+    EXPECT_TRUE(desktop.calls().of(platform::sim::Request::set, platform::ax::kMinimized).empty());
 }
 
 TEST_F(CoordinatorRecovery, TitlesThatAreNotUTF8OrHugeAreStoredBoundedAndStillRecovered) {

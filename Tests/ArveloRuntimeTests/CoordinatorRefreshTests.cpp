@@ -244,7 +244,7 @@ TEST_F(CoordinatorRefresh, DisplaysSelectionAndWorkspaces) {
     for (const auto& id : {"1", "2"}) {
         ASSERT_TRUE(coordinator->model().states->contains(id));
         EXPECT_EQ(coordinator->model().states->at(id), WorkspaceState{}) << "only the desktop leaf";
-        EXPECT_TRUE(CoordinatorTestAccess::spaces(*coordinator).shown().contains(id));
+        EXPECT_TRUE(CoordinatorTestAccess::desktops(*coordinator).shown().contains(id));
     }
     EXPECT_TRUE(coordinator->model().windows->size() == 1 &&
                 coordinator->model().states->at("1").root.allWindows().empty())

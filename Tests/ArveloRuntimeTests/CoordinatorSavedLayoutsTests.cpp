@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorSavedLayoutsTests.cpp: saving the layouts into numbered slots and recalling them:
 // the file, the three matching passes (same key, same window, same application), the single
-// display fallback, the Space test for candidates, the docking of unmatched windows, the
+// display fallback, the desktop test for candidates, the docking of unmatched windows, the
 // windows the arranger hid shown again, and the status that says what a recall did.
 #include "Arvelo/Coordinator/RecallReport.h"
 #include "CoordinatorScene.h"
@@ -235,8 +235,8 @@ TEST_F(SavedLayouts, OneSavedDisplayServesOneLiveDisplayOfAnotherId) {
     EXPECT_EQ(leafOf(key(1)), "leaf-1:1:1");
 }
 
-TEST_F(SavedLayouts, WindowsOnAnotherSpaceAreLeftAlone) {
-    windows[2].setSpaces({2});
+TEST_F(SavedLayouts, WindowsOnAnotherDesktopAreLeftAlone) {
+    windows[2].setDesktops({2});
     coordinator->refresh();
     settle();
     const Rect elsewhere = windows[2].frame();
@@ -245,9 +245,9 @@ TEST_F(SavedLayouts, WindowsOnAnotherSpaceAreLeftAlone) {
     EXPECT_EQ(windows[2].frame(), elsewhere);
     EXPECT_EQ(leafOf(key(0)), "leaf-2:2:2");
 
-    // Where Spaces cannot be told, windows on screen are candidates and the one on the other
-    // Space (not on screen) is not: gamma's saved place goes to another window of its app.
-    desktop.setSpacesAvailable(false);
+    // Where desktops cannot be told, windows on screen are candidates and the one on the other
+    // desktop (not on screen) is not: gamma's saved place goes to another window of its app.
+    desktop.setDesktopsAvailable(false);
     recall(earlierRun(display, {{"1:1:1", "gamma"}, {"2:2:2", "beta"}}));
     EXPECT_EQ(leafOf(key(1)), "leaf-2:2:2");
     EXPECT_EQ(leafOf(key(0)), "leaf-1:1:1");

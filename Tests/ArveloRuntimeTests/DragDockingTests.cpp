@@ -156,23 +156,23 @@ TEST_F(DragDocking, ATitleBarDragToTheLeftEdgeDocksTheWindowThereAtHalfAndTheOth
 }
 
 // A window held at the screen edge makes some window managers switch desktops (openbox's edge
-// warp), carrying the dragged window along. The drop still lands on the Space the drag started
-// on: the window goes back there, the display shows that Space again, and the window is docked
-// in that Space's arrangement; the other Space's own arrangement is left as it was.
-TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedOn) {
+// warp), carrying the dragged window along. The drop still lands on the desktop the drag started
+// on: the window goes back there, the display shows that desktop again, and the window is docked
+// in that desktop's arrangement; the other desktop's own arrangement is left as it was.
+TEST_F(DragDocking, ADesktopSwitchDuringTheDragStillDropsOnTheDesktopTheDragStartedOn) {
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});
     auto c = editor.openWindow("c", {120, 120, 500, 350});
     auto other = editor.openWindow("other", {200, 200, 500, 350});
-    other.setSpaces({2});
+    other.setDesktops({2});
     arrangeAll();
     const std::set<std::string> arranged = CoordinatorTestAccess::managedHere(*coordinator);
     ASSERT_EQ(arranged, (std::set<std::string>{keyOf(a), keyOf(b), keyOf(c)}));
 
     dragTo(c, {{600, 450}, {300, 450}, {2, 450}});
-    // The manager switches to Space 2 and takes the dragged window with it; beats pass.
-    desktop.switchSpace(0, 2);
-    c.setSpaces({2});
+    // The manager switches to desktop 2 and takes the dragged window with it; beats pass.
+    desktop.switchDesktop(0, 2);
+    c.setDesktops({2});
     wait(kStep);
     desktop.mouseDrag({1, 450});
     wait(1.5);
@@ -180,21 +180,21 @@ TEST_F(DragDocking, ASpaceSwitchDuringTheDragStillDropsOnTheSpaceTheDragStartedO
     release();
     wait(1.0);
 
-    EXPECT_EQ(desktop.world().displays()[0].currentSpace, 1u);
-    EXPECT_EQ(desktop.world().spacesOf(c.state()), std::set<platform::SpaceID>{1});
+    EXPECT_EQ(desktop.world().displays()[0].currentDesktop, 1u);
+    EXPECT_EQ(desktop.world().desktopsOf(c.state()), std::set<platform::DesktopID>{1});
     ASSERT_EQ(tree().children.size(), 2u);
     EXPECT_EQ(tree().children[0].windows, std::vector<std::string>{keyOf(c)});
     EXPECT_EQ(c.frame(), tileOf(c).windowFrame());
     EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).lastDrop.at("edge"), "left");
-    EXPECT_FALSE(CoordinatorTestAccess::spaces(*coordinator).kept().contains("1#1"));
+    EXPECT_FALSE(CoordinatorTestAccess::desktops(*coordinator).kept().contains("1#1"));
     EXPECT_EQ(other.frame(), Rect(200, 200, 500, 350));
     expectEachArrangedWindowInExactlyOneTree(arranged);
 
     // A switch with no window held is followed at the next beat, as ever.
-    desktop.switchSpace(0, 2);
+    desktop.switchDesktop(0, 2);
     wait(Coordinator::kBeatInterval);
     EXPECT_EQ(tree().allWindows(), keys({other}));
-    EXPECT_EQ(CoordinatorTestAccess::spaces(*coordinator).kept().at("1#1").root.allWindows().size(), 3u);
+    EXPECT_EQ(CoordinatorTestAccess::desktops(*coordinator).kept().at("1#1").root.allWindows().size(), 3u);
 }
 
 TEST_F(DragDocking, EachZoneOfATileAndTheEdgeBandHasItsDestinationAndLabel) {

@@ -244,11 +244,11 @@ TEST_F(TickMinimisingParked, TheWindowsOfOneStepAreParkedAndPutBackTogether) {
         const std::vector<Call> calls = desktop.calls().all();
         std::vector<std::size_t> moves;
         for (std::size_t i = 0; i < calls.size(); ++i)
-            if (hidden(calls[i]) && isWrite(calls[i], "AXPosition")) moves.push_back(i);
+            if (hidden(calls[i]) && isWrite(calls[i], platform::ax::kPosition)) moves.push_back(i);
         ASSERT_EQ(moves.size(), 2u);
         EXPECT_EQ(moves.back() - moves.front(), moves.size() - 1) << "the moves to the spots follow one another";
         for (std::size_t i = 0; i < moves.front(); ++i)
-            EXPECT_FALSE(hidden(calls[i]) && isWrite(calls[i], "AXMinimized")) << calls[i].description();
+            EXPECT_FALSE(hidden(calls[i]) && isWrite(calls[i], platform::ax::kMinimized)) << calls[i].description();
     }
     expectMinimisedExactlyWhileParked();
 
@@ -258,11 +258,11 @@ TEST_F(TickMinimisingParked, TheWindowsOfOneStepAreParkedAndPutBackTogether) {
     std::size_t firstShown = calls.size(), lastWrite = 0, lastFrameWrite = 0, shown = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].request == Request::set) lastWrite = i;
-        if (isWrite(calls[i], "AXMinimized") && calls[i].value == platform::AccessValue(false)) {
+        if (isWrite(calls[i], platform::ax::kMinimized) && calls[i].value == platform::AccessValue(false)) {
             firstShown = std::min(firstShown, i);
             ++shown;
         }
-        if (isWrite(calls[i], "AXPosition") || isWrite(calls[i], "AXSize")) lastFrameWrite = i;
+        if (isWrite(calls[i], platform::ax::kPosition) || isWrite(calls[i], platform::ax::kSize)) lastFrameWrite = i;
     }
     EXPECT_EQ(shown, 2u);
     EXPECT_LT(lastFrameWrite, firstShown);
@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(Behaviours, TickRefusal,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Tick, AWindowResizedByHandMovesItsSeam) {
-    // The visible frame leaves a 25-point menu bar: the screen area is (4, 29, 1432, 867).
+    // The visible frame leaves a 25-point top panel: the screen area is (4, 29, 1432, 867).
     platform::sim::Display display;
     display.name = "Built-in";
     display.frame = {0, 0, 1440, 900};

@@ -36,7 +36,7 @@ TEST(WindowAccessParking, ParksBeyondTheBottomRightCornerOrElseTheBottomLeft) {
         EXPECT_TRUE(record->parked);
         EXPECT_EQ(record->originalFrame, Rect(100, 100, 600, 400));
         EXPECT_EQ(record->expectedFrame, std::nullopt);
-        EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXPosition").back().timeout, 1.0);
+        EXPECT_EQ(scene.desktop.calls().of(Request::set, platform::ax::kPosition).back().timeout, 1.0);
     }
 }
 
@@ -47,7 +47,7 @@ TEST(WindowAccessParking, AParkedWindowAtItsSpotIsNotWrittenAgain) {
     scene.access->park(record, kArea, {});
     window.moveTo({1440, 900, 600, 400});  // within 2 points of the spot
     EXPECT_TRUE(scene.access->park(record, kArea, {}));
-    EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXPosition").size(), 1u);
+    EXPECT_EQ(scene.desktop.calls().of(Request::set, platform::ax::kPosition).size(), 1u);
     EXPECT_EQ(window.frame().origin(), (Point{1440, 900}));
 }
 
@@ -112,7 +112,7 @@ TEST(WindowAccessParking, WithMinimizingOnAParkedWindowIsMinimisedAndPlacingBrin
         EXPECT_EQ(window.frame(), c.parkedFrame);
         EXPECT_TRUE(record->parked);
         EXPECT_EQ(record->originalMinimized, c.minimizedBefore);
-        EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXPosition").size(), c.positionWrites);
+        EXPECT_EQ(scene.desktop.calls().of(Request::set, platform::ax::kPosition).size(), c.positionWrites);
 
         EXPECT_TRUE(scene.access->place(record, {10, 10, 500, 300}));
         EXPECT_FALSE(window.state().minimized);
@@ -133,7 +133,7 @@ TEST(WindowAccessParking, WithMinimizingASlowlyAnsweringWindowIsStillMinimised) 
     EXPECT_TRUE(record->parked);
     EXPECT_EQ(window.frame().origin(), (Point{1439, 899}));
     EXPECT_TRUE(window.state().minimized);
-    EXPECT_EQ(scene.desktop.calls().of(Request::set, "AXMinimized").back().timeout, 1.0);
+    EXPECT_EQ(scene.desktop.calls().of(Request::set, platform::ax::kMinimized).back().timeout, 1.0);
 }
 
 TEST(WindowAccessParking, DryRunParksOnlyTheRecord) {

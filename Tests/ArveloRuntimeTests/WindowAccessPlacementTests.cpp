@@ -20,7 +20,7 @@ std::vector<double> times(const std::vector<platform::sim::Call>& calls) {
 }
 
 std::vector<double> positionWriteTimes(platform::sim::Desktop& desktop) {
-    return times(desktop.calls().of(Request::set, "AXPosition"));
+    return times(desktop.calls().of(Request::set, platform::ax::kPosition));
 }
 
 TEST(WindowAccessPlacement, StagesOfTheFrameWrite) {
@@ -113,7 +113,8 @@ TEST(WindowAccessPlacement, ChecksWriteAgainWhileTheWindowIsElsewhere) {
     scene.desktop.advance(2.9);
     EXPECT_EQ(positionWriteTimes(scene.desktop), (std::vector<double>{0, 0.25, 0.7, 1.25, 2.0, 2.8}));
     EXPECT_EQ(record->frame, Rect(100, 100, 800, 600));  // what the last check read
-    for (const auto& call : scene.desktop.calls().of(Request::copy, "AXMinimized")) EXPECT_EQ(call.timeout, 0.25);
+    for (const auto& call : scene.desktop.calls().of(Request::copy, platform::ax::kMinimized))
+        EXPECT_EQ(call.timeout, 0.25);
     scene.desktop.advance(10);
     EXPECT_EQ(positionWriteTimes(scene.desktop).size(), 6u);
 }
@@ -128,7 +129,7 @@ TEST(WindowAccessPlacement, ChecksStopOnceTheWindowIsInPlace) {
     // 0.25: still away, written again; 0.7: in place, stop.
     EXPECT_EQ(positionWriteTimes(scene.desktop), (std::vector<double>{0, 0.25}));
     std::vector<double> checks;
-    for (const double time : times(scene.desktop.calls().of(Request::copy, "AXMinimized")))
+    for (const double time : times(scene.desktop.calls().of(Request::copy, platform::ax::kMinimized)))
         if (time > 0) checks.push_back(time);
     EXPECT_EQ(checks, (std::vector<double>{0.25, 0.7}));
     EXPECT_EQ(record->frame, Rect(0, 0, 800, 600));
@@ -193,7 +194,7 @@ TEST(WindowAccessPlacement, TheSizeAWindowsOwnRulesMakeOfTheTargetIsWrittenOnce)
         EXPECT_EQ(record->frame, c.after);
         for (const auto& call : scene.desktop.calls().of(Request::set)) EXPECT_EQ(call.time, 0) << call.description();
         // The checks stopped at the first: it found the window placed.
-        EXPECT_EQ(scene.desktop.calls().of(Request::copy, "AXMinimized").back().time, 0.25);
+        EXPECT_EQ(scene.desktop.calls().of(Request::copy, platform::ax::kMinimized).back().time, 0.25);
         EXPECT_EQ(record->minimum, c.learnt);
     }
 }
@@ -234,7 +235,7 @@ TEST(WindowAccessPlacement, ChecksStopForANewerTargetAParkOrAPressedButton) {
         c.act(scene, record);
         scene.desktop.advance(10);
         std::vector<double> firstTarget;
-        for (const auto& call : scene.desktop.calls().of(Request::set, "AXPosition"))
+        for (const auto& call : scene.desktop.calls().of(Request::set, platform::ax::kPosition))
             if (call.value.point() == (Point{0, 0})) firstTarget.push_back(call.time);
         EXPECT_EQ(firstTarget, c.writes);
         // The late check of the first placement learns nothing either.

@@ -29,7 +29,7 @@ protected:
     // Times of the position writes since the restore began.
     std::vector<double> writeTimes() {
         std::vector<double> out;
-        for (const auto& call : scene.desktop.calls().of(Request::set, "AXPosition"))
+        for (const auto& call : scene.desktop.calls().of(Request::set, platform::ax::kPosition))
             out.push_back(std::round((call.time - start) * 1000) / 1000);
         return out;
     }
@@ -131,7 +131,7 @@ TEST_F(WindowAccessRestore, APlaceOrParkMeanwhileEndsTheRestore) {
         EXPECT_EQ(record->restoreTarget, std::nullopt);
         scene.desktop.calls().clear();
         scene.desktop.advance(5);
-        for (const auto& call : scene.desktop.calls().of(Request::set, "AXPosition"))
+        for (const auto& call : scene.desktop.calls().of(Request::set, platform::ax::kPosition))
             EXPECT_NE(call.value.point(), kOriginal.origin()) << call.time;
         // The original is still the one the window had before it was first moved.
         EXPECT_EQ(record->originalFrame, kOriginal);

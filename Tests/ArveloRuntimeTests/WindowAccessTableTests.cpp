@@ -143,7 +143,7 @@ TEST(WindowAccessTable, MergeSortsByApplicationNameThenTitleThenKey) {
     std::vector<std::string> order;
     std::vector<std::string> sameKeys;
     for (const auto& record : scene.scan()) {
-        order.push_back(record->app.localizedName.value_or(record->applicationID()) + "/" + record->title);
+        order.push_back(record->app.name.value_or(record->applicationID()) + "/" + record->title);
         if (record->title == "Same") sameKeys.push_back(record->id);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"Alpha/Other", "Alpha/Same", "Alpha/Same", "Zeta/A",
@@ -157,9 +157,7 @@ std::vector<std::shared_ptr<const WindowRecord>> managedByNameTitleAndKey(const 
     std::vector<std::shared_ptr<const WindowRecord>> list;
     for (const auto& [key, record] : access.records())
         if (!record->unmanaged) list.push_back(record);
-    const auto name = [](const WindowRecord& record) {
-        return record.app.localizedName.value_or(record.applicationID());
-    };
+    const auto name = [](const WindowRecord& record) { return record.app.name.value_or(record.applicationID()); };
     std::sort(list.begin(), list.end(), [&](const auto& a, const auto& b) {
         return std::tuple(name(*a), a->title, a->id) < std::tuple(name(*b), b->title, b->id);
     });

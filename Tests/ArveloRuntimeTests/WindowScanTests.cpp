@@ -32,12 +32,13 @@ struct CandidateCase {
 TEST(WindowScan, KeepsOrDropsEachKindOfWindow) {
     const std::vector<CandidateCase> cases{
         {"an ordinary window", [](AppHandle& app) { app.openWindow(spec([](auto&) {})); }, true, false},
-        {"a dialog", [](AppHandle& app) { app.openWindow(spec([](auto& s) { s.subrole = "AXDialog"; })); }, false,
+        {"a dialog",
+         [](AppHandle& app) { app.openWindow(spec([](auto& s) { s.subrole = platform::ax::kDialogSubrole; })); }, false,
          false},
         {"a minimized dialog",
          [](AppHandle& app) {
              app.openWindow(spec([](auto& s) {
-                 s.subrole = "AXDialog";
+                 s.subrole = platform::ax::kDialogSubrole;
                  s.minimized = true;
              }));
          },
@@ -64,8 +65,8 @@ TEST(WindowScan, KeepsOrDropsEachKindOfWindow) {
          [](AppHandle& app) { app.openWindow(spec([](auto& s) { s.positionSettable = false; })); }, false, false},
         {"a window that cannot be resized",
          [](AppHandle& app) { app.openWindow(spec([](auto& s) { s.sizeSettable = false; })); }, false, false},
-        {"a window on a Space not shown",
-         [](AppHandle& app) { app.openWindow(spec([](auto& s) { s.spaces = std::set<platform::SpaceID>{2}; })); },
+        {"a window on a desktop not shown",
+         [](AppHandle& app) { app.openWindow(spec([](auto& s) { s.desktops = std::set<platform::DesktopID>{2}; })); },
          false, false},
         {"an unreadable window list and no window",
          [](AppHandle& app) { app.failsWindowsRead(AccessError::cannotComplete); }, false, true},
@@ -112,8 +113,8 @@ struct KnownWindowCase {
 // its records.
 TEST(WindowScan, KnownWindowsKeepTheirRecordsOrMarkTheirProcess) {
     const std::vector<KnownWindowCase> cases{
-        {"becomes a dialog", [](auto&, auto& w) { w.state().subrole = "AXDialog"; }, true, false},
-        {"moves to a Space not shown", [](auto&, auto& w) { w.setSpaces({2}); }, true, false},
+        {"becomes a dialog", [](auto&, auto& w) { w.state().subrole = platform::ax::kDialogSubrole; }, true, false},
+        {"moves to a desktop not shown", [](auto&, auto& w) { w.setDesktops({2}); }, true, false},
         {"becomes unmovable", [](auto&, auto& w) { w.settable(false, false); }, true, false},
         {"shrinks to 79 points wide",
          [](auto&, auto& w) {
@@ -299,10 +300,10 @@ TEST(WindowScan, FrameReadersAndScore) {
     EXPECT_EQ(WindowScan::rect(ax, window.element()), Rect(10, 20, 800, 600));
     EXPECT_EQ(WindowScan::rect(ax, app.element()), std::nullopt);
     window.minimize();
-    EXPECT_TRUE(WindowScan::boolValue(ax, window.element(), "AXMinimized"));
-    EXPECT_FALSE(WindowScan::boolValue(ax, window.element(), "AXTitle"));
+    EXPECT_TRUE(WindowScan::boolValue(ax, window.element(), platform::ax::kMinimized));
+    EXPECT_FALSE(WindowScan::boolValue(ax, window.element(), platform::ax::kTitle));
     window.vanish();
-    EXPECT_FALSE(WindowScan::boolValue(ax, window.element(), "AXMinimized"));
+    EXPECT_FALSE(WindowScan::boolValue(ax, window.element(), platform::ax::kMinimized));
     EXPECT_EQ(WindowScan::rect(ax, window.element()), std::nullopt);
 
     platform::WindowInfo entry;

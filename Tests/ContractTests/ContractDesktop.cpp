@@ -72,9 +72,9 @@ ContractDesktop makeSimulatedDesktop() {
         return false;
     };
     d.pause = [&sim] { sim.advance(kPauseSeconds); };
-    d.switchToSpace = [&sim](platform::SpaceID space) { sim.switchSpace(0, space); };
-    d.sendWindowToSpace = [&sim](std::uint32_t window, platform::SpaceID space) {
-        sim.window(window).setSpaces({space});
+    d.switchToDesktop = [&sim](platform::DesktopID desktop) { sim.switchDesktop(0, desktop); };
+    d.sendWindowToDesktop = [&sim](std::uint32_t window, platform::DesktopID desktop) {
+        sim.window(window).setDesktops({desktop});
     };
     d.movePointer = [&sim](arvelo::Point point) { sim.movePointer(point); };
     return d;
@@ -135,9 +135,9 @@ std::unique_ptr<ContractDesktop> makeX11Desktop() {
     };
     d->waitUntil = [](const std::function<bool()>& condition) { return e2e::waitWithEvents(kWaitSeconds, condition); };
     d->pause = [] { e2e::waitWithEvents(kPauseSeconds, [] { return false; }); };
-    d->switchToSpace = [](platform::SpaceID space) { run("wmctrl -s " + std::to_string(space - 1)); };
-    d->sendWindowToSpace = [](std::uint32_t window, platform::SpaceID space) {
-        run("wmctrl -i -r " + std::to_string(window) + " -t " + std::to_string(space - 1));
+    d->switchToDesktop = [](platform::DesktopID desktop) { run("wmctrl -s " + std::to_string(desktop - 1)); };
+    d->sendWindowToDesktop = [](std::uint32_t window, platform::DesktopID desktop) {
+        run("wmctrl -i -r " + std::to_string(window) + " -t " + std::to_string(desktop - 1));
     };
     d->movePointer = [](arvelo::Point p) {
         run("xdotool mousemove " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)));

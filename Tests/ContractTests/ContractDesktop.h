@@ -34,8 +34,8 @@ struct ContractDesktop {
     std::function<bool(const std::function<bool()>&)> waitUntil;
     // Lets a little time pass, so that late changes show.
     std::function<void()> pause;
-    std::function<void(platform::SpaceID)> switchToSpace;
-    std::function<void(std::uint32_t window, platform::SpaceID)> sendWindowToSpace;
+    std::function<void(platform::DesktopID)> switchToDesktop;
+    std::function<void(std::uint32_t window, platform::DesktopID)> sendWindowToDesktop;
     // Top-left-origin space.
     std::function<void(arvelo::Point)> movePointer;
 

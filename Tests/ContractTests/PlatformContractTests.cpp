@@ -89,15 +89,15 @@ TEST_P(PlatformContract, FixtureApplicationAndItsWindowsAreListedWithStableEleme
     const auto app = desktop().services.workspace->application(fixturePid_);
     ASSERT_TRUE(app);
     EXPECT_EQ(app->applicationID, kFixtureIdentifier);
-    EXPECT_EQ(app->localizedName, "ArveloFixture");
+    EXPECT_EQ(app->name, "ArveloFixture");
     EXPECT_EQ(app->activationPolicy, platform::ActivationPolicy::regular);
 
     for (std::size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(kFixtureTitles[i]);
         const AccessElement& w = windows[i];
         EXPECT_EQ(title(w), kFixtureTitles[i]);
-        EXPECT_EQ(read(w, ax::kRole).value, AccessValue("AXWindow"));
-        EXPECT_EQ(read(w, ax::kSubrole).value, AccessValue("AXStandardWindow"));
+        EXPECT_EQ(read(w, ax::kRole).value, AccessValue(ax::kWindowRole));
+        EXPECT_EQ(read(w, ax::kSubrole).value, AccessValue(ax::kStandardWindowSubrole));
         EXPECT_EQ(read(w, ax::kParent).value, AccessValue(AccessElement::application(fixturePid_)));
         EXPECT_EQ(ax().windowNumber(w), w.window);
         EXPECT_TRUE(ax().isAttributeSettable(w, ax::kPosition, kTimeout).yes());
@@ -173,7 +173,7 @@ TEST_P(PlatformContract, ChangeStampStandsWhileNothingHappensAndMovesWithEveryCh
         desktop().pause();
         return stamp() == quiet;
     }));
-    desktop().sendWindowToSpace(w.window, 2);
+    desktop().sendWindowToDesktop(w.window, 2);
     EXPECT_TRUE(desktop().waitUntil([&] { return stamp() != quiet; })) << "another program's change moves it";
 }
 
@@ -205,7 +205,7 @@ TEST_P(PlatformContract, WindowListReadAgainShowsEveryChangeSinceTheLastRead) {
         EXPECT_TRUE(desktop().waitUntil([&] { return frontOfFixture() == raised.window; }));
     }
 
-    desktop().sendWindowToSpace(w.window, 2);
+    desktop().sendWindowToDesktop(w.window, 2);
     EXPECT_TRUE(desktop().waitUntil([&] { return !listed(w.window); }));
 }
 
@@ -242,7 +242,7 @@ TEST_P(StampedWindowListContract, ChangeStampStandsWhileNothingHappensAndMovesWi
     EXPECT_TRUE(desktop().waitUntil([&] { return list.changeStamp() != quiet; })) << "a raise";
 
     ASSERT_TRUE(settle());
-    desktop().sendWindowToSpace(windows[2].window, 2);
+    desktop().sendWindowToDesktop(windows[2].window, 2);
     EXPECT_TRUE(desktop().waitUntil([&] { return list.changeStamp() != quiet; })) << "another program's change";
 }
 
@@ -279,13 +279,13 @@ TEST_P(PlatformContract, NewsStampStandsWhileNothingHappensAndMovesWithEveryChan
     EXPECT_TRUE(moved()) << "a raise";
 
     ASSERT_TRUE(settle());
-    desktop().sendWindowToSpace(windows[2].window, 2);
+    desktop().sendWindowToDesktop(windows[2].window, 2);
     EXPECT_TRUE(moved()) << "another program's change";
 
     ASSERT_TRUE(settle());
-    desktop().switchToSpace(2);
+    desktop().switchToDesktop(2);
     EXPECT_TRUE(moved()) << "a desktop switch";
-    desktop().switchToSpace(1);
+    desktop().switchToDesktop(1);
 
     ASSERT_TRUE(settle());
     const auto button = read(windows[1], ax::kCloseButton).value.element();
@@ -340,7 +340,7 @@ TEST_P(PlatformContract, CloseButtonClosesTheWindowAndItsElementGoesInvalid) {
 
     const auto button = read(w, ax::kCloseButton).value.element();
     ASSERT_TRUE(button);
-    EXPECT_EQ(read(*button, ax::kSubrole).value, AccessValue("AXCloseButton"));
+    EXPECT_EQ(read(*button, ax::kSubrole).value, AccessValue(ax::kCloseButtonSubrole));
     EXPECT_EQ(ax().performAction(*button, ax::kPressAction, kTimeout), AccessError::success);
     EXPECT_TRUE(desktop().waitUntil([&] { return windowsOf(fixturePid_).size() == 2; }));
     EXPECT_EQ(read(w, ax::kRole).error, AccessError::invalidUIElement);
@@ -348,37 +348,38 @@ TEST_P(PlatformContract, CloseButtonClosesTheWindowAndItsElementGoesInvalid) {
               AccessError::invalidUIElement);
 }
 
-TEST_P(PlatformContract, SwitchingDesktopsChangesTheCurrentSpaceAndTellsSo) {
+TEST_P(PlatformContract, SwitchingDesktopsChangesTheCurrentDesktopAndTellsSo) {
     const auto screens = desktop().services.screens->screens();
     ASSERT_FALSE(screens.empty());
     ASSERT_TRUE(screens.front().number);
     const std::uint32_t display = *screens.front().number;
-    platform::Spaces& spaces = *desktop().services.spaces;
-    EXPECT_EQ(spaces.currentSpace(display), 1u);
+    platform::VirtualDesktops& desktops = *desktop().services.desktops;
+    EXPECT_EQ(desktops.currentDesktop(display), 1u);
 
     int changes = 0;
-    auto subscription = desktop().services.workspace->activeSpaceDidChange.connect([&] { ++changes; });
-    desktop().switchToSpace(2);
-    EXPECT_TRUE(desktop().waitUntil([&] { return spaces.currentSpace(display) == 2 && changes == 1; }));
-    desktop().switchToSpace(1);
-    EXPECT_TRUE(desktop().waitUntil([&] { return spaces.currentSpace(display) == 1 && changes == 2; }));
+    auto subscription = desktop().services.workspace->activeDesktopDidChange.connect([&] { ++changes; });
+    desktop().switchToDesktop(2);
+    EXPECT_TRUE(desktop().waitUntil([&] { return desktops.currentDesktop(display) == 2 && changes == 1; }));
+    desktop().switchToDesktop(1);
+    EXPECT_TRUE(desktop().waitUntil([&] { return desktops.currentDesktop(display) == 1 && changes == 2; }));
 }
 
-TEST_P(PlatformContract, WindowOnAnotherDesktopIsInThatSpaceAndOffScreen) {
+TEST_P(PlatformContract, WindowOnAnotherDesktopIsInThatDesktopAndOffScreen) {
     const auto windows = openFixture();
     ASSERT_EQ(windows.size(), 3u);
     const AccessElement w = windows[1];
-    platform::Spaces& spaces = *desktop().services.spaces;
-    EXPECT_EQ(spaces.spacesOfWindow(w.window), std::set<platform::SpaceID>{1});
+    platform::VirtualDesktops& desktops = *desktop().services.desktops;
+    EXPECT_EQ(desktops.desktopsOfWindow(w.window), std::set<platform::DesktopID>{1});
 
-    desktop().sendWindowToSpace(w.window, 2);
-    EXPECT_TRUE(desktop().waitUntil([&] { return spaces.spacesOfWindow(w.window) == std::set<platform::SpaceID>{2}; }));
+    desktop().sendWindowToDesktop(w.window, 2);
+    EXPECT_TRUE(
+        desktop().waitUntil([&] { return desktops.desktopsOfWindow(w.window) == std::set<platform::DesktopID>{2}; }));
     EXPECT_TRUE(desktop().waitUntil([&] { return !listed(w.window); }));
     // Accessibility still knows it, unminimised, with its frame.
     EXPECT_EQ(windowsOf(fixturePid_).size(), 3u);
     EXPECT_FALSE(minimised(w));
     EXPECT_TRUE(frame(w));
-    EXPECT_TRUE(spaces.spacesOfWindow(0).empty());
+    EXPECT_TRUE(desktops.desktopsOfWindow(0).empty());
 }
 
 TEST_P(PlatformContract, PlainXClientIsAnApplicationWithAMovableWindow) {
@@ -388,11 +389,11 @@ TEST_P(PlatformContract, PlainXClientIsAnApplicationWithAMovableWindow) {
     const auto app = desktop().services.workspace->application(opened->pid);
     ASSERT_TRUE(app);
     EXPECT_EQ(app->applicationID, "XLogo");
-    EXPECT_EQ(app->localizedName, "xlogo");
+    EXPECT_EQ(app->name, "xlogo");
 
     const auto windows = windowsOf(opened->pid);
     ASSERT_EQ(windows.size(), 1u);
-    EXPECT_EQ(read(windows[0], ax::kSubrole).value, AccessValue("AXStandardWindow"));
+    EXPECT_EQ(read(windows[0], ax::kSubrole).value, AccessValue(ax::kStandardWindowSubrole));
     EXPECT_EQ(title(windows[0]), "xlogo");
     const arvelo::Rect target(500, 300, 320, 240);
     EXPECT_EQ(ax().setAttributeValue(windows[0], ax::kPosition, AccessValue(target.origin()), kWriteTimeout),

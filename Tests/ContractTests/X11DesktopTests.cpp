@@ -159,7 +159,7 @@ TEST_F(X11Desktop, TwoMonitorsAreTwoScreensWithTheTrayOnThePrimary) {
     EXPECT_EQ(screens[1].frame, arvelo::Rect(960, 0, 960, 1080));
     EXPECT_EQ(screens[1].visibleFrame, arvelo::Rect(960, 0, 960, 1080));
     EXPECT_NE(screens[0].number, screens[1].number);
-    for (const auto& screen : screens) EXPECT_EQ(desktop_->services.spaces->currentSpace(*screen.number), 1u);
+    for (const auto& screen : screens) EXPECT_EQ(desktop_->services.desktops->currentDesktop(*screen.number), 1u);
 
     // A window moved onto the second monitor is read back there.
     const OpenedApp app = desktop_->openFixture();

@@ -231,7 +231,7 @@ TEST_F(X11Faults, AServerThatStopsAnsweringSaysNothingIsGone) {
     const auto screens = desktop_->services.screens->screens();
     ASSERT_FALSE(screens.empty());
     ASSERT_TRUE(screens.front().number);
-    const platform::SpaceID space = desktop_->services.spaces->currentSpace(*screens.front().number);
+    const platform::DesktopID desktop = desktop_->services.desktops->currentDesktop(*screens.front().number);
     ASSERT_TRUE(workspace.application(element->pid));
     ASSERT_TRUE(ax().isProcessTrusted());
 
@@ -249,7 +249,7 @@ TEST_F(X11Faults, AServerThatStopsAnsweringSaysNothingIsGone) {
     EXPECT_TRUE(workspace.application(element->pid));
     EXPECT_FALSE(workspace.processEnded(element->pid));
     EXPECT_TRUE(ax().isProcessTrusted());
-    EXPECT_EQ(desktop_->services.spaces->currentSpace(*screens.front().number), space);
+    EXPECT_EQ(desktop_->services.desktops->currentDesktop(*screens.front().number), desktop);
     EXPECT_TRUE(desktop_->services.pointer->leftButtonDown());
 
     xcb_ungrab_server(grabber.xcb());
@@ -280,7 +280,7 @@ TEST_F(X11Faults, HotKeysWaitNoLongerThanTheirTimeOutOnAServerThatStopsAnswering
     platform::HotKeyRef ref = 0;
     auto start = Clock::now();
     EXPECT_NE(keys->registerHotKey(49, platform::kControlKeyMask | platform::kAltKeyMask, {1, 1}, ref),
-              platform::kNoErr);
+              platform::kStatusOK);
     EXPECT_LT(secondsSince(start), X11HotKeys::kReplyTimeout + 0.5);
     start = Clock::now();
     keys.reset();  // ending the hot keys needs no answer either

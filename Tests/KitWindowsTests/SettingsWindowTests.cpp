@@ -433,7 +433,7 @@ TEST_F(FocusTab, TheChooserAddsTheIdentifierTheWindowsReport) {
     platform::RunningApplication uxterm;
     uxterm.pid = 42;
     uxterm.applicationID = "UXTerm";
-    uxterm.localizedName = "uxterm";
+    uxterm.name = "uxterm";
     scene.context.runningApplications = [uxterm] { return std::vector<platform::RunningApplication>{uxterm}; };
     FocusSettingsTab withRunning(scene.context);
     withRunning.finishChoosing(DesktopEntry{"debian-uxterm", "UXTerm", "", "debian-uxterm", "uxterm"});

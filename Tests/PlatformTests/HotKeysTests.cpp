@@ -20,7 +20,7 @@ HotKeys::Handler signatureHandler(std::uint32_t signature, std::vector<std::stri
         const bool mine = identity.signature == signature;
         seen.push_back((signature == kARVL ? "ARVL:" : "TNVK:") + std::to_string(identity.id) +
                        (mine ? "" : " declined"));
-        return mine ? kNoErr : kEventNotHandledErr;
+        return mine ? kStatusOK : kStatusNotHandled;
     };
 }
 
@@ -32,8 +32,8 @@ TEST(HotKeys, TwoSignaturesShareTheKeyboardThroughDeclines) {
     keys.installHandler(signatureHandler(kTNVK, seen));
 
     HotKeyRef arranger = 0, kit = 0;
-    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {kARVL, 1}, arranger), kNoErr);
-    ASSERT_EQ(keys.registerHotKey(35, 0x900, {kTNVK, 1}, kit), kNoErr);
+    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {kARVL, 1}, arranger), kStatusOK);
+    ASSERT_EQ(keys.registerHotKey(35, 0x900, {kTNVK, 1}, kit), kStatusOK);
     EXPECT_NE(arranger, 0u);
     EXPECT_NE(kit, arranger);
 
@@ -49,12 +49,12 @@ TEST(HotKeys, TakenCombinationsFailAndLeaveTheRestWorking) {
     desktop.hotKeys().occupy(49, 0x1800);
 
     HotKeyRef ref = 99;
-    EXPECT_EQ(keys.registerHotKey(49, 0x1800, {kARVL, 1}, ref), kEventHotKeyExistsErr);
+    EXPECT_EQ(keys.registerHotKey(49, 0x1800, {kARVL, 1}, ref), kStatusKeyTaken);
     EXPECT_EQ(ref, 0u);
-    ASSERT_EQ(keys.registerHotKey(125, 0x1800, {kARVL, 2}, ref), kNoErr);
+    ASSERT_EQ(keys.registerHotKey(125, 0x1800, {kARVL, 2}, ref), kStatusOK);
     // The same combination twice in this program is refused too, whatever the identity.
     HotKeyRef again = 0;
-    EXPECT_EQ(keys.registerHotKey(125, 0x1800, {kTNVK, 9}, again), kEventHotKeyExistsErr);
+    EXPECT_EQ(keys.registerHotKey(125, 0x1800, {kTNVK, 9}, again), kStatusKeyTaken);
     EXPECT_EQ(keys.registrations().size(), 1u);
 
     std::vector<std::string> seen;
@@ -70,16 +70,16 @@ TEST(HotKeys, UnregisteredKeysAndRemovedHandlersNoLongerSeePresses) {
     std::vector<std::string> seen;
     const HotKeyHandlerRef handler = keys.installHandler(signatureHandler(kARVL, seen));
     HotKeyRef w = 0, space = 0;
-    ASSERT_EQ(keys.registerHotKey(13, 0x1800, {kARVL, 7}, w), kNoErr);
-    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {kARVL, 1}, space), kNoErr);
+    ASSERT_EQ(keys.registerHotKey(13, 0x1800, {kARVL, 7}, w), kStatusOK);
+    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {kARVL, 1}, space), kStatusOK);
 
-    EXPECT_EQ(keys.unregisterHotKey(w), kNoErr);
-    EXPECT_EQ(keys.unregisterHotKey(w), kEventHotKeyInvalidErr);
+    EXPECT_EQ(keys.unregisterHotKey(w), kStatusOK);
+    EXPECT_EQ(keys.unregisterHotKey(w), kStatusInvalidKey);
     EXPECT_FALSE(desktop.hotKeys().holds(13, 0x1800));
     EXPECT_FALSE(desktop.hotKeys().press(13, 0x1800));
 
     // A released combination can be taken again.
-    ASSERT_EQ(keys.registerHotKey(13, 0x1800, {kARVL, 7}, w), kNoErr);
+    ASSERT_EQ(keys.registerHotKey(13, 0x1800, {kARVL, 7}, w), kStatusOK);
 
     keys.removeHandler(handler);
     EXPECT_TRUE(desktop.hotKeys().press(49, 0x1800));

@@ -53,15 +53,15 @@ TEST(KeyNotation, ARefusedCombinationIsOneSentenceNamingTheKey) {
     HotKeys& hotKeys = *desktop.services().hotKeys;
     desktop.hotKeys().occupy(35, kSuperAlt);
     HotKeyRef ref = 0;
-    ASSERT_EQ(hotKeys.registerHotKey(3, kSuperAlt, {1, 1}, ref), kNoErr);
+    ASSERT_EQ(hotKeys.registerHotKey(3, kSuperAlt, {1, 1}, ref), kStatusOK);
     const struct {
         std::uint32_t keyCode;
         StatusCode status;
         const char* text;
     } cases[] = {
-        {35, kEventHotKeyExistsErr, "Super+Alt+P is held by another program"},
-        {3, kEventHotKeyExistsErr, "Super+Alt+F is already another shortcut of this program"},
-        {200, kEventHotKeyInvalidErr, "Super+Alt+Key 200 cannot be used: no key of this keyboard carries it"},
+        {35, kStatusKeyTaken, "Super+Alt+P is held by another program"},
+        {3, kStatusKeyTaken, "Super+Alt+F is already another shortcut of this program"},
+        {200, kStatusInvalidKey, "Super+Alt+Key 200 cannot be used: no key of this keyboard carries it"},
         {35, -1, "Super+Alt+P could not be taken from the X server"},
     };
     for (const auto& c : cases) EXPECT_EQ(hotKeys.refusalText(c.keyCode, kSuperAlt, c.status), c.text);

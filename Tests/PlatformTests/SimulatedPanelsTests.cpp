@@ -57,8 +57,8 @@ TEST_F(SimulatedPanels, APanelIsListedUnderThisProgramAtItsLayerOnlyWhileShown) 
         EXPECT_EQ(it->layer, k.layer);
         EXPECT_EQ(it->bounds, arvelo::Rect(10, 20, 300, 28));
     }
-    desktop.switchSpace(0, 2);
-    EXPECT_NE(position(number), -1) << "on every Space";
+    desktop.switchDesktop(0, 2);
+    EXPECT_NE(position(number), -1) << "on every desktop";
     panels.hide(id);
     EXPECT_EQ(position(number), -1);
     panels.show(id);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// SimulatedWorldTests.cpp: what the simulated desktop's window server, screens, Spaces,
+// SimulatedWorldTests.cpp: what the simulated desktop's window server, screens, desktops,
 // workspace and Accessibility tree answer, as the scan and the coordinator read them.
 #include "Platform/Sim/Desktop.h"
 
@@ -53,7 +53,7 @@ TEST_F(SimulatedWorld, WindowListIsFrontToBackAndLeavesOutWhatIsNotOnScreen) {
     auto minimized = app.openWindow("C", {0, 0, 400, 300});
     minimized.minimize();
     auto elsewhere = app.openWindow("D", {1100, 0, 400, 300});
-    elsewhere.setSpaces({2});
+    elsewhere.setDesktops({2});
     a.raise();
     EXPECT_EQ(onScreenNumbers(), (std::vector<std::uint32_t>{a.number(), b.number()}));
 
@@ -63,7 +63,7 @@ TEST_F(SimulatedWorld, WindowListIsFrontToBackAndLeavesOutWhatIsNotOnScreen) {
     EXPECT_EQ(all[0].name, "A");
     EXPECT_EQ(all[0].bounds, Rect(0, 0, 400, 300));
 
-    desk.switchSpace(1, 2);
+    desk.switchDesktop(1, 2);
     EXPECT_EQ(onScreenNumbers(), (std::vector<std::uint32_t>{a.number(), elsewhere.number(), b.number()}));
     app.hide();
     EXPECT_TRUE(onScreenNumbers().empty());
@@ -72,36 +72,36 @@ TEST_F(SimulatedWorld, WindowListIsFrontToBackAndLeavesOutWhatIsNotOnScreen) {
 TEST_F(SimulatedWorld, SpacesAnswerPerDisplayAndPerWindowAndNothingWhenSwitchedOff) {
     auto app = desk.launch("org.example.Editor", "Editor");
     auto left = app.openWindow("L", {0, 0, 400, 300});
-    desk.switchSpace(1, 7);
+    desk.switchDesktop(1, 7);
     auto right = app.openWindow("R", {1100, 0, 400, 300});
-    EXPECT_EQ(services.spaces->currentSpace(1), 1u);
-    EXPECT_EQ(services.spaces->currentSpace(2), 7u);
-    EXPECT_EQ(services.spaces->spacesOfWindow(left.number()), std::set<SpaceID>{1});
-    EXPECT_EQ(services.spaces->spacesOfWindow(right.number()), std::set<SpaceID>{7});
-    EXPECT_TRUE(services.spaces->spacesOfWindow(0).empty());
+    EXPECT_EQ(services.desktops->currentDesktop(1), 1u);
+    EXPECT_EQ(services.desktops->currentDesktop(2), 7u);
+    EXPECT_EQ(services.desktops->desktopsOfWindow(left.number()), std::set<DesktopID>{1});
+    EXPECT_EQ(services.desktops->desktopsOfWindow(right.number()), std::set<DesktopID>{7});
+    EXPECT_TRUE(services.desktops->desktopsOfWindow(0).empty());
 
-    desk.setSpacesAvailable(false);
-    EXPECT_EQ(services.spaces->currentSpace(2), 0u);
-    EXPECT_TRUE(services.spaces->spacesOfWindow(right.number()).empty());
+    desk.setDesktopsAvailable(false);
+    EXPECT_EQ(services.desktops->currentDesktop(2), 0u);
+    EXPECT_TRUE(services.desktops->desktopsOfWindow(right.number()).empty());
 }
 
 TEST_F(SimulatedWorld, WorkspaceNotificationsArriveOnTheMainQueue) {
     std::vector<std::string> events;
     auto launched = services.workspace->didLaunchApplication.connect(
-        [&](const RunningApplication& app) { events.push_back("launch " + app.localizedName.value_or("?")); });
+        [&](const RunningApplication& app) { events.push_back("launch " + app.name.value_or("?")); });
     auto activated = services.workspace->didActivateApplication.connect(
         [&](const RunningApplication& app) { events.push_back("activate " + std::to_string(app.active)); });
     auto quit = services.workspace->didTerminateApplication.connect(
-        [&](const RunningApplication& app) { events.push_back("quit " + app.localizedName.value_or("?")); });
-    auto space = services.workspace->activeSpaceDidChange.connect([&] { events.push_back("space"); });
+        [&](const RunningApplication& app) { events.push_back("quit " + app.name.value_or("?")); });
+    auto desktop = services.workspace->activeDesktopDidChange.connect([&] { events.push_back("desktop"); });
 
     auto app = desk.launch("", "tool");
     services.workspace->activate(app.pid(), ActivationOptions::none);
-    desk.switchSpace(0, 3);
+    desk.switchDesktop(0, 3);
     app.quit();
     EXPECT_TRUE(events.empty());
     desk.drain();
-    EXPECT_EQ(events, (std::vector<std::string>{"launch tool", "activate 1", "space", "quit tool"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"launch tool", "activate 1", "desktop", "quit tool"}));
     EXPECT_EQ(desk.workspace().requests(), std::vector<std::string>{"activate " + std::to_string(app.pid())});
 }
 
@@ -138,10 +138,10 @@ TEST_F(SimulatedWorld, AccessibilityTreeOfAWindowWithAModalDialog) {
     ASSERT_TRUE(children);
     ASSERT_EQ(children->size(), 2u);
     EXPECT_EQ((*children)[0], dialog.element());
-    EXPECT_EQ(ax().copyAttributeValue(dialog.element(), ax::kRole, kTimeout).value, AccessValue("AXSheet"));
+    EXPECT_EQ(ax().copyAttributeValue(dialog.element(), ax::kRole, kTimeout).value, AccessValue(ax::kModalDialogRole));
     EXPECT_EQ(ax().copyAttributeValue(dialog.element(), ax::kParent, kTimeout).value, AccessValue(w));
     EXPECT_EQ(ax().copyAttributeValue(w, ax::kParent, kTimeout).value, AccessValue(app.element()));
-    EXPECT_EQ(ax().copyAttributeValue(w, ax::kSubrole, kTimeout).value, AccessValue("AXStandardWindow"));
+    EXPECT_EQ(ax().copyAttributeValue(w, ax::kSubrole, kTimeout).value, AccessValue(ax::kStandardWindowSubrole));
     EXPECT_EQ(ax().copyAttributeValue(app.element(), ax::kFocusedWindow, kTimeout).value, AccessValue(w));
     EXPECT_EQ(ax().copyAttributeValue(w, "AXNoSuchThing", kTimeout).error, AccessError::attributeUnsupported);
 
@@ -211,8 +211,9 @@ TEST_F(SimulatedWorld, ObserverHearsMovesResizesMinimisingAndDestruction) {
     window.minimize();
     window.vanish();
     desk.drain();
-    EXPECT_EQ(heard,
-              (std::vector<std::string>{"AXMoved", "AXResized", "AXWindowMiniaturized", "AXUIElementDestroyed"}));
+    const std::vector<std::string_view> expected{ax::kMovedNotification, ax::kResizedNotification,
+                                                 ax::kMiniaturizedNotification, ax::kDestroyedNotification};
+    EXPECT_EQ(heard, std::vector<std::string>(expected.begin(), expected.end()));
 
     created.observer.reset();  // nothing is delivered to an observer that is gone
     desk.drain();

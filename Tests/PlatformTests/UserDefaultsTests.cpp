@@ -94,7 +94,7 @@ TEST(UserDefaults, UnreadableDocumentStartsEmptyAndIsReplacedOnTheNextChange) {
 TEST(UserDefaults, OtherProgramsStoresAreReadAsPersistentDomains) {
     TemporaryFolder folder;
     UserDefaults defaults(folder.path);
-    defaults.setPersistentDomain("org.example.Kit", {{"settings.pinOpacity", 0.5}, {"NSWindow", "x"}});
+    defaults.setPersistentDomain("org.example.Kit", {{"settings.pinOpacity", 0.5}, {"window.geometry", "x"}});
     const auto domain = UserDefaults(folder.path).persistentDomain("org.example.Kit");
     EXPECT_EQ(domain.size(), 2u);
     EXPECT_EQ(domain.at("settings.pinOpacity"), 0.5);

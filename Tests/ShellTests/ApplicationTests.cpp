@@ -197,10 +197,10 @@ TEST_F(ApplicationScene, AnActivationWithoutTabBarsLeavesNothingForLater) {
     EXPECT_EQ(restackLater(), before);
 }
 
-TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
+TEST_F(ApplicationScene, ADesktopChangeRefreshesOnlyWhileArranging) {
     launch();
     ASSERT_TRUE(coordinator().model().managing.get());
-    desktop.switchSpace(0, 2);
+    desktop.switchDesktop(0, 2);
     desktop.drain();
     EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).scanning);
     settle();
@@ -208,7 +208,7 @@ TEST_F(ApplicationScene, ASpaceChangeRefreshesOnlyWhileArranging) {
     coordinator().restoreForQuit();  // keeps the next refreshes from arranging again
     settle();
     ASSERT_FALSE(coordinator().model().managing.get());
-    desktop.switchSpace(0, 3);
+    desktop.switchDesktop(0, 3);
     desktop.drain();
     EXPECT_FALSE(CoordinatorTestAccess::activity(coordinator()).scanning);
 }

@@ -25,7 +25,7 @@ public:
     static DropHandling& dropHandling(Coordinator& c) { return c.dropHandling(); }
     static SpatialInputController& spatialInputController(Coordinator& c) { return c.spatialInputController(); }
     static WindowPictures& windowPictures(Coordinator& c) { return c.windowPictures(); }
-    static const SpaceArrangements& spaces(const Coordinator& c) { return c.spaces(); }
+    static const DesktopArrangements& desktops(const Coordinator& c) { return c.desktops(); }
     static RecoveryKeeper& recoveryKeeper(Coordinator& c) { return c.recoveryKeeper(); }
     static StateFiles& files(Coordinator& c) { return c.files(); }
 

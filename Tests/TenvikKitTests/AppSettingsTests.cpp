@@ -366,8 +366,8 @@ TEST(StandaloneImport, CopiesOnceWithoutOverwritingOrSystemKeys) {
     defaults.setString("settings.tapGestureAction", "releaseAll");
     defaults.setPersistentDomain("org.example.Kit.app", {{"settings.pinIdleFPS", 15},
                                                          {"settings.tapGestureAction", "none"},
-                                                         {"NSWindowFrame", "x"},
-                                                         {"AppleLanguages", "y"}});
+                                                         {"window.geometry", "x"},
+                                                         {"locale.languages", "y"}});
     defaults.setPersistentDomain("org.example.Kit", {{"settings.pinIdleFPS", 30},
                                                      {"PinnedWindowOpacity", 0.4},
                                                      {"gap", 40},
@@ -379,8 +379,8 @@ TEST(StandaloneImport, CopiesOnceWithoutOverwritingOrSystemKeys) {
     EXPECT_EQ(defaults.string("settings.tapGestureAction"), "releaseAll");
     EXPECT_EQ(defaults.integer("settings.pinIdleFPS"), 15);  // the first domain wins
     EXPECT_EQ(defaults.number("PinnedWindowOpacity"), 0.4);
-    EXPECT_FALSE(defaults.contains("NSWindowFrame"));
-    EXPECT_FALSE(defaults.contains("AppleLanguages"));
+    EXPECT_FALSE(defaults.contains("window.geometry"));
+    EXPECT_FALSE(defaults.contains("locale.languages"));
     EXPECT_FALSE(defaults.contains("gap")) << "the arranger's own keys are not the old kit's";
     EXPECT_FALSE(defaults.contains("excludedApps"));
     EXPECT_FALSE(defaults.contains("someOtherKey"));

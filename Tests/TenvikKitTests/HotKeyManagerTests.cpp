@@ -65,12 +65,12 @@ TEST_F(HotKeys, TheArrangersPressesAreDeclinedAndReachTheirOwnHandler) {
     std::vector<std::uint32_t> arranger;
     auto& keys = *scene.desktop.services().hotKeys;
     keys.installHandler([&](platform::HotKeyID identity) {
-        if (identity.signature != 0x4152564C) return platform::kEventNotHandledErr;
+        if (identity.signature != 0x4152564C) return platform::kStatusNotHandled;
         arranger.push_back(identity.id);
-        return platform::kNoErr;
+        return platform::kStatusOK;
     });
     platform::HotKeyRef ref = 0;
-    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {0x4152564C, 1}, ref), platform::kNoErr);
+    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {0x4152564C, 1}, ref), platform::kStatusOK);
     pass(AppSettings::kDefaultReleaseAllHotKey, AppSettings::kDefaultPinHotKey, AppSettings::kDefaultFocusHotKey);
     // The kit's handler was installed last, so it is asked first and declines.
     EXPECT_TRUE(scene.desktop.hotKeys().press(49, 0x1800));

@@ -11,6 +11,11 @@
 namespace tenvik {
 namespace {
 
+// The notifications by the names the platform gives them.
+const std::string moved{platform::ax::kMovedNotification}, resized{platform::ax::kResizedNotification},
+    miniaturized{platform::ax::kMiniaturizedNotification}, deminiaturized{platform::ax::kDeminiaturizedNotification},
+    destroyed{platform::ax::kDestroyedNotification};
+
 struct ObserverScene : test::KitScene {
     ObserverScene() {
         desktop.addDisplay("Main", {1920, 1080});
@@ -39,20 +44,11 @@ TEST(PinnedWindowObserver, RegistersWhatTheApplicationGrants) {
         V registered;
     };
     const Case cases[] = {
-        {"everything granted",
-         {},
-         true,
-         {"AXMoved", "AXResized", "AXWindowMiniaturized", "AXWindowDeminiaturized", "AXUIElementDestroyed"}},
-        {"destroyed refused",
-         {"AXUIElementDestroyed"},
-         true,
-         {"AXMoved", "AXResized", "AXWindowMiniaturized", "AXWindowDeminiaturized"}},
-        {"only the required two",
-         {"AXWindowMiniaturized", "AXWindowDeminiaturized", "AXUIElementDestroyed"},
-         true,
-         {"AXMoved", "AXResized"}},
-        {"resized refused", {"AXResized"}, false, {}},
-        {"moved refused", {"AXMoved"}, false, {}},
+        {"everything granted", {}, true, {moved, resized, miniaturized, deminiaturized, destroyed}},
+        {"destroyed refused", {destroyed}, true, {moved, resized, miniaturized, deminiaturized}},
+        {"only the required two", {miniaturized, deminiaturized, destroyed}, true, {moved, resized}},
+        {"resized refused", {resized}, false, {}},
+        {"moved refused", {moved}, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +121,7 @@ TEST(PinnedWindowObserver, RestartStopAndMinimisedState) {
     scene.window->minimize();
     scene.desktop.drain();
     EXPECT_TRUE(observer->isMinimized());
-    const auto reads = scene.desktop.calls().of(platform::sim::Request::copy, "AXMinimized");
+    const auto reads = scene.desktop.calls().of(platform::sim::Request::copy, platform::ax::kMinimized);
     ASSERT_FALSE(reads.empty());
     EXPECT_EQ(reads.back().timeout, 0.1);
 

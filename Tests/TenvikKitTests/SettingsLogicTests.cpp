@@ -212,10 +212,10 @@ TEST(RunningIdentity, ARunningCopyNamesTheIdentifier) {
     const DesktopEntry files{"org.gnome.Nautilus", "Files", "", "org.gnome.Nautilus", "nautilus"};
     std::vector<platform::RunningApplication> running(3);
     running[0].applicationID = "org.gnome.Nautilus";
-    running[0].localizedName = "uxterm";  // a name match loses to an identifier match
+    running[0].name = "uxterm";  // a name match loses to an identifier match
     running[1].applicationID = "UXTerm";
-    running[1].localizedName = "UXTerm";
-    running[2].localizedName = "nameless";
+    running[1].name = "UXTerm";
+    running[2].name = "nameless";
     EXPECT_EQ(RunningIdentity::identifierFor(files, running), "org.gnome.Nautilus");
     EXPECT_EQ(RunningIdentity::identifierFor(uxterm, {running[1], running[2]}), "uxterm");
     EXPECT_EQ(RunningIdentity::identifierFor(uxterm, {running[2]}), std::nullopt);

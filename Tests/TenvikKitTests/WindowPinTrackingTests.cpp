@@ -122,7 +122,7 @@ TEST(WindowPinTracking, VisibilityRuleAndTheFrameRateItGives) {
              s.notes->moveTo({2200, 100, 800, 600});
          },
          true},
-        {"on another desktop", [](PinScene& s) { s.notes->setSpaces({2}); }, false},
+        {"on another desktop", [](PinScene& s) { s.notes->setDesktops({2}); }, false},
         {"no displays", [](PinScene& s) { s.desktop.world().displays().clear(); }, false},
     };
     for (const auto& c : cases) {
@@ -150,11 +150,11 @@ TEST(WindowPinTracking, HideUnhideDesktopAndScreenChangesRefreshAtOnce) {
     scene.desktop.drain();
     EXPECT_TRUE(pin->panelController().isVisible());
 
-    scene.notes->state().spaces = {2};
-    scene.desktop.switchSpace(0, 3);
+    scene.notes->state().desktops = {2};
+    scene.desktop.switchDesktop(0, 3);
     scene.desktop.drain();
     EXPECT_FALSE(pin->panelController().isVisible());
-    scene.desktop.switchSpace(0, 2);
+    scene.desktop.switchDesktop(0, 2);
     scene.desktop.drain();
     EXPECT_TRUE(pin->panelController().isVisible());
 

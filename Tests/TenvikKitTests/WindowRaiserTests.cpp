@@ -62,7 +62,7 @@ TEST(WindowRaiser, AWindowWithoutAPositionStillTakesPartInTheTitlePass) {
     RaiserScene scene;
     auto app = scene.desktop.launch("org.example.Editor", "Editor");
     auto window = app.openWindow("Doc", {100, 100, 800, 600});
-    scene.accessibility->failingReads.insert({window.number(), "AXPosition"});
+    scene.accessibility->failingReads.insert({window.number(), std::string(platform::ax::kPosition)});
     const auto found = scene.raiser().windowElement(RaiserScene::pinned(app, "Doc", {100, 100, 800, 600}));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->window, window.number());
@@ -85,16 +85,17 @@ TEST(WindowRaiser, RaisingActivatesAndFocusesTheWindow) {
     EXPECT_EQ(scene.desktop.world().frontmost(), app.pid());
     EXPECT_EQ(scene.desktop.world().stacking().front(), target.number());
     const auto& services = scene.desktop.services();
-    EXPECT_EQ(services.accessibility->copyAttributeValue(target.element(), "AXMain", 1).value,
+    EXPECT_EQ(services.accessibility->copyAttributeValue(target.element(), platform::ax::kMain, 1).value,
               platform::AccessValue(true));
-    EXPECT_EQ(services.accessibility->copyAttributeValue(app.element(), "AXFocusedWindow", 1).value,
+    EXPECT_EQ(services.accessibility->copyAttributeValue(app.element(), platform::ax::kFocusedWindow, 1).value,
               platform::AccessValue(target.element()));
 
-    const auto raises = scene.desktop.calls().of(Request::action, "AXRaise");
+    const auto raises = scene.desktop.calls().of(Request::action, platform::ax::kRaiseAction);
     ASSERT_EQ(raises.size(), 1u);
     std::vector<std::string> writes;
     for (const auto& call : scene.desktop.calls().of(Request::set)) writes.push_back(call.name);
-    EXPECT_EQ(writes, (std::vector<std::string>{"AXMain", "AXFocused", "AXFocusedWindow"}));
+    EXPECT_EQ(writes, (std::vector<std::string>{std::string(platform::ax::kMain), std::string(platform::ax::kFocused),
+                                                std::string(platform::ax::kFocusedWindow)}));
 }
 
 TEST(WindowRaiser, FailuresChangeNothingAndSaySo) {
@@ -119,7 +120,9 @@ TEST(WindowRaiser, FailuresChangeNothingAndSaySo) {
         cover.openWindow("Cover", {0, 0, 1920, 1080});
         cover.activate();
         scene.desktop.setTrusted(c.trusted);
-        if (c.failRaise) scene.accessibility->failingActions["AXRaise"] = platform::AccessError::cannotComplete;
+        if (c.failRaise)
+            scene.accessibility->failingActions[std::string(platform::ax::kRaiseAction)] =
+                platform::AccessError::cannotComplete;
         const auto window = RaiserScene::pinned(app, "Doc", {100, 100, 800, 600});
         if (c.quit) app.quit();
 

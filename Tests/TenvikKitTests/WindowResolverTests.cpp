@@ -127,10 +127,10 @@ TEST(WindowResolver, CurrentInfoOfMinimisedElsewhereAndClosedWindows) {
     EXPECT_FALSE(info->isOnScreen);
 
     window.minimize(false);
-    window.setSpaces({2});
+    window.setDesktops({2});
     info = resolver.currentWindowInfo(window.number());
     ASSERT_TRUE(info);
-    EXPECT_FALSE(info->isOnScreen) << "on another Space";
+    EXPECT_FALSE(info->isOnScreen) << "on another desktop";
 
     window.vanish();
     EXPECT_FALSE(resolver.currentWindowInfo(window.number()));

@@ -30,9 +30,12 @@ void BM_SimulatedScanReads(benchmark::State& state) {
     auto app = desk.launch("org.example.Editor", "Editor");
     for (int i = 0; i < n; ++i) app.openWindow("W" + std::to_string(i), {double(i * 10), 0, 800, 600});
     auto services = desk.services();
-    const std::vector<std::string> attributes{"AXRole", "AXSubrole", "AXTitle", "AXPosition", "AXSize"};
+    const std::vector<std::string> attributes{std::string(platform::ax::kRole), std::string(platform::ax::kSubrole),
+                                              std::string(platform::ax::kTitle), std::string(platform::ax::kPosition),
+                                              std::string(platform::ax::kSize)};
     for (auto _ : state) {
-        auto windows = services.accessibility->copyAttributeValue(app.element(), "AXWindows", 0.25).value.elements();
+        auto windows =
+            services.accessibility->copyAttributeValue(app.element(), platform::ax::kWindows, 0.25).value.elements();
         auto values = services.accessibility->copyAttributeValues(*windows, attributes, 0.25);
         auto list = services.windowList->windows({});
         benchmark::DoNotOptimize(values);

@@ -37,7 +37,7 @@ bool collect() {
     gWindows.clear();
     for (const auto& app : gServices.workspace->runningApplications()) {
         if (!app.applicationID || app.applicationID->rfind("BenchClient", 0) != 0) continue;
-        gApplications.push_back({app.pid, *app.applicationID, app.localizedName.value_or("Window")});
+        gApplications.push_back({app.pid, *app.applicationID, app.name.value_or("Window")});
         const auto windows =
             gServices.accessibility->copyAttributeValue(AccessElement::application(app.pid), ax::kWindows, kTimeout);
         for (const AccessElement& w : windows.value.elements().value_or(std::vector<AccessElement>{}))

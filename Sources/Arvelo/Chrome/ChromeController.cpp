@@ -239,7 +239,7 @@ void ChromeController::traceProxyInput(const std::string& source, const std::str
     if (event) {
         entry["local"] = pointText(event->local);
         entry["screen"] = pointText(event->screen);
-        entry["quartz"] = event->quartz ? pointText(*event->quartz) : "unavailable";
+        entry["root"] = event->root ? pointText(*event->root) : "unavailable";
     }
     intents->traceProxyInput(std::move(entry));
 }
@@ -268,7 +268,7 @@ void ChromeController::addTabBar(const Tile& tile, const DisplayInfo& display, c
         tab.windowNumber = r.windowNumber;
         tab.identity = r.applicationID();
         tab.on = key == tile.selected;
-        tab.toolTip = std::string(kTabToolTipStart) + r.app.localizedName.value_or(r.applicationID()) + ".";
+        tab.toolTip = std::string(kTabToolTipStart) + r.app.name.value_or(r.applicationID()) + ".";
         tab.press = windowPress(key, tile, display);
         tab.minimize = [weak, key] {
             if (auto c = weak.lock()) c->minimizeWindow(key);

@@ -56,9 +56,9 @@ struct SeamContent {
 
 // What the miniature's input trace gets with an event (points in the platform's forms).
 struct TraceEvent {
-    Point local;                  // in the view's window
-    Point screen;                 // bottom-left screen space
-    std::optional<Point> quartz;  // the window server's location, when the event has one
+    Point local;                // in the view's window
+    Point screen;               // bottom-left screen space
+    std::optional<Point> root;  // on the X root window (top-left origin), when the event has one
 };
 
 struct MiniatureContent {

@@ -35,7 +35,7 @@ std::optional<std::string> ArrangerHotKeys::registerKey(const ArrangerHotKey& ke
     const platform::StatusCode status =
         services_.hotKeys->registerHotKey(key.keyCode, key.modifiers, {kArrangerHotKeySignature, key.id}, ref);
     const std::string name = platform::hotKeyName(key.keyCode, key.modifiers);
-    if (status == platform::kNoErr) {
+    if (status == platform::kStatusOK) {
         held_.erase(name);
         return std::nullopt;
     }
@@ -77,9 +77,9 @@ void ArrangerHotKeys::uninstall() {
 }
 
 platform::StatusCode ArrangerHotKeys::handle(platform::HotKeyID identity) {
-    if (identity.signature != kArrangerHotKeySignature) return platform::kEventNotHandledErr;
+    if (identity.signature != kArrangerHotKeySignature) return platform::kStatusNotHandled;
     shortcut(identity.id);
-    return platform::kNoErr;
+    return platform::kStatusOK;
 }
 
 void ArrangerHotKeys::shortcut(std::uint32_t id) {

@@ -48,7 +48,7 @@ public:
     // The window numbers of every pinned window, each time the pins change.
     virtual void setPinned(const std::vector<std::uint32_t>& windowIDs) = 0;
     virtual void refresh(std::function<void()> completion = nullptr) = 0;
-    // The active Space changed (after a refresh).
+    // The active desktop changed (after a refresh).
     virtual void desktopChanged() = 0;
 
     // ---- Quitting

@@ -46,8 +46,8 @@ Coordinator::Coordinator(platform::Services services, bool includeFixture, bool 
     // Published and plain fields start at their declared values; trust is read now.
     trusted = services_.accessibility->isProcessTrusted();
     scanQueue_ = services_.dispatch->makeSerialQueue(kScanQueueLabel);
-    const SpaceArrangements::Host& spacesHost = *this;
-    spaces_ = std::make_unique<SpaceArrangements>(services_.spaces, spacesHost, logger_);
+    const DesktopArrangements::Host& desktopsHost = *this;
+    desktops_ = std::make_unique<DesktopArrangements>(services_.desktops, desktopsHost, logger_);
 
     // Automatic updates switch the real writes on.
     automaticUpdates_ = automaticUpdates;

@@ -6,8 +6,8 @@
 // arranging (CoordinatorArrange.cpp), layout queries (CoordinatorLayout.cpp), applying
 // (CoordinatorApply.cpp), pruning and stopping (CoordinatorPruning.cpp), recovery and the last
 // layout (CoordinatorRecovery.cpp, with the recovery file kept by RecoveryKeeper), diagnostics
-// (CoordinatorDiagnostics.cpp), the tick (CoordinatorTick.cpp), Space switches
-// (CoordinatorSpaces.cpp, the Spaces kept by SpaceArrangements), docking, floating and
+// (CoordinatorDiagnostics.cpp), the tick (CoordinatorTick.cpp), desktop switches
+// (CoordinatorDesktops.cpp, the desktops kept by DesktopArrangements), docking, floating and
 // exclusion (CoordinatorDocking.cpp), hand resizes and making room (CoordinatorResize.cpp),
 // overflow tabs (CoordinatorOverflow.cpp), pinned windows (CoordinatorPins.cpp), focus and
 // navigation (CoordinatorNavigation.cpp) and saved layouts (CoordinatorSavedLayouts.cpp).
@@ -34,12 +34,12 @@
 #include "Arvelo/Commands/CommandHost.h"
 #include "Arvelo/Commands/ShellHost.h"
 #include "Arvelo/Coordinator/BeatTimer.h"
+#include "Arvelo/Coordinator/DesktopArrangements.h"
 #include "Arvelo/Coordinator/DiagnosticsInputs.h"
 #include "Arvelo/Coordinator/LayoutArea.h"
 #include "Arvelo/Coordinator/NavigationHistory.h"
 #include "Arvelo/Coordinator/PinHome.h"
 #include "Arvelo/Coordinator/RecoveryKeeper.h"
-#include "Arvelo/Coordinator/SpaceArrangements.h"
 #include "Arvelo/Coordinator/ViewPosition.h"
 #include "Arvelo/Dashboard/DashboardHost.h"
 #include "Arvelo/Input/DropHost.h"
@@ -85,7 +85,7 @@ class Coordinator final : public std::enable_shared_from_this<Coordinator>,
                           public CommandHost,
                           public WindowMapHost,
                           public ShellHost,
-                          private SpaceArrangements::Host,
+                          private DesktopArrangements::Host,
                           private ArrangementModel {
 public:
     // Where a pinned window came from, so that it can go back there when unpinned (PinHome.h).
@@ -274,8 +274,8 @@ public:
     void seamDragEnded() override;
     void traceProxyInput(std::map<std::string, std::string> entry) override;
 
-    // ---- Spaces (CoordinatorSpaces.cpp, kept by SpaceArrangements)
-    // The shell's answer to a change of the active Space: refresh, then switch.
+    // ---- Desktops (CoordinatorDesktops.cpp, kept by DesktopArrangements)
+    // The shell's answer to a change of the active desktop: refresh, then switch.
     void desktopChanged() override;
 
     // ---- Docking, floating and exclusion (CoordinatorDocking.cpp)
@@ -369,8 +369,8 @@ private:
     DropHandling& dropHandling() { return *drops_; }
     SpatialInputController& spatialInputController() { return *spatialInput_; }
     WindowPictures& windowPictures() { return *pictures_; }
-    // The Space last seen on each display and the arrangements kept for the Spaces not shown.
-    const SpaceArrangements& spaces() const { return *spaces_; }
+    // The desktop last seen on each display and the arrangements kept for the desktops not shown.
+    const DesktopArrangements& desktops() const { return *desktops_; }
     RecoveryKeeper& recoveryKeeper() { return *recovery_; }
     StateFiles& files() { return *files_; }
     // What it is doing now, its bookkeeping of windows and the traces of the user's input.
@@ -487,12 +487,12 @@ private:
     // to the beat, so their rules count beats.
     void processArrivals();
 
-    // ---- Spaces (CoordinatorSpaces.cpp)
-    // Stores the arrangements of the Spaces left and brings back (or starts) those shown, then
+    // ---- Desktops (CoordinatorDesktops.cpp)
+    // Stores the arrangements of the desktops left and brings back (or starts) those shown, then
     // arranges or applies. Waits while a window is held by a title-bar drag: its drop lands on
-    // the Space it started on.
-    void switchSpaces();
-    // Whether the window lies on a Space that is shown now (when that cannot be told: whether
+    // the desktop it started on.
+    void switchDesktops();
+    // Whether the window lies on a desktop that is shown now (when that cannot be told: whether
     // it is on screen or parked).
     bool onShownDesktop(const WindowRecord& record) const;
 
@@ -723,8 +723,8 @@ private:
     Date clickHoldUntil_ = kDistantPast;
     Date lastPictureRefresh_ = kDistantPast;
 
-    // ---- Spaces, the traces of the user's input and the bookkeeping of windows.
-    std::unique_ptr<SpaceArrangements> spaces_;
+    // ---- Desktops, the traces of the user's input and the bookkeeping of windows.
+    std::unique_ptr<DesktopArrangements> desktops_;
     std::map<std::string, std::string> lastDrop_;
     std::vector<std::map<std::string, std::string>> proxyInputTrace_;
     std::vector<std::string> dragTrace_;

@@ -24,7 +24,7 @@ constexpr double kMinimumReprobeInterval = 30;
 constexpr double kFocusedWindowTimeout = 0.2;
 
 std::string refusedName(const WindowRecord& record) {
-    if (record.app.localizedName) return *record.app.localizedName;
+    if (record.app.name) return *record.app.name;
     return record.applicationID();
 }
 

@@ -44,12 +44,12 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
         return;
     }
 
-    // The candidates: on screen (or parked here), on the Space shown, not pinned.
+    // The candidates: on screen (or parked here), on the desktop shown, not pinned.
     const std::set<std::string> managed = managedHere();
     std::vector<std::shared_ptr<WindowRecord>> candidates;
     for (const auto& record : listedRecords()) {
         if (!record->onScreen && !(record->parked && managed.contains(record->id))) continue;
-        if (spaces_->onShownSpace(*record) == false) continue;
+        if (desktops_->onShownDesktop(*record) == false) continue;
         if (pinned_.contains(record->id)) continue;
         candidates.push_back(record);
     }

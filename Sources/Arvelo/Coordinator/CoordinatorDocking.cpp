@@ -25,7 +25,7 @@ void Coordinator::dockArrival(WindowRecord& window) {
     WorkspaceState copy = stateIt->second;
 
     recovery_->noteOriginalFrame(window);
-    spaces_->forget(window.id);
+    desktops_->forget(window.id);
 
     // A pinned home is used up by this arrival, whether or not it still fits.
     std::optional<PinHome> home;

@@ -59,11 +59,11 @@ void CoordinatorDragHost::note(std::string line) {
     c->noteRequest();
 }
 
-void CoordinatorDragHost::returnToDragSpace(const std::string& key) {
+void CoordinatorDragHost::returnToDragDesktop(const std::string& key) {
     const auto c = coordinator_.lock();
     if (!c || !c->managing.get()) return;
     const auto dragged = c->record(key);
-    c->spaces_->returnToDragSpace(dragged.get(), c->displays.get());
+    c->desktops_->returnToDragDesktop(dragged.get(), c->displays.get());
 }
 
 void CoordinatorDragHost::resizeDocked(const std::string& key, const Rect& frame) {

@@ -25,7 +25,7 @@ public:
     std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
     void note(std::string line) override;
-    void returnToDragSpace(const std::string& key) override;
+    void returnToDragDesktop(const std::string& key) override;
     void resizeDocked(const std::string& key, const Rect& frame) override;
     void restackTabBars() override;
     void writeDiagnostics() override;

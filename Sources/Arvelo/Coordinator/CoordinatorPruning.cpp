@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorPruning.cpp: taking windows that went away (closed, minimised, moved to another
-// Space) and displays that were unplugged out of the layouts, and stopping the arrangement
+// desktop) and displays that were unplugged out of the layouts, and stopping the arrangement
 // when no display state is left; what quitting asks of the arranger.
 #include "Arvelo/Coordinator/Coordinator.h"
 
@@ -36,7 +36,7 @@ bool Coordinator::removeUnavailableWindows() {
     }
 
     // Whether a display's tree may keep a window: it is in the table and not minimised (unless
-    // it is parked), and when the display's Space is known, the window is in it or in none.
+    // it is parked), and when the display's desktop is known, the window is in it or in none.
     const auto keeps = [&](const std::string& displayID, const std::string& key) {
         const auto found = std::lower_bound(listed.begin(), listed.end(), std::string_view(key),
                                             [](const auto& item, std::string_view k) { return item.first < k; });
@@ -49,7 +49,7 @@ bool Coordinator::removeUnavailableWindows() {
             if (recordIt == access_->records().end()) return true;
             record = recordIt->second.get();
         }
-        return spaces_->mayHold(displayID, record->windowNumber);
+        return desktops_->mayHold(displayID, record->windowNumber);
     };
     bool anyToPrune = false;
     const auto arranged = arrangedKeys();

@@ -211,7 +211,7 @@ void Coordinator::ensureWorkspaces() {
     for (const auto& display : displays.get()) {
         if (!states->contains(display.id)) states.modify([&](auto& map) { map.emplace(display.id, WorkspaceState{}); });
     }
-    spaces_->noteDisplays(displays.get());
+    desktops_->noteDisplays(displays.get());
     if (!managing.get()) {
         managing = true;
         spatialInput_->install();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // CoordinatorTick.cpp: the coordinator's steady-state pass after every beat's refresh, and the
 // rebuild of every chrome panel from the current layouts. A tick makes at most one rearranging
-// correction (a Space switch, the stop, a re-apply after pruning, docking arrivals, a hand
+// correction (a desktop switch, the stop, a re-apply after pruning, docking arrivals, a hand
 // resize, a drift re-apply, a modal dialog zoom or its undo, a tab selection or focus move); the next
 // beat goes on from the new state.
 #include "Arvelo/Coordinator/Coordinator.h"
@@ -90,8 +90,8 @@ void Coordinator::processTick() {
         return;
     }
     if (waitingForManager()) return;
-    if (spaces_->switched(displays.get())) {
-        switchSpaces();
+    if (desktops_->switched(displays.get())) {
+        switchDesktops();
         return;
     }
     const bool pruned = removeUnavailableWindows();
@@ -159,8 +159,8 @@ std::set<std::string> Coordinator::picturedWindows(const std::set<std::string>& 
 }
 
 void Coordinator::processArrivals() {
-    // A Space switch is the beat's to follow; so is a window manager that lets windows go.
-    if (!managing.get() || managerAway() || spaces_->switched(displays.get())) return;
+    // A desktop switch is the beat's to follow; so is a window manager that lets windows go.
+    if (!managing.get() || managerAway() || desktops_->switched(displays.get())) return;
     const bool pruned = removeUnavailableWindows();
     if (states->empty()) {
         stopEmptyWorkspace();
@@ -277,8 +277,7 @@ void Coordinator::leaveWhereItIs(WindowRecord& record) {
         return;
     record.refusedFrame = record.frame;
     record.refusals = kRefusedCorrections + 1;
-    logger_.info(record.app.localizedName.value_or(record.applicationID()) + " keeps a window at " +
-                     toString(record.frame) +
+    logger_.info(record.app.name.value_or(record.applicationID()) + " keeps a window at " + toString(record.frame) +
                      " instead of its tile; it is left there until it moves or the layout changes",
                  record.title);
 }

@@ -228,7 +228,7 @@ void WindowDragController::mouseUp(Point pointer) {
             if (frame && initialFrame_) vector = Point{frame->x - initialFrame_->x, frame->y - initialFrame_->y};
             // The drop may end the source's record; the key is kept by value.
             const std::string key = *source_;
-            host_->returnToDragSpace(key);
+            host_->returnToDragDesktop(key);
             drops_->finishWindowDrop(key, pointer, true, vector);
         }
     }

@@ -43,7 +43,7 @@ public:
 
     // Before a drop: a window the window manager took to another desktop during the drag goes
     // back to the desktop the drag started on (the drop handling then docks it there).
-    virtual void returnToDragSpace(const std::string& key) = 0;
+    virtual void returnToDragDesktop(const std::string& key) = 0;
 
     // The user resized a docked window by hand.
     virtual void resizeDocked(const std::string& key, const Rect& frame) = 0;

@@ -49,7 +49,7 @@ void WindowMap::show(const std::shared_ptr<WindowMapHost>& arranger) {
 
     for (const auto& [key, record] : records) {
         MapEntry entry;
-        entry.appName = record->app.localizedName.value_or(record->applicationID());
+        entry.appName = record->app.name.value_or(record->applicationID());
         entry.title = record->title.empty() ? entry.appName : record->title;
         entry.iconName = record->icon().name;
         entry.windowNumber = record->windowNumber;

@@ -128,7 +128,7 @@ void Application::installWorkspaceObservers() {
                 if (auto later = weakCoordinator.lock()) later->chromeController().restackTabBars();
             });
         }));
-    workspaceObservers_.push_back(workspace.activeSpaceDidChange.connect([weakArranger] {
+    workspaceObservers_.push_back(workspace.activeDesktopDidChange.connect([weakArranger] {
         auto arranger = weakArranger.lock();
         if (!arranger || !arranger->model().managing.get()) return;
         arranger->refresh([weakArranger] {

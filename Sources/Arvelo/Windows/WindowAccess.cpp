@@ -37,7 +37,7 @@ const std::vector<ScanApplication>& WindowAccess::applications() const {
         if (applicationID == kZendraApplicationID) continue;
         if (excluded_.contains(applicationID)) continue;
         if ((applicationID == kFixtureApplicationID) != includeFixture_) continue;
-        result.push_back({app.pid, applicationID, app.localizedName.value_or("Window")});
+        result.push_back({app.pid, applicationID, app.name.value_or("Window")});
     }
     chosenApplications_ = ChosenApplications{std::move(running), excluded_, includeFixture_, std::move(result)};
     return chosenApplications_->chosen;
@@ -89,7 +89,7 @@ std::vector<std::string> WindowAccess::forgetWindow(std::uint32_t number) {
 namespace {
 
 // The window list's order: by application name (or identity), title and key.
-std::string listName(const WindowRecord& record) { return record.app.localizedName.value_or(record.applicationID()); }
+std::string listName(const WindowRecord& record) { return record.app.name.value_or(record.applicationID()); }
 
 bool listedBefore(const std::string& nameA, const WindowRecord& a, const std::string& nameB, const WindowRecord& b) {
     return std::tie(nameA, a.title, a.id) < std::tie(nameB, b.title, b.id);
@@ -97,8 +97,7 @@ bool listedBefore(const std::string& nameA, const WindowRecord& a, const std::st
 
 bool listedBefore(const WindowRecord& a, const WindowRecord& b) {
     // Compared in place when both applications have a name.
-    if (a.app.localizedName && b.app.localizedName)
-        return listedBefore(*a.app.localizedName, a, *b.app.localizedName, b);
+    if (a.app.name && b.app.name) return listedBefore(*a.app.name, a, *b.app.name, b);
     return listedBefore(listName(a), a, listName(b), b);
 }
 

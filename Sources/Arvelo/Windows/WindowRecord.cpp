@@ -20,7 +20,7 @@ std::string WindowRecord::applicationID() const {
 }
 
 std::string WindowRecord::applicationName() const {
-    if (app.localizedName && !app.localizedName->empty()) return *app.localizedName;
+    if (app.name && !app.name->empty()) return *app.name;
     return applicationID();
 }
 
@@ -28,7 +28,7 @@ std::string WindowRecord::tabName() const { return title.empty() ? applicationNa
 
 WindowIcon WindowRecord::icon() const {
     if (!app.iconName.empty()) return {app.iconName, false, {}};
-    return {"generic-window", true, app.localizedName.value_or(applicationID())};
+    return {"generic-window", true, app.name.value_or(applicationID())};
 }
 
 }  // namespace arvelo

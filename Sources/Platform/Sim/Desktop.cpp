@@ -8,7 +8,7 @@
 #include "Platform/Sim/SimPointer.h"
 #include "Platform/Sim/SimScreenCapture.h"
 #include "Platform/Sim/SimScreens.h"
-#include "Platform/Sim/SimSpaces.h"
+#include "Platform/Sim/SimVirtualDesktops.h"
 #include "Platform/Sim/SimWindowList.h"
 
 #include <cstdlib>
@@ -139,8 +139,8 @@ WindowHandle& WindowHandle::unmaximize() {
     return *this;
 }
 
-WindowHandle& WindowHandle::setSpaces(std::set<SpaceID> spaces) {
-    state().spaces = std::move(spaces);
+WindowHandle& WindowHandle::setDesktops(std::set<DesktopID> desktops) {
+    state().desktops = std::move(desktops);
     return *this;
 }
 
@@ -158,7 +158,7 @@ WindowHandle WindowHandle::openModalDialog(std::string title, const arvelo::Rect
     spec.role = std::string(ax::kModalDialogRole);
     spec.subrole.reset();
     spec.parent = number_;
-    spec.spaces = state().spaces;
+    spec.desktops = state().desktops;
     const Window& dialog = world_->open(pid(), spec);
     return WindowHandle(world_, dialog.number);
 }
@@ -169,7 +169,7 @@ WindowHandle WindowHandle::openDialog(std::string title, const arvelo::Rect& fra
     spec.frame = frame;
     spec.subrole = std::string(ax::kDialogSubrole);
     spec.parent = number_;
-    spec.spaces = state().spaces;
+    spec.desktops = state().desktops;
     const Window& dialog = world_->open(pid(), spec);
     return WindowHandle(world_, dialog.number);
 }
@@ -228,7 +228,7 @@ Desktop::Desktop()
     services_.clock = clock_;
     services_.accessibility = std::make_shared<SimAccessibility>(world_);
     services_.windowList = std::make_shared<SimWindowList>(world_);
-    services_.spaces = std::make_shared<SimSpaces>(world_);
+    services_.desktops = std::make_shared<SimVirtualDesktops>(world_);
     services_.screens = std::make_shared<SimScreens>(world_);
     services_.workspace = workspace_;
     services_.pointer = std::make_shared<SimPointer>(world_);

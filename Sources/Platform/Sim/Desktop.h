@@ -60,7 +60,7 @@ public:
     // tiling); un-maximising puts it back where it was.
     WindowHandle& maximize(const arvelo::Rect& frame, int axes = 2);
     WindowHandle& unmaximize();
-    WindowHandle& setSpaces(std::set<SpaceID> spaces);
+    WindowHandle& setDesktops(std::set<DesktopID> desktops);
     WindowHandle& raise();
     // No window manager manages it (one being replaced or restarted, or its client withdrew
     // it): it exists, but no list names it and no read or write reaches it, until managed again.
@@ -131,7 +131,7 @@ public:
     // or one given in full. Frames are in the top-left-origin space.
     std::size_t addDisplay(std::string name, arvelo::Size size);
     std::size_t addDisplay(Display display);
-    void switchSpace(std::size_t display, SpaceID space) { world_->switchSpace(display, space); }
+    void switchDesktop(std::size_t display, DesktopID desktop) { world_->switchDesktop(display, desktop); }
 
     // Applications.
     AppHandle launch(std::string applicationID, std::string name);
@@ -156,7 +156,7 @@ public:
     void mouseMove(arvelo::Point to, std::uint64_t flags = 0);
     void buttonDown(std::uint32_t button);
     void buttonUp(std::uint32_t button, std::uint64_t flags = 0);
-    // One step of a trackpad pinch at a point.
+    // One step of a touchpad pinch at a point.
     void pinch(arvelo::Point at, double magnification, GesturePhase phase, std::uint64_t flags = 0);
     SimMouseMonitor& mouse() { return *mouse_; }
     // Takes the mouse monitor service away (a desktop that cannot observe the pointer).
@@ -173,7 +173,7 @@ public:
     void setTrusted(bool trusted) { world_->trusted = trusted; }
     void setScreenCaptureAccess(bool granted) { world_->screenCaptureAccess = granted; }
     void setWindowNumberCallAvailable(bool available) { world_->windowNumberCallAvailable = available; }
-    void setSpacesAvailable(bool available) { world_->spacesAvailable = available; }
+    void setDesktopsAvailable(bool available) { world_->desktopsAvailable = available; }
 
     // Time.
     void advance(Seconds seconds) { clock_->advance(seconds); }

@@ -18,9 +18,9 @@ bool SimHotKeys::holds(std::uint32_t keyCode, std::uint32_t modifiers) const {
 }
 
 StatusCode SimHotKeys::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
-    if (occupied_.contains({keyCode, modifiers})) return kEventHotKeyExistsErr;
+    if (occupied_.contains({keyCode, modifiers})) return kStatusKeyTaken;
     grabbed_.insert({keyCode, modifiers});
-    return kNoErr;
+    return kStatusOK;
 }
 
 void SimHotKeys::ungrab(std::uint32_t keyCode, std::uint32_t modifiers) { grabbed_.erase({keyCode, modifiers}); }

@@ -14,7 +14,7 @@ namespace platform::sim {
 
 class SimHotKeys : public HotKeys {
 public:
-    // Another application holds the combination: registering it fails with kEventHotKeyExistsErr.
+    // Another application holds the combination: registering it fails with kStatusKeyTaken.
     void occupy(std::uint32_t keyCode, std::uint32_t modifiers);
     // Every other application lets its combinations go.
     void vacateAll() { occupied_.clear(); }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SimPanels.h: this program's panels on the simulated desktop. Each panel is a window of this
 // program's process in the world (so the on-screen window list shows it, at its level's
-// layer, on every Space), and the service keeps what tests look at: level, input shape,
+// layer, on every desktop), and the service keeps what tests look at: level, input shape,
 // what it was ordered above and how many times it really moved in the stacking order.
 #pragma once
 

@@ -24,9 +24,9 @@ SimWorkspace::SimWorkspace(std::shared_ptr<World> world) : world_(std::move(worl
             (info.hidden ? didHideApplication : didUnhideApplication).notify(info);
         });
     };
-    world_->onSpaceChange = [this, alive] {
+    world_->onDesktopChange = [this, alive] {
         world_->clock().async([this, alive] {
-            if (!alive.expired()) activeSpaceDidChange.notify();
+            if (!alive.expired()) activeDesktopDidChange.notify();
         });
     };
 }
@@ -36,7 +36,7 @@ SimWorkspace::~SimWorkspace() {
     world_->onTerminate = nullptr;
     world_->onActivate = nullptr;
     world_->onHiddenChange = nullptr;
-    world_->onSpaceChange = nullptr;
+    world_->onDesktopChange = nullptr;
 }
 
 RunningApplication SimWorkspace::describe(const App& app) const {

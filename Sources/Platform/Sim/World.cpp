@@ -46,10 +46,10 @@ std::optional<std::size_t> World::displayOf(const arvelo::Rect& frame) const {
     return best;
 }
 
-void World::switchSpace(std::size_t display, SpaceID space) {
-    if (display >= displays_.size() || displays_[display].currentSpace == space) return;
-    displays_[display].currentSpace = space;
-    if (onSpaceChange) onSpaceChange();
+void World::switchDesktop(std::size_t display, DesktopID desktop) {
+    if (display >= displays_.size() || displays_[display].currentDesktop == desktop) return;
+    displays_[display].currentDesktop = desktop;
+    if (onDesktopChange) onDesktopChange();
 }
 
 App& World::launch(App app) {
@@ -116,10 +116,10 @@ Window& World::open(std::int32_t pid, const WindowSpec& spec, bool announce) {
     window.sticky = spec.sticky;
     window.positionSettable = spec.positionSettable;
     window.sizeSettable = spec.sizeSettable;
-    if (spec.spaces) {
-        window.spaces = *spec.spaces;
+    if (spec.desktops) {
+        window.desktops = *spec.desktops;
     } else if (auto display = displayOf(spec.frame)) {
-        window.spaces = {displays_[*display].currentSpace};
+        window.desktops = {displays_[*display].currentDesktop};
     }
     window.behaviour.snapBackTo = spec.frame;
     const std::uint32_t number = window.number;
@@ -171,7 +171,7 @@ void World::raise(std::uint32_t number) {
     if (!liveWindow(number)) return;
     std::erase(stacking_, number);
     stacking_.insert(stacking_.begin(), number);
-    // Sheets and dialogs stay above the window they belong to.
+    // Dialogs stay above the window they belong to.
     std::vector<std::uint32_t> children;
     for (auto other : stacking_)
         if (const Window* child = window(other); child && child->parent == number) children.push_back(other);
@@ -199,10 +199,10 @@ std::vector<std::uint32_t> World::windowsOf(std::int32_t pid, bool withChildren)
     return out;
 }
 
-std::set<SpaceID> World::spacesOf(const Window& window) const {
-    if (!window.sticky) return window.spaces;
-    std::set<SpaceID> all = window.spaces;
-    for (const auto& display : displays_) all.insert(display.currentSpace);
+std::set<DesktopID> World::desktopsOf(const Window& window) const {
+    if (!window.sticky) return window.desktops;
+    std::set<DesktopID> all = window.desktops;
+    for (const auto& display : displays_) all.insert(display.currentDesktop);
     return all;
 }
 
@@ -210,10 +210,10 @@ bool World::onScreen(const Window& window) const {
     if (!window.alive || window.minimized || window.hiddenFromScreen) return false;
     const auto owner = apps_.find(window.pid);
     if (owner == apps_.end() || !owner->second.running || owner->second.hidden) return false;
-    if (window.sticky || window.spaces.empty()) return true;
+    if (window.sticky || window.desktops.empty()) return true;
     const auto display = displayOf(window.frame);
     if (!display) return true;
-    return window.spaces.contains(displays_[*display].currentSpace);
+    return window.desktops.contains(displays_[*display].currentDesktop);
 }
 
 arvelo::Size SizeRules::fit(arvelo::Size size) const {
@@ -331,9 +331,9 @@ std::uint64_t World::newsStamp() {
     StampMixer mix;
     mix << nextChange_ << trusted << windowManagerGeneration << managerTurnover.changes << managerTurnover.settled
         << offScreenWindowsStayInSight << screenCaptureAccess << drawStamp << buttons << windowServerStalled
-        << unansweredWindows << unmanagedWindows << spacesAvailable << windowNumberCallAvailable << frontmost_;
+        << unansweredWindows << unmanagedWindows << desktopsAvailable << windowNumberCallAvailable << frontmost_;
     for (const Display& display : displays_)
-        mix << display.number << display.name << display.frame << display.visibleFrame << display.currentSpace;
+        mix << display.number << display.name << display.frame << display.visibleFrame << display.currentDesktop;
     for (const std::int32_t pid : launchOrder_) {
         const App& app = apps_.at(pid);
         mix << app.pid << app.applicationID << app.name << static_cast<int>(app.activationPolicy) << app.hidden
@@ -344,7 +344,7 @@ std::uint64_t World::newsStamp() {
     for (const auto& [number, window] : windows_) {
         mix << number << window.pid << window.title << window.frame << window.role << window.subrole << window.minimized
             << window.fullScreen << window.maximizedAxes << window.parent << window.layer << window.desktopElement
-            << window.spaces << window.sticky << window.hiddenFromScreen << window.positionSettable
+            << window.desktops << window.sticky << window.hiddenFromScreen << window.positionSettable
             << window.sizeSettable << window.hasCloseButton << window.alive << window.titleBarHeight;
     }
     return mix.value();

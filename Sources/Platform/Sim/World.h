@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// World.h: the state of the simulated desktop: displays with their current Spaces, running
+// World.h: the state of the simulated desktop: displays with their current desktops, running
 // applications, windows with their own behaviour (minimum sizes, late frames, snapping back,
 // refusals, slowness), the stacking order, the pointer, permissions and the log of every
 // Accessibility request. The services of the simulated backend read and change it; tests
@@ -10,7 +10,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/Sim/CallLog.h"
 #include "Platform/Sim/VirtualClock.h"
-#include "Platform/Spaces.h"
+#include "Platform/VirtualDesktops.h"
 #include "Platform/Workspace.h"
 
 #include <cstdint>
@@ -30,7 +30,7 @@ struct Display {
     std::string name;
     arvelo::Rect frame;
     arvelo::Rect visibleFrame;
-    SpaceID currentSpace = 1;
+    DesktopID currentDesktop = 1;
 };
 
 // How an application answers Accessibility requests.
@@ -92,11 +92,11 @@ struct Window {
     bool fullScreen = false;
     int maximizedAxes = 0;                         // 2: maximised, 1: tiled to an edge by the manager
     std::optional<arvelo::Rect> unmaximizedFrame;  // where an un-maximise puts it back
-    std::optional<std::uint32_t> parent;           // the window a sheet or dialog belongs to
+    std::optional<std::uint32_t> parent;           // the window a dialog belongs to
     std::int32_t layer = 0;
     bool desktopElement = false;
-    std::set<SpaceID> spaces;       // empty: the Space of its display when it opened
-    bool sticky = false;            // on every Space
+    std::set<DesktopID> desktops;   // empty: the desktop of its display when it opened
+    bool sticky = false;            // on every desktop
     bool hiddenFromScreen = false;  // kept off the on-screen list whatever its state
     bool positionSettable = true;
     bool sizeSettable = true;
@@ -117,7 +117,7 @@ struct WindowSpec {
     bool fullScreen = false;
     std::optional<std::uint32_t> parent;
     std::int32_t layer = 0;
-    std::optional<std::set<SpaceID>> spaces;  // default: the current Space of its display
+    std::optional<std::set<DesktopID>> desktops;  // default: the current desktop of its display
     bool sticky = false;
     bool positionSettable = true;
     bool sizeSettable = true;
@@ -136,7 +136,7 @@ public:
     std::vector<Display>& displays() { return displays_; }
     // The display that holds most of the rectangle (ties: the earlier one); none without displays.
     std::optional<std::size_t> displayOf(const arvelo::Rect& frame) const;
-    void switchSpace(std::size_t display, SpaceID space);
+    void switchDesktop(std::size_t display, DesktopID desktop);
 
     // Applications.
     App& launch(App app);  // pid 0: the next free pid
@@ -153,7 +153,7 @@ public:
     Window& open(std::int32_t pid, const WindowSpec& spec, bool announce = true);
     Window* window(std::uint32_t number);                                     // alive or not
     Window* liveWindow(std::uint32_t number);                                 // alive, its application running, managed
-    void vanish(std::uint32_t number);                                        // it and its sheets are gone
+    void vanish(std::uint32_t number);                                        // it and its modal dialogs are gone
     const std::vector<std::uint32_t>& stacking() const { return stacking_; }  // front to back
     void raise(std::uint32_t number);
     // Puts a window directly in front of another one (nothing when either is gone).
@@ -161,10 +161,10 @@ public:
     // Puts a window directly behind another one (nothing when either is gone).
     void placeBelow(std::uint32_t number, std::uint32_t above);
     void setMinimized(std::uint32_t number, bool minimized);
-    // Windows of a process, front to back; sheets and dialogs with a parent left out unless asked.
+    // Windows of a process, front to back; dialogs with a parent left out unless asked.
     std::vector<std::uint32_t> windowsOf(std::int32_t pid, bool withChildren) const;
     bool onScreen(const Window& window) const;
-    std::set<SpaceID> spacesOf(const Window& window) const;
+    std::set<DesktopID> desktopsOf(const Window& window) const;
 
     // Frame writes as an application takes them: clamped, late, snapping back, refused.
     AccessError writePosition(Window& window, arvelo::Point origin);
@@ -212,7 +212,7 @@ public:
     int screenCaptures = 0;
     bool screenCaptureFails = false;
     bool windowNumberCallAvailable = true;
-    bool spacesAvailable = true;
+    bool desktopsAvailable = true;
 
     // The window server not answering in time: while it is stalled (a stopped X server) no read
     // of the window list, the running applications or Accessibility gets an answer; windows
@@ -239,8 +239,8 @@ public:
     std::function<void(const App&)> onActivate;
     // The application's hidden flag changed.
     std::function<void(const App&)> onHiddenChange;
-    std::function<void()> onSpaceChange;
-    // A window was opened or brought back from the Dock (set by the window list service).
+    std::function<void()> onDesktopChange;
+    // A window was opened or un-minimised (set by the window list service).
     std::function<void()> onWindowShown;
     // A window was destroyed (vanished, or its application quit).
     std::function<void(std::uint32_t)> onWindowClosed;

@@ -40,16 +40,16 @@ xcb_window_t parentOf(const WindowFacts& facts, xcb_window_t root) {
     return parent;
 }
 
-bool isSheet(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root) {
+bool isModalDialog(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root) {
     return parentOf(facts, root) != XCB_WINDOW_NONE && facts.hasState(ewmh._NET_WM_STATE_MODAL);
 }
 
 std::string roleOf(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root) {
-    return isSheet(facts, ewmh, root) ? "AXSheet" : "AXWindow";
+    return isModalDialog(facts, ewmh, root) ? "AXSheet" : "AXWindow";
 }
 
 std::optional<std::string> subroleOf(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root) {
-    if (isSheet(facts, ewmh, root)) return std::nullopt;
+    if (isModalDialog(facts, ewmh, root)) return std::nullopt;
     const xcb_atom_t type = windowType(facts, ewmh);
     if (type == ewmh._NET_WM_WINDOW_TYPE_DIALOG || parentOf(facts, root) != XCB_WINDOW_NONE) return "AXDialog";
     if (type == ewmh._NET_WM_WINDOW_TYPE_NORMAL) return "AXStandardWindow";

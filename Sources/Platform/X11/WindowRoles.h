@@ -15,12 +15,12 @@ namespace platform::x11 {
 
 // Needs fact::kKind and fact::kState.
 std::string roleOf(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root);
-// Absent for sheets, which have a role but no subrole.
+// Absent for modal dialogs, which have a role but no subrole.
 std::optional<std::string> subroleOf(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root);
-// The client window this one is transient for (a sheet's or a dialog's window); none for a
+// The client window this one is transient for (a modal or other dialog's window); none for a
 // top-level window. Needs fact::kKind.
 xcb_window_t parentOf(const WindowFacts& facts, xcb_window_t root);
-bool isSheet(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root);
+bool isModalDialog(const WindowFacts& facts, const xcb_ewmh_connection_t& ewmh, xcb_window_t root);
 
 // Needs fact::kHints and fact::kState. A window whose minimum and maximum sizes are equal
 // cannot be resized; the window manager's allowed actions, when it publishes them, have the

@@ -9,8 +9,8 @@
 #include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"
 #include "Platform/X11/X11Screens.h"
-#include "Platform/X11/X11Spaces.h"
 #include "Platform/X11/X11SyncRequests.h"
+#include "Platform/X11/X11VirtualDesktops.h"
 #include "Platform/X11/X11WindowList.h"
 #include "Platform/X11/X11Workspace.h"
 
@@ -73,7 +73,7 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
       managerTurnover_(ManagerTurnover::open(connection_)),
       accessibility_(std::make_shared<X11Accessibility>(connection_, events_, managerTurnover_)),
       windowList_(std::make_shared<X11WindowList>(connection_, events_)),
-      spaces_(std::make_shared<X11Spaces>(connection_, events_)),
+      desktops_(std::make_shared<X11VirtualDesktops>(connection_, events_)),
       screens_(std::make_shared<X11Screens>(connection_, events_)),
       workspace_(std::make_shared<X11Workspace>(connection_, events_)),
       screenCapture_(std::make_shared<X11ScreenCapture>(connection_, windowList_)),
@@ -127,7 +127,7 @@ void X11Backend::setCaptureLogger(Logger logger) { liveCapture_->setLogger(std::
 void X11Backend::fill(Services& services) const {
     services.accessibility = accessibility_;
     services.windowList = windowList_;
-    services.spaces = spaces_;
+    services.desktops = desktops_;
     services.screens = screens_;
     services.workspace = workspace_;
     services.pointer = pointer_;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // X11Backend: the platform services of a real X11 desktop run by an EWMH window manager, over
-// one connection to the X server: Accessibility, the window list, Spaces, screens, running
+// one connection to the X server: Accessibility, the window list, desktops, screens, running
 // applications, the pointer, global mouse monitors (when the server has XInput2) and
 // screen-capture access. Chosen once at start-up. An XInput2 handshake the server leaves
 // unanswered at the start is asked again until it answers; the mouse monitor and the event tap
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<ManagerTurnover> managerTurnover_;
     std::shared_ptr<Accessibility> accessibility_;
     std::shared_ptr<X11WindowList> windowList_;
-    std::shared_ptr<Spaces> spaces_;
+    std::shared_ptr<VirtualDesktops> desktops_;
     std::shared_ptr<Screens> screens_;
     std::shared_ptr<Workspace> workspace_;
     std::shared_ptr<Pointer> pointer_;

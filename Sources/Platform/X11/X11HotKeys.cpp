@@ -143,7 +143,7 @@ StatusCode X11HotKeys::grabCombos(const std::set<Combo>& combos, std::set<Combo>
     for (const Combo& combo : combos)
         requests.emplace_back(combo, xcb_grab_key_checked(connection_->xcb(), 1, connection_->root(), combo.state,
                                                           combo.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    if (requests.empty()) return kNoErr;
+    if (requests.empty()) return kStatusOK;
     // Once the server has answered a request sent after the grabs, each grab's error (if any)
     // is there to be picked up without waiting.
     if (!connection_->sync(Deadline::in(kReplyTimeout))) {
@@ -156,14 +156,13 @@ StatusCode X11HotKeys::grabCombos(const std::set<Combo>& combos, std::set<Combo>
         connection_->flush();
         logger_.debug("the X server did not answer a hot-key grab in time");
         grabUnanswered_ = true;
-        return kEventHotKeyInvalidErr;
+        return kStatusInvalidKey;
     }
-    StatusCode status = kNoErr;
+    StatusCode status = kStatusOK;
     for (const auto& [combo, cookie] : requests) {
         auto check = connection_->await<xcb_generic_reply_t>(cookie, Deadline::in(0));
         if (check.error) {
-            if (status == kNoErr)
-                status = check.errorCode() == kBadAccess ? kEventHotKeyExistsErr : kEventHotKeyInvalidErr;
+            if (status == kStatusOK) status = check.errorCode() == kBadAccess ? kStatusKeyTaken : kStatusInvalidKey;
         } else {
             taken.insert(combo);
         }
@@ -182,19 +181,19 @@ StatusCode X11HotKeys::grab(std::uint32_t keyCode, std::uint32_t modifiers) {
     unanswered_.reset();
     grabUnanswered_ = false;
     if (!resolve(grab)) {
-        reportFailure(grab, kEventHotKeyInvalidErr);
-        return kEventHotKeyInvalidErr;
+        reportFailure(grab, kStatusInvalidKey);
+        return kStatusInvalidKey;
     }
     const StatusCode status = grabCombos(combosFor(grab), grab.combos);
     // A combination held by another client in any lock state is not ours: release the rest.
-    if (status != kNoErr) {
+    if (status != kStatusOK) {
         ungrabCombos(grab.combos);
         if (grabUnanswered_) unanswered_ = std::pair{keyCode, modifiers};
         reportFailure(grab, status);
         return status;
     }
     grabs_.push_back(std::move(grab));
-    return kNoErr;
+    return kStatusOK;
 }
 
 void X11HotKeys::ungrab(std::uint32_t keyCode, std::uint32_t modifiers) {
@@ -232,9 +231,9 @@ void X11HotKeys::mappingChanged(const xcb_mapping_notify_event_t& event) {
         if (missing.empty() && stale.empty()) continue;
         // New grabs first, so the combination is never without one while it moves.
         std::set<Combo> taken;
-        if (const StatusCode status = grabCombos(missing, taken); status != kNoErr)
+        if (const StatusCode status = grabCombos(missing, taken); status != kStatusOK)
             logger_.info(hotKeyName(grab.keyCode, grab.modifiers) + " stopped working after a keyboard mapping change" +
-                         (status == kEventHotKeyExistsErr ? ": another program holds it now" : ""));
+                         (status == kStatusKeyTaken ? ": another program holds it now" : ""));
         ungrabCombos(stale);
         for (const Combo& combo : stale) grab.combos.erase(combo);
         grab.combos.insert(taken.begin(), taken.end());

@@ -37,17 +37,17 @@ std::vector<RunningApplication> applicationsOf(const ClientTable& table, const x
             if (table.pids[j] != pid) continue;
             const WindowFacts& f = table.clients[j];
             if (!app.applicationID) app.applicationID = applicationIdentifier(f);
-            if (!app.localizedName && !f.instance.empty()) app.localizedName = f.instance;
+            if (!app.name && !f.instance.empty()) app.name = f.instance;
             if (countsAsRegular(f, e, root)) app.activationPolicy = ActivationPolicy::regular;
             if (parentOf(f, root) == XCB_WINDOW_NONE) {
                 anyTopLevel = true;
                 allMinimised = allMinimised && f.hasState(e._NET_WM_STATE_HIDDEN);
             }
         }
-        if (!app.localizedName) app.localizedName = processName(pid);
+        if (!app.name) app.name = processName(pid);
         app.hidden = anyTopLevel && allMinimised;
         app.active = pid == activePid;
-        for (char c : app.localizedName.value_or(""))
+        for (char c : app.name.value_or(""))
             app.iconName.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
         apps.push_back(std::move(app));
     }
@@ -117,7 +117,7 @@ void X11Workspace::handle(const std::vector<EventRecord>& batch) {
         if (earlier && earlier->hidden != app.hidden)
             (app.hidden ? didHideApplication : didUnhideApplication).notify(app);
     }
-    if (now.desktop != before.desktop) activeSpaceDidChange.notify();
+    if (now.desktop != before.desktop) activeDesktopDidChange.notify();
 }
 
 std::vector<RunningApplication> X11Workspace::runningApplications() { return *look().applications; }

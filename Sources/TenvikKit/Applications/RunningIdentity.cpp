@@ -26,8 +26,8 @@ std::optional<std::string> RunningIdentity::identifierFor(const DesktopEntry& en
         const auto identifier = FocusActivationPolicy::normalizedApplicationID(*application.applicationID);
         if (!identifier) continue;
         if (*identifier == entry.identifier) return identifier;
-        if (!byName && !entry.executable.empty() && application.localizedName &&
-            equalIgnoringCase(*application.localizedName, entry.executable))
+        if (!byName && !entry.executable.empty() && application.name &&
+            equalIgnoringCase(*application.name, entry.executable))
             byName = identifier;
     }
     return byName;

@@ -294,7 +294,7 @@ void TenvikController::setMenuShortcut(KitMenuItem& item, const std::optional<Ho
 
 void TenvikController::refreshUI() {
     const auto& locked = focusLockManager_->lockedApplication();
-    const std::string lockedName = locked ? locked->localizedName.value_or("None") : "None";
+    const std::string lockedName = locked ? locked->name.value_or("None") : "None";
     const bool pinActive = windowPinManager_->hasActivePin();
     const bool lastPinFailed = windowPinManager_->lastPinFailed();
     const std::string pinDescription = windowPinManager_->pinnedWindowDescription();

@@ -13,8 +13,7 @@ namespace tenvik {
 namespace {
 
 std::string describe(const platform::RunningApplication& application) {
-    return application.localizedName.value_or(
-        application.applicationID.value_or("pid " + std::to_string(application.pid)));
+    return application.name.value_or(application.applicationID.value_or("pid " + std::to_string(application.pid)));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void HotKeyManager::registerHotKey(const std::optional<HotKey>& hotKey, Action a
     const platform::StatusCode status =
         hotKeys_ ? hotKeys_->registerHotKey(hotKey->keyCode, hotKey->modifiers, {kSignature, id}, reference)
                  : kNoHotKeyServiceStatus;
-    if (status == platform::kNoErr && reference != 0) {
+    if (status == platform::kStatusOK && reference != 0) {
         hotKeyReferences_.push_back(reference);
         actionsByID_[id] = action;
         Log::hotkey().info("registered " + hotKey->displayString() + " action=" + std::string(toString(action)));
@@ -83,9 +83,9 @@ void HotKeyManager::unregisterAll() {
 }
 
 platform::StatusCode HotKeyManager::hotKeyEventHandler(platform::HotKeyID identity) {
-    if (identity.signature != kSignature) return platform::kEventNotHandledErr;
+    if (identity.signature != kSignature) return platform::kStatusNotHandled;
     handleHotKey(identity.id);
-    return platform::kNoErr;
+    return platform::kStatusOK;
 }
 
 void HotKeyManager::handleHotKey(std::uint32_t id) {

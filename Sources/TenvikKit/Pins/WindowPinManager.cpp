@@ -131,7 +131,7 @@ void WindowPinManager::startPinning(const platform::RunningApplication& applicat
     if (task->isCancelled() || !requestGate_.isCurrent(token)) return;
     const auto keep = shared_from_this();
 
-    const WindowResolver::Result result = resolver_.resolve({application.pid, application.localizedName});
+    const WindowResolver::Result result = resolver_.resolve({application.pid, application.name});
     if (std::holds_alternative<PreviewError>(result)) {
         fail(kNotShareableMessage);
         return;

@@ -46,7 +46,7 @@ void WindowPinManager::observeWorkspaceNotifications() {
     };
     workspaceObservers_.push_back(workspace.didHideApplication.connect(refreshForOwner));
     workspaceObservers_.push_back(workspace.didUnhideApplication.connect(refreshForOwner));
-    workspaceObservers_.push_back(workspace.activeSpaceDidChange.connect(
+    workspaceObservers_.push_back(workspace.activeDesktopDidChange.connect(
         [later] { later([](WindowPinManager& pin) { pin.refreshPinnedWindow(); }); }));
     if (services_.platform.screens)
         notificationObservers_.push_back(services_.platform.screens->didChangeParameters.connect(

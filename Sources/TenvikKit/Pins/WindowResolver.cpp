@@ -133,7 +133,7 @@ PinnedWindow WindowResolver::makePinnedWindow(const platform::ShareableContentWi
     if (window.ownerPid && window.applicationName)
         pinned.ownerName = *window.applicationName;
     else
-        pinned.ownerName = fallbackApp.localizedName.value_or("Window");
+        pinned.ownerName = fallbackApp.name.value_or("Window");
     pinned.title = window.title.value_or("");
     pinned.bounds = window.frame;
     pinned.isOnScreen = window.isOnScreen;

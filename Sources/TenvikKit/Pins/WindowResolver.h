@@ -30,7 +30,7 @@ public:
     // The application to pin from.
     struct Application {
         std::int32_t pid = 0;
-        std::optional<std::string> localizedName;
+        std::optional<std::string> name;
     };
 
     // The chosen window: its facts and the capturable window a stream is built on.

@@ -28,7 +28,7 @@ void importStandaloneSettings(platform::UserDefaults& defaults, const std::vecto
     for (const std::string& domain : domains) {
         for (auto& [key, value] : defaults.persistentDomain(domain)) {
             // Only the kit's own settings: the arranger's keys ("gap", "excludedApps") and the
-            // system's ("NS...", "Apple...") are not the old kit's to give.
+            // toolkit's or any other program's ("window.geometry") are not the old kit's to give.
             if (!isKitKey(key) || defaults.contains(key)) continue;
             if (seen.insert(key).second) copied.emplace_back(key, std::move(value));
         }

@@ -106,7 +106,7 @@ void ProxyTileView::trace(const char* phase, QMouseEvent* event) {
     TraceEvent e;
     e.local = {event->position().x(), height() - event->position().y()};
     e.screen = style_.screenPoint(event->globalPosition());
-    e.quartz = Point{event->globalPosition().x(), event->globalPosition().y()};
+    e.root = Point{event->globalPosition().x(), event->globalPosition().y()};
     content_.inputTrace(phase, e);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// CoordinatorSpaces.cpp: following switches of Spaces (virtual desktops). Each display's shown
-// Space has its arrangement in `states`; the Spaces last seen and the arrangements of those not
-// shown are kept by SpaceArrangements (`spaces_`). The coordinator says when to switch and
+// CoordinatorDesktops.cpp: following switches of virtual desktops. Each display's shown
+// desktop has its arrangement in `states`; the desktops last seen and the arrangements of those not
+// shown are kept by DesktopArrangements (`desktops_`). The coordinator says when to switch and
 // applies what a switch brings back.
 #include "Arvelo/Coordinator/Coordinator.h"
 
@@ -10,11 +10,11 @@
 
 namespace arvelo {
 
-void Coordinator::switchSpaces() {
+void Coordinator::switchDesktops() {
     if (!managing.get() || applying_) return;
-    // A window held by a title-bar drag is dropped on the Space the drag started on.
+    // A window held by a title-bar drag is dropped on the desktop the drag started on.
     if (windowDrag_ && windowDrag_->source()) return;
-    auto result = spaces_->switchSpaces(displays.get(), states.get(), windows.get());
+    auto result = desktops_->switchDesktops(displays.get(), states.get(), windows.get());
     if (result.states != states.get()) states = std::move(result.states);
     if (!result.switched) return;
     navigation_.clear();
@@ -27,14 +27,14 @@ void Coordinator::switchSpaces() {
 }
 
 bool Coordinator::onShownDesktop(const WindowRecord& record) const {
-    return spaces_->onShownSpace(record).value_or(record.onScreen || record.parked);
+    return desktops_->onShownDesktop(record).value_or(record.onScreen || record.parked);
 }
 
 void Coordinator::desktopChanged() {
     if (!managing.get()) return;
     const std::weak_ptr<Coordinator> weak = weak_from_this();
     refresh([weak] {
-        if (auto self = weak.lock()) self->switchSpaces();
+        if (auto self = weak.lock()) self->switchDesktops();
     });
 }
 
