@@ -302,7 +302,7 @@ TEST_F(CoordinatorRefresh, PublishedFieldsTellTheirObservers) {
     coordinator = Coordinator::make(desktop.services(), false, false, stateDirectory());
     int changes = 0;
     std::string seen;
-    coordinator->model().onChange.subscribe([&] {
+    const auto subscription = coordinator->model().didChange.connect([&] {
         ++changes;
         seen = coordinator->model().status.get();
     });

@@ -145,7 +145,7 @@ protected:
     // Lets `beats` beats pass and answers whether any of them read or wrote anything.
     bool quietFor(int beats) {
         const auto written = diagnosticsWritten();
-        const auto changes = coordinator->model().onChange.count();
+        const auto changes = coordinator->model().changeCount();
         const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
         list->reads = 0;
         desktop.calls().clear();
@@ -153,10 +153,10 @@ protected:
         EXPECT_EQ(list->reads, 0);
         EXPECT_EQ(desktop.calls().all().size(), 0u);
         EXPECT_EQ(diagnosticsWritten(), written);
-        EXPECT_EQ(coordinator->model().onChange.count(), changes);
+        EXPECT_EQ(coordinator->model().changeCount(), changes);
         EXPECT_EQ(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
         return list->reads == 0 && desktop.calls().all().empty() && diagnosticsWritten() == written &&
-               coordinator->model().onChange.count() == changes;
+               coordinator->model().changeCount() == changes;
     }
 
     std::shared_ptr<CountedWindowList> list;

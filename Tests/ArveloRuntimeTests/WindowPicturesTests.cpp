@@ -81,13 +81,13 @@ TEST_F(WindowPicturesTest, APassPhotographsEveryWindowInTableOrderAndTellsTheChr
 TEST_F(WindowPicturesTest, PicturesThatCameBackTheSameChangeNothingAndTellTheChromeNothing) {
     capture();
     const auto pictures = coordinator->model().previewImages.get();
-    const auto changesBefore = coordinator->model().onChange.count();
+    const auto changesBefore = coordinator->model().changeCount();
     const int refreshesBefore = chromeRefreshes();
 
     // Nothing was drawn: every window gives the picture it gave before.
     EXPECT_EQ(capture(), keys({0, 1, 2, 3, 4}));
     EXPECT_EQ(coordinator->model().previewImages.get(), pictures);
-    EXPECT_EQ(coordinator->model().onChange.count(), changesBefore);
+    EXPECT_EQ(coordinator->model().changeCount(), changesBefore);
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);
 
     // One window at a new size gives a new picture: that one is stored and the chrome told.
@@ -201,7 +201,7 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
     const int refreshesBefore = chromeRefreshes();
     platform::AsyncTask task;
     // The caller gives up once two pictures are in.
-    const auto subscription = coordinator->model().onChange.subscribe([&] {
+    const auto subscription = coordinator->model().didChange.connect([&] {
         if (coordinator->model().previewImages->size() == 2) task.cancel();
     });
     task = CoordinatorTestAccess::windowPictures(*coordinator).capture(std::nullopt, [&](auto stored) {
@@ -213,7 +213,6 @@ TEST_F(WindowPicturesTest, ACancelledPassKeepsWhatItStoredAndStopsQuietly) {
     EXPECT_EQ(result->size(), 2u);
     EXPECT_EQ(coordinator->model().previewImages->size(), 2u);
     EXPECT_EQ(chromeRefreshes(), refreshesBefore);
-    coordinator->model().onChange.unsubscribe(subscription);
 }
 
 TEST_F(WindowPicturesTest, EnablingAsksForThePermissionOrTurnsPicturesOn) {

@@ -277,7 +277,7 @@ TEST(AppSettings, SettersNormaliseSaveAndTellObserversOnlyOfChanges) {
     AppSettings settings(defaults);
     int changes = 0;
     int posts = 0;
-    settings.changes.subscribe([&] { ++changes; });
+    const auto subscription = settings.didChange.connect([&] { ++changes; });
     auto observer = settings.didSave.connect([&] { ++posts; });
 
     settings.setPinIdleFPS(7);

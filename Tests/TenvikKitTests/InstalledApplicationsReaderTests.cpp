@@ -15,7 +15,7 @@ namespace {
 
 struct ReaderScene {
     ReaderScene() {
-        reader.changes.subscribe([this] { ++changes; });
+        subscription = reader.didChange.connect([this] { ++changes; });
     }
     // Runs the reads waiting on the reader's queue; their results wait for the main queue.
     void runReads() { clock->runBackground(InstalledApplicationsReader::kQueueLabel); }
@@ -31,6 +31,7 @@ struct ReaderScene {
                                            ++reads;
                                            return onDisk;
                                        }};
+    platform::Subscription subscription;
 };
 
 TEST(InstalledApplicationsReader, ReadsOnItsQueueAndAnswersThroughTheMainQueue) {

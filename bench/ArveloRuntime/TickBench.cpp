@@ -159,10 +159,10 @@ void quietBeat(benchmark::State& state) {
     const int revision = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision;
     std::uint64_t ticks = 0;
     for (auto _ : state) {
-        const auto before = scene.coordinator->model().onChange.count();
+        const auto before = scene.coordinator->model().changeCount();
         oneQuietBeat(scene.desktop);
         state.PauseTiming();
-        ticks += scene.coordinator->model().onChange.count() != before;
+        ticks += scene.coordinator->model().changeCount() != before;
         scene.desktop.calls().clear();
         state.ResumeTiming();
     }
@@ -177,11 +177,11 @@ void beatAfterNews(benchmark::State& state) {
     const int revision = arvelo::CoordinatorTestAccess::activity(*scene.coordinator).layoutRevision;
     std::uint64_t ticks = 0;
     for (auto _ : state) {
-        const auto before = scene.coordinator->model().onChange.count();
+        const auto before = scene.coordinator->model().changeCount();
         scene.list->tellNews();
         oneQuietBeat(scene.desktop);
         state.PauseTiming();
-        ticks += scene.coordinator->model().onChange.count() != before;
+        ticks += scene.coordinator->model().changeCount() != before;
         scene.desktop.calls().clear();
         state.ResumeTiming();
     }

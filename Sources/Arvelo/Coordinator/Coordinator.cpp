@@ -312,7 +312,7 @@ void Coordinator::wakeBeat() {
 std::optional<Coordinator::QuietMark> Coordinator::quietMark() const {
     const auto news = services_.windowList->newsStamp();
     if (!news) return std::nullopt;
-    return QuietMark{*news,           onChange.count(),
+    return QuietMark{*news,           changeCount(),
                      layoutRevision_, services_.accessibility->windowManagerTurnover().changes,
                      requests_,       picturesShown_ ? services_.screenCapture->drawStamp() : std::nullopt};
 }

@@ -67,7 +67,6 @@
 namespace arvelo {
 
 using platform::AsyncTask;
-using platform::ChangeNotifier;
 using platform::Published;
 
 class ChromeController;
@@ -128,7 +127,7 @@ public:
     Coordinator& operator=(const Coordinator&) = delete;
 
     // ---- The published state (ArrangementModel, a private base: only the coordinator writes
-    // it): every write tells `onChange`; everyone else reads it through model() and observes
+    // it): every write notifies `didChange`; everyone else reads it through model() and observes
     // the notifier.
     const ArrangementModel& model() const override { return *this; }
 

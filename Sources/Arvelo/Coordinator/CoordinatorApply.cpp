@@ -221,7 +221,7 @@ void Coordinator::finishApply(bool chromeInUse, const std::set<std::string>& ref
     // Windows were moved without their originals saved: the user must know.
     if (recovery_->unwritten()) setStatus(kRecoveryUnwrittenStatus, StatusSeverity::trouble);
     logger_.debug("Applied " + std::to_string(count) + " windows; refused: " + std::to_string(refused.size()));
-    onChange.send();
+    didChange.notify();
 }
 
 void Coordinator::notePlacement(const WindowRecord& record, const Rect& before, const Rect& target, bool written) {

@@ -115,7 +115,7 @@ void Coordinator::stopEmptyWorkspace() {
     if (!recovery_->earlierUnclaimed()) recoveryAvailable = false;
     setStatus("No managed windows remain. Arrangement stopped.", StatusSeverity::notice);
     requestLayoutDiagnostics();
-    onChange.send();
+    didChange.notify();
 }
 
 bool Coordinator::hasWindowsToRestore() const {

@@ -124,7 +124,7 @@ void Coordinator::processTick() {
     }
     if (!busy) chrome_->restackTabBars();
     // A record keeps its key for life: the same records are the same keys.
-    if (!sameRecordsAsBeatBegan()) onChange.send();
+    if (!sameRecordsAsBeatBegan()) didChange.notify();
     requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
     if (!busy && leavesNothingToFollow(scanned.get(), managed)) quietSince_ = quietMark();
 }

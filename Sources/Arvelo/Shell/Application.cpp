@@ -104,7 +104,7 @@ void Application::startKit() {
         arranger()->setStatus(std::string(kKitShortcutInUseStatus) + *monitor->hotKeyRegistrationError.get(),
                               StatusSeverity::trouble);
     };
-    activity->hotKeyRegistrationError.changes.subscribe(reportShortcutError);
+    kitShortcutError_ = activity->hotKeyRegistrationError.didChange.connect(reportShortcutError);
     if (onKitCreated) onKitCreated(*tenvik_);
     tenvik_->start();
 }

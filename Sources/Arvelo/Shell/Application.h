@@ -171,6 +171,7 @@ private:
     std::shared_ptr<SyncAnswer> syncAnswer_;            // answers sync requests for the life of the process
     std::unique_ptr<tenvik::TenvikController> tenvik_;  // from launch for the life of the process
     platform::Subscription kitLogSetting_;
+    platform::Subscription kitShortcutError_;
     bool waitingForRestoration_ = false;
     // The last failed "Open at Login" change, kept in the tool tip until a change succeeds
     // (the status line moves on with the next arrangement).

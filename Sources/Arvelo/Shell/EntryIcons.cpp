@@ -17,14 +17,12 @@ std::string lower(std::string text) {
 
 EntryIcons::EntryIcons(std::shared_ptr<tenvik::InstalledApplicationsReader> reader, std::function<void()> onChange)
     : reader_(std::move(reader)), onChange_(std::move(onChange)) {
-    subscription_ = reader_->changes.subscribe([this] {
+    subscription_ = reader_->didChange.connect([this] {
         rebuild();
         if (onChange_) onChange_();
     });
     rebuild();
 }
-
-EntryIcons::~EntryIcons() { reader_->changes.unsubscribe(subscription_); }
 
 std::string EntryIcons::icon(const std::string& identity) {
     reader_->readIfUnknown();

@@ -19,7 +19,6 @@ namespace arvelo {
 class EntryIcons : public std::enable_shared_from_this<EntryIcons> {
 public:
     EntryIcons(std::shared_ptr<tenvik::InstalledApplicationsReader> reader, std::function<void()> onChange);
-    ~EntryIcons();
     EntryIcons(const EntryIcons&) = delete;
     EntryIcons& operator=(const EntryIcons&) = delete;
 
@@ -33,7 +32,7 @@ private:
 
     std::shared_ptr<tenvik::InstalledApplicationsReader> reader_;
     std::function<void()> onChange_;
-    platform::ChangeNotifier::Subscription subscription_ = 0;
+    platform::Subscription subscription_;
     std::map<std::string, std::string> icons_;  // by lower-case identifier and desktop ID
 };
 

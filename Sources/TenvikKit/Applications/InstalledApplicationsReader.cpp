@@ -34,7 +34,7 @@ void InstalledApplicationsReader::arrive(std::uint64_t generation, std::vector<D
     }
     if (entries_ == entries) return;
     entries_ = std::move(entries);
-    changes.send();
+    didChange.notify();
 }
 
 }  // namespace tenvik

@@ -36,7 +36,7 @@ public:
     const std::optional<std::vector<DesktopEntry>>& entries() const { return entries_; }
     bool isReading() const { return reading_; }
 
-    platform::ChangeNotifier changes;
+    platform::Signal<> didChange;
 
 private:
     void start();

@@ -135,7 +135,7 @@ template <class T>
 void AppSettings::store(T& field, T value) {
     const bool changed = !(field == value);
     field = std::move(value);
-    if (changed) changes.send();
+    if (changed) didChange.notify();
 }
 
 void AppSettings::setPinOpacity(double value) {

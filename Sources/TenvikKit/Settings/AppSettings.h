@@ -87,7 +87,7 @@ public:
     const std::shared_ptr<platform::UserDefaults>& defaults() const { return defaults_; }
 
     // Told after every assignment that changed a value (views redraw on it).
-    platform::ChangeNotifier changes;
+    platform::Signal<> didChange;
     // Told after every save, whether or not a value changed (what follows the stored settings,
     // such as the hot keys and the log file's switch, reads them again).
     platform::Signal<> didSave;

@@ -3,7 +3,7 @@
 // stores it silently; a different value is stored and its observers are told.
 #pragma once
 
-#include "Platform/Published.h"
+#include "Platform/Signal.h"
 
 #include <utility>
 
@@ -22,12 +22,12 @@ public:
     Observed& operator=(T value) {
         const bool changed = !(value_ == value);
         value_ = std::move(value);
-        if (changed) changes.send();
+        if (changed) didChange.notify();
         return *this;
     }
 
     // Observing the field changes nothing in it: a const field can still be subscribed to.
-    mutable platform::ChangeNotifier changes;
+    mutable platform::Signal<> didChange;
 
 private:
     T value_;

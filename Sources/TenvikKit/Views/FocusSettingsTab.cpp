@@ -77,12 +77,11 @@ FocusSettingsTab::FocusSettingsTab(const KitWindowContext& context, QWidget* par
         form::caption("Always allowed: Vomira, the desktop's panels, docks and notifications, screen lockers, "
                       "password prompts and input methods. Use Release All to stop focus locking."));
 
-    settingsLink_ = ChangeLink(context_.shared.settings->changes, [this] {
+    settingsLink_ = context_.shared.settings->didChange.connect([this] {
         if (context_.shared.settings->focusAllowedApplicationIDs() != shownList_) refreshApps();
     });
     if (context_.installedApplications)
-        installedLink_ =
-            ChangeLink(context_.installedApplications->changes, [this] { installedApplicationsChanged(); });
+        installedLink_ = context_.installedApplications->didChange.connect([this] { installedApplicationsChanged(); });
     // Applications installed or removed meanwhile are found again when the program comes back.
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible()) readInstalledApplications();

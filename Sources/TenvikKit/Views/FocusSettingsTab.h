@@ -82,8 +82,8 @@ private:
     QLabel* error_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     std::size_t built_ = 0;
-    ChangeLink settingsLink_;
-    ChangeLink installedLink_;
+    platform::Subscription settingsLink_;
+    platform::Subscription installedLink_;
 };
 
 }  // namespace tenvik

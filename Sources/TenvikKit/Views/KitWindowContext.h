@@ -30,31 +30,4 @@ struct KitWindowContext {
     std::function<void()> showOnboarding;
 };
 
-// Connects a change notifier to a callback for as long as it lives.
-class ChangeLink {
-public:
-    ChangeLink() = default;
-    ChangeLink(platform::ChangeNotifier& notifier, std::function<void()> observer)
-        : notifier_(&notifier), id_(notifier.subscribe(std::move(observer))) {}
-    ChangeLink(ChangeLink&& other) noexcept : notifier_(other.notifier_), id_(other.id_) { other.notifier_ = nullptr; }
-    ChangeLink& operator=(ChangeLink&& other) noexcept {
-        if (this != &other) {
-            reset();
-            notifier_ = other.notifier_;
-            id_ = other.id_;
-            other.notifier_ = nullptr;
-        }
-        return *this;
-    }
-    ~ChangeLink() { reset(); }
-    void reset() {
-        if (notifier_) notifier_->unsubscribe(id_);
-        notifier_ = nullptr;
-    }
-
-private:
-    platform::ChangeNotifier* notifier_ = nullptr;
-    platform::ChangeNotifier::Subscription id_ = 0;
-};
-
 }  // namespace tenvik

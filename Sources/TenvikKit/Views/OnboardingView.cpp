@@ -155,13 +155,13 @@ OnboardingView::OnboardingView(const KitWindowContext& context, std::function<vo
     const auto pulse = [this] { pulse_.raise(); };
     PermissionsManager& permissions = *context_.shared.permissions;
     ActivityMonitor& activity = *context_.shared.activity;
-    links_[0] = ChangeLink(permissions.accessibilityGranted().changes, redraw);
-    links_[1] = ChangeLink(permissions.compositingManager().changes, redraw);
-    links_[2] = ChangeLink(activity.gesturesUnavailableReason.changes, redraw);
-    links_[4] = ChangeLink(context_.shared.settings->changes, redraw);
-    links_[5] = ChangeLink(activity.gesturesAvailable.changes, redraw);
-    links_[6] = ChangeLink(activity.lastGestureAt.changes, pulse);
-    links_[7] = ChangeLink(activity.lastHotKeyAt.changes, pulse);
+    links_[0] = permissions.accessibilityGranted().didChange.connect(redraw);
+    links_[1] = permissions.compositingManager().didChange.connect(redraw);
+    links_[2] = activity.gesturesUnavailableReason.didChange.connect(redraw);
+    links_[4] = context_.shared.settings->didChange.connect(redraw);
+    links_[5] = activity.gesturesAvailable.didChange.connect(redraw);
+    links_[6] = activity.lastGestureAt.didChange.connect(pulse);
+    links_[7] = activity.lastHotKeyAt.didChange.connect(pulse);
     refresh();
 }
 

@@ -52,7 +52,7 @@ private:
     QLabel* secondLine_ = nullptr;
     QLabel* undoLine_ = nullptr;
     QPushButton* done_ = nullptr;
-    ChangeLink links_[8];
+    platform::Subscription links_[8];
 };
 
 }  // namespace tenvik

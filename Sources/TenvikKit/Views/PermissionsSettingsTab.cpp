@@ -26,10 +26,10 @@ PermissionsSettingsTab::PermissionsSettingsTab(const KitWindowContext& context, 
     PermissionsManager& permissions = *context_.shared.permissions;
     ActivityMonitor& activity = *context_.shared.activity;
     const auto redraw = [this] { refresh(); };
-    links_[0] = ChangeLink(permissions.accessibilityGranted().changes, redraw);
-    links_[1] = ChangeLink(permissions.compositingManager().changes, redraw);
-    links_[2] = ChangeLink(activity.gesturesAvailable.changes, redraw);
-    links_[3] = ChangeLink(activity.gesturesUnavailableReason.changes, redraw);
+    links_[0] = permissions.accessibilityGranted().didChange.connect(redraw);
+    links_[1] = permissions.compositingManager().didChange.connect(redraw);
+    links_[2] = activity.gesturesAvailable.didChange.connect(redraw);
+    links_[3] = activity.gesturesUnavailableReason.didChange.connect(redraw);
     refresh();
 }
 

@@ -26,7 +26,7 @@ public:
 private:
     KitWindowContext context_;
     RequirementList* requirements_ = nullptr;
-    ChangeLink links_[4];
+    platform::Subscription links_[4];
 };
 
 }  // namespace tenvik

@@ -75,7 +75,7 @@ PinSettingsTab::PinSettingsTab(const KitWindowContext& context, QWidget* parent)
 
     section->addRow(form::caption("Pins hide automatically while their window is hidden or off screen."));
 
-    settingsLink_ = ChangeLink(context_.shared.settings->changes, [this] { refresh(); });
+    settingsLink_ = context_.shared.settings->didChange.connect([this] { refresh(); });
     refresh();
 }
 

@@ -38,7 +38,7 @@ private:
     QLabel* percent_ = nullptr;
     QCheckBox* border_ = nullptr;
     QComboBox* frameRate_ = nullptr;
-    ChangeLink settingsLink_;
+    platform::Subscription settingsLink_;
 };
 
 }  // namespace tenvik

@@ -85,7 +85,7 @@ void SettingsWindowController::build() {
     QObject::connect(tabs_, &QTabWidget::currentChanged, window_.get(), [this](int index) {
         if (index >= 0 && index < 5) state_.selectedTab = kTabs[index];
     });
-    tabLink_ = ChangeLink(state_.selectedTab.changes, [this] {
+    tabLink_ = state_.selectedTab.didChange.connect([this] {
         const int index = static_cast<int>(state_.selectedTab.get());
         if (tabs_->currentIndex() != index) tabs_->setCurrentIndex(index);
     });

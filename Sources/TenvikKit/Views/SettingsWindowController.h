@@ -62,7 +62,7 @@ private:
     FocusSettingsTab* focus_ = nullptr;
     PinSettingsTab* pin_ = nullptr;
     PermissionsSettingsTab* permissions_ = nullptr;
-    ChangeLink tabLink_;
+    platform::Subscription tabLink_;
 };
 
 }  // namespace tenvik

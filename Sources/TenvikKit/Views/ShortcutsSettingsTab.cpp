@@ -80,11 +80,11 @@ ShortcutsSettingsTab::ShortcutsSettingsTab(const KitWindowContext& context, QWid
     errorRow_->setObjectName("hotKeyRegistrationErrorRow");
 
     const auto redraw = [this] { refresh(); };
-    settingsLink_ = ChangeLink(settings.changes, redraw);
+    settingsLink_ = settings.didChange.connect(redraw);
     ActivityMonitor& activity = *context_.shared.activity;
-    availableLink_ = ChangeLink(activity.gesturesAvailable.changes, redraw);
-    reasonLink_ = ChangeLink(activity.gesturesUnavailableReason.changes, redraw);
-    errorLink_ = ChangeLink(activity.hotKeyRegistrationError.changes, redraw);
+    availableLink_ = activity.gesturesAvailable.didChange.connect(redraw);
+    reasonLink_ = activity.gesturesUnavailableReason.didChange.connect(redraw);
+    errorLink_ = activity.hotKeyRegistrationError.didChange.connect(redraw);
     refresh();
 }
 

@@ -40,7 +40,7 @@ private:
     QLabel* registrationError_ = nullptr;
     QWidget* unavailableRow_ = nullptr;
     QWidget* errorRow_ = nullptr;
-    ChangeLink settingsLink_, availableLink_, reasonLink_, errorLink_;
+    platform::Subscription settingsLink_, availableLink_, reasonLink_, errorLink_;
 };
 
 }  // namespace tenvik

@@ -139,13 +139,11 @@ DashboardWindow::DashboardWindow(std::shared_ptr<DashboardHost> arranger) : arra
     root->addWidget(divider());
     root->addWidget(makeStatusLine());
 
-    subscription_ = arranger->model().onChange.subscribe([this] { modelChanged(); });
+    subscription_ = arranger->model().didChange.connect([this] { modelChanged(); });
     refreshNow();
 }
 
-DashboardWindow::~DashboardWindow() {
-    if (auto arranger = arranger_.lock()) arranger->model().onChange.unsubscribe(subscription_);
-}
+DashboardWindow::~DashboardWindow() = default;
 
 std::shared_ptr<HostedWindow> DashboardWindow::make(const std::shared_ptr<DashboardHost>& arranger) {
     return hostCentred(std::make_shared<DashboardWindow>(arranger), QSize(kWidth, kHeight));

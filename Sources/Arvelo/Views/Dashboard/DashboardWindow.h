@@ -91,7 +91,7 @@ private:
     void dockSelected(DockEdge edge);
 
     std::weak_ptr<DashboardHost> arranger_;
-    platform::ChangeNotifier::Subscription subscription_ = 0;
+    platform::Subscription subscription_;
     std::string target_;
     Rebuilds rebuilds_;
     bool refreshPending_ = false;

@@ -83,12 +83,10 @@ OverviewWindow::OverviewWindow(std::shared_ptr<DashboardHost> arranger) : arrang
     root->addLayout(footer);
 
     rebuildSwitcher();
-    subscription_ = arranger->model().onChange.subscribe([this] { modelChanged(); });
+    subscription_ = arranger->model().didChange.connect([this] { modelChanged(); });
 }
 
-OverviewWindow::~OverviewWindow() {
-    if (auto arranger = arranger_.lock()) arranger->model().onChange.unsubscribe(subscription_);
-}
+OverviewWindow::~OverviewWindow() = default;
 
 std::shared_ptr<HostedWindow> OverviewWindow::make(const std::shared_ptr<DashboardHost>& arranger) {
     auto window = std::make_shared<OverviewWindow>(arranger);

@@ -51,7 +51,7 @@ private:
 
     std::weak_ptr<DashboardHost> arranger_;
     std::weak_ptr<HostedWindow> hosted_;
-    platform::ChangeNotifier::Subscription subscription_ = 0;
+    platform::Subscription subscription_;
     SpatialCanvasWidget* canvas_ = nullptr;
     // The footer's keys, without those another program holds.
     QLabel* keysHint_ = nullptr;

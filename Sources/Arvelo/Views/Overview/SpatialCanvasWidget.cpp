@@ -29,13 +29,11 @@ SpatialCanvasWidget::SpatialCanvasWidget(std::shared_ptr<DashboardHost> arranger
             if (const auto record = self->record(card.tile.selected)) return ApplicationIcons::icon(*record);
         return ApplicationIcons::genericWindowIcon();
     });
-    subscription_ = arranger->model().onChange.subscribe([this] { modelChanged(); });
+    subscription_ = arranger->model().didChange.connect([this] { modelChanged(); });
     reload(true);
 }
 
-SpatialCanvasWidget::~SpatialCanvasWidget() {
-    if (auto arranger = arranger_.lock()) arranger->model().onChange.unsubscribe(subscription_);
-}
+SpatialCanvasWidget::~SpatialCanvasWidget() = default;
 
 void SpatialCanvasWidget::modelChanged() {
     if (reloadPending_) return;

@@ -48,7 +48,7 @@ private:
     void setLook(const CanvasLook& look);
 
     std::weak_ptr<DashboardHost> arranger_;
-    platform::ChangeNotifier::Subscription subscription_ = 0;
+    platform::Subscription subscription_;
     CanvasContent content_;
     // The picture of each shown card's window when last read, to notice new pictures.
     std::vector<const void*> pictureIdentities_;
