@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
     settings.setFocusAllowedApplicationIDs(allowed);
 
     tenvik::FocusLockManager lock(services.workspace, dispatcher, settings, "org.vomira.Arvelo");
-    lock.onStateChange = [&lock] {
+    const platform::Subscription states = lock.stateDidChange.connect([&lock] {
         const auto& locked = lock.lockedApplication();
         std::printf("state locked=%s paused=%d\n", locked ? std::to_string(locked->pid).c_str() : "none",
                     lock.isPaused() ? 1 : 0);
         std::fflush(stdout);
-    };
+    });
     QTimer::singleShot(0, &application, [&lock] {
         lock.lockCurrentFrontmostApp();
         if (const auto& locked = lock.lockedApplication()) {

@@ -31,6 +31,7 @@ protected:
     std::vector<std::string> events;
     int terminations = 0;
     int quitRequests = 0;  // each bounds how long the process may take to end from then
+    platform::Subscription toolTips;
 
     std::filesystem::path autostart() const { return desktop.temporaryFolder() / "config" / "autostart"; }
 
@@ -39,7 +40,8 @@ protected:
         app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
         app->onInstallTerminationSignals = [this] { events.push_back("termination signals"); };
         app->onInstallStatusItem = [this] { events.push_back("status item"); };
-        app->onStatusIconChange = [this](const std::string& toolTip) { events.push_back("tool tip " + toolTip); };
+        toolTips = app->statusToolTipDidChange.connect(
+            [this](const std::string& toolTip) { events.push_back("tool tip " + toolTip); });
         app->onShowPermissions = [this] { events.push_back("permissions"); };
         app->onQuitRequested = [this] { ++quitRequests; };
         app->onTerminate = [this] { ++terminations; };
@@ -502,7 +504,8 @@ TEST_F(ApplicationScene, TheKitJoinsTheMenuTheStatusItemAndTheURLCommands) {
     editor.activate();
     launch();
     std::optional<tenvik::StatusIconChoice> image;
-    app->onStatusImageChange = [&](const std::optional<tenvik::StatusIconChoice>& kit) { image = kit; };
+    const auto images =
+        app->statusImageDidChange.connect([&](const std::optional<tenvik::StatusIconChoice>& kit) { image = kit; });
 
     Menu menu = app->menuNeedsUpdate();
     ASSERT_TRUE(menuItem(menu, "Rev & Uzidu"));

@@ -18,7 +18,7 @@ public:
     FocusLock() {
         lock = std::make_unique<FocusLockManager>(scene.workspace, scene.desktop.services().dispatch, *scene.settings,
                                                   "org.vomira.Arvelo");
-        lock->onStateChange = [this] { ++stateChanges; };
+        stateObserver = lock->stateDidChange.connect([this] { ++stateChanges; });
         fixture.openWindow("Fixture", {100, 100, 400, 300});
         xlogo.openWindow("xlogo", {600, 100, 300, 300});
         password.openWindow("KeePassXC", {100, 500, 300, 300});
@@ -37,6 +37,7 @@ public:
     AppHandle password = scene.desktop.launch("org.keepassxc.KeePassXC", "KeePassXC");
     std::unique_ptr<FocusLockManager> lock;
     int stateChanges = 0;
+    platform::Subscription stateObserver;
 };
 
 TEST_F(FocusLock, LockingTakesTheFrontApplicationAndBringsItForward) {

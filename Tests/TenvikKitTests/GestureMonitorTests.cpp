@@ -148,7 +148,7 @@ class ReadTouchpads : public ::testing::Test {
 protected:
     ReadTouchpads() {
         monitor.onGesture = [this](Gesture gesture) { seen.push_back(gesture); };
-        monitor.onAvailabilityChange = [this] { ++availabilityChanges; };
+        availabilityObserver = monitor.availabilityDidChange.connect([this] { ++availabilityChanges; });
     }
     ~ReadTouchpads() override {
         monitor.stop();
@@ -176,6 +176,7 @@ protected:
     GestureMonitor monitor{queue, std::make_shared<SteadyClock>()};
     std::vector<Gesture> seen;
     int availabilityChanges = 0;
+    platform::Subscription availabilityObserver;
 };
 
 TEST_F(ReadTouchpads, TouchpadsPluggedInAndRemovedAreLoggedAndMakeGesturesComeAndGo) {

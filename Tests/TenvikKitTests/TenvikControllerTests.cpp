@@ -61,7 +61,7 @@ public:
                                     },
                                 .showOnboarding = [this] { opened.push_back("onboarding"); }});
         controller->setGestureStart([](GestureMonitor& monitor) { return monitor.startWithStandInDevices(1); });
-        controller->onStateChange = [this] { ++refreshes; };
+        stateObserver = controller->stateDidChange.connect([this] { ++refreshes; });
         scene.settings->setHasCompletedOnboarding(true);
         controller->start();
         scene.desktop.drain();
@@ -81,6 +81,7 @@ public:
     FakePins* pins = nullptr;
     std::vector<std::string> opened;
     int refreshes = 0;
+    platform::Subscription stateObserver;
 };
 
 // Indexes of the eight items in the order they are added.

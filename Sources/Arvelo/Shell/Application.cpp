@@ -92,10 +92,10 @@ void Application::startKit() {
     shared.pinPreviewHost = pinPreviewHost_;
     kitLogSetting_ = tenvik::Log::followDebugLoggingSetting(*shared.settings);
     tenvik_ = std::make_unique<tenvik::TenvikController>(services_, std::move(shared), std::string(kApplicationID));
-    tenvik_->onStateChange = [this] {
+    kitState_ = tenvik_->stateDidChange.connect([this] {
         updateStatusIcon();
         if (arranger() && tenvik_) arranger()->setPinned(tenvik_->pinnedWindowIDs());
-    };
+    });
     // A kit shortcut that cannot be had is told on the status line, as the arranger's are.
     auto activity = tenvik_->shared().activity;
     const auto reportShortcutError = [this, weakActivity = std::weak_ptr<tenvik::ActivityMonitor>(activity)] {

@@ -11,6 +11,7 @@
 #include "Arvelo/Verification/Screenshots.h"
 #include "Platform/LoginItem.h"
 #include "Platform/Services.h"
+#include "Platform/Signal.h"
 #include "TenvikKit/Pins/PinPreviewHost.h"
 #include "TenvikKit/Status/StatusIconChoice.h"
 
@@ -58,10 +59,10 @@ public:
     // At launch: show the status item; its menu asks menuNeedsUpdate() at every opening.
     std::function<void()> onInstallStatusItem;
     // The status item's tool tip changed (updateStatusIcon).
-    std::function<void(const std::string& toolTip)> onStatusIconChange;
+    platform::Signal<const std::string& /*toolTip*/> statusToolTipDidChange;
     // The status item's image changed: the kit's state image while the kit is not idle,
     // absent for the program's own symbol (updateStatusIcon).
-    std::function<void(const std::optional<tenvik::StatusIconChoice>& kitImage)> onStatusImageChange;
+    platform::Signal<const std::optional<tenvik::StatusIconChoice>& /*kitImage*/> statusImageDidChange;
     // The kit controller exists and is about to start: its settings and onboarding windows
     // are plugged in here.
     std::function<void(tenvik::TenvikController&)> onKitCreated;
@@ -172,6 +173,7 @@ private:
     std::unique_ptr<tenvik::TenvikController> tenvik_;  // from launch for the life of the process
     platform::Subscription kitLogSetting_;
     platform::Subscription kitShortcutError_;
+    platform::Subscription kitState_;
     bool waitingForRestoration_ = false;
     // The last failed "Open at Login" change, kept in the tool tip until a change succeeds
     // (the status line moves on with the next arrangement).

@@ -411,6 +411,7 @@ struct ShellPieces {
     std::unique_ptr<TerminationSignals> terminationSignals;
     std::unique_ptr<StatusItem> statusItem;
     std::unique_ptr<PermissionsWindow> permissions;
+    std::vector<platform::Subscription> observers;  // of the Application, for the status item
 };
 
 // The Application's callbacks into the shell's Qt pieces and Qt's own application signals.
@@ -427,13 +428,14 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
             logger.info("No system tray on this desktop: Vomira runs without its status item");
         }
     };
-    app.onStatusImageChange = [&shell](const std::optional<tenvik::StatusIconChoice>& kitImage) {
-        if (shell.statusItem)
-            shell.statusItem->setIcon(kitImage ? tenvik::statusIcon(*kitImage, trayColor()) : statusIcon());
-    };
-    app.onStatusIconChange = [&shell](const std::string& toolTip) {
+    shell.observers.push_back(
+        app.statusImageDidChange.connect([&shell](const std::optional<tenvik::StatusIconChoice>& kitImage) {
+            if (shell.statusItem)
+                shell.statusItem->setIcon(kitImage ? tenvik::statusIcon(*kitImage, trayColor()) : statusIcon());
+        }));
+    shell.observers.push_back(app.statusToolTipDidChange.connect([&shell](const std::string& toolTip) {
         if (shell.statusItem) shell.statusItem->setToolTip(QString::fromStdString(toolTip));
-    };
+    }));
     app.onShowPermissions = [&shell] { shell.permissions->show(); };
     // Every quit ends the process within a bound, whatever the X server does: from its start,
     // and again (shorter) once every window is back and only the teardown is left.

@@ -76,10 +76,10 @@ void Application::updateStatusIcon() {
         image = tenvik_->statusImage();
         toolTip = tenvik_->statusToolTip();
     }
-    if (onStatusImageChange) onStatusImageChange(image);
+    statusImageDidChange.notify(image);
     std::string text = toolTip.value_or(kDefaultToolTip);
     if (loginProblem_) text += "\n" + *loginProblem_;
-    if (onStatusIconChange) onStatusIconChange(text);
+    statusToolTipDidChange.notify(text);
 }
 
 void Application::openDashboard() {

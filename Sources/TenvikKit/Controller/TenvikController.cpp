@@ -89,9 +89,9 @@ GestureMonitor& TenvikController::gestureMonitor() {
         gestureMonitor_->onGesture = [this, alive](Gesture gesture) {
             if (!alive.expired()) handleGesture(gesture);
         };
-        gestureMonitor_->onAvailabilityChange = [this, alive] {
+        availabilityObserver_ = gestureMonitor_->availabilityDidChange.connect([this, alive] {
             if (!alive.expired()) publishGestureAvailability();
-        };
+        });
     }
     return *gestureMonitor_;
 }
@@ -109,7 +109,7 @@ void TenvikController::start() {
     const auto refresh = [this, alive] {
         if (!alive.expired()) refreshUI();
     };
-    focusLockManager_->onStateChange = refresh;
+    focusLockObserver_ = focusLockManager_->stateDidChange.connect(refresh);
     windowPinManager_->onStateChange = refresh;
     windowPinManager_->onInteractionChange = [this, alive](std::optional<std::int32_t> pid) {
         if (alive.expired()) return;
@@ -338,7 +338,7 @@ void TenvikController::refreshUI() {
     } else {
         statusItemToolTip_.reset();
     }
-    if (onStateChange) onStateChange();
+    stateDidChange.notify();
 }
 
 void TenvikController::populate(KitMenu& menu) {

@@ -56,8 +56,8 @@ public:
     TenvikController(const TenvikController&) = delete;
     TenvikController& operator=(const TenvikController&) = delete;
 
-    // Called at the end of every refreshUI.
-    std::function<void()> onStateChange;
+    // Notified at the end of every refreshUI.
+    platform::Signal<> stateDidChange;
     // The settings and onboarding windows, once they exist (set by the shell).
     void setWindows(KitWindows windows) { windows_ = std::move(windows); }
     // What starts the gesture monitor (tests put stand-in touchpads here); the monitor's own
@@ -127,6 +127,7 @@ private:
     KitMenuItem settingsItem_;
 
     platform::Subscription settingsObserver_;
+    platform::Subscription focusLockObserver_, availabilityObserver_;
     platform::Subscription recordingObserver_;
     std::optional<HotKey> lastAppliedPinHotKey_;
     std::optional<HotKey> lastAppliedFocusHotKey_;

@@ -59,9 +59,7 @@ bool FocusLockManager::isTerminated(const platform::RunningApplication& applicat
     return !workspace_->application(application.pid).has_value();
 }
 
-void FocusLockManager::changed() {
-    if (onStateChange) onStateChange();
-}
+void FocusLockManager::changed() { stateDidChange.notify(); }
 
 void FocusLockManager::cancelReactivation() {
     reactivationTask_.invalidate();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Platform/Dispatch.h"
+#include "Platform/Signal.h"
 #include "Platform/Workspace.h"
 #include "TenvikKit/Settings/AppSettings.h"
 
@@ -54,8 +55,8 @@ public:
     bool isPaused() const { return isPaused_; }
     bool hasPendingReactivation() const { return reactivationTask_.isValid(); }
 
-    // Called after every lock, unlock and decision.
-    std::function<void()> onStateChange;
+    // Notified after every lock, unlock and decision.
+    platform::Signal<> stateDidChange;
 
 private:
     bool isSelf(const platform::RunningApplication& application) const;

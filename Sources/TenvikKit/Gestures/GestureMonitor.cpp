@@ -83,7 +83,7 @@ void GestureMonitor::touchpadsChanged() {
     if (isAvailable_ != wasAvailable) {
         Log::gesture().info(isAvailable_ ? "three-finger gestures are available"
                                          : "three-finger gestures are unavailable: " + unavailableReason_.value_or(""));
-        if (onAvailabilityChange) onAvailabilityChange();
+        availabilityDidChange.notify();
     }
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Platform/Dispatch.h"
+#include "Platform/Signal.h"
 #include "TenvikKit/Gestures/Gesture.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ public:
 
     std::function<void(Gesture)> onGesture;
     // Gestures came or went with a touchpad plugged in or removed.
-    std::function<void()> onAvailabilityChange;
+    platform::Signal<> availabilityDidChange;
     bool isRunning() const { return isRunning_; }
     bool isAvailable() const { return isAvailable_; }
     // Why it is unavailable after a failed start.
