@@ -15,7 +15,7 @@ using test::PinScene;
 
 struct ManagerScene : PinScene {
     ManagerScene() {
-        manager.onStateChange = [this] { ++managerChanges; };
+        managerObserver = manager.stateDidChange.connect([this] { ++managerChanges; });
     }
 
     // Opens a window of a new application and brings it to the front.
@@ -29,6 +29,7 @@ struct ManagerScene : PinScene {
 
     MultiPinManager manager{pinServices(), std::string(test::kOwnApplicationID)};
     int managerChanges = 0;
+    platform::Subscription managerObserver;
 };
 
 TEST(MultiPinManager, ToggleStartsAPinAndTogglingAgainReleasesIt) {
@@ -147,13 +148,14 @@ TEST(MultiPinManager, ReleaseAllReleasesEveryPin) {
     scene.desktop.drain();
     ASSERT_EQ(scene.manager.pinnedWindowIDs().size(), 3u);
     std::vector<Kind> seen;
+    std::vector<platform::Subscription> observers;
     for (const auto& pin : scene.manager.pinManagers())
-        pin->onStateChange = [&seen, owner = pin->onStateChange, weak = std::weak_ptr<WindowPinManager>(pin)] {
+        observers.push_back(pin->stateDidChange.connect([&seen, weak = std::weak_ptr<WindowPinManager>(pin)] {
             if (auto p = weak.lock()) seen.push_back(p->pinState().kind);
-            owner();
-        };
+        }));
     std::vector<std::size_t> pinsSeenByOwner;
-    scene.manager.onStateChange = [&] { pinsSeenByOwner.push_back(scene.manager.pins().size()); };
+    const auto owner =
+        scene.manager.stateDidChange.connect([&] { pinsSeenByOwner.push_back(scene.manager.pins().size()); });
     scene.manager.unpin();
     EXPECT_EQ(seen, (std::vector<Kind>{Kind::idle, Kind::idle, Kind::idle}));
     EXPECT_TRUE(scene.manager.pins().empty());
@@ -229,12 +231,12 @@ TEST(MultiPinManager, CallbacksMayReleaseOrTogglePinsFromInsideAPinsChange) {
         ManagerScene scene;
         // Each case acts on a few changes, then lets the pins be.
         int budget = 3;
-        scene.manager.onStateChange = [&] {
+        auto owner = scene.manager.stateDidChange.connect([&] {
             if (budget-- > 0) c.onChange(scene.manager);
-        };
+        });
         scene.manager.togglePinCurrentWindow();
         scene.desktop.advance(2.0);
-        scene.manager.onStateChange = nullptr;
+        owner.reset();
         scene.manager.unpin();
         scene.desktop.drain();
         EXPECT_TRUE(scene.manager.pins().empty());
@@ -295,7 +297,8 @@ TEST(MultiPinManager, StopTellsNoOne) {
 TEST(MultiPinManager, InteractionChangesReachTheOwner) {
     ManagerScene scene;
     std::vector<std::optional<std::int32_t>> told;
-    scene.manager.onInteractionChange = [&](std::optional<std::int32_t> pid) { told.push_back(pid); };
+    const auto interactions =
+        scene.manager.interactionDidChange.connect([&](std::optional<std::int32_t> pid) { told.push_back(pid); });
     scene.manager.togglePinCurrentWindow();
     scene.desktop.drain();
     auto pin = scene.manager.pinManagers().front();

@@ -60,7 +60,7 @@ struct PinScene : KitScene {
 
     std::shared_ptr<WindowPinManager> makePin() {
         auto pin = WindowPinManager::make(pinServices(), std::string(kOwnApplicationID));
-        pin->onStateChange = [this] { ++stateChanges; };
+        pinObservers.push_back(pin->stateDidChange.connect([this] { ++stateChanges; }));
         return pin;
     }
 
@@ -91,6 +91,7 @@ struct PinScene : KitScene {
     std::unique_ptr<platform::sim::AppHandle> editor;
     std::unique_ptr<platform::sim::WindowHandle> notes;
     int stateChanges = 0;
+    std::vector<platform::Subscription> pinObservers;
 };
 
 }  // namespace tenvik::test

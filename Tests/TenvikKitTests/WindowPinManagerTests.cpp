@@ -116,11 +116,11 @@ TEST(WindowPinManager, EveryFailureTearsDownBeforeTheOwnerHears) {
         if (c.startError) scene.desktop.liveCapture().answersAtOnce = false;
         auto pin = scene.makePin();
         bool sawTornDown = true;
-        pin->onStateChange = [&] {
+        const auto states = pin->stateDidChange.connect([&] {
             if (pin->hasFailed())
                 sawTornDown = !pin->pinnedWindow() && !pin->pinStream() && !pin->panelController().isVisible() &&
                               !pin->hasRefreshTimer();
-        };
+        });
         pin->pinCurrentFrontmostWindow();
         scene.desktop.drain();
         if (c.startError) {

@@ -311,7 +311,8 @@ TEST(WindowPinTracking, WorkingThroughThePreviewAsksFor30FramesUntilThePointerLe
     };
     std::vector<std::optional<std::int32_t>> told;
     auto pin = scene.activePin();
-    pin->onInteractionChange = [&](std::optional<std::int32_t> pid) { told.push_back(pid); };
+    const auto interactions =
+        pin->interactionDidChange.connect([&](std::optional<std::int32_t> pid) { told.push_back(pid); });
     ASSERT_TRUE(surface && surface->onHoverInside);
     scene.desktop.movePointer({500, 400});
     surface->onHoverInside();

@@ -110,11 +110,12 @@ void TenvikController::start() {
         if (!alive.expired()) refreshUI();
     };
     focusLockObserver_ = focusLockManager_->stateDidChange.connect(refresh);
-    windowPinManager_->onStateChange = refresh;
-    windowPinManager_->onInteractionChange = [this, alive](std::optional<std::int32_t> pid) {
-        if (alive.expired()) return;
-        focusLockManager_->setTemporaryAllowedPID(pid);  // re-decides for the front application
-    };
+    pinsObserver_ = windowPinManager_->stateDidChange.connect(refresh);
+    pinInteractionObserver_ =
+        windowPinManager_->interactionDidChange.connect([this, alive](std::optional<std::int32_t> pid) {
+            if (alive.expired()) return;
+            focusLockManager_->setTemporaryAllowedPID(pid);  // re-decides for the front application
+        });
     hotKeyManager_->onAction = [this, alive](HotKeyManager::Action action) {
         if (alive.expired()) return;
         shared_.activity->lastHotKeyAt = services_.clock->now();

@@ -127,7 +127,7 @@ private:
     KitMenuItem settingsItem_;
 
     platform::Subscription settingsObserver_;
-    platform::Subscription focusLockObserver_, availabilityObserver_;
+    platform::Subscription focusLockObserver_, availabilityObserver_, pinsObserver_, pinInteractionObserver_;
     platform::Subscription recordingObserver_;
     std::optional<HotKey> lastAppliedPinHotKey_;
     std::optional<HotKey> lastAppliedFocusHotKey_;

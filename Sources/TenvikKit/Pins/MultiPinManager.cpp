@@ -59,12 +59,13 @@ void MultiPinManager::togglePinCurrentWindow() {
     // A pin made while this program is in front pins the application that was in front before.
     if (lastExternalApplication_) pin->setLastExternalApplication(*lastExternalApplication_);
     const std::weak_ptr<int> alive = alive_;
-    pin->onStateChange = [this, alive, weakPin = std::weak_ptr<WindowPinManager>(pin)] {
-        if (!alive.expired()) pinChanged(weakPin.lock());
-    };
-    pin->onInteractionChange = [this, alive](std::optional<std::int32_t> pid) {
-        if (!alive.expired() && onInteractionChange) onInteractionChange(pid);
-    };
+    std::erase_if(pinObservers_, [](const PinObservers& o) { return o.pin.expired(); });
+    pinObservers_.push_back({pin, pin->stateDidChange.connect([this, alive, weakPin = std::weak_ptr(pin)] {
+                                 if (!alive.expired()) pinChanged(weakPin.lock());
+                             }),
+                             pin->interactionDidChange.connect([this, alive](std::optional<std::int32_t> pid) {
+                                 if (!alive.expired()) interactionDidChange.notify(pid);
+                             })});
     pins_.push_back(pin);
     pin->pinCurrentFrontmostWindow();
 }
@@ -124,9 +125,7 @@ void MultiPinManager::applySettings() {
     for (const auto& pin : all) pin->applySettings();
 }
 
-void MultiPinManager::notifyStateChange() {
-    if (auto callback = onStateChange) callback();
-}
+void MultiPinManager::notifyStateChange() { stateDidChange.notify(); }
 
 std::vector<PinState> MultiPinManager::pins() const {
     std::vector<PinState> states;

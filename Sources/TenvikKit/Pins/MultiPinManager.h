@@ -60,6 +60,12 @@ private:
     std::vector<std::shared_ptr<WindowPinManager>> pins_;
     std::optional<platform::RunningApplication> lastExternalApplication_;
     platform::Subscription activationObserver_;
+    // The owner's observers of each pin made, while the pin lives.
+    struct PinObservers {
+        std::weak_ptr<WindowPinManager> pin;
+        platform::Subscription state, interaction;
+    };
+    std::vector<PinObservers> pinObservers_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

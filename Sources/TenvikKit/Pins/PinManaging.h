@@ -6,8 +6,9 @@
 // Main thread only.
 #pragma once
 
+#include "Platform/Signal.h"
+
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +45,10 @@ public:
     bool lastPinFailed() const;
     std::vector<std::uint32_t> pinnedWindowIDs() const;
 
-    std::function<void()> onStateChange;
+    // Notified after every change of a pin's state.
+    platform::Signal<> stateDidChange;
     // The pinned window's process while a preview passes clicks through to it, or nothing.
-    std::function<void(std::optional<std::int32_t>)> onInteractionChange;
+    platform::Signal<std::optional<std::int32_t>> interactionDidChange;
 };
 
 }  // namespace tenvik

@@ -46,8 +46,7 @@ WindowPinManager::WindowPinManager(PinServices services, std::optional<std::stri
 
 WindowPinManager::~WindowPinManager() {
     // Nothing may call back into a pin that is going away.
-    onStateChange = nullptr;
-    onInteractionChange = nullptr;
+    destroying_ = true;
     stop();
 }
 
@@ -235,7 +234,7 @@ void WindowPinManager::setState(PinState::Kind kind, std::string text) {
 
 void WindowPinManager::notifyStateChange() {
     // The owner may let this pin go from inside its callback: the caller holds it meanwhile.
-    if (auto callback = onStateChange) callback();
+    if (!destroying_) stateDidChange.notify();
 }
 
 void WindowPinManager::stop() {
@@ -270,7 +269,7 @@ void WindowPinManager::connectPanel() {
     };
     panelController_.onInteractionEnded = [weak] {
         auto self = weak.lock();
-        if (self && self->onInteractionChange) self->onInteractionChange(std::nullopt);
+        if (self && !self->destroying_) self->interactionDidChange.notify(std::nullopt);
     };
     panelController_.onInteractionChanged = [weak] {
         if (auto self = weak.lock()) self->requestConfigurationUpdate();
@@ -281,9 +280,9 @@ bool WindowPinManager::interactionRequested() {
     if (!pinnedWindow_) return false;
     const PinnedWindow window = *pinnedWindow_;
     // The focus lock lets the pinned application through before it is activated.
-    if (onInteractionChange) onInteractionChange(window.ownerPID);
+    interactionDidChange.notify(window.ownerPID);
     if (raiser_.raise(window)) return true;
-    if (onInteractionChange) onInteractionChange(std::nullopt);
+    interactionDidChange.notify(std::nullopt);
     return false;
 }
 

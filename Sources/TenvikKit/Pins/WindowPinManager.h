@@ -102,11 +102,11 @@ public:
         lastExternalApplication_ = std::move(application);
     }
 
-    // After every change of state.
-    std::function<void()> onStateChange;
+    // Notified after every change of state.
+    platform::Signal<> stateDidChange;
     // The pinned window's process while a click on the preview goes to the real window; nothing
     // when that ends or could not begin.
-    std::function<void(std::optional<std::int32_t>)> onInteractionChange;
+    platform::Signal<std::optional<std::int32_t>> interactionDidChange;
 
     // For tests and the record.
     double refreshInterval() const { return refreshInterval_; }
@@ -187,6 +187,7 @@ private:
     std::optional<platform::Subscription> windowWatch_;
     platform::Subscription windowClosure_;
     bool refreshQueued_ = false;
+    bool destroying_ = false;  // nothing is told of a pin that is going away
     std::optional<double> unansweredSince_;
     bool unansweredReported_ = false;
 };
