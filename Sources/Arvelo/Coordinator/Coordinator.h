@@ -128,7 +128,7 @@ public:
 
     // ---- The published state (ArrangementModel, a private base: only the coordinator writes
     // it): every write notifies `didChange`; everyone else reads it through model() and observes
-    // the notifier.
+    // the signal.
     const ArrangementModel& model() const override { return *this; }
 
     // ---- The chrome, made at construction and kept as long as it lives: the shell gives it

@@ -6,7 +6,7 @@
 // onGesture. Gestures are available while the bridge reads a touchpad that can tell three
 // fingers; otherwise the monitor says why: no touchpad, none that tells three fingers, or no
 // permission to read /dev/input. It logs each touchpad and which way it counts fingers, and
-// the touchpads plugged in or removed while it runs, after which onAvailabilityChange tells
+// the touchpads plugged in or removed while it runs, after which availabilityDidChange tells
 // whether gestures came or went. Main thread only.
 #pragma once
 
