@@ -149,7 +149,7 @@ void Coordinator::setGap(double value) {
 
 Coordinator::~Coordinator() {
     if (beat_) beat_->stop();
-    if (changesWake_) onChange.unsubscribe(*changesWake_);
+    changesWake_.reset();
 }
 
 bool Coordinator::settled() const {
@@ -217,7 +217,7 @@ void Coordinator::start() {
     news_ = services_.windowList->newsArrived.connect([weak] {
         if (auto self = weak.lock()) self->wakeBeat();
     });
-    changesWake_ = onChange.subscribe([weak] {
+    changesWake_ = didChange.connect([weak] {
         if (auto self = weak.lock()) self->wakeBeat();
     });
 }

@@ -762,7 +762,7 @@ private:
     std::optional<std::uint64_t> picturesAskedAt_;
     platform::Subscription windowAppearance_;
     platform::Subscription news_;
-    std::optional<ChangeNotifier::Subscription> changesWake_;
+    platform::Subscription changesWake_;
     platform::Subscription windowClosure_;
     // Known windows destroyed so far, and how many when the scan in flight began.
     std::uint64_t windowClosures_ = 0;

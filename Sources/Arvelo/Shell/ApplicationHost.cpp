@@ -485,20 +485,21 @@ std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
     // Work that may open descriptors is looked after soon: whatever the arranger publishes (an
     // arrangement, the chrome's panels and pictures with it) and the kit's changes (a pin's
     // capture starting).
-    app.onCoordinatorMade = [weak = std::weak_ptr(watch),
+    // The observers live as long as the Application keeps these hooks.
+    auto observers = std::make_shared<std::vector<platform::Subscription>>();
+    app.onCoordinatorMade = [weak = std::weak_ptr(watch), observers,
                              made = std::move(app.onCoordinatorMade)](Coordinator& coordinator) {
         if (made) made(coordinator);
-        coordinator.model().onChange.subscribe([weak] {
+        observers->push_back(coordinator.model().didChange.connect([weak] {
             if (auto w = weak.lock()) w->noteWork();
-        });
+        }));
     };
-    app.onKitCreated = [weak = std::weak_ptr(watch),
+    app.onKitCreated = [weak = std::weak_ptr(watch), observers,
                         created = std::move(app.onKitCreated)](tenvik::TenvikController& kit) {
         if (created) created(kit);
-        kit.onStateChange = [weak, changed = std::move(kit.onStateChange)] {
+        observers->push_back(kit.stateDidChange.connect([weak] {
             if (auto w = weak.lock()) w->noteWork();
-            if (changed) changed();
-        };
+        }));
     };
     return watch;
 }
