@@ -341,14 +341,8 @@ TEST_F(CoordinatorArrange, ALearntMinimumSizeReappliesTheLayoutToMakeRoom) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto windows = openWindows(2, {40, 40, 0, 0});
     windows[1].minimumSize({1000, 300});  // refuses the 708-point tile it is given
+    // The write teaches the refused size, and the same apply places the layout again.
     start();
-    EXPECT_EQ(windows[1].frame().width, 1000);
-    EXPECT_GT(windows[1].frame().maxX(), 1440) << "it hangs off the screen";
-    const int revision = CoordinatorTestAccess::activity(*coordinator).layoutRevision;
-
-    // The late check learns the minimum 3 s after the write and the layout is applied again.
-    desktop.advance(3.1);
-    EXPECT_GT(CoordinatorTestAccess::activity(*coordinator).layoutRevision, revision);
     EXPECT_EQ(CoordinatorTestAccess::windowAccess(*coordinator)
                   .records()
                   .at(coordinator->model().windows->back()->id)

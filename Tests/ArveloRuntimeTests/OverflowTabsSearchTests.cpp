@@ -87,7 +87,7 @@ TEST(OverflowTabsSearch, AmongEqualMovesMisfitsGoFirstThenTheSmallerTile) {
     }
 }
 
-TEST(OverflowTabsSearch, NothingMovesWithoutAMisfitOrWhenOnlyHandPlacedWindowsMisfit) {
+TEST(OverflowTabsSearch, NothingMovesWithoutAMisfit) {
     Scene scene;
     // Five columns of 240 points: small, but every window fits.
     LayoutNode narrow = leaf("K1", {"k1"});
@@ -95,13 +95,45 @@ TEST(OverflowTabsSearch, NothingMovesWithoutAMisfitOrWhenOnlyHandPlacedWindowsMi
         narrow = split("S" + std::to_string(i), std::move(narrow),
                        leaf("K" + std::to_string(i), {"k" + std::to_string(i)}), SplitAxis::horizontal, (i - 1.0) / i);
     EXPECT_FALSE(scene.tabMove(narrow));
+}
 
-    scene.minimum = {{"d", {500, 300}}};
-    EXPECT_FALSE(scene.tabMove(threeColumns(), {"d"})) << "the user put d there";
-    // c is small (180 points) but not hand-placed: tabbing it away gives d room.
-    const auto move = scene.tabMove(threeColumns(0.3), {"d"});
+// A hand-placed window that misfits keeps its place while the others can give it room: a small
+// tile's window is tucked away first, else any other window, even behind the misfit (which
+// stays in front, with the room of both); only when every window was placed by hand is one of
+// them tucked away, rather than left drawn over its neighbour.
+TEST(OverflowTabsSearch, AHandPlacedMisfitIsGivenRoomByTheOthersFirst) {
+    struct Case {
+        const char* name;
+        double ratio;  // c's share of the right half
+        std::set<std::string> userPlaced;
+        const char* moved;
+        const char* shown;  // the window the moved one's new group shows
+    };
+    const Case cases[] = {
+        {"c is small (180 points): tucked behind a", 0.3, {"d"}, "c", "a"},
+        {"c fits (300 points): tucked behind a all the same", 0.5, {"d"}, "c", "a"},
+        {"all placed by hand: d tucked behind a", 0.5, {"a", "c", "d"}, "d", "a"},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.minimum = {{"d", {500, 300}}};
+        const auto move = scene.tabMove(threeColumns(c.ratio), c.userPlaced);
+        ASSERT_TRUE(move) << c.name;
+        EXPECT_EQ(move->key, c.moved) << c.name;
+        const auto group = move->root.leaf(c.moved);
+        ASSERT_TRUE(group) << c.name;
+        EXPECT_EQ(group->selected, c.shown) << c.name;
+        EXPECT_EQ(OverflowTabs::cost(scene.solve()(move->root), scene.misfit()), OverflowTabs::Cost{}) << c.name;
+    }
+
+    // Two columns, d placed by hand and too wide for its half: a is taken in behind d.
+    Scene scene;
+    scene.minimum = {{"d", {1000, 300}}};
+    const auto move =
+        scene.tabMove(split("root", leaf("A", {"a"}), leaf("D", {"d"}), SplitAxis::horizontal, 0.5), {"d"});
     ASSERT_TRUE(move);
-    EXPECT_EQ(move->key, "c");
+    EXPECT_EQ(move->key, "a");
+    EXPECT_EQ(move->root.leaf("a")->selected, "d");
 }
 
 TEST(OverflowTabsSearch, ATabGetsATileOfItsOwnBesideTheLargestTile) {

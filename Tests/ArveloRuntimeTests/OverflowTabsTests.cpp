@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // OverflowTabsTests.cpp: a window that cannot shrink to its tile is tucked into a neighbour's
 // tab group (the neighbour stays in front) and comes back to a tile of its own once there is
-// room for it again; windows placed by hand are never tucked away.
+// room for it again; windows placed by hand keep their place while the others can make room.
 #include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
@@ -22,10 +22,10 @@ TEST_F(OverflowTabs, AWindowTooLargeForItsTileBecomesAHiddenTabAndReturnsWhenRoo
     auto big = app.openWindow("c", {120, 120, 500, 350});
     big.minimumSize({1300, 820});  // refuses any smaller size, beyond what a shared display offers
     start();
-    ASSERT_EQ(tree().allWindows(), keys({a, b, big}));
+    ASSERT_EQ(tree().allWindows().size(), 3u);
 
-    // 3 s after its placement the refused size is learnt (capped at 90 % of the display), the
-    // layout is applied again, and the misfit is tabbed behind the first pane that fits.
+    // The first write teaches the refused size (capped at 90 % of the display), and the same
+    // apply tabs the misfit behind the first pane that fits.
     wait(3.5);
     const auto group = tree().leaf(keyOf(big));
     ASSERT_TRUE(group);
@@ -118,7 +118,9 @@ TEST_F(OverflowTabs, ADropThatLeavesTooLittleRoomIsSettledBeforeAnyWindowIsParke
                   CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.contains(keyOf(window)));
 }
 
-TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {
+// The user drops a window too wide to share the display at its right edge: it keeps the place
+// the user gave it, and the other window is tucked away behind it (never drawn over each other).
+TEST_F(OverflowTabs, AWindowPlacedByHandKeepsItsPlaceAndTheOtherIsTuckedBehindIt) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto app = desktop.launch("org.example.Editor", "Editor");
     auto a = app.openWindow("a", {40, 40, 500, 350});
@@ -128,10 +130,13 @@ TEST_F(OverflowTabs, AWindowPlacedByHandIsNeverTuckedAway) {
     coordinator->dock(keyOf(big), tree().id, "1", DockEdge::right);  // the user drops it at the right edge
 
     wait(3.5);
-    EXPECT_EQ(tree().children.size(), 2u);
-    EXPECT_EQ(tree().allWindows(), keys({a, big}));
-    EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty());
+    const auto group = tree().leaf(keyOf(big));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->selected, keyOf(big));
+    EXPECT_EQ(tree().allWindows().size(), 2u);
+    EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed, (std::set<std::string>{keyOf(a)}));
     EXPECT_FALSE(recordOf(big).parked);
+    EXPECT_TRUE(recordOf(a).parked);
 }
 
 }  // namespace

@@ -259,14 +259,36 @@ protected:
     int changes = 0;
 };
 
-TEST_F(MinimumLearning, ARefusedSizeIsLearntAfterThreeSeconds) {
-    const auto record = placed({630, 0}, {0, 0, 600, 400});
-    scene.desktop.advance(2.9);
-    EXPECT_EQ(record->minimum, kMinimumWindowSize);
-    scene.desktop.advance(0.1);
-    EXPECT_EQ(record->minimum, (Size{630, 60}));
-    EXPECT_EQ(record->settledFrame, Rect(0, 0, 630, 400));
-    EXPECT_EQ(changes, 1);
+// A window that changed its size in the write but stopped short of the size asked refused the
+// rest at once: its minimum is learnt from the write. One that did not change (already at its
+// least size, or slow) is judged by the late check, 3 s on.
+TEST_F(MinimumLearning, ARefusedSizeIsLearntAtOnceOrAfterThreeSeconds) {
+    struct Case {
+        const char* what;
+        Rect opened;
+        double learntAfter;
+    };
+    const Case cases[] = {
+        {"shrinks from 800 to 630 in the write", {100, 100, 800, 600}, 0},
+        {"already 630 wide", {100, 100, 630, 600}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changes = 0;
+        auto window = scene.openScanned(c.opened);
+        window.minimumSize({630, 0});
+        const auto record = scene.recordOf(window);
+        scene.access->place(record, {0, 0, 600, 400});
+        if (c.learntAfter > 0) {
+            scene.desktop.advance(c.learntAfter - 0.1);
+            EXPECT_EQ(record->minimum, kMinimumWindowSize);
+            scene.desktop.advance(0.1);
+        }
+        EXPECT_EQ(record->minimum, (Size{630, 60}));
+        EXPECT_EQ(record->settledFrame, Rect(0, 0, 630, 400));
+        scene.desktop.advance(3);
+        EXPECT_EQ(changes, 1);
+    }
 }
 
 TEST_F(MinimumLearning, ALearntMinimumIsCappedAtNinetyPercentOfTheLargestVisibleFrame) {
@@ -302,7 +324,11 @@ TEST_F(MinimumLearning, NothingIsLearntFromAWindowResizedMeanwhileOrWithTheButto
     scene.desktop.advance(0.1);
     EXPECT_EQ(record->minimum, kMinimumWindowSize);
 
-    const auto refused = placed({630, 0}, {0, 0, 600, 400});
+    // Already at its least size: nothing to learn from the write itself.
+    auto narrow = scene.openScanned({100, 100, 630, 600});
+    narrow.minimumSize({630, 0});
+    const auto refused = scene.recordOf(narrow);
+    scene.access->place(refused, {0, 0, 600, 400});
     scene.desktop.advance(2.9);
     scene.desktop.pressLeftButton();
     scene.desktop.advance(0.1);

@@ -632,6 +632,15 @@ private:
     // One pass of apply(): whether there is anything to place; the placing of every window
     // (answering the names of applications that refused); what follows the last pass.
     bool beginPass();
+    // Raises each arranged window's learnt minimum to the least size it states, and takes the
+    // windows whose least size no screen holds out of the layouts, floating where they are
+    // (CoordinatorMinimums.cpp).
+    void takeStatedMinimums();
+    // The learnt minimum of every arranged window, in tree order.
+    std::vector<std::pair<std::string, Size>> arrangedMinimums() const;
+    // Whether the least size the window states is larger than every display's visible frame.
+    bool fitsNoScreen(WindowRecord& record);
+    void floatWhereItIs(const WindowRecord& record);
     // Overflow tabbing is on, and no seam, tab or miniature tile is being dragged.
     bool overflowAllowed() const;
     std::set<std::string> placeWindows(bool chromeInUse);
@@ -728,6 +737,8 @@ private:
     std::vector<std::map<std::string, std::string>> proxyInputTrace_;
     std::vector<std::string> dragTrace_;
     std::set<std::string> floatedWindows_;
+    // Windows whose least size no screen holds, said in the log once each.
+    std::set<std::string> oversizedSaid_;
     std::set<std::string> userPlaced_;
     std::set<std::string> autoTabbed_;
     std::set<std::string> pinned_;

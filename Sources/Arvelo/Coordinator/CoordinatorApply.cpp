@@ -44,6 +44,7 @@ void Coordinator::apply() {
         chromeInUse = resizingSeam_ || chromeDragging_;
         int moves = 0;
         while (moves < kMostApplyPasses && (tabOverflow() || untabOverflow())) ++moves;
+        const auto minimumsBefore = arrangedMinimums();
         refused = placeWindows(chromeInUse);
         // The window manager began to change hands during the pass: the rest waits for it
         // (the tick lays everything out again once it is back).
@@ -53,9 +54,20 @@ void Coordinator::apply() {
                           " passes; leaving it as placed");
             break;
         }
-        if (!(tabOverflow() || untabOverflow())) break;
+        // A size a window refused at once is solved for in the next pass, not in a later apply:
+        // the window is not left over its neighbours meanwhile.
+        if (arrangedMinimums() == minimumsBefore && !(tabOverflow() || untabOverflow())) break;
     }
     finishApply(chromeInUse, refused);
+}
+
+std::vector<std::pair<std::string, Size>> Coordinator::arrangedMinimums() const {
+    std::vector<std::pair<std::string, Size>> minimums;
+    for (const auto& [displayID, state] : states.get())
+        for (const auto& key : state.root.allWindows())
+            if (const auto recordIt = access_->records().find(key); recordIt != access_->records().end())
+                minimums.emplace_back(key, recordIt->second->minimum);
+    return minimums;
 }
 
 bool Coordinator::beginPass() {
@@ -65,6 +77,7 @@ bool Coordinator::beginPass() {
     // taken out of the layouts or written meanwhile.
     if (managerAway()) return false;
     removeUnavailableWindows();
+    takeStatedMinimums();
     if (states->empty()) {
         stopEmptyWorkspace();
         return false;

@@ -45,13 +45,15 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     }
 
     // The candidates: on screen (or parked here), on the desktop shown, not pinned.
+    // A window no screen can hold at its least size is left where it is.
     const std::set<std::string> managed = managedHere();
     std::vector<std::shared_ptr<WindowRecord>> candidates;
+    std::vector<std::shared_ptr<WindowRecord>> oversized;
     for (const auto& record : listedRecords()) {
         if (!record->onScreen && !(record->parked && managed.contains(record->id))) continue;
         if (desktops_->onShownDesktop(*record) == false) continue;
         if (pinned_.contains(record->id)) continue;
-        candidates.push_back(record);
+        (fitsNoScreen(*record) ? oversized : candidates).push_back(record);
     }
     if (candidates.empty()) {
         setStatus(kNoCandidatesStatus, StatusSeverity::notice);
@@ -69,6 +71,7 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
     floatedWindows_.clear();
     userPlaced_.clear();
     autoTabbed_.clear();
+    for (const auto& record : oversized) floatWhereItIs(*record);
     for (const auto& record : candidates) recovery_->noteOriginalFrame(*record);
     recovery_->write();
 

@@ -184,7 +184,12 @@ bool Coordinator::dockArrivals(const std::set<std::string>& managed, bool busy) 
         if (!record->onScreen || record->parked || record->minimized == true) continue;
         if (managed.contains(record->id) || floatedWindows_.contains(record->id) || pinned_.contains(record->id))
             continue;
-        if (onShownDesktop(*record)) arrivals.push_back(record);
+        if (!onShownDesktop(*record)) continue;
+        // One no screen can hold floats where it opened.
+        if (fitsNoScreen(*record))
+            floatWhereItIs(*record);
+        else
+            arrivals.push_back(record);
     }
     if (!autoTile.get() || busy || resizingSeam_ || arrivals.empty()) return false;
     for (const auto& record : arrivals) dockArrival(*record);

@@ -4,6 +4,7 @@
 #include "Arvelo/Coordinator/OverflowTabs.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace arvelo::OverflowTabs {
@@ -36,19 +37,21 @@ Cost cost(const LayoutResult& result, const Misfit& misfit) {
     return total;
 }
 
-std::optional<Move> tabMove(const LayoutNode& root, const Solve& solve, const Misfit& misfit,
-                            const std::set<std::string>& userPlaced) {
-    const LayoutResult current = solve(root);
-    const Cost baseline = cost(current, misfit);
-    // Small tiles alone never start a move.
-    if (baseline.misfits < 1) return std::nullopt;
+namespace {
 
+// The best move of the single-window tiles whose window `moves` allows. Plainly, of those that
+// misfit or are small, into a tile that fits; with `anyTile`, of any of them into any tile (a
+// window that fits taken in by a misfit, which then has the room of both).
+std::optional<Move> bestMove(const LayoutNode& root, const LayoutResult& current, const Cost& baseline,
+                             const Solve& solve, const Misfit& misfit,
+                             const std::function<bool(const std::string&)>& moves, bool anyTile) {
     // Single-window tiles that misfit or are small, misfits first, then the smaller tile.
     std::vector<const Tile*> candidates;
     for (const auto& tile : current.tiles) {
-        if (tile.windows.size() != 1 || userPlaced.contains(tile.windows.front())) continue;
+        if (tile.windows.size() != 1 || !moves(tile.windows.front())) continue;
         const Rect frame = tile.windowFrame();
-        if (misfit(tile) || frame.width < kSmallWidth || frame.height < kSmallHeight) candidates.push_back(&tile);
+        if (anyTile || misfit(tile) || frame.width < kSmallWidth || frame.height < kSmallHeight)
+            candidates.push_back(&tile);
     }
     std::stable_sort(candidates.begin(), candidates.end(), [&](const Tile* a, const Tile* b) {
         const bool aMisfits = misfit(*a), bMisfits = misfit(*b);
@@ -61,7 +64,8 @@ std::optional<Move> tabMove(const LayoutNode& root, const Solve& solve, const Mi
     for (const Tile* candidate : candidates) {
         const std::string& key = candidate->windows.front();
         for (const auto& target : current.tiles) {
-            if (target.nodeID == candidate->nodeID || target.windows.empty() || target.miniature || misfit(target))
+            if (target.nodeID == candidate->nodeID || target.windows.empty() || target.miniature ||
+                (!anyTile && misfit(target)))
                 continue;
             auto edited = tabbedInto(root, key, target);
             if (!edited) continue;
@@ -75,6 +79,25 @@ std::optional<Move> tabMove(const LayoutNode& root, const Solve& solve, const Mi
     }
     if (!best || !(bestCost < baseline)) return std::nullopt;
     return best;
+}
+
+}  // namespace
+
+std::optional<Move> tabMove(const LayoutNode& root, const Solve& solve, const Misfit& misfit,
+                            const std::set<std::string>& userPlaced) {
+    const LayoutResult current = solve(root);
+    const Cost baseline = cost(current, misfit);
+    // Small tiles alone never start a move.
+    if (baseline.misfits < 1) return std::nullopt;
+    // Windows placed by hand stay where the user put them while a move of the others helps
+    // (first a misfit or small tile's, then any tile's, even into a misfit's tile, which keeps its
+    // window in front); when none does, one of them is tucked away all the same: a window is
+    // never left drawn over its neighbours.
+    const auto notPlaced = [&](const std::string& key) { return !userPlaced.contains(key); };
+    if (auto move = bestMove(root, current, baseline, solve, misfit, notPlaced, false)) return move;
+    if (auto move = bestMove(root, current, baseline, solve, misfit, notPlaced, true)) return move;
+    return bestMove(
+        root, current, baseline, solve, misfit, [](const std::string&) { return true; }, true);
 }
 
 Untab untabMove(const LayoutNode& root, const Solve& solve, const Misfit& misfit, const std::set<std::string>& tabbed) {

@@ -44,7 +44,7 @@ struct Move {
 
 // The one tab move that lowers the cost of `root` most (the first found among equals), or
 // absent when the layout has no misfit or no move lowers its cost. Windows in `userPlaced`
-// are never moved.
+// are moved only when no move of the others lowers the cost.
 std::optional<Move> tabMove(const LayoutNode& root, const Solve& solve, const Misfit& misfit,
                             const std::set<std::string>& userPlaced);
 

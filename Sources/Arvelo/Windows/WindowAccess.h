@@ -122,6 +122,12 @@ public:
     // (a terminal's whole character cells, its minimum and maximum); `size` when it states none,
     // cannot be read, or in a dry run.
     Size fittedSize(const WindowRecord& record, Size size) const;
+    // The least size the window's own rules let it take (its stated minimum, or its first size
+    // step), read once and kept in the record; absent when it cannot be read (or in a dry run).
+    std::optional<Size> statedMinimum(WindowRecord& record) const;
+    // Raises the learnt minimum to the stated one, so a layout counts it before anything is
+    // written; whether it changed. Calls no minimum-change callback: the caller solves again.
+    bool takeStatedMinimum(WindowRecord& record) const;
 
     // Puts the window at the frame and starts the read-back checks; the result of the first write.
     bool place(const RecordPtr& record, const Rect& frame);

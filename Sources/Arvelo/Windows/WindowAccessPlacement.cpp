@@ -50,6 +50,26 @@ Size WindowAccess::fittedSize(const WindowRecord& record, Size size) const {
     return ax_.fittedSize(record.element, size, kNormalTimeout).value_or(size);
 }
 
+std::optional<Size> WindowAccess::statedMinimum(WindowRecord& record) const {
+    if (dryRun_) return std::nullopt;
+    if (!record.statedMinimum) {
+        // Asked for nothing at all, a window answers the least it takes.
+        record.statedMinimum = ax_.fittedSize(record.element, {1, 1}, kNormalTimeout);
+    }
+    return record.statedMinimum;
+}
+
+bool WindowAccess::takeStatedMinimum(WindowRecord& record) const {
+    const auto stated = statedMinimum(record);
+    if (!stated) return false;
+    const Size raised{std::max(record.minimum.width, stated->width), std::max(record.minimum.height, stated->height)};
+    if (raised.width - record.minimum.width <= kMinimumChange &&
+        raised.height - record.minimum.height <= kMinimumChange)
+        return false;
+    record.minimum = raised;
+    return true;
+}
+
 bool WindowAccess::placedAt(const WindowRecord& record, const Rect& current, const Rect& target) const {
     if (within(current, target, kCheckTolerance)) return true;
     if (!within({current.origin(), target.size()}, target, kCheckTolerance)) return false;
@@ -96,6 +116,16 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
         current = read().value_or(current);
     }
     record.settledFrame = current;
+
+    // A window that changed its size in this write but stopped short of the size asked (and of
+    // what its own rules round it to) refused the rest at once: its minimum is learnt now, so
+    // the apply under way solves again before anyone sees it over its neighbours. A window
+    // that has not changed yet may only be slow: the late check judges that one.
+    const bool widthRefusedNow =
+        current.width > wanted.width + kLearningSlack && std::abs(current.width - before->width) > kWriteTolerance;
+    const bool heightRefusedNow =
+        current.height > wanted.height + kLearningSlack && std::abs(current.height - before->height) > kWriteTolerance;
+    if (widthRefusedNow || heightRefusedNow) learnMinimum(record, target.size(), current.size(), true);
 
     // Where the window took the size it was given, a larger learnt minimum was wrong.
     const bool widthTaken = current.width <= target.width + kWriteTolerance;

@@ -50,6 +50,8 @@ struct WindowRecord {
     // The window server's window number, 0 when none; never refreshed.
     const std::uint32_t windowNumber;
     Size minimum = kMinimumWindowSize;
+    // The least size the window's own size rules allow (X11: WM_NORMAL_HINTS), once read.
+    std::optional<Size> statedMinimum;
     // The frame the last placement asked for; absent while parked or after a restore.
     std::optional<Rect> expectedFrame;
     // The frame read back after the last frame write or the late placement check.

@@ -221,6 +221,8 @@ arvelo::Size SizeRules::fit(arvelo::Size size) const {
         length = std::max(length, least);
         if (most) length = std::min(length, std::max(*most, least));
         if (step > 1 && length > base) length = base + std::floor((length - base) / step) * step;
+        // A window is never 0 long: the least it takes is its first step.
+        while (step > 1 && length < std::max(least, 1.0) && (!most || length + step <= *most)) length += step;
         return length;
     };
     return {fitLength(size.width, minimum.width, maximum ? std::optional(maximum->width) : std::nullopt, base.width,

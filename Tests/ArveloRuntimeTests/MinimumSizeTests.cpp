@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// MinimumSizeTests.cpp: windows whose least size does not fit their tile. A dock that shrinks a
+// window's tile below its least size makes room for it (or tucks a window away) in the apply
+// that docks, whether the window states its least size or refuses the rest at once: no clock
+// step ever shows two windows over each other. A window whose least size no screen holds is
+// never arranged: it floats where it opened and nothing is written to it.
+#include "CoordinatorTestAccess.h"
+#include "TickScene.h"
+
+#include <optional>
+
+using namespace arvelo;
+using arvelo::testing::TickScene;
+using platform::sim::SizeRules;
+using platform::sim::WindowHandle;
+
+namespace {
+
+class MinimumSizes : public TickScene {
+protected:
+    // Two shown windows that overlap, named with their frames; none when none do.
+    std::optional<std::string> overlap(const std::vector<WindowHandle>& windows) const {
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            for (std::size_t j = i + 1; j < windows.size(); ++j) {
+                if (recordOf(windows[i]).parked || recordOf(windows[j]).parked) continue;
+                const Rect both = windows[i].frame().intersection(windows[j].frame());
+                if (!both.isNull() && both.width > 0 && both.height > 0)
+                    return windows[i].state().title + " " + toString(windows[i].frame()) + " over " +
+                           windows[j].state().title + " " + toString(windows[j].frame());
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Lets `seconds` pass in small steps, failing at the first step that shows an overlap.
+    void waitWithoutOverlap(double seconds, const std::vector<WindowHandle>& windows, const std::string& when) {
+        constexpr double kStep = 0.05;
+        for (double waited = 0; waited < seconds; waited += kStep) {
+            if (const auto both = overlap(windows)) {
+                ADD_FAILURE() << when << ", " << waited << " s later: " << *both;
+                return;
+            }
+            wait(kStep);
+        }
+    }
+};
+
+// How a window keeps to its least size: it states it (X11's size hints), or it refuses any
+// smaller size when written.
+enum class Least { stated, refused };
+
+class MinimumSizeDock : public MinimumSizes, public ::testing::WithParamInterface<Least> {};
+
+TEST_P(MinimumSizeDock, ADockThatShrinksATileBelowItsWindowsLeastSizeMakesRoomInTheSameApply) {
+    desktop.addDisplay("Built-in", {1920, 1080});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    auto b = app.openWindow("b", {80, 80, 500, 350});
+    auto wide = app.openWindow("wide", {120, 120, 800, 350});
+    if (GetParam() == Least::stated)
+        wide.sizeRules(SizeRules{{700, 200}});
+    else
+        wide.minimumSize({700, 200});
+    const std::vector<WindowHandle> all{a, b, wide};
+    start();
+    waitWithoutOverlap(3.5, all, "arranged");
+
+    // b is docked right of the wide window: their column is too narrow for both unless the
+    // columns move, and a window asked for less than it takes grows over its right neighbour.
+    const auto column = tree().leaf(keyOf(wide));
+    ASSERT_TRUE(column);
+    coordinator->dock(keyOf(b), column->id, "1", DockEdge::right);
+    waitWithoutOverlap(4, all, "b docked beside it");
+    EXPECT_GE(wide.frame().width, 700);
+    EXPECT_FALSE(recordOf(wide).parked);
+}
+
+INSTANTIATE_TEST_SUITE_P(LeastSizes, MinimumSizeDock, ::testing::Values(Least::stated, Least::refused),
+                         [](const auto& info) { return info.param == Least::stated ? "Stated" : "Refused"; });
+
+// A recalled layout marks every window as placed by the user; a dock then leaves no room for
+// the wide window beside its new neighbour: one of them is tucked away as a tab at once.
+TEST_F(MinimumSizes, WindowsPlacedByHandAreTuckedAwayRatherThanLeftOverlapping) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    auto b = app.openWindow("b", {80, 80, 500, 350});
+    auto wide = app.openWindow("wide", {120, 120, 1200, 350});
+    wide.sizeRules(SizeRules{{1200, 200}});
+    const std::vector<WindowHandle> all{a, b, wide};
+    start();
+    waitWithoutOverlap(3.5, all, "arranged");
+    coordinator->saveView(1);
+    coordinator->recallView(1);
+    waitWithoutOverlap(1, all, "recalled");
+
+    const auto column = tree().leaf(keyOf(wide));
+    ASSERT_TRUE(column);
+    coordinator->dock(keyOf(a), column->id, "1", DockEdge::left);
+    waitWithoutOverlap(4, all, "a docked beside it");
+    EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty()) << encodeLayoutNode(tree());
+}
+
+TEST_F(MinimumSizes, AWindowNoScreenHoldsFloatsWhereItOpenedAndIsNeverWritten) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    auto b = app.openWindow("b", {80, 80, 500, 350});
+    struct Case {
+        const char* what;
+        SizeRules rules;
+    };
+    const Case cases[] = {
+        {"a least size of 32767 x 32767", SizeRules{{32767, 32767}}},
+        {"steps of 30000 above nothing", SizeRules{{0, 0}, std::nullopt, {0, 0}, {30000, 30000}}},
+    };
+    std::vector<WindowHandle> hostile;
+    for (const auto& c : cases) {
+        hostile.push_back(app.openWindow(c.what, {300, 200, 400, 300}));
+        hostile.back().sizeRules(c.rules);
+    }
+    start();
+    wait(3.5);
+    EXPECT_EQ(tree().allWindows(), keys({a, b}));
+
+    // A new window docks as ever; the hostile ones stay out, beat after beat.
+    auto c = app.openWindow("c", {120, 120, 500, 350});
+    wait(3 * Coordinator::kBeatInterval);
+    EXPECT_EQ(tree().allWindows().size(), 3u);
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_FALSE(tree().leaf(keyOf(hostile[i])));
+        EXPECT_TRUE(CoordinatorTestAccess::bookkeeping(*coordinator).floated.contains(keyOf(hostile[i])));
+        for (const auto& call : desktop.calls().of(platform::sim::Request::set))
+            EXPECT_NE(call.element.window, hostile[i].number()) << call.description();
+    }
+    EXPECT_TRUE(logMentions("floats where it is"));
+}
+
+}  // namespace
