@@ -34,7 +34,7 @@ void Coordinator::floatWhereItIs(const WindowRecord& record) {
     autoTabbed_.erase(record.id);
     if (oversizedSaid_.insert(record.id).second)
         logger_.info("\"" + record.title + "\" floats where it is: it cannot be smaller than " +
-                       sizeText(record.statedMinimum.value_or(record.minimum)) + ", more than any screen holds");
+                     sizeText(record.statedMinimum.value_or(record.minimum)) + ", more than any screen holds");
 }
 
 void Coordinator::takeStatedMinimums() {
