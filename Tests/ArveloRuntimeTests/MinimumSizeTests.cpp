@@ -3,7 +3,8 @@
 // window's tile below its least size makes room for it (or tucks a window away) in the apply
 // that docks, whether the window states its least size or refuses the rest at once: no clock
 // step ever shows two windows over each other. A window whose least size no screen holds is
-// never arranged: it floats where it opened and nothing is written to it.
+// never arranged: it floats where it opened and nothing is written to it; one that only the
+// panels leave too little room for is arranged as a tab.
 #include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
@@ -99,6 +100,34 @@ TEST_F(MinimumSizes, WindowsPlacedByHandAreTuckedAwayRatherThanLeftOverlapping) 
     coordinator->dock(keyOf(a), column->id, "1", DockEdge::left);
     waitWithoutOverlap(4, all, "a docked beside it");
     EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty()) << encodeLayoutNode(tree());
+}
+
+// A least size a little taller than the room the panels leave, which the screen itself holds:
+// the window is arranged like any large one (behind another window as its tab), not left
+// floating over the tiles. Shown, it takes the whole screen with the other windows as its tabs.
+TEST_F(MinimumSizes, AWindowTallerThanThePanelsLeaveButNotThanTheScreenIsArrangedAsATab) {
+    platform::sim::Display display;
+    display.name = "Built-in";
+    display.frame = {0, 0, 1280, 800};
+    display.visibleFrame = {0, 24, 1280, 776};
+    desktop.addDisplay(display);
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto a = app.openWindow("a", {40, 40, 500, 350});
+    auto b = app.openWindow("b", {80, 80, 500, 350});
+    auto large = app.openWindow("large", {120, 40, 1100, 785});
+    large.sizeRules(SizeRules{{1100, 785}});
+    const std::vector<WindowHandle> all{a, b, large};
+    start();
+    waitWithoutOverlap(3.5, all, "arranged");
+    ASSERT_TRUE(tree().leaf(keyOf(large))) << encodeLayoutNode(tree());
+    EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).floated.contains(keyOf(large)));
+    EXPECT_EQ(tree().leaf(keyOf(large))->windows.size(), 2u) << encodeLayoutNode(tree());
+    EXPECT_FALSE(logMentions("floats where it is"));
+
+    coordinator->selectTab(keyOf(large), "1");
+    waitWithoutOverlap(4, all, "its tab selected");
+    EXPECT_FALSE(recordOf(large).parked);
+    EXPECT_EQ(tree().leaf(keyOf(large))->windows.size(), 3u) << encodeLayoutNode(tree());
 }
 
 TEST_F(MinimumSizes, AWindowNoScreenHoldsFloatsWhereItOpenedAndIsNeverWritten) {

@@ -2,7 +2,8 @@
 // ChromeEndToEndTests.cpp: the chrome on a virtual X desktop with openbox, over the fixture
 // application's three windows as the real arvelo tiles them (the large-minimum window shares a
 // tile with another as its tab). The tab bar sits directly above its shown window in the
-// server's stacking order; clicking the other tab shows that window; dragging a seam handle
+// server's stacking order; clicking the other tab shows that window (the large one, which then
+// takes the whole screen with the other windows as its tabs); dragging a seam handle
 // moves the seam and both neighbours follow, the handle and the tab bar with them while the
 // button is held; a tab dragged shows the drop preview; Ctrl+Alt+Return shows the zoom bar.
 // After each step the server's list holds exactly the panels that should be there. The same with a compositing manager (xcompmgr).
@@ -191,10 +192,18 @@ TEST_F(ChromeEndToEnd, TabBarSitsAboveItsWindowAndItsOtherTabShowsThatWindow) {
                           }))
         << "the new bar directly above the window now shown\n"
         << describe();
+    // The window now shown is the large-minimum one: it needs the whole screen, so the other
+    // tile's window is tucked into its group as well rather than left under it. The new bar is
+    // the one panel left (no seam), and no window shown lies over another.
     xdotool({"mousemove", "700", "500"});
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 2; }))
-        << "the new bar and the seam handle, nothing stale\n"
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return panels().size() == 1 && seamHandles().empty(); }))
+        << "the new bar alone, nothing stale\n"
         << describe();
+    Frames shownNow;
+    for (const auto& [window, frame] : session.probe.framesOf(kFixture))
+        if (!(frame.x > 1100 && frame.y > 600)) shownNow[window] = frame;
+    EXPECT_EQ(shownNow.size(), 1u) << describe();
+    EXPECT_FALSE(anyOverlap(shownNow)) << describe();
     screenshot("chrome-other-tab.png");
 }
 

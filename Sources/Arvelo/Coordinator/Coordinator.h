@@ -638,7 +638,7 @@ private:
     void takeStatedMinimums();
     // The learnt minimum of every arranged window, in tree order.
     std::vector<std::pair<std::string, Size>> arrangedMinimums() const;
-    // Whether the least size the window states is larger than every display's visible frame.
+    // Whether the least size the window states is larger than every display's whole frame.
     bool fitsNoScreen(WindowRecord& record);
     void floatWhereItIs(const WindowRecord& record);
     // Overflow tabbing is on, and no seam, tab or miniature tile is being dragged.

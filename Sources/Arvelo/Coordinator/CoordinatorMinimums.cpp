@@ -3,7 +3,9 @@
 // solves anything: each arranged window's learnt minimum is raised to its stated one, so the
 // solve of the very apply that docks a window makes room for it (or tucks it away) instead of
 // writing it over its neighbours; and a window whose least size no screen can hold is never
-// arranged: it floats where it is and nothing is ever written to it.
+// arranged: it floats where it is and nothing is ever written to it. A screen holds what its
+// whole frame does: a window a little taller than the space its panels leave is arranged like
+// any large one (tabbed where it fits no tile), not left floating over the tiles.
 #include "Arvelo/Coordinator/Coordinator.h"
 
 #include <algorithm>
@@ -24,7 +26,7 @@ bool Coordinator::fitsNoScreen(WindowRecord& record) {
     if (!least) return false;
     const auto& all = displays.get();
     return !all.empty() && std::none_of(all.begin(), all.end(), [&](const DisplayInfo& display) {
-        return least->width <= display.frame.width && least->height <= display.frame.height;
+        return least->width <= display.screenFrame.width && least->height <= display.screenFrame.height;
     });
 }
 

@@ -126,7 +126,9 @@ public:
     // step), read once and kept in the record; absent when it cannot be read (or in a dry run).
     std::optional<Size> statedMinimum(WindowRecord& record) const;
     // Raises the learnt minimum to the stated one, so a layout counts it before anything is
-    // written; whether it changed. Calls no minimum-change callback: the caller solves again.
+    // written, within the cap a learnt minimum keeps to (a window larger than a display's
+    // visible frame can still be given a whole display); whether it changed. Calls no
+    // minimum-change callback: the caller solves again.
     bool takeStatedMinimum(WindowRecord& record) const;
 
     // Puts the window at the frame and starts the read-back checks; the result of the first write.

@@ -62,7 +62,9 @@ std::optional<Size> WindowAccess::statedMinimum(WindowRecord& record) const {
 bool WindowAccess::takeStatedMinimum(WindowRecord& record) const {
     const auto stated = statedMinimum(record);
     if (!stated) return false;
-    const Size raised{std::max(record.minimum.width, stated->width), std::max(record.minimum.height, stated->height)};
+    const Size cap = minimumCap();
+    const Size raised{std::max(record.minimum.width, std::min(stated->width, cap.width)),
+                      std::max(record.minimum.height, std::min(stated->height, cap.height))};
     if (raised.width - record.minimum.width <= kMinimumChange &&
         raised.height - record.minimum.height <= kMinimumChange)
         return false;
