@@ -94,8 +94,10 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
                 events->noteNews();
         });
     }
-    pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_);
-    if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_);
+    // The pointer's reads and the monitor's queries share where the pointer was last seen.
+    const auto pointerPlace = std::make_shared<PointerPlace>();
+    pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_, pointerPlace);
+    if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_, pointerPlace);
     compositorWatch_ = CompositorWatch::open(connection_, dispatch_);
     windowIcons_ = std::make_shared<X11WindowIcons>(connection_, events_);
 }
