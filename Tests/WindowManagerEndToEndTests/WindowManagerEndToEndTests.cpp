@@ -893,8 +893,13 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
     const auto layoutTiles = diagnosedTiles();
     const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
     const Frame tile = tiles.at(clock);
-    // A click inside the clock gives it the focus the key acts on.
+    // A click inside the clock gives it the focus the key acts on. The manager takes the key
+    // for the window it last heard has the focus, which it hears from the server a moment after
+    // the click (on a busy machine, after a key pressed at once): the keys wait for its word
+    // that the clock is the active window.
     click(tile.x + tile.width / 2, tile.y + tile.height / 2);
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return session.probe.activeWindow() == clock; }))
+        << manager << " never made the clicked clock the active window: " << session.probe.activeWindow();
     Frames frames;
     const auto asBefore = [&] {
         frames = framesOf(kXtPrograms);
