@@ -336,19 +336,6 @@ TEST_F(MinimumLearning, NothingIsLearntFromAWindowResizedMeanwhileOrWithTheButto
     EXPECT_EQ(changes, 0);
 }
 
-// A window the manager keeps elsewhere at a larger size (metacity's edge tile, which it may keep
-// a while after the arranger asked it to let go, its maximised state not telling so by then):
-// what the window has there is no least size of its own.
-TEST_F(MinimumLearning, NothingIsLearntFromAWindowTheManagerKeepsElsewhere) {
-    auto window = scene.openScanned({0, 0, 948, 1056});
-    window.heldByManager();
-    const auto record = scene.recordOf(window);
-    scene.access->place(record, {8, 8, 936, 1040});
-    scene.desktop.advance(5);
-    EXPECT_EQ(record->minimum, kMinimumWindowSize);
-    EXPECT_EQ(changes, 0);
-}
-
 TEST(WindowAccessPlacement, DryRunMakesNoRequest) {
     AccessScene scene;
     auto window = scene.openScanned({100, 100, 800, 600});

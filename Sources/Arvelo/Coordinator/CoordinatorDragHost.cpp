@@ -70,9 +70,8 @@ void CoordinatorDragHost::resizeDocked(const std::string& key, const Rect& frame
     const auto c = coordinator_.lock();
     if (!c) return;
     // A frame the manager maximised meanwhile (a title-bar double click it took while the
-    // frame read at the press was already stale), or may have (its state unread in time), is
-    // the tick's to follow.
-    if (const auto record = c->record(key); record && c->access_->maximizedNow(*record, true)) return;
+    // frame read at the press was already stale) is the tick's to follow.
+    if (const auto record = c->record(key); record && c->access_->maximizedNow(*record)) return;
     c->resizeDocked(key, frame);
 }
 

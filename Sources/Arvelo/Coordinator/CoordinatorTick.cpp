@@ -236,9 +236,8 @@ bool Coordinator::followDrift(const std::string& key, WindowRecord& record) {
         !movedAsAWhole(frame, settled)) {
         // A size change is a hand resize, whether or not the window also moved. xfwm4 resizes
         // a window it maximises a moment before it writes the state, so a scan in between
-        // reads the maximised frame without it: a fresh look at the state tells the two apart
-        // (a look unanswered in time tells nothing: the next beat looks again).
-        if (access_->maximizedNow(record, true)) return false;
+        // reads the maximised frame without it: a fresh look at the state tells the two apart.
+        if (access_->maximizedNow(record)) return false;
         if (refusesCorrection(record)) return false;
         resizeDocked(key, frame);
         return true;

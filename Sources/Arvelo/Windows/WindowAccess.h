@@ -115,8 +115,8 @@ public:
     std::optional<Rect> frameNow(const WindowRecord& record) const override { return rect(record.element); }
     bool minimizedNow(const WindowRecord& record) const override;
     // Whether the window manager keeps the window maximised on an axis now (a maximise, or its
-    // own edge tiling); `whenUnknown` when it cannot be read.
-    bool maximizedNow(const WindowRecord& record, bool whenUnknown = false) const;
+    // own edge tiling); false when it cannot be read.
+    bool maximizedNow(const WindowRecord& record) const;
 
     // The size the window takes when asked for `size`, by the rules it states for its own size
     // (a terminal's whole character cells, its minimum and maximum); `size` when it states none,

@@ -165,11 +165,8 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
     // its own accord, and the tick counts its tries (writing again here would only add more).
     if (r.refusals > 0 && r.refusedFrame && within(*current, *r.refusedFrame, kCheckTolerance)) return false;
     // Maximised by the manager since the write (the user's double click or key, or its edge
-    // tiling): the tick's to follow. Writing the tile's frame again would un-maximise it; so
-    // would a write while the state goes unread in time (a busy machine): looked at again.
-    const auto maximized = ax_.copyAttributeValue(r.element, ax::kMaximized, kNormalTimeout);
-    if (!maximized.ok()) return true;
-    if (maximized.value.number().value_or(0) > 0) return false;
+    // tiling): the tick's to follow. Writing the tile's frame again would un-maximise it.
+    if (maximizedNow(r)) return false;
     const auto settled = r.settledFrame;
     writeFrame(r, target);
     if (r.settledFrame != settled && onSettledFrameChange_) onSettledFrameChange_();
@@ -183,16 +180,11 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     if (!current) return false;
     const bool untouched = r.settledFrame && std::abs(r.settledFrame->width - current->width) < kUntouchedTolerance &&
                            std::abs(r.settledFrame->height - current->height) < kUntouchedTolerance;
-    // A window the manager maximised since (or may have: its state unread in time) is larger by
-    // the manager's doing, not its own: its size is no least size it takes. Nor is the size of a
-    // window that does not stand where it was put: someone else moved it (metacity's edge tile,
-    // which it may keep a while after the arranger asked it to let go, or a drag), and what it
-    // took there says nothing of what it takes here.
+    // A window the manager maximised since is larger by the manager's doing, not its own: its
+    // size is no least size it takes.
     const bool larger =
         current->width > target.width + kLearningSlack || current->height > target.height + kLearningSlack;
-    const bool elsewhere =
-        std::abs(current->x - target.x) > kCheckTolerance || std::abs(current->y - target.y) > kCheckTolerance;
-    if (larger && (elsewhere || maximizedNow(r, true))) return false;
+    if (larger && maximizedNow(r)) return false;
     const bool changed = r.settledFrame != current;
     r.settledFrame = current;
     learnMinimum(r, target.size(), current->size(), untouched);
@@ -200,10 +192,9 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     return false;
 }
 
-bool WindowAccess::maximizedNow(const WindowRecord& record, bool whenUnknown) const {
+bool WindowAccess::maximizedNow(const WindowRecord& record) const {
     const auto read = ax_.copyAttributeValue(record.element, ax::kMaximized, kNormalTimeout);
-    if (!read.ok()) return whenUnknown;
-    return read.value.number().value_or(0) > 0;
+    return read.ok() && read.value.number().value_or(0) > 0;
 }
 
 void WindowAccess::learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched) {
