@@ -613,6 +613,9 @@ private:
     // not yet judged, checks of written frames still to come, a read that did not answer,
     // pictures still wanted, ...), given the scan it took in. Notes whether pictures are shown.
     bool leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed);
+    // The same while nothing is managed (no window manager, another arranger, nothing arranged
+    // since a restore).
+    bool leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned);
     // The arranged windows whose pictures something shows: every one while the overview is
     // open, else those of the miniature tiles.
     std::set<std::string> picturedWindows(const std::set<std::string>& managed) const;
