@@ -191,6 +191,9 @@ public:
     // Re-reads trust and displays and merges a fresh window scan; the completion runs on the
     // main thread after the next merge (at once while untrusted or without automatic updates).
     void refresh(std::function<void()> completion = nullptr) override;
+    // Runs `then` on the main thread once the refresh under way was merged and followed (at the
+    // start: once the first arrangement was written), or at once when none is under way.
+    void whenRefreshed(std::function<void()> then);
     // Asks the platform for the arranger's permission, with its prompt; a later refresh reads
     // the answer.
     void askForAccessibility() override;
