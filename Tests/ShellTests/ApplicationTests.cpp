@@ -70,12 +70,25 @@ TEST_F(ApplicationScene, LaunchBuildsTheSystemInItsOrder) {
     desktop.setTrusted(true);
     desktop.defaults().setBoolean("shownPermissions", true);
     auto notes = editor.openWindow("notes", kNotes);
-    launch();
+    std::optional<Rect> notesAtStatusItem;
+    int started = 0;
+    launch({}, false);
+    app->onInstallStatusItem = [&] {
+        events.push_back("status item");
+        notesAtStatusItem = notes.frame();
+    };
+    app->onArrangerStarted = [&] { ++started; };
+    EXPECT_EQ(started, 0);
+    settle();
 
-    // The status item's first tool tip, then the kit's own report while it starts (idle: the
-    // program's tool tip again).
+    // The kit's report while it starts (idle: the program's tool tip), then, once the first
+    // scan was followed, the status item with its first tool tip: the first arrangement waits
+    // for nothing the status item asks of the desktop.
     EXPECT_EQ(events,
-              (std::vector<std::string>{"termination signals", "status item", "tool tip Vomira", "tool tip Vomira"}));
+              (std::vector<std::string>{"termination signals", "tool tip Vomira", "status item", "tool tip Vomira"}));
+    ASSERT_TRUE(notesAtStatusItem);
+    EXPECT_NE(*notesAtStatusItem, kNotes) << "the status item came before the first arrangement";
+    EXPECT_EQ(started, 1);
     ASSERT_TRUE(app->coordinator());
     ASSERT_TRUE(app->tenvik());
     EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).automaticUpdates);

@@ -191,6 +191,9 @@ public:
     // Re-reads trust and displays and merges a fresh window scan; the completion runs on the
     // main thread after the next merge (at once while untrusted or without automatic updates).
     void refresh(std::function<void()> completion = nullptr) override;
+    // Runs `then` on the main thread once the refresh under way was merged and followed (at the
+    // start: once the first arrangement was written), or at once when none is under way.
+    void whenRefreshed(std::function<void()> then);
     // Asks the platform for the arranger's permission, with its prompt; a later refresh reads
     // the answer.
     void askForAccessibility() override;
@@ -613,6 +616,9 @@ private:
     // not yet judged, checks of written frames still to come, a read that did not answer,
     // pictures still wanted, ...), given the scan it took in. Notes whether pictures are shown.
     bool leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed);
+    // The same while nothing is managed (no window manager, another arranger, nothing arranged
+    // since a restore).
+    bool leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned);
     // The arranged windows whose pictures something shows: every one while the overview is
     // open, else those of the miniature tiles.
     std::set<std::string> picturedWindows(const std::set<std::string>& managed) const;

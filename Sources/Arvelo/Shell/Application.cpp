@@ -59,9 +59,15 @@ void Application::didFinishLaunching() {
     if (onCoordinatorMade) onCoordinatorMade(*coordinator_);
     // SIGTERM and SIGINT ask for the normal quit, which restores the windows first.
     if (onInstallTerminationSignals) onInstallTerminationSignals();
-    // The status item and its menu.
-    if (onInstallStatusItem) onInstallStatusItem();
-    updateStatusIcon();
+    // The status item and its menu, once the first refresh was followed: where the desktop
+    // offers a tray over the session bus, asking for it may wait for that bus (without one, for
+    // a bus launched on the spot, which holds the whole X server meanwhile), and the first
+    // arrangement waits for none of it.
+    coordinator_->whenRefreshed([this] {
+        if (onInstallStatusItem) onInstallStatusItem();
+        updateStatusIcon();
+        if (onArrangerStarted) onArrangerStarted();
+    });
     // The arranger's global hot keys.
     installShortcuts();
     // The kit: import the standalone settings once, create the controller, have its state

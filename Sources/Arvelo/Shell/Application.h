@@ -79,6 +79,9 @@ public:
     std::function<void()> onTerminate;
     // At launch, right after the coordinator is made: the host binds its views (the chrome).
     std::function<void(Coordinator&)> onCoordinatorMade;
+    // At launch, once the arranger's first refresh was followed (the windows arranged, or
+    // nothing to arrange): what the host put off so as not to hold up the first arrangement.
+    std::function<void()> onArrangerStarted;
     // What writes the fixture runs' screenshots as PNG files (set by the host; none: no pictures).
     void setPngWriter(fixture::PngWriter writer) { writePng_ = std::move(writer); }
     // What fills the pins' preview panels with their views (set by the host; none: the panels

@@ -44,6 +44,7 @@
 #include "TenvikKit/Views/Pins/PinPreviewViews.h"
 #include "TenvikKit/Views/QtKeyCodes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
@@ -334,6 +335,19 @@ void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger&
     };
 }
 
+// Qt's exec() first hands the application to the desktop's accessibility bridge (AT-SPI), which
+// waits for the session bus; where the session has none, for one D-Bus launches on the spot, a
+// quarter of a second and more. The first arrangement does not wait for it: the application is
+// handed over once the arranger's first refresh was followed. (A window shown before that, the
+// welcome guide or the chrome, opens the bridge itself.)
+void handOverToAccessibilityOnceArranged(Application& app) {
+    QAccessible::installRootObjectHandler([](QObject*) {});
+    app.onArrangerStarted = [] {
+        QAccessible::installRootObjectHandler(nullptr);
+        QAccessible::setRootObject(qApp);
+    };
+}
+
 // The Qt views the arranger and the kit show: the window map's panel, the pin previews, the
 // kit's windows, the chrome's views, and the dashboard and overview windows.
 void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
@@ -582,6 +596,7 @@ int runArveloApplication(int argc, char** argv) {
     // The debug switch that writes every shown window's texts to a file (tests read it).
     const std::unique_ptr<TextDump> textDump = TextDump::fromVariable(environment.variable(TextDump::kVariable));
 
+    handOverToAccessibilityOnceArranged(app);
     QTimer::singleShot(0, &qtApplication, [&app] { app.didFinishLaunching(); });
     const int status = QApplication::exec();
 
