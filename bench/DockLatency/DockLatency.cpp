@@ -16,6 +16,8 @@
 // put back and arvelo continued (SIGCONT) before the next trial. The key's figures and the
 // peer's are timed from the key press and from the first request, to the last change of every
 // frame and of the frames shown at the end.
+// With --manager-pid, it also reads the CPU time the window manager used over the same trial
+// (what managing the new window cost it, the yardstick of arvelo's own).
 // Prints one line per trial, then the median and the maximum of each figure. With
 // --trace, each trial also lists every frame change it saw (ms from the first change, the
 // frame, its place and size), so a window written more than once shows by name. Frames hidden
@@ -24,7 +26,8 @@
 // printed beside the spread of all.
 //
 // Usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N]
-//                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace] [--peer]
+//                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--manager-pid PID]
+//                            [--trace] [--peer]
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -71,6 +74,7 @@ struct Options {
     double settle = 2.0;
     double watch = 4.0;
     pid_t pid = 0;
+    pid_t managerPid = 0;
     bool trace = false;
     bool peer = false;
 };
@@ -259,6 +263,7 @@ struct Watch {
     std::optional<xcb_window_t> subject;  // the new window's frame, in open trials
     std::optional<Clock::time_point> firstSubject, lastSubject, firstAny, lastAny;
     std::optional<Usage> usageAtStart;
+    std::optional<Usage> managerAtStart;
     std::vector<Change> changes;
 
     void see(xcb_window_t frame, Clock::time_point at, const Geometry& geometry) {
@@ -296,14 +301,18 @@ struct Outcome {
     std::optional<double> shownSpread;  // the same over the frames still shown at the end
     std::optional<double> lastShown;    // ms from the start to the last change of a frame shown at the end
     std::optional<double> cpu;          // ms of arvelo's CPU over the trial
+    std::optional<double> managerCpu;   // ms of the window manager's CPU over the trial
     std::optional<double> wakes;        // context switches of arvelo's threads over the trial
     std::map<std::string, long> wakesByThread;
     std::map<std::string, double> cpuByThread;  // ms
     std::vector<Change> changes;                // every frame change, in order
 };
 
-Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<xcb_window_t>& shownAtEnd) {
+Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, pid_t managerPid,
+                  const std::set<xcb_window_t>& shownAtEnd) {
     Outcome o;
+    const auto manager = usageOf(managerPid);
+    if (manager && watch.managerAtStart) o.managerCpu = manager->cpu - watch.managerAtStart->cpu;
     std::optional<Clock::time_point> firstShown, lastShown;
     for (const Change& change : watch.changes) {
         if (!shownAtEnd.contains(change.frame)) continue;
@@ -359,6 +368,7 @@ std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int n
     if (!pid) return std::nullopt;
     Watch watch;
     watch.usageAtStart = usageOf(options.pid);
+    watch.managerAtStart = usageOf(options.managerPid);
     const auto deadline = after(Clock::now(), 10);
     while (!watch.subject) {
         auto event = desktop.next(deadline);
@@ -375,7 +385,7 @@ std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int n
     std::optional<Outcome> outcome;
     if (watch.subject) {
         watch.follow(desktop, after(watch.start, options.watch));
-        outcome = outcomeOf(watch, true, options.pid, desktop.mapped);
+        outcome = outcomeOf(watch, true, options.pid, options.managerPid, desktop.mapped);
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -391,10 +401,11 @@ void pressKeys(Desktop& desktop, const std::vector<xcb_keycode_t>& keys) {
 Outcome keyTrial(Desktop& desktop, const Options& options, const std::vector<xcb_keycode_t>& keys) {
     Watch watch;
     watch.usageAtStart = usageOf(options.pid);
+    watch.managerAtStart = usageOf(options.managerPid);
     watch.start = Clock::now();
     pressKeys(desktop, keys);
     watch.follow(desktop, after(watch.start, options.watch));
-    return outcomeOf(watch, false, options.pid, desktop.mapped);
+    return outcomeOf(watch, false, options.pid, options.managerPid, desktop.mapped);
 }
 
 // Drags the rightmost window by its title bar onto the left edge band, and follows the frames
@@ -426,10 +437,11 @@ std::optional<Outcome> dropTrial(Desktop& desktop, const Options& options) {
     desktop.drain(0);
     Watch watch;
     watch.usageAtStart = usageOf(options.pid);
+    watch.managerAtStart = usageOf(options.managerPid);
     watch.start = Clock::now();
     desktop.fake(XCB_BUTTON_RELEASE, 1);
     watch.follow(desktop, after(watch.start, options.watch));
-    return outcomeOf(watch, false, options.pid, desktop.mapped);
+    return outcomeOf(watch, false, options.pid, options.managerPid, desktop.mapped);
 }
 
 // The peer: a client that sends the frames a key trial left, the park moves of the windows it
@@ -480,7 +492,7 @@ public:
             if (subject.hidden) iconify(subject.client);
         xcb_flush(desktop_.c);
         watch.follow(desktop_, after(watch.start, options.watch));
-        Outcome outcome = outcomeOf(watch, false, 0, desktop_.mapped);
+        Outcome outcome = outcomeOf(watch, false, 0, 0, desktop_.mapped);
         // Every frame back, shown, as it stood.
         for (const auto& [frame, subject] : subjects)
             if (subject.hidden) xcb_map_window(desktop_.c, subject.client);
@@ -679,6 +691,8 @@ std::optional<Options> parse(int argc, char** argv) {
             o.watch = std::atof(value);
         else if (flag == "--pid")
             o.pid = static_cast<pid_t>(std::atoi(value));
+        else if (flag == "--manager-pid")
+            o.managerPid = static_cast<pid_t>(std::atoi(value));
         else
             return std::nullopt;
     }
@@ -695,7 +709,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N] "
-                     "[--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace] [--peer]\n");
+                     "[--settle SECONDS] [--watch SECONDS] [--pid PID] [--manager-pid PID] [--trace] [--peer]\n");
         return 2;
     }
     Desktop desktop;
@@ -766,6 +780,7 @@ int main(int argc, char** argv) {
         summarise("map to final frame", outcomes, &Outcome::last);
         summarise("first to last frame change", outcomes, &Outcome::spread);
         summarise("arvelo CPU per docking", outcomes, &Outcome::cpu);
+        summarise("window manager CPU per docking", outcomes, &Outcome::managerCpu);
         summariseWakes("arvelo wake-ups per docking", outcomes);
         std::printf("not docked: %d\n", missed);
     } else if (options->mode == "hot-key") {
