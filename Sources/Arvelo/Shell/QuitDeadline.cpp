@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // QuitDeadline.cpp: the deadline's thread, its wake-up pipe (written by the arming calls and by
-// the signal handler) and the end it makes.
+// the signal handler), the put-back it runs and the end it makes.
 #include "Arvelo/Shell/QuitDeadline.h"
 
 #include <fcntl.h>
@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <string>
 
 namespace arvelo {
@@ -36,8 +38,8 @@ QuitDeadline::Clock::time_point in(double seconds) {
 
 }  // namespace
 
-QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound)
-    : logger_(std::move(logger)), end_(std::move(end)), quitBound_(quitBound) {
+QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound, double putBackBound)
+    : logger_(std::move(logger)), end_(std::move(end)), quitBound_(quitBound), putBackBound_(putBackBound) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         logger_.error("The quit deadline cannot be set up: a quit may wait for the X server without bound");
@@ -80,14 +82,40 @@ void QuitDeadline::armForSignal() {
     if (!due_) due_ = in(quitBound_);
 }
 
-void QuitDeadline::note(std::string undone, bool windowsPutBack) {
-    {
-        std::lock_guard lock(mutex_);
-        undone_ = std::move(undone);
-        windowsPutBack_ = windowsPutBack;
-    }
-    // A deadline waiting out its grace ends now.
-    wake(wakeWrite_, kArmedByte);
+void QuitDeadline::note(std::string undone) {
+    std::lock_guard lock(mutex_);
+    undone_ = std::move(undone);
+}
+
+void QuitDeadline::setPutBack(PutBack putBack) {
+    std::lock_guard lock(mutex_);
+    putBack_ = std::move(putBack);
+}
+
+std::string QuitDeadline::putBack(const PutBack& putBack) const {
+    // Its own thread, waited for until the bound: an X server that stalls even the handshake
+    // of a new connection (xcb makes it without a time-out) cannot hold the end up.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::string said;
+        bool finished = false;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const Clock::time_point until = in(putBackBound_);
+    std::thread([shared, putBack, until] {
+        putBack(until, [shared](std::string said) {
+            std::lock_guard lock(shared->mutex);
+            shared->said = std::move(said);
+        });
+        std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->done.notify_all();
+    }).detach();
+    std::unique_lock lock(shared->mutex);
+    shared->done.wait_until(lock, until, [&] { return shared->finished; });
+    if (shared->finished || shared->said.empty()) return shared->said;
+    return shared->said + " when the put-back's bound ran out";
 }
 
 std::optional<QuitDeadline::Clock::time_point> QuitDeadline::due() const {
@@ -105,28 +133,23 @@ void QuitDeadline::watch() {
         int wait = -1;
         int status = kUnfinishedStatus;
         std::string undone;
+        PutBack putBackNow;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             status = status_;
             undone = undone_;
+            putBackNow = putBack_;
             if (due_) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due_ - Clock::now()).count();
-                // In its grace, the quit ends as soon as the windows are put back.
-                if (left > 0 && !(graceGiven_ && windowsPutBack_)) {
-                    wait = int(std::min<long long>(left, 60'000));
-                } else if (!windowsPutBack_ && !graceGiven_) {
-                    // Windows would be left hidden: the quit gets a little longer to show them.
-                    graceGiven_ = true;
-                    due_ = in(kPutBackGrace);
-                    wait = int(kPutBackGrace * 1000);
-                } else {
-                    wait = 0;
-                }
+                wait = left > 0 ? int(std::min<long long>(left, 60'000)) : 0;
             }
         }
         if (wait == 0) {
+            // Whatever the quit had not confirmed back goes back now, before the end.
+            const std::string putBackSaid = putBackNow ? putBack(putBackNow) : std::string();
             logger_.error("The quit did not finish within its bound: " + undone +
+                          (putBackSaid.empty() ? std::string() : "; " + putBackSaid) +
                           ". Vomira ends now; the windows not confirmed back are put back at the next start");
             if (end_) {
                 end_(status);

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+// PutBackAtExit.cpp: the requests that show a window and send it its frame, sent to every window
+// before the first read back, and the reads back that confirm them or send them again.
+#include "Platform/X11/PutBackAtExit.h"
+
+#include "Platform/X11/Connection.h"
+#include "Platform/X11/FactBatch.h"
+#include "Platform/X11/FrameRequest.h"
+#include "Platform/X11/WindowManagerInfo.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace platform::x11 {
+
+namespace {
+
+std::atomic<bool> gWritesHalted{false};
+
+// How long the handshake and the first reads may take of the deadline, at most.
+constexpr double kConnectBound = 2;
+// The reads back follow one another this far apart; the requests go again every few of them.
+constexpr auto kReadInterval = std::chrono::milliseconds(150);
+constexpr int kReadsBetweenSends = 4;
+// How far (pixels, each edge) a window may stand from its frame and count as back.
+constexpr double kBackTolerance = 1;
+
+constexpr unsigned kFacts =
+    fact::kOwner | fact::kState | fact::kGeometry | fact::kExtents | fact::kHints | fact::kAttributes;
+
+enum class Standing { gone, unanswered, away, back };
+
+struct Look {
+    Standing standing = Standing::unanswered;
+    bool hidden = false;
+    bool atFrame = false;
+};
+
+class PutBack {
+public:
+    PutBack(Connection& connection, const std::vector<WindowToPutBack>& windows, Deadline deadline)
+        : connection_(connection), windows_(windows), deadline_(deadline) {
+        const auto manager = readWindowManagerFacts(connection, deadline.earlier(Deadline::in(kConnectBound)));
+        const xcb_atom_t moveResize = connection.ewmh()->_NET_MOVERESIZE_WINDOW;
+        // A manager that lists nothing (or does not answer) is asked the EWMH way.
+        moveResizeSupported_ = !manager.answered || manager.supported.empty() || manager.supports(moveResize);
+        for (const WindowToPutBack& w : windows) numbers_.push_back(w.window);
+        shown_.assign(windows.size(), false);
+        sent_.assign(windows.size(), false);
+    }
+
+    // How many windows were shown again, and sent their frames, at least once.
+    std::size_t shown() const { return std::size_t(std::count(shown_.begin(), shown_.end(), true)); }
+    std::size_t sent() const { return std::size_t(std::count(sent_.begin(), sent_.end(), true)); }
+
+    // Reads every window; with `send`, shows and sends its frame to each one that is away.
+    std::vector<Look> pass(bool send) {
+        FactBatch batch(connection_, 0, numbers_, kFacts, true);
+        const std::vector<WindowFacts>& facts = batch.windows(deadline_);
+        const xcb_setup_t& setup = *xcb_get_setup(connection_.xcb());
+        const arvelo::Rect bounds{0, 0, double(connection_.screen().width_in_pixels),
+                                  double(connection_.screen().height_in_pixels)};
+        std::vector<Look> looks(windows_.size());
+        for (std::size_t i = 0; i < windows_.size() && i < facts.size(); ++i) {
+            const WindowFacts& f = facts[i];
+            const WindowToPutBack& w = windows_[i];
+            Look& look = looks[i];
+            if (!f.exists || (f.answered && w.pid != 0 && ownerPid(f, setup) != w.pid)) {
+                look.standing = Standing::gone;
+                continue;
+            }
+            if (!f.answered || !f.client) continue;
+            const arvelo::Rect target = boundedFrame(w.frame, bounds);
+            look.hidden = f.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
+            const auto request = frameRequest(f, target, moveResizeSupported_);
+            const auto frame = f.frame();
+            look.atFrame = !request || (frame && std::abs(frame->x - target.x) <= kBackTolerance &&
+                                        std::abs(frame->y - target.y) <= kBackTolerance &&
+                                        std::abs(frame->maxX() - target.maxX()) <= kBackTolerance &&
+                                        std::abs(frame->maxY() - target.maxY()) <= kBackTolerance);
+            look.standing = look.atFrame && !look.hidden ? Standing::back : Standing::away;
+            if (!send || look.standing == Standing::back) continue;
+            // The frame first: managers move an iconified window as any other, and a window
+            // shown afterwards appears where it belongs.
+            if (!look.atFrame && request) {
+                sendFrame(f, *request);
+                sent_[i] = true;
+            }
+            if (look.hidden) {
+                show(f);
+                shown_[i] = true;
+            }
+        }
+        connection_.flush();
+        return looks;
+    }
+
+private:
+    void sendFrame(const WindowFacts& f, const FrameRequest& r) {
+        if (r.form == FrameRequest::Form::moveResize) {
+            const auto all = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
+                XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y | XCB_EWMH_MOVERESIZE_WINDOW_WIDTH |
+                XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT);
+            xcb_ewmh_request_moveresize_window(connection_.ewmh(), connection_.screenNumber(), f.window,
+                                               static_cast<xcb_gravity_t>(r.gravity), XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                               all, static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
+                                               r.width, r.height);
+            return;
+        }
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width,
+                                        r.height};
+        xcb_configure_window(connection_.xcb(), f.window,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
+    }
+
+    void show(const WindowFacts& f) {
+        if (f.mapState == XCB_MAP_STATE_VIEWABLE) {
+            // A manager that keeps a minimised client mapped (mutter) restores it only when
+            // it is activated.
+            xcb_ewmh_request_change_active_window(connection_.ewmh(), connection_.screenNumber(), f.window,
+                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                                  XCB_WINDOW_NONE);
+            return;
+        }
+        // A map request on an iconic client asks the window manager to restore it.
+        xcb_map_window(connection_.xcb(), f.window);
+    }
+
+    Connection& connection_;
+    const std::vector<WindowToPutBack>& windows_;
+    Deadline deadline_;
+    std::vector<xcb_window_t> numbers_;
+    std::vector<bool> shown_, sent_;
+    bool moveResizeSupported_ = true;
+};
+
+void count(const std::vector<Look>& looks, PutBackCount& into) {
+    into.gone = into.unanswered = into.confirmed = 0;
+    for (const Look& look : looks) {
+        if (look.standing == Standing::gone) ++into.gone;
+        if (look.standing == Standing::unanswered) ++into.unanswered;
+        if (look.standing == Standing::back) ++into.confirmed;
+    }
+}
+
+}  // namespace
+
+PutBackCount putBackAtExit(const std::string& display, const std::vector<WindowToPutBack>& windows, Deadline deadline,
+                           const std::function<void(const PutBackCount&)>& progress) {
+    PutBackCount result;
+    const auto tell = [&] {
+        if (progress) progress(result);
+    };
+    if (windows.empty()) return result;
+    const double left =
+        std::chrono::duration<double>(deadline.when() - Deadline::Clock::now()).count();
+    const auto connection = Connection::open(display.empty() ? nullptr : display.c_str(),
+                                             std::clamp(left, 0.0, kConnectBound), Connection::Events::none);
+    if (!connection) return result;
+    result.connected = true;
+    result.unanswered = windows.size();
+    tell();
+
+    PutBack putBack(*connection, windows, deadline);
+    std::vector<Look> looks = putBack.pass(true);
+    count(looks, result);
+    result.shown = putBack.shown();
+    result.sent = putBack.sent();
+    tell();
+    for (int reads = 1; !deadline.passed(); ++reads) {
+        if (result.confirmed + result.gone == windows.size()) break;
+        std::this_thread::sleep_until(std::min(Deadline::Clock::now() + kReadInterval, deadline.when()));
+        if (deadline.passed()) break;
+        // Every few reads the windows still away are sent their requests again: a show that
+        // reached the manager while it was still minimising the window, or a park a main
+        // thread still arranging sent after ours, is undone.
+        looks = putBack.pass(reads % kReadsBetweenSends == 0);
+        count(looks, result);
+        result.shown = putBack.shown();
+        result.sent = putBack.sent();
+        tell();
+    }
+    return result;
+}
+
+void haltWindowWrites() { gWritesHalted.store(true); }
+
+bool windowWritesHalted() { return gWritesHalted.load(); }
+
+}  // namespace platform::x11
