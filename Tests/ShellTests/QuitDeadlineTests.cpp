@@ -95,9 +95,9 @@ TEST(QuitDeadline, APassedDeadlinePutsBackWhatTheQuitHadNotBeforeItEndsTheProces
         ended = status;
     });
     deadline.setPutBack([&](Clock::time_point until, const QuitDeadline::Say& say) {
-        EXPECT_NEAR(secondsUntil(until), QuitDeadline::kPutBackBound, 1);
-        say("3 windows sent back");
-        say("3 windows sent back, 3 confirmed");
+        EXPECT_NEAR(secondsUntil(until), QuitDeadline::kPutBackLongest, 1);
+        say("3 windows sent back", true);
+        say("3 windows sent back, 3 confirmed", true);
         putBackRan = true;
     });
     deadline.note("the windows were not yet all shown and sent back to their original frames");
@@ -120,7 +120,7 @@ TEST(QuitDeadline, APutBackThatOutlastsItsBoundIsCutShort) {
     // thread lets it go once the end is made.
     const auto release = std::make_shared<std::atomic<bool>>(false);
     deadline.setPutBack([release](Clock::time_point until, const QuitDeadline::Say& say) {
-        say("restore.json named 2 windows");
+        say("restore.json named 2 windows", false);
         while (!*release && Clock::now() < until + std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -133,6 +133,46 @@ TEST(QuitDeadline, APutBackThatOutlastsItsBoundIsCutShort) {
                   "restore.json named 2 windows when the put-back's bound ran out. Vomira ends now"),
               std::string::npos)
         << log->entries().back().message;
+}
+
+// While the put-back tells of progress (the window manager still moving windows) it is waited
+// for past its bound, up to the longest; one that never ends is cut short there.
+TEST(QuitDeadline, APutBackThatMakesProgressIsWaitedForUpToTheLongest) {
+    constexpr double kPutBackBound = 0.2, kPutBackLongest = 1.5;
+    const struct {
+        const char* what;
+        double progressFor;  // seconds of progress, told every 20 ms, before it returns
+        bool cutShort;
+    } cases[] = {
+        {"progress for three bounds, then done", 0.6, false},
+        {"progress past the longest", 30, true},
+    };
+    for (const auto& c : cases) {
+        const auto log = std::make_shared<platform::CapturedLog>();
+        std::atomic<int> ended{-1};
+        QuitDeadline deadline(
+            platform::Logger(log, "org.vomira.Arvelo", "shell"), [&](int status) { ended = status; },
+            QuitDeadline::kQuitBound, kPutBackBound, kPutBackLongest);
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        deadline.setPutBack([release, seconds = c.progressFor](Clock::time_point, const QuitDeadline::Say& say) {
+            const auto until =
+                Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+            while (!*release && Clock::now() < until) {
+                say("windows moving", true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            say("windows back", false);
+        });
+        deadline.arm(0);
+        const bool endedInTime = eventually([&] { return ended != -1; });
+        *release = true;
+        ASSERT_TRUE(endedInTime) << c.what;
+        const std::string line = log->entries().back().message;
+        EXPECT_NE(line.find(c.cutShort ? "windows moving when the put-back's bound ran out. Vomira ends now"
+                                       : "; windows back. Vomira ends now"),
+                  std::string::npos)
+            << c.what << ": " << line;
+    }
 }
 
 }  // namespace

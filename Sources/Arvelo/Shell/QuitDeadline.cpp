@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -38,8 +39,13 @@ QuitDeadline::Clock::time_point in(double seconds) {
 
 }  // namespace
 
-QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound, double putBackBound)
-    : logger_(std::move(logger)), end_(std::move(end)), quitBound_(quitBound), putBackBound_(putBackBound) {
+QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound, double putBackBound,
+                           double putBackLongest)
+    : logger_(std::move(logger)),
+      end_(std::move(end)),
+      quitBound_(quitBound),
+      putBackBound_(putBackBound),
+      putBackLongest_(putBackLongest) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         logger_.error("The quit deadline cannot be set up: a quit may wait for the X server without bound");
@@ -97,24 +103,37 @@ std::string QuitDeadline::putBack(const PutBack& putBack) const {
     // of a new connection (xcb makes it without a time-out) cannot hold the end up.
     struct Shared {
         std::mutex mutex;
-        std::condition_variable done;
+        std::condition_variable changed;
         std::string said;
+        Clock::time_point lastProgress;
         bool finished = false;
     };
     const auto shared = std::make_shared<Shared>();
-    const Clock::time_point until = in(putBackBound_);
-    std::thread([shared, putBack, until] {
-        putBack(until, [shared](std::string said) {
+    const Clock::time_point started = Clock::now();
+    shared->lastProgress = started;
+    const Clock::time_point longest = in(std::max(putBackBound_, putBackLongest_));
+    std::thread([shared, putBack, longest] {
+        putBack(longest, [shared](std::string said, bool progress) {
             std::lock_guard lock(shared->mutex);
             shared->said = std::move(said);
+            if (progress) {
+                shared->lastProgress = Clock::now();
+                shared->changed.notify_all();
+            }
         });
         std::lock_guard lock(shared->mutex);
         shared->finished = true;
-        shared->done.notify_all();
+        shared->changed.notify_all();
     }).detach();
+    const auto bound = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(putBackBound_));
     std::unique_lock lock(shared->mutex);
-    shared->done.wait_until(lock, until, [&] { return shared->finished; });
-    if (shared->finished || shared->said.empty()) return shared->said;
+    for (;;) {
+        if (shared->finished) return shared->said;
+        const Clock::time_point until = std::min(longest, shared->lastProgress + bound);
+        if (Clock::now() >= until) break;
+        shared->changed.wait_until(lock, until);
+    }
+    if (shared->said.empty()) return shared->said;
     return shared->said + " when the put-back's bound ran out";
 }
 

@@ -13,9 +13,11 @@
 // The quit tells it how far it got (note): what is still undone goes into the line said when
 // the deadline ends the process. Before it ends the process, the deadline puts back itself what
 // the quit had not confirmed back (the put-back the host gives it, see QuitPutBack: the windows
-// the recovery file names, on an X connection of its own), on a thread of its own and for at
-// most kPutBackBound, so that whatever holds the main thread up, no window is left minimised
-// or parked; the line says how far that got.
+// the recovery file names, on an X connection of its own), on a thread of its own, for as long
+// as the windows keep moving (the window manager still working through its requests: on a
+// loaded machine it can be seconds behind) and at most kPutBackLongest, but never more than
+// kPutBackBound past the last move seen; so whatever holds the main thread up, no window is
+// left minimised or parked. The line says how far that got.
 #pragma once
 
 #include "Platform/Log.h"
@@ -42,17 +44,20 @@ public:
     static constexpr double kTeardownBound = 3;
     // The status of a process ended by the deadline before its quit went through.
     static constexpr int kUnfinishedStatus = 1;
-    // How long the put-back of a passed deadline may take at most.
+    // How long the put-back of a passed deadline is waited for past the start or the last
+    // progress it told of, and at most in all.
     static constexpr double kPutBackBound = 5;
+    static constexpr double kPutBackLongest = 30;
     // Puts back what the quit had not confirmed back, until `until` at the latest, saying how
     // far it got through `say` as it goes (the last thing said goes into the deadline's line;
-    // nothing said: there was nothing to put back). Runs on a thread of its own.
-    using Say = std::function<void(std::string)>;
+    // nothing said: there was nothing to put back), and whether it saw progress since it last
+    // said (windows that moved or showed). Runs on a thread of its own.
+    using Say = std::function<void(std::string said, bool progress)>;
     using PutBack = std::function<void(Clock::time_point until, const Say& say)>;
 
-    // `quitBound`: kQuitBound, or shorter where a test asks for it; `putBackBound` likewise.
+    // `quitBound`: kQuitBound, or shorter where a test asks for it; the put-back's bounds likewise.
     explicit QuitDeadline(platform::Logger logger, End end = {}, double quitBound = kQuitBound,
-                          double putBackBound = kPutBackBound);
+                          double putBackBound = kPutBackBound, double putBackLongest = kPutBackLongest);
     // A quit that went through in time: the deadline is off.
     ~QuitDeadline();
     QuitDeadline(const QuitDeadline&) = delete;
@@ -91,6 +96,7 @@ private:
     int status_ = kUnfinishedStatus;
     double quitBound_ = kQuitBound;
     double putBackBound_ = kPutBackBound;
+    double putBackLongest_ = kPutBackLongest;
     std::string undone_ = "the quit had not yet begun to put the windows back";
     PutBack putBack_;
     bool stopping_ = false;

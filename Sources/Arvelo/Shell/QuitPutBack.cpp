@@ -33,7 +33,7 @@ std::string said(std::size_t named, const platform::x11::PutBackCount& count) {
 
 QuitDeadline::PutBack quitPutBack(std::filesystem::path recoveryFile, std::string display) {
     return [recoveryFile = std::move(recoveryFile), display = std::move(display)](QuitDeadline::Clock::time_point until,
-                                                                                   const QuitDeadline::Say& say) {
+                                                                                  const QuitDeadline::Say& say) {
         // Whatever the main thread does next, it moves no window any more.
         platform::x11::haltWindowWrites();
         std::error_code error;
@@ -46,7 +46,8 @@ QuitDeadline::PutBack quitPutBack(std::filesystem::path recoveryFile, std::strin
         try {
             entries = RestoreEntry::decodeList(nlohmann::json::parse(*text));
         } catch (const std::exception& unreadable) {
-            say(std::string("restore.json could not be read to put the windows back (") + unreadable.what() + ")");
+            say(std::string("restore.json could not be read to put the windows back (") + unreadable.what() + ")",
+                false);
             return;
         }
         std::vector<platform::x11::WindowToPutBack> windows;
@@ -54,10 +55,17 @@ QuitDeadline::PutBack quitPutBack(std::filesystem::path recoveryFile, std::strin
             if (entry.window) windows.push_back({*entry.window, entry.pid, entry.frame});
         if (windows.empty()) return;
         const std::size_t named = windows.size();
-        say(said(named, {}));
-        platform::x11::putBackAtExit(display, windows, platform::x11::Deadline::in(
-                                                           std::chrono::duration<double>(until - QuitDeadline::Clock::now()).count()),
-                                     [&](const platform::x11::PutBackCount& count) { say(said(named, count)); });
+        say(said(named, {}), false);
+        // Progress: the connection made, or windows the window manager changed since the last read.
+        platform::x11::PutBackCount last;
+        const auto left = std::chrono::duration<double>(until - QuitDeadline::Clock::now()).count();
+        platform::x11::putBackAtExit(
+            display, windows, platform::x11::Deadline::in(left), [&](const platform::x11::PutBackCount& count) {
+                const bool progress = count.connected != last.connected || count.changes != last.changes ||
+                                      count.confirmed != last.confirmed;
+                last = count;
+                say(said(named, count), progress);
+            });
     };
 }
 

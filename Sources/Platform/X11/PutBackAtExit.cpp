@@ -21,9 +21,13 @@ std::atomic<bool> gWritesHalted{false};
 
 // How long the handshake and the first reads may take of the deadline, at most.
 constexpr double kConnectBound = 2;
-// The reads back follow one another this far apart; the requests go again every few of them.
+// The reads back follow one another this far apart.
 constexpr auto kReadInterval = std::chrono::milliseconds(150);
-constexpr int kReadsBetweenSends = 4;
+// A window still away is sent its requests again once the manager did something to it since
+// they went (a park or minimise still queued before ours, a show that came while it was still
+// minimising the window), or once no window has changed for this long (a request lost): never
+// merely because the manager is slow, which would only lengthen the queue it works through.
+constexpr auto kQuietBeforeSendingAgain = std::chrono::seconds(1);
 // How far (pixels, each edge) a window may stand from its frame and count as back.
 constexpr double kBackTolerance = 1;
 
@@ -36,7 +40,17 @@ struct Look {
     Standing standing = Standing::unanswered;
     bool hidden = false;
     bool atFrame = false;
+    // What was read of it, to tell whether the manager changed it since.
+    std::optional<arvelo::Rect> frame;
+    std::uint8_t mapState = 0;
+
+    bool sameAs(const Look& other) const {
+        return standing == other.standing && hidden == other.hidden && frame == other.frame &&
+               mapState == other.mapState;
+    }
 };
+
+using Clock = Deadline::Clock;
 
 class PutBack {
 public:
@@ -49,39 +63,42 @@ public:
         for (const WindowToPutBack& w : windows) numbers_.push_back(w.window);
         shown_.assign(windows.size(), false);
         sent_.assign(windows.size(), false);
+        looks_.resize(windows.size());
+        changedSinceSent_.assign(windows.size(), true);
+        lastSent_.assign(windows.size(), Clock::time_point());
     }
 
     // How many windows were shown again, and sent their frames, at least once.
     std::size_t shown() const { return std::size_t(std::count(shown_.begin(), shown_.end(), true)); }
     std::size_t sent() const { return std::size_t(std::count(sent_.begin(), sent_.end(), true)); }
+    // How many times a read found a window changed since the read before.
+    std::size_t changes() const { return changes_; }
+    const std::vector<Look>& looks() const { return looks_; }
 
-    // Reads every window; with `send`, shows and sends its frame to each one that is away.
-    std::vector<Look> pass(bool send) {
+    // Reads every window, and shows and sends its frame to each one that is away and due.
+    void pass() {
         FactBatch batch(connection_, 0, numbers_, kFacts, true);
         const std::vector<WindowFacts>& facts = batch.windows(deadline_);
         const xcb_setup_t& setup = *xcb_get_setup(connection_.xcb());
         const arvelo::Rect bounds{0, 0, double(connection_.screen().width_in_pixels),
                                   double(connection_.screen().height_in_pixels)};
-        std::vector<Look> looks(windows_.size());
+        const Clock::time_point now = Clock::now();
+        const bool quiet = now - lastChange_ >= kQuietBeforeSendingAgain;
         for (std::size_t i = 0; i < windows_.size() && i < facts.size(); ++i) {
             const WindowFacts& f = facts[i];
             const WindowToPutBack& w = windows_[i];
-            Look& look = looks[i];
-            if (!f.exists || (f.answered && w.pid != 0 && ownerPid(f, setup) != w.pid)) {
-                look.standing = Standing::gone;
-                continue;
+            Look look;
+            const auto request = read(f, w, setup, bounds, look);
+            if (read_ && !look.sameAs(looks_[i])) {
+                ++changes_;
+                lastChange_ = now;
+                changedSinceSent_[i] = true;
             }
-            if (!f.answered || !f.client) continue;
-            const arvelo::Rect target = boundedFrame(w.frame, bounds);
-            look.hidden = f.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
-            const auto request = frameRequest(f, target, moveResizeSupported_);
-            const auto frame = f.frame();
-            look.atFrame = !request || (frame && std::abs(frame->x - target.x) <= kBackTolerance &&
-                                        std::abs(frame->y - target.y) <= kBackTolerance &&
-                                        std::abs(frame->maxX() - target.maxX()) <= kBackTolerance &&
-                                        std::abs(frame->maxY() - target.maxY()) <= kBackTolerance);
-            look.standing = look.atFrame && !look.hidden ? Standing::back : Standing::away;
-            if (!send || look.standing == Standing::back) continue;
+            looks_[i] = look;
+            if (look.standing != Standing::away) continue;
+            if (!changedSinceSent_[i] && !(quiet && now - lastSent_[i] >= kQuietBeforeSendingAgain)) continue;
+            changedSinceSent_[i] = false;
+            lastSent_[i] = now;
             // The frame first: managers move an iconified window as any other, and a window
             // shown afterwards appears where it belongs.
             if (!look.atFrame && request) {
@@ -93,11 +110,33 @@ public:
                 shown_[i] = true;
             }
         }
+        read_ = true;
         connection_.flush();
-        return looks;
     }
 
 private:
+    // What `f` says of the window; the request that would send it its frame.
+    std::optional<FrameRequest> read(const WindowFacts& f, const WindowToPutBack& w, const xcb_setup_t& setup,
+                                     const arvelo::Rect& bounds, Look& look) const {
+        if (!f.exists || (f.answered && w.pid != 0 && ownerPid(f, setup) != w.pid)) {
+            look.standing = Standing::gone;
+            return std::nullopt;
+        }
+        if (!f.answered || !f.client) return std::nullopt;
+        const arvelo::Rect target = boundedFrame(w.frame, bounds);
+        look.hidden = f.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
+        look.frame = f.frame();
+        look.mapState = f.mapState;
+        auto request = frameRequest(f, target, moveResizeSupported_);
+        const auto& frame = look.frame;
+        look.atFrame = !request || (frame && std::abs(frame->x - target.x) <= kBackTolerance &&
+                                    std::abs(frame->y - target.y) <= kBackTolerance &&
+                                    std::abs(frame->maxX() - target.maxX()) <= kBackTolerance &&
+                                    std::abs(frame->maxY() - target.maxY()) <= kBackTolerance);
+        look.standing = look.atFrame && !look.hidden ? Standing::back : Standing::away;
+        return request;
+    }
+
     void sendFrame(const WindowFacts& f, const FrameRequest& r) {
         if (r.form == FrameRequest::Form::moveResize) {
             const auto all = static_cast<xcb_ewmh_moveresize_window_opt_flags_t>(
@@ -111,10 +150,9 @@ private:
         }
         const std::uint32_t values[] = {static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y), r.width,
                                         r.height};
-        xcb_configure_window(connection_.xcb(), f.window,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                                 XCB_CONFIG_WINDOW_HEIGHT,
-                             values);
+        xcb_configure_window(
+            connection_.xcb(), f.window,
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     }
 
     void show(const WindowFacts& f) {
@@ -122,8 +160,7 @@ private:
             // A manager that keeps a minimised client mapped (mutter) restores it only when
             // it is activated.
             xcb_ewmh_request_change_active_window(connection_.ewmh(), connection_.screenNumber(), f.window,
-                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                                  XCB_WINDOW_NONE);
+                                                  XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
             return;
         }
         // A map request on an iconic client asks the window manager to restore it.
@@ -135,6 +172,12 @@ private:
     Deadline deadline_;
     std::vector<xcb_window_t> numbers_;
     std::vector<bool> shown_, sent_;
+    std::vector<Look> looks_;
+    std::vector<bool> changedSinceSent_;
+    std::vector<Clock::time_point> lastSent_;
+    Clock::time_point lastChange_ = Clock::now();
+    std::size_t changes_ = 0;
+    bool read_ = false;
     bool moveResizeSupported_ = true;
 };
 
@@ -156,8 +199,7 @@ PutBackCount putBackAtExit(const std::string& display, const std::vector<WindowT
         if (progress) progress(result);
     };
     if (windows.empty()) return result;
-    const double left =
-        std::chrono::duration<double>(deadline.when() - Deadline::Clock::now()).count();
+    const double left = std::chrono::duration<double>(deadline.when() - Deadline::Clock::now()).count();
     const auto connection = Connection::open(display.empty() ? nullptr : display.c_str(),
                                              std::clamp(left, 0.0, kConnectBound), Connection::Events::none);
     if (!connection) return result;
@@ -166,23 +208,20 @@ PutBackCount putBackAtExit(const std::string& display, const std::vector<WindowT
     tell();
 
     PutBack putBack(*connection, windows, deadline);
-    std::vector<Look> looks = putBack.pass(true);
-    count(looks, result);
-    result.shown = putBack.shown();
-    result.sent = putBack.sent();
-    tell();
-    for (int reads = 1; !deadline.passed(); ++reads) {
-        if (result.confirmed + result.gone == windows.size()) break;
-        std::this_thread::sleep_until(std::min(Deadline::Clock::now() + kReadInterval, deadline.when()));
-        if (deadline.passed()) break;
-        // Every few reads the windows still away are sent their requests again: a show that
-        // reached the manager while it was still minimising the window, or a park a main
-        // thread still arranging sent after ours, is undone.
-        looks = putBack.pass(reads % kReadsBetweenSends == 0);
-        count(looks, result);
+    const auto took = [&] {
+        count(putBack.looks(), result);
         result.shown = putBack.shown();
         result.sent = putBack.sent();
+        result.changes = putBack.changes();
         tell();
+    };
+    putBack.pass();
+    took();
+    while (!deadline.passed() && result.confirmed + result.gone < windows.size()) {
+        std::this_thread::sleep_until(std::min(Clock::now() + kReadInterval, deadline.when()));
+        if (deadline.passed()) break;
+        putBack.pass();
+        took();
     }
     return result;
 }

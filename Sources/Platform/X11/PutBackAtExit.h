@@ -4,7 +4,8 @@
 // nothing shared with the backend's, it shows every window it is given that is minimised and
 // sends every one standing elsewhere its frame, all before it waits for anything; then it reads
 // them back, again and again until each is seen shown at its frame or the deadline passes, and
-// sends the requests once more to those still away. A window that no longer exists, or whose
+// sends the requests once more to a window still away that the manager changed since (a park
+// queued before ours), or once nothing has changed for a second. A window that no longer exists, or whose
 // number another process's window has taken, is left alone (an X error for a window that has
 // just gone is normal). Every wait is bounded by the deadline, except the connection's own
 // handshake, which xcb makes without one: the caller runs this where a stalled handshake
@@ -39,6 +40,7 @@ struct PutBackCount {
     std::size_t shown = 0;       // were minimised, shown again
     std::size_t sent = 0;        // stood elsewhere, sent their frame
     std::size_t confirmed = 0;   // seen shown at their frames
+    std::size_t changes = 0;     // windows found changed since the read before (the manager at work)
 };
 
 // Puts `windows` back on a connection of its own to `display`; `progress` hears the count after
