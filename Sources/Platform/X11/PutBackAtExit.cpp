@@ -21,12 +21,16 @@ std::atomic<bool> gWritesHalted{false};
 
 // How long the handshake and the first reads may take of the deadline, at most.
 constexpr double kConnectBound = 2;
-// The reads back follow one another this far apart.
+// The reads back follow one another at least this far apart, and at least a few times as far as
+// the last read took: on a starved machine the reads of hundreds of windows would otherwise take
+// the X server from the window manager whose work they wait for.
 constexpr auto kReadInterval = std::chrono::milliseconds(150);
-// A window still away is sent its requests again once the manager did something to it since
-// they went (a park or minimise still queued before ours, a show that came while it was still
-// minimising the window), or once no window has changed for this long (a request lost): never
-// merely because the manager is slow, which would only lengthen the queue it works through.
+constexpr int kReadShare = 4;
+// A window still away is sent its requests again once the manager minimised or showed it since
+// they went (a minimise still queued before ours; a show that came while the manager was still
+// minimising it is lost), or once no window has changed for this long (a request lost); at most
+// once this long after the last. Never for a mere move (each step of a minimising animation is
+// one), nor because the manager is slow: either would only lengthen the queue it works through.
 constexpr auto kQuietBeforeSendingAgain = std::chrono::seconds(1);
 // How far (pixels, each edge) a window may stand from its frame and count as back.
 constexpr double kBackTolerance = 1;
@@ -92,11 +96,11 @@ public:
             if (read_ && !look.sameAs(looks_[i])) {
                 ++changes_;
                 lastChange_ = now;
-                changedSinceSent_[i] = true;
+                if (look.hidden != looks_[i].hidden || look.mapState != looks_[i].mapState) changedSinceSent_[i] = true;
             }
             looks_[i] = look;
             if (look.standing != Standing::away) continue;
-            if (!changedSinceSent_[i] && !(quiet && now - lastSent_[i] >= kQuietBeforeSendingAgain)) continue;
+            if ((!changedSinceSent_[i] && !quiet) || now - lastSent_[i] < kQuietBeforeSendingAgain) continue;
             changedSinceSent_[i] = false;
             lastSent_[i] = now;
             // The frame first: managers move an iconified window as any other, and a window
@@ -215,13 +219,19 @@ PutBackCount putBackAtExit(const std::string& display, const std::vector<WindowT
         result.changes = putBack.changes();
         tell();
     };
-    putBack.pass();
-    took();
-    while (!deadline.passed() && result.confirmed + result.gone < windows.size()) {
-        std::this_thread::sleep_until(std::min(Clock::now() + kReadInterval, deadline.when()));
-        if (deadline.passed()) break;
+    Clock::duration lastRead{};
+    const auto pass = [&] {
+        const Clock::time_point started = Clock::now();
         putBack.pass();
+        lastRead = Clock::now() - started;
         took();
+    };
+    pass();
+    while (!deadline.passed() && result.confirmed + result.gone < windows.size()) {
+        const Clock::duration pause = std::max<Clock::duration>(kReadInterval, kReadShare * lastRead);
+        std::this_thread::sleep_until(std::min(Clock::now() + pause, deadline.when()));
+        if (deadline.passed()) break;
+        pass();
     }
     return result;
 }

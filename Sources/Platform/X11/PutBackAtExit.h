@@ -4,8 +4,8 @@
 // nothing shared with the backend's, it shows every window it is given that is minimised and
 // sends every one standing elsewhere its frame, all before it waits for anything; then it reads
 // them back, again and again until each is seen shown at its frame or the deadline passes, and
-// sends the requests once more to a window still away that the manager changed since (a park
-// queued before ours), or once nothing has changed for a second. A window that no longer exists, or whose
+// sends the requests once more to a window still away that the manager minimised or showed
+// since (a minimise queued before ours), or once nothing has changed for a second. A window that no longer exists, or whose
 // number another process's window has taken, is left alone (an X error for a window that has
 // just gone is normal). Every wait is bounded by the deadline, except the connection's own
 // handshake, which xcb makes without one: the caller runs this where a stalled handshake
