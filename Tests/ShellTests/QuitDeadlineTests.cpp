@@ -135,6 +135,19 @@ TEST(QuitDeadline, APutBackThatOutlastsItsBoundIsCutShort) {
         << log->entries().back().message;
 }
 
+// The put-back is made ready (its X connection) once a quit begins, once, long before the bound.
+TEST(QuitDeadline, APutBackIsPreparedOnceWhenAQuitBegins) {
+    std::atomic<int> prepared{0};
+    QuitDeadline deadline({}, [](int) {});
+    deadline.setPutBack([](Clock::time_point, const QuitDeadline::Say&) {}, [&] { ++prepared; });
+    EXPECT_EQ(prepared, 0) << "no quit, nothing made ready";
+    deadline.arm(600);
+    ASSERT_TRUE(eventually([&] { return prepared == 1; }));
+    deadline.arm(300, 0);
+    deadline.note("only the teardown was left (every window back)");
+    EXPECT_FALSE(eventually([&] { return prepared > 1; })) << "made ready once";
+}
+
 // While the put-back tells of progress (the window manager still moving windows) it is waited
 // for past its bound, up to the longest; one that never ends is cut short there.
 TEST(QuitDeadline, APutBackThatMakesProgressIsWaitedForUpToTheLongest) {

@@ -445,8 +445,10 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
     // A quit the bound cuts short puts back itself what the recovery file still names.
     app.onCoordinatorMade = [&deadline, display, made = std::move(app.onCoordinatorMade)](Coordinator& coordinator) {
         if (made) made(coordinator);
-        if (const auto recoveryFile = coordinator.recoveryFile())
-            deadline.setPutBack(quitPutBack(*recoveryFile, display));
+        if (const auto recoveryFile = coordinator.recoveryFile()) {
+            QuitPutBack putBack = quitPutBack(*recoveryFile, display);
+            deadline.setPutBack(std::move(putBack.putBack), std::move(putBack.prepare));
+        }
     };
     app.onTerminate = [&app, &deadline] {
         deadline.arm(QuitDeadline::kTeardownBound, app.exitStatus());

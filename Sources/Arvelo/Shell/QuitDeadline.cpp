@@ -93,9 +93,10 @@ void QuitDeadline::note(std::string undone) {
     undone_ = std::move(undone);
 }
 
-void QuitDeadline::setPutBack(PutBack putBack) {
+void QuitDeadline::setPutBack(PutBack putBack, std::function<void()> prepare) {
     std::lock_guard lock(mutex_);
     putBack_ = std::move(putBack);
+    prepare_ = std::move(prepare);
 }
 
 std::string QuitDeadline::putBack(const PutBack& putBack) const {
@@ -153,17 +154,24 @@ void QuitDeadline::watch() {
         int status = kUnfinishedStatus;
         std::string undone;
         PutBack putBackNow;
+        std::function<void()> prepareNow;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             status = status_;
             undone = undone_;
             putBackNow = putBack_;
+            if (due_ && prepare_ && !prepared_) {
+                prepared_ = true;
+                prepareNow = prepare_;
+            }
             if (due_) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due_ - Clock::now()).count();
                 wait = left > 0 ? int(std::min<long long>(left, 60'000)) : 0;
             }
         }
+        // A quit has begun: what the put-back needs is made ready while the bound runs.
+        if (prepareNow) std::thread(std::move(prepareNow)).detach();
         if (wait == 0) {
             // Whatever the quit had not confirmed back goes back now, before the end.
             const std::string putBackSaid = putBackNow ? putBack(putBackNow) : std::string();

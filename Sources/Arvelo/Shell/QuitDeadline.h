@@ -73,7 +73,9 @@ public:
     // deadline ends it).
     void note(std::string undone);
     // What a passed deadline does before it ends the process; none: it ends it at once.
-    void setPutBack(PutBack putBack);
+    // `prepare` runs on a thread of its own once a quit begins (a connection made while the quit
+    // still has its bound to go, which on a starved X server can take seconds).
+    void setPutBack(PutBack putBack, std::function<void()> prepare = {});
     double quitBound() const { return quitBound_; }
 
     // When the process is to end; none while no quit has begun.
@@ -99,6 +101,8 @@ private:
     double putBackLongest_ = kPutBackLongest;
     std::string undone_ = "the quit had not yet begun to put the windows back";
     PutBack putBack_;
+    std::function<void()> prepare_;
+    bool prepared_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

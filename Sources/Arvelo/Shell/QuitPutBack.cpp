@@ -6,9 +6,12 @@
 #include "Arvelo/State/RestoreEntry.h"
 #include "Arvelo/State/StateFiles.h"
 #include "Platform/Files.h"
+#include "Platform/X11/Connection.h"
 #include "Platform/X11/PutBackAtExit.h"
 
 #include <nlohmann/json.hpp>
+
+#include <mutex>
 
 namespace arvelo {
 
@@ -31,9 +34,23 @@ std::string said(std::size_t named, const platform::x11::PutBackCount& count) {
 
 }  // namespace
 
-QuitDeadline::PutBack quitPutBack(std::filesystem::path recoveryFile, std::string display) {
-    return [recoveryFile = std::move(recoveryFile), display = std::move(display)](QuitDeadline::Clock::time_point until,
-                                                                                  const QuitDeadline::Say& say) {
+QuitPutBack quitPutBack(std::filesystem::path recoveryFile, std::string display) {
+    // The connection made once the quit began, if it is there by the time it is needed.
+    struct Ready {
+        std::mutex mutex;
+        std::shared_ptr<platform::x11::Connection> connection;
+    };
+    const auto ready = std::make_shared<Ready>();
+    QuitPutBack result;
+    result.prepare = [ready, display] {
+        auto connection =
+            platform::x11::Connection::open(display.empty() ? nullptr : display.c_str(), QuitDeadline::kQuitBound,
+                                            platform::x11::Connection::Events::none);
+        std::lock_guard lock(ready->mutex);
+        ready->connection = std::move(connection);
+    };
+    result.putBack = [ready, recoveryFile = std::move(recoveryFile), display = std::move(display)](
+                         QuitDeadline::Clock::time_point until, const QuitDeadline::Say& say) {
         // Whatever the main thread does next, it moves no window any more.
         platform::x11::haltWindowWrites();
         std::error_code error;
@@ -59,14 +76,22 @@ QuitDeadline::PutBack quitPutBack(std::filesystem::path recoveryFile, std::strin
         // Progress: the connection made, or windows the window manager changed since the last read.
         platform::x11::PutBackCount last;
         const auto left = std::chrono::duration<double>(until - QuitDeadline::Clock::now()).count();
+        std::shared_ptr<platform::x11::Connection> connection;
+        {
+            std::lock_guard lock(ready->mutex);
+            connection = ready->connection;
+        }
         platform::x11::putBackAtExit(
-            display, windows, platform::x11::Deadline::in(left), [&](const platform::x11::PutBackCount& count) {
+            display, windows, platform::x11::Deadline::in(left),
+            [&](const platform::x11::PutBackCount& count) {
                 const bool progress = count.connected != last.connected || count.changes != last.changes ||
                                       count.confirmed != last.confirmed;
                 last = count;
                 say(said(named, count), progress);
-            });
+            },
+            connection);
     };
+    return result;
 }
 
 }  // namespace arvelo

@@ -11,11 +11,18 @@
 #include "Arvelo/Shell/QuitDeadline.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace arvelo {
 
+struct QuitPutBack {
+    QuitDeadline::PutBack putBack;
+    // Makes the put-back's X connection while the quit still runs.
+    std::function<void()> prepare;
+};
+
 // The put-back of the windows `recoveryFile` names, on the X server of `display`.
-QuitDeadline::PutBack quitPutBack(std::filesystem::path recoveryFile, std::string display);
+QuitPutBack quitPutBack(std::filesystem::path recoveryFile, std::string display);
 
 }  // namespace arvelo

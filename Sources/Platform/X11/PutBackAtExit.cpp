@@ -197,15 +197,18 @@ void count(const std::vector<Look>& looks, PutBackCount& into) {
 }  // namespace
 
 PutBackCount putBackAtExit(const std::string& display, const std::vector<WindowToPutBack>& windows, Deadline deadline,
-                           const std::function<void(const PutBackCount&)>& progress) {
+                           const std::function<void(const PutBackCount&)>& progress,
+                           std::shared_ptr<Connection> ready) {
     PutBackCount result;
     const auto tell = [&] {
         if (progress) progress(result);
     };
     if (windows.empty()) return result;
     const double left = std::chrono::duration<double>(deadline.when() - Deadline::Clock::now()).count();
-    const auto connection = Connection::open(display.empty() ? nullptr : display.c_str(),
-                                             std::clamp(left, 0.0, kConnectBound), Connection::Events::none);
+    const auto connection = ready && !ready->broken()
+                                ? ready
+                                : Connection::open(display.empty() ? nullptr : display.c_str(),
+                                                   std::clamp(left, 0.0, kConnectBound), Connection::Events::none);
     if (!connection) return result;
     result.connected = true;
     result.unanswered = windows.size();

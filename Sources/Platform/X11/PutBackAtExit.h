@@ -21,10 +21,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform::x11 {
+
+class Connection;
 
 struct WindowToPutBack {
     std::uint32_t window = 0;
@@ -43,10 +46,12 @@ struct PutBackCount {
     std::size_t changes = 0;     // windows found changed since the read before (the manager at work)
 };
 
-// Puts `windows` back on a connection of its own to `display`; `progress` hears the count after
-// each step (connected, sent, each read back), from this thread.
+// Puts `windows` back on a connection of its own to `display`, or on `ready` when one was made
+// beforehand (Connection::open with Events::none, used by nothing else); `progress` hears the
+// count after each step (connected, sent, each read back), from this thread.
 PutBackCount putBackAtExit(const std::string& display, const std::vector<WindowToPutBack>& windows, Deadline deadline,
-                           const std::function<void(const PutBackCount&)>& progress = {});
+                           const std::function<void(const PutBackCount&)>& progress = {},
+                           std::shared_ptr<Connection> ready = nullptr);
 
 // From any thread: the backend's window writes refuse from now on (the process is ending).
 void haltWindowWrites();
