@@ -145,7 +145,10 @@ TEST(QuitDeadline, APutBackIsPreparedOnceWhenAQuitBegins) {
     ASSERT_TRUE(eventually([&] { return prepared == 1; }));
     deadline.arm(300, 0);
     deadline.note("only the teardown was left (every window back)");
-    EXPECT_FALSE(eventually([&] { return prepared > 1; })) << "made ready once";
+    // The watch loop takes a re-arm at once; a second preparation would start within a few
+    // milliseconds, so a fifth of a second is ample to see it (the test's whole wait).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(prepared, 1) << "made ready once";
 }
 
 // While the put-back tells of progress (the window manager still moving windows) it is waited
