@@ -261,10 +261,12 @@ TEST_F(ApplicationScene, TheQuitTellsItsBoundHowFarItGot) {
     auto notes = editor.openWindow("notes", kNotes);
     auto stuck = editor.openWindow("stuck", kTodo);
     launch();
-    std::vector<std::pair<std::string, bool>> progress;
-    app->onQuitProgress = [&](const std::string& undone, bool windowsPutBack) {
-        progress.emplace_back(undone, windowsPutBack);
-        if (windowsPutBack) {
+    std::vector<std::string> progress;
+    const std::string sentBack =
+        "every window was shown and sent back; 1 window not yet confirmed back at the original frames";
+    app->onQuitProgress = [&](const std::string& undone) {
+        progress.push_back(undone);
+        if (undone == sentBack) {
             EXPECT_EQ(notes.frame(), kNotes) << "said only once the windows were sent back";
         }
     };
@@ -272,19 +274,12 @@ TEST_F(ApplicationScene, TheQuitTellsItsBoundHowFarItGot) {
 
     app->quit();
     ASSERT_EQ(progress.size(), 2u);
-    EXPECT_EQ(progress[0],
-              std::make_pair(std::string("the windows were not yet all shown and sent back to their original frames"),
-                             false));
-    EXPECT_EQ(progress[1], std::make_pair(std::string("every window was shown and sent back; 1 window not yet "
-                                                      "confirmed back at the original frames"),
-                                          true));
+    EXPECT_EQ(progress[0], "the windows were not yet all shown and sent back to their original frames");
+    EXPECT_EQ(progress[1], sentBack);
     desktop.advance(1.5);
     ASSERT_EQ(terminations, 1);
-    EXPECT_EQ(
-        progress.back(),
-        std::make_pair(
-            std::string("only the teardown was left; 1 window not confirmed back keeps its entry in restore.json"),
-            true));
+    EXPECT_EQ(progress.back(),
+              "only the teardown was left; 1 window not confirmed back keeps its entry in restore.json");
 }
 
 // A quit right after the start, before the first look at the desktop has found the windows a

@@ -242,6 +242,9 @@ public:
     bool hasWindowsToRestore() const override;
     std::size_t windowsNotYetBack() const override;
     bool lookingForEarlierWindows() const override;
+    // Where "restore.json" is, for a put-back of the windows it names that does not go through
+    // the coordinator (the quit deadline's, see docs/shell.md); none without a state folder.
+    std::optional<std::filesystem::path> recoveryFile() const;
     // The quit that waits: every window goes back and nothing is arranged again from now on.
     void restoreForQuit() override;
     // The last step of quitting: the input controllers stop; windows the quit's restore has not

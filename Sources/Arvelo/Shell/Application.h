@@ -71,10 +71,9 @@ public:
     // A quit was asked for (and may still be refused for the restoration): the host bounds
     // how long the process may take to end from now.
     std::function<void()> onQuitRequested;
-    // How far the quit got: what it still has to do, and whether every window has been shown
-    // and sent back (or none had to be): the host's bound says it if it cuts the quit short,
-    // and never cuts it before the windows are put back while the X server answers.
-    std::function<void(const std::string& undone, bool windowsPutBack)> onQuitProgress;
+    // How far the quit got: what it still has to do, said by the host's bound if it cuts the
+    // quit short (which then puts back itself what the recovery file still names).
+    std::function<void(const std::string& undone)> onQuitProgress;
     // The quit went through: the host ends its event loop.
     std::function<void()> onTerminate;
     // At launch, right after the coordinator is made: the host binds its views (the chrome).
@@ -155,7 +154,7 @@ private:
     // at the desktop has found the windows an earlier run left out of place.
     void retryTerminateLater();
     void retryTerminate();
-    void noteQuitProgress(const std::string& undone, bool windowsPutBack);
+    void noteQuitProgress(const std::string& undone);
     void installWorkspaceObservers();
     void startKit();
     void runFixtureModes();

@@ -17,6 +17,7 @@
 #include "Arvelo/Shell/PermissionsWindow.h"
 #include "Arvelo/Shell/QtStartGuard.h"
 #include "Arvelo/Shell/QuitDeadline.h"
+#include "Arvelo/Shell/QuitPutBack.h"
 #include "Arvelo/Shell/SingleInstance.h"
 #include "Arvelo/Shell/StatusIcon.h"
 #include "Arvelo/Shell/StatusItem.h"
@@ -329,7 +330,7 @@ void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger&
     backend.onConnectionLost = [&deadline] {
         sayLostServer();
         // Nothing can be put back without the server; the next start does it.
-        deadline.note("the X server was gone, so no window could be put back", true);
+        deadline.note("the X server was gone, so no window could be put back");
         deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
     };
@@ -430,7 +431,7 @@ struct ShellPieces {
 
 // The Application's callbacks into the shell's Qt pieces and Qt's own application signals.
 void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, SingleInstance* instance,
-               const platform::Logger& logger, QuitDeadline& deadline) {
+               const platform::Logger& logger, QuitDeadline& deadline, const std::string& display) {
     app.onInstallTerminationSignals = [&app, &shell, logger] {
         shell.terminationSignals = std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGTERM, SIGINT},
                                                                         [&app](int) { app.requestTerminate(); });
@@ -454,8 +455,14 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
     // Every quit ends the process within a bound, whatever the X server does: from its start,
     // and again (shorter) once every window is back and only the teardown is left.
     app.onQuitRequested = [&deadline] { deadline.arm(deadline.quitBound()); };
-    app.onQuitProgress = [&deadline](const std::string& undone, bool windowsPutBack) {
-        deadline.note(undone, windowsPutBack);
+    app.onQuitProgress = [&deadline](const std::string& undone) { deadline.note(undone); };
+    // A quit the bound cuts short puts back itself what the recovery file still names.
+    app.onCoordinatorMade = [&deadline, display, made = std::move(app.onCoordinatorMade)](Coordinator& coordinator) {
+        if (made) made(coordinator);
+        if (const auto recoveryFile = coordinator.recoveryFile()) {
+            QuitPutBack putBack = quitPutBack(*recoveryFile, display);
+            deadline.setPutBack(std::move(putBack.putBack), std::move(putBack.prepare));
+        }
     };
     app.onTerminate = [&app, &deadline] {
         deadline.arm(QuitDeadline::kTeardownBound, app.exitStatus());
@@ -584,7 +591,7 @@ int runArveloApplication(int argc, char** argv) {
     bindViews(app, *x11, dispatcher, services, kitWindows);
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
-    bindShell(app, shell, qtApplication, instance.get(), logger, *deadline);
+    bindShell(app, shell, qtApplication, instance.get(), logger, *deadline, display);
     const auto descriptors = watchDescriptors(app, dispatcher, instance.get());
     const auto entryIcons = std::make_shared<EntryIcons>(installedApplications, [] {
         views::ApplicationIcons::forgetEntryIcons();
