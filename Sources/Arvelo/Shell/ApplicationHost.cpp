@@ -294,44 +294,47 @@ std::optional<X11Pieces> connectX11(platform::Services& services,
 // Whether the X server offers XInput2, said once it is known: a handshake it left unanswered at
 // the start is asked again, and the line comes with its answer. (Without XInput2 at the start,
 // the drag controller says that docking by drag is off.)
-void sayRawInputAnswer(platform::x11::X11Backend& backend, const platform::Logger& logger) {
+platform::Subscription sayRawInputAnswer(platform::x11::X11Backend& backend, const platform::Logger& logger) {
     using Answer = platform::x11::RawInput::Answer;
     switch (backend.rawInputAnswer()) {
         case Answer::on:
-            return;
+            return {};
         case Answer::absent:
             logger.info("No XInput2 on this X server: the canvas's event tap is off");
-            return;
+            return {};
         case Answer::unknown:
             break;
     }
     logger.info(
         "The X server did not answer the XInput2 handshake within 1 s: docking by drag starts once it answers (asked "
         "again every 2 s)");
-    backend.onRawInputAnswer = [logger](Answer answer) {
+    return backend.rawInputDidAnswer.connect([logger](Answer answer) {
         logger.info(
             answer == Answer::on
                 ? "The X server answered the XInput2 handshake: docking by drag and the canvas's event tap are on"
                 : "No XInput2 on this X server: docking by drag and the canvas's event tap are off");
-    };
+    });
 }
 
 // The canvas's event tap counts double clicks as the desktop does; a lost X connection ends the
-// program.
-void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger, QuitDeadline& deadline) {
+// program. The shell hears the backend's news while the observers returned live.
+std::vector<platform::Subscription> bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger,
+                                                    QuitDeadline& deadline) {
     if (const auto& tap = backend.eventTap()) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         tap->setDoubleClick(hints->mouseDoubleClickInterval() / 1000.0, hints->mouseDoubleClickDistance());
     }
-    sayRawInputAnswer(backend, logger);
+    std::vector<platform::Subscription> observers;
+    observers.push_back(sayRawInputAnswer(backend, logger));
     // The same one line as when Qt's or Xlib's connection finds the server gone first.
-    backend.onConnectionLost = [&deadline] {
+    observers.push_back(backend.connectionWasLost.connect([&deadline] {
         sayLostServer();
         // Nothing can be put back without the server; the next start does it.
         deadline.note("the X server was gone, so no window could be put back", true);
         deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
-    };
+    }));
+    return observers;
 }
 
 // The Qt views the arranger and the kit show: the window map's panel, the pin previews, the
@@ -415,8 +418,8 @@ struct ShellPieces {
 };
 
 // The Application's callbacks into the shell's Qt pieces and Qt's own application signals.
-void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, SingleInstance* instance,
-               const platform::Logger& logger, QuitDeadline& deadline) {
+void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, const platform::Logger& logger,
+               QuitDeadline& deadline) {
     app.onInstallTerminationSignals = [&app, &shell, logger] {
         shell.terminationSignals = std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGTERM, SIGINT},
                                                                         [&app](int) { app.requestTerminate(); });
@@ -448,9 +451,6 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
         QCoreApplication::exit(app.exitStatus());
     };
     app.setPngWriter(views::writePng);
-    if (instance) {
-        instance->onHandover = [&app](const QStringList& arguments) { app.handOver(toStrings(arguments)); };
-    }
     // The session is ending: the windows go back now, and nothing holds the session up.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, &qtApplication,
                      [&app](QSessionManager&) { app.sessionWillEnd(); });
@@ -464,24 +464,12 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
 // Out of file descriptors, the program says so in its own line and quits, putting the windows
 // back with the room the watch's reserve leaves.
 std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
-                                                  const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
-                                                  SingleInstance* instance) {
+                                                  const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher) {
     auto watch = DescriptorWatch::start(dispatcher, [&app] {
         std::fprintf(stderr, "arvelo: %s\n", DescriptorWatch::shortageLine(DescriptorWatch::limit()).c_str());
         std::fflush(stderr);
         app.requestTerminate(1);
     });
-    if (instance) {
-        instance->onOutOfDescriptors = [weak = std::weak_ptr(watch)] {
-            if (auto w = weak.lock()) w->ranOut();
-        };
-        // What a later launch asks for (the dashboard, say) opens several at once.
-        instance->onHandover = [weak = std::weak_ptr(watch),
-                                handOver = std::move(instance->onHandover)](const QStringList& arguments) {
-            if (auto w = weak.lock(); w && w->shortNow()) return;
-            if (handOver) handOver(arguments);
-        };
-    }
     // Work that may open descriptors is looked after soon: whatever the arranger publishes (an
     // arrangement, the chrome's panels and pictures with it) and the kit's changes (a pin's
     // capture starting).
@@ -502,6 +490,23 @@ std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
         }));
     };
     return watch;
+}
+
+// What later launches hand over runs here, unless file descriptors are short: what one asks
+// for (the dashboard, say) opens several at once. A later launch's connection refused for want
+// of a descriptor is the watch's news.
+std::vector<platform::Subscription> takeHandovers(Application& app, SingleInstance& instance,
+                                                  const std::shared_ptr<DescriptorWatch>& watch) {
+    std::vector<platform::Subscription> observers;
+    observers.push_back(instance.descriptorsDidRunOut.connect([weak = std::weak_ptr(watch)] {
+        if (auto w = weak.lock()) w->ranOut();
+    }));
+    observers.push_back(
+        instance.handoverDidArrive.connect([&app, weak = std::weak_ptr(watch)](const QStringList& arguments) {
+            if (auto w = weak.lock(); w && w->shortNow()) return;
+            app.handOver(toStrings(arguments));
+        }));
+    return observers;
 }
 
 }  // namespace
@@ -548,7 +553,7 @@ int runArveloApplication(int argc, char** argv) {
     const platform::Logger logger = services.logger("shell");
     // Outlives Qt's application object: its teardown is bounded too.
     static QuitDeadline* const deadline = new QuitDeadline(services.logger("shell"), {}, quitBound(environment));
-    bindBackendToQt(*x11->backend, logger, *deadline);
+    const std::vector<platform::Subscription> backendObservers = bindBackendToQt(*x11->backend, logger, *deadline);
     if (instance) instance->setLogger(services.logger("shell"));
     if (instance && !instance->listen()) {
         logger.error("Cannot listen for later launches on " + instance->socketPath().toStdString() +
@@ -570,8 +575,10 @@ int runArveloApplication(int argc, char** argv) {
     bindViews(app, *x11, dispatcher, services, kitWindows);
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
-    bindShell(app, shell, qtApplication, instance.get(), logger, *deadline);
-    const auto descriptors = watchDescriptors(app, dispatcher, instance.get());
+    bindShell(app, shell, qtApplication, logger, *deadline);
+    const auto descriptors = watchDescriptors(app, dispatcher);
+    const std::vector<platform::Subscription> handovers =
+        instance ? takeHandovers(app, *instance, descriptors) : std::vector<platform::Subscription>{};
     const auto entryIcons = std::make_shared<EntryIcons>(installedApplications, [] {
         views::ApplicationIcons::forgetEntryIcons();
         for (QWidget* window : QApplication::topLevelWidgets())

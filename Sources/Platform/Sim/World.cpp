@@ -49,7 +49,7 @@ std::optional<std::size_t> World::displayOf(const arvelo::Rect& frame) const {
 void World::switchDesktop(std::size_t display, DesktopID desktop) {
     if (display >= displays_.size() || displays_[display].currentDesktop == desktop) return;
     displays_[display].currentDesktop = desktop;
-    if (onDesktopChange) onDesktopChange();
+    desktopDidChange.notify();
 }
 
 App& World::launch(App app) {
@@ -61,7 +61,7 @@ App& World::launch(App app) {
     const std::int32_t pid = app.pid;
     if (std::find(launchOrder_.begin(), launchOrder_.end(), pid) == launchOrder_.end()) launchOrder_.push_back(pid);
     apps_[pid] = std::move(app);
-    if (onLaunch) onLaunch(apps_[pid]);
+    applicationDidLaunch.notify(apps_[pid]);
     return apps_[pid];
 }
 
@@ -77,7 +77,7 @@ void World::quit(std::int32_t pid) {
     quitting->running = false;
     std::erase(launchOrder_, pid);
     if (frontmost_ == pid) frontmost_.reset();
-    if (onTerminate) onTerminate(*quitting);
+    applicationDidTerminate.notify(*quitting);
 }
 
 void World::activate(std::int32_t pid) {
@@ -86,14 +86,14 @@ void World::activate(std::int32_t pid) {
     setHidden(pid, false);
     if (frontmost_ == pid) return;
     frontmost_ = pid;
-    if (onActivate) onActivate(*target);
+    applicationDidActivate.notify(*target);
 }
 
 void World::setHidden(std::int32_t pid, bool hidden) {
     App* target = app(pid);
     if (!target || target->hidden == hidden) return;
     target->hidden = hidden;
-    if (onHiddenChange) onHiddenChange(*target);
+    applicationHiddenDidChange.notify(*target);
 }
 
 Window& World::open(std::int32_t pid, const WindowSpec& spec, bool announce) {
@@ -125,7 +125,7 @@ Window& World::open(std::int32_t pid, const WindowSpec& spec, bool announce) {
     const std::uint32_t number = window.number;
     windows_[number] = std::move(window);
     stacking_.insert(stacking_.begin(), number);
-    if (announce && onWindowShown) onWindowShown();
+    if (announce) windowDidShow.notify();
     return windows_[number];
 }
 
@@ -148,7 +148,7 @@ void World::vanish(std::uint32_t number) {
     std::erase(stacking_, number);
     std::erase_if(pending_, [number](const Change& c) { return c.window == number; });
     notify(AccessElement::windowOf(gone->pid, number), "AXUIElementDestroyed");
-    if (onWindowClosed) onWindowClosed(number);
+    windowDidClose.notify(number);
     std::vector<std::uint32_t> children;
     for (const auto& [childNumber, child] : windows_)
         if (child.alive && child.parent == number) children.push_back(childNumber);
@@ -187,7 +187,7 @@ void World::setMinimized(std::uint32_t number, bool minimized) {
     target->minimized = minimized;
     if (!minimized) raise(number);
     notify(AccessElement::windowOf(target->pid, number), minimized ? "AXWindowMiniaturized" : "AXWindowDeminiaturized");
-    if (!minimized && onWindowShown) onWindowShown();
+    if (!minimized) windowDidShow.notify();
 }
 
 std::vector<std::uint32_t> World::windowsOf(std::int32_t pid, bool withChildren) const {
