@@ -3,6 +3,8 @@
 // and how windows take frame writes (clamping, lag, snapping back, refusal).
 #include "Platform/Sim/World.h"
 
+#include "Platform/Sim/StampMixer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -298,35 +300,6 @@ void World::settle() {
         apply(change);
     }
 }
-
-namespace {
-// Folds values into one stamp (FNV-1a over their hashes).
-class StampMixer {
-public:
-    template <class T>
-    StampMixer& operator<<(const T& value) {
-        state_ = (state_ ^ std::hash<T>{}(value)) * 1099511628211ull;
-        return *this;
-    }
-    StampMixer& operator<<(const arvelo::Rect& rect) { return *this << rect.x << rect.y << rect.width << rect.height; }
-    template <class T>
-    StampMixer& operator<<(const std::optional<T>& value) {
-        *this << value.has_value();
-        if (value) *this << *value;
-        return *this;
-    }
-    template <class T>
-    StampMixer& operator<<(const std::set<T>& values) {
-        *this << values.size();
-        for (const T& value : values) *this << value;
-        return *this;
-    }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 14695981039346656037ull;
-};
-}  // namespace
 
 std::uint64_t World::newsStamp() {
     settle();
