@@ -111,7 +111,7 @@ TEST_F(SimulatedWorld, RunningApplicationsIncludeThisProgramAsAnAccessory) {
     ASSERT_EQ(apps.size(), 2u);
     EXPECT_EQ(apps[0].pid, services.workspace->ownPid());
     EXPECT_EQ(apps[0].applicationID, "org.vomira.Arvelo");
-    EXPECT_EQ(apps[0].activationPolicy, ActivationPolicy::accessory);
+    EXPECT_FALSE(apps[0].inTaskbar);
     EXPECT_EQ(apps[1].applicationID, std::nullopt);
     app.quit();
     EXPECT_FALSE(services.workspace->application(app.pid()));

@@ -26,9 +26,9 @@ constexpr const char* kDockScenario = "--dock-scenario";
 
 }  // namespace
 
-Application::Application(platform::Services services, platform::LoginItem loginItem)
+Application::Application(platform::Services services, platform::AutostartEntry autostartEntry)
     : services_(std::move(services)),
-      loginItem_(std::move(loginItem)),
+      autostartEntry_(std::move(autostartEntry)),
       logger_(services_.logger("shell")),
       windowMap_(WindowMap::make(services_)),
       // A sync request made before the arranger stands waits for it.
@@ -52,8 +52,7 @@ bool Application::fixtureFlag() const {
 }
 
 void Application::didFinishLaunching() {
-    // Activation policy "accessory": on this desktop the program has no main window and
-    //    no taskbar entry to begin with, so there is nothing to switch.
+    // The program has no main window and no taskbar entry to begin with: nothing to switch.
     // The arranger, with automatic updates: it refreshes once and starts its beat.
     coordinator_ = Coordinator::make(services_, fixtureFlag(), true);
     if (onCoordinatorMade) onCoordinatorMade(*coordinator_);

@@ -9,7 +9,7 @@
 
 #include "Arvelo/Shell/StatusMenu.h"
 #include "Arvelo/Verification/Screenshots.h"
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/Services.h"
 #include "Platform/Signal.h"
 #include "TenvikKit/Pins/PinPreviewHost.h"
@@ -48,7 +48,7 @@ public:
     // Followed by the kit's error text ("Super+Alt+F is held by another program. Record ...").
     static constexpr const char* kKitShortcutInUseStatus = "A Rev & Uzidu shortcut is not available: ";
 
-    Application(platform::Services services, platform::LoginItem loginItem);
+    Application(platform::Services services, platform::AutostartEntry autostartEntry);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -159,7 +159,7 @@ private:
     bool fixtureFlag() const;
 
     platform::Services services_;
-    platform::LoginItem loginItem_;
+    platform::AutostartEntry autostartEntry_;
     platform::Logger logger_;
 
     // The delegate's fields.

@@ -563,7 +563,7 @@ int runArveloApplication(int argc, char** argv) {
     const std::filesystem::path autostart =
         services.folders.configuration ? *services.folders.configuration / "autostart" : std::filesystem::path();
     auto application = std::make_unique<Application>(
-        services, platform::LoginItem(autostart, QCoreApplication::applicationFilePath().toStdString()));
+        services, platform::AutostartEntry(autostart, QCoreApplication::applicationFilePath().toStdString()));
     Application& app = *application;
     // Read off the main thread, for the Focus tab and the views' icons.
     auto installedApplications = std::make_shared<tenvik::InstalledApplicationsReader>(

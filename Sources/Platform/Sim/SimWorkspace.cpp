@@ -32,7 +32,7 @@ SimWorkspace::SimWorkspace(std::shared_ptr<World> world) : world_(std::move(worl
 }
 
 RunningApplication SimWorkspace::describe(const App& app) const {
-    return {app.pid,     app.applicationID, app.name, app.activationPolicy, app.hidden, world_->frontmost() == app.pid,
+    return {app.pid,     app.applicationID, app.name, app.inTaskbar, app.hidden, world_->frontmost() == app.pid,
             app.iconName};
 }
 

@@ -16,12 +16,12 @@ constexpr std::int32_t kOwnPid = 100;
 }  // namespace
 
 World::World(std::shared_ptr<VirtualClock> clock) : clock_(std::move(clock)) {
-    // This program itself runs as an accessory application.
+    // This program itself runs with no window a taskbar lists.
     App self;
     self.pid = kOwnPid;
     self.applicationID = kOwnApplicationID;
     self.name = "Arvelo";
-    self.activationPolicy = ActivationPolicy::accessory;
+    self.inTaskbar = false;
     ownPid_ = kOwnPid;
     apps_.emplace(kOwnPid, self);
     launchOrder_.push_back(kOwnPid);
@@ -311,8 +311,8 @@ std::uint64_t World::newsStamp() {
         mix << display.number << display.name << display.frame << display.visibleFrame << display.currentDesktop;
     for (const std::int32_t pid : launchOrder_) {
         const App& app = apps_.at(pid);
-        mix << app.pid << app.applicationID << app.name << static_cast<int>(app.activationPolicy) << app.hidden
-            << app.running << app.behaviour.responseTime << app.behaviour.windowsListEmpty
+        mix << app.pid << app.applicationID << app.name << app.inTaskbar << app.hidden << app.running
+            << app.behaviour.responseTime << app.behaviour.windowsListEmpty
             << app.behaviour.windowsReadError.has_value();
     }
     for (const std::uint32_t number : stacking_) mix << number;

@@ -49,7 +49,7 @@ struct App {
     std::int32_t pid = 0;
     std::optional<std::string> applicationID;
     std::optional<std::string> name;
-    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    bool inTaskbar = true;
     bool hidden = false;
     std::string iconName;
     bool running = true;
