@@ -484,13 +484,13 @@ TEST_F(ApplicationScene, TheKitsWindowsOpenFromTheLaunchAndFromALaterLaunch) {
     desktop.environment().arguments = {"--open-settings=pin"};
     app = std::make_unique<Application>(desktop.services(), platform::AutostartEntry(autostart(), "/usr/bin/arvelo"));
     std::vector<std::string> shown;
-    app->onKitCreated = [&](tenvik::TenvikController& kit) {
+    const auto created = app->kitWasCreated.connect([&](tenvik::TenvikController& kit) {
         kit.setWindows({.showSettings =
                             [&](std::optional<tenvik::SettingsTab> tab) {
                                 shown.push_back(tab ? std::string(tenvik::rawValue(*tab)) : "settings");
                             },
                         .showOnboarding = [&] { shown.push_back("onboarding"); }});
-    };
+    });
     app->didFinishLaunching();
     settle();
     // The launch's tab, then the guide of a first start.

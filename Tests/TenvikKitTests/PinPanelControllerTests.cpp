@@ -409,5 +409,20 @@ TEST(PinPanelController, AControllerDroppedDuringItsOwnCallbackIsLeftAlone) {
     EXPECT_TRUE(scene.desktop.panels().open().empty());
 }
 
+// An observer of the interaction that drops the controller: the controller does nothing more,
+// and the observers after it, still subscribed, are told all the same.
+TEST(PinPanelController, AControllerDroppedByAnObserverOfItsInteractionIsLeftAlone) {
+    PanelScene scene;
+    scene.show();
+    const auto dropping = scene.controller->interactionDidChange.connect([&scene] { scene.controller.reset(); });
+    bool toldAfter = false;
+    const auto after = scene.controller->interactionDidChange.connect([&] { toldAfter = true; });
+    scene.hover();
+    EXPECT_EQ(scene.controller, nullptr);
+    EXPECT_EQ(scene.events, (std::vector<std::string>{"request", "changed"}));
+    EXPECT_TRUE(scene.desktop.panels().open().empty());
+    EXPECT_TRUE(toldAfter) << "an observer whose subscription lives is still told";
+}
+
 }  // namespace
 }  // namespace tenvik

@@ -67,7 +67,7 @@ TEST(PinnedWindowObserver, RegistersWhatTheApplicationGrants) {
     }
 }
 
-TEST(PinnedWindowObserver, EveryNotificationCallsOnChangeOnce) {
+TEST(PinnedWindowObserver, EveryNotificationTellsTheWindowChangedOnce) {
     ObserverScene scene;
     auto observer = scene.makeObserver();
     ASSERT_TRUE(observer->start(scene.app->pid(), scene.window->element()));

@@ -55,7 +55,7 @@ void Application::didFinishLaunching() {
     // The program has no main window and no taskbar entry to begin with: nothing to switch.
     // The arranger, with automatic updates: it refreshes once and starts its beat.
     coordinator_ = Coordinator::make(services_, fixtureFlag(), true);
-    if (onCoordinatorMade) onCoordinatorMade(*coordinator_);
+    coordinatorWasMade.notify(*coordinator_);
     // SIGTERM and SIGINT ask for the normal quit, which restores the windows first.
     if (onInstallTerminationSignals) onInstallTerminationSignals();
     // The status item and its menu.
@@ -104,7 +104,7 @@ void Application::startKit() {
                               StatusSeverity::trouble);
     };
     kitShortcutError_ = activity->hotKeyRegistrationError.didChange.connect(reportShortcutError);
-    if (onKitCreated) onKitCreated(*tenvik_);
+    kitWasCreated.notify(*tenvik_);
     tenvik_->start();
 }
 

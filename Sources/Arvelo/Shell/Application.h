@@ -64,8 +64,8 @@ public:
     // absent for the program's own symbol (updateStatusIcon).
     platform::Signal<const std::optional<tenvik::StatusIconChoice>& /*kitImage*/> statusImageDidChange;
     // The kit controller exists and is about to start: its settings and onboarding windows
-    // are plugged in here.
-    std::function<void(tenvik::TenvikController&)> onKitCreated;
+    // are plugged in here, and the host follows its changes.
+    platform::Signal<tenvik::TenvikController&> kitWasCreated;
     // Shows (or fronts) the permissions window.
     std::function<void()> onShowPermissions;
     // A quit was asked for (and may still be refused for the restoration): the host bounds
@@ -77,8 +77,9 @@ public:
     std::function<void(const std::string& undone, bool windowsPutBack)> onQuitProgress;
     // The quit went through: the host ends its event loop.
     std::function<void()> onTerminate;
-    // At launch, right after the coordinator is made: the host binds its views (the chrome).
-    std::function<void(Coordinator&)> onCoordinatorMade;
+    // At launch, right after the coordinator is made: the host binds its views (the chrome)
+    // and follows what the arranger publishes.
+    platform::Signal<Coordinator&> coordinatorWasMade;
     // What writes the fixture runs' screenshots as PNG files (set by the host; none: no pictures).
     void setPngWriter(fixture::PngWriter writer) { writePng_ = std::move(writer); }
     // What fills the pins' preview panels with their views (set by the host; none: the panels

@@ -338,9 +338,11 @@ std::vector<platform::Subscription> bindBackendToQt(platform::x11::X11Backend& b
 }
 
 // The Qt views the arranger and the kit show: the window map's panel, the pin previews, the
-// kit's windows, the chrome's views, and the dashboard and overview windows.
+// kit's windows, the chrome's views, and the dashboard and overview windows. The observers of
+// the Application go into `observers`.
 void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
-               const platform::Services& services, KitWindowsHost& kitWindows) {
+               const platform::Services& services, KitWindowsHost& kitWindows,
+               std::vector<platform::Subscription>& observers) {
     const auto& panels = x11.panels;
     const auto& backend = x11.backend;
     // The map sits at the pop-up level: the chrome's floating panels (seam handles, zoom bar,
@@ -350,26 +352,28 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
                                               [panels](QWidget* window) { panels->addPopUpWindow(window); });
     });
     app.setPinPreviewHost(tenvik::views::pinPreviewHost(panels));
-    app.onKitCreated = [&kitWindows](tenvik::TenvikController& kit) { kitWindows.attach(kit); };
+    observers.push_back(
+        app.kitWasCreated.connect([&kitWindows](tenvik::TenvikController& kit) { kitWindows.attach(kit); }));
     // Escape during a drag of a tab, a header or a miniature tile, seen without the keyboard.
     views::EscapeWatch watchEscape;
     if (auto escape = platform::x11::X11EscapeKey::make(
             std::shared_ptr<platform::x11::Connection>(backend, &backend->connection()), backend->rawInput(),
             dispatcher))
         watchEscape = [escape](std::function<void()> handler) { return escape->watch(std::move(handler)); };
-    app.onCoordinatorMade = [panels, screens = services.screens, watchEscape](Coordinator& coordinator) {
-        coordinator.chromeController().setHost(views::ChromeViews::host(
-            panels, [panels](platform::PanelID id) { return panels->host(id); },
-            [screens] {
-                const auto all = screens->screens();
-                return all.empty() ? 0.0 : all.front().frame.height;
-            },
-            watchEscape));
-        // The dashboard and overview windows, after the chrome.
-        views::AppWindowMakers makers = views::appWindowMakers(coordinator.weak_from_this());
-        coordinator.setOverviewWindowMaker(std::move(makers.overview));
-        coordinator.setDashboardWindowMaker(std::move(makers.dashboard));
-    };
+    observers.push_back(
+        app.coordinatorWasMade.connect([panels, screens = services.screens, watchEscape](Coordinator& coordinator) {
+            coordinator.chromeController().setHost(views::ChromeViews::host(
+                panels, [panels](platform::PanelID id) { return panels->host(id); },
+                [screens] {
+                    const auto all = screens->screens();
+                    return all.empty() ? 0.0 : all.front().frame.height;
+                },
+                watchEscape));
+            // The dashboard and overview windows, after the chrome.
+            views::AppWindowMakers makers = views::appWindowMakers(coordinator.weak_from_this());
+            coordinator.setOverviewWindowMaker(std::move(makers.overview));
+            coordinator.setDashboardWindowMaker(std::move(makers.dashboard));
+        }));
 }
 
 // Windows' own icons come first in every view; a changed one is read again when drawn. The
@@ -464,7 +468,8 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
 // Out of file descriptors, the program says so in its own line and quits, putting the windows
 // back with the room the watch's reserve leaves.
 std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
-                                                  const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher) {
+                                                  const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
+                                                  std::vector<platform::Subscription>& observers) {
     auto watch = DescriptorWatch::start(dispatcher, [&app] {
         std::fprintf(stderr, "arvelo: %s\n", DescriptorWatch::shortageLine(DescriptorWatch::limit()).c_str());
         std::fflush(stderr);
@@ -473,22 +478,18 @@ std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
     // Work that may open descriptors is looked after soon: whatever the arranger publishes (an
     // arrangement, the chrome's panels and pictures with it) and the kit's changes (a pin's
     // capture starting).
-    // The observers live as long as the Application keeps these hooks.
-    auto observers = std::make_shared<std::vector<platform::Subscription>>();
-    app.onCoordinatorMade = [weak = std::weak_ptr(watch), observers,
-                             made = std::move(app.onCoordinatorMade)](Coordinator& coordinator) {
-        if (made) made(coordinator);
-        observers->push_back(coordinator.model().didChange.connect([weak] {
+    // Those observers live as long as the observers of the Application that make them.
+    auto work = std::make_shared<std::vector<platform::Subscription>>();
+    observers.push_back(app.coordinatorWasMade.connect([weak = std::weak_ptr(watch), work](Coordinator& coordinator) {
+        work->push_back(coordinator.model().didChange.connect([weak] {
             if (auto w = weak.lock()) w->noteWork();
         }));
-    };
-    app.onKitCreated = [weak = std::weak_ptr(watch), observers,
-                        created = std::move(app.onKitCreated)](tenvik::TenvikController& kit) {
-        if (created) created(kit);
-        observers->push_back(kit.stateDidChange.connect([weak] {
+    }));
+    observers.push_back(app.kitWasCreated.connect([weak = std::weak_ptr(watch), work](tenvik::TenvikController& kit) {
+        work->push_back(kit.stateDidChange.connect([weak] {
             if (auto w = weak.lock()) w->noteWork();
         }));
-    };
+    }));
     return watch;
 }
 
@@ -572,11 +573,13 @@ int runArveloApplication(int argc, char** argv) {
         });
     KitWindowsHost kitWindows(services, autostart, QCoreApplication::applicationFilePath().toStdString(),
                               installedApplications);
-    bindViews(app, *x11, dispatcher, services, kitWindows);
+    // The host's observers of the Application (and of the kit and arranger it makes).
+    std::vector<platform::Subscription> appObservers;
+    bindViews(app, *x11, dispatcher, services, kitWindows, appObservers);
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
     bindShell(app, shell, qtApplication, logger, *deadline);
-    const auto descriptors = watchDescriptors(app, dispatcher);
+    const auto descriptors = watchDescriptors(app, dispatcher, appObservers);
     const std::vector<platform::Subscription> handovers =
         instance ? takeHandovers(app, *instance, descriptors) : std::vector<platform::Subscription>{};
     const auto entryIcons = std::make_shared<EntryIcons>(installedApplications, [] {
