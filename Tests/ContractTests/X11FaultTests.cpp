@@ -378,7 +378,7 @@ TEST_F(X11Faults, BrokenConnectionIsReportedOnceAndRequestsThenFailAtOnce) {
     platform::Services services;
     backend->fill(services);
     int reports = 0;
-    backend->onConnectionLost = [&] { ++reports; };
+    const auto lost = backend->connectionWasLost.connect([&] { ++reports; });
 
     shutdown(xcb_get_file_descriptor(backend->connection().xcb()), SHUT_RDWR);
     EXPECT_TRUE(desktop_->waitUntil([&] { return reports == 1; }));

@@ -72,6 +72,17 @@ protected:
         std::free(reply);
         return text;
     }
+    // An event as the receiver is told it: its kind ("down", "up", else "step") and its place
+    // (the pointer's, for a step that carries none).
+    std::string describe(const MouseEvent& event) {
+        const std::string place =
+            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
+                           : pointer();
+        return (event.type == MouseEventType::leftMouseDown ? "down "
+                : event.type == MouseEventType::leftMouseUp ? "up "
+                                                            : "step ") +
+               place;
+    }
     void raw(RawInputEvent::Kind kind) {
         RawInputEvent event;
         event.kind = kind;
@@ -112,13 +123,7 @@ TEST_F(X11MouseMonitorTest, MotionDuringAStepIsFollowedByOneStepAtTheNewestPlace
     std::vector<std::string> told;
     std::function<void()> whileFirstStep;
     const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
-        const std::string place =
-            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
-                           : pointer();
-        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
-                        : event.type == MouseEventType::leftMouseUp ? "up "
-                                                                    : "step ") +
-                       place);
+        told.push_back(describe(event));
         if (whileFirstStep) std::exchange(whileFirstStep, {})();
     });
 
@@ -158,15 +163,8 @@ TEST_F(X11MouseMonitorTest, MotionDuringAStepIsFollowedByOneStepAtTheNewestPlace
 
 TEST_F(X11MouseMonitorTest, ADragOfWarpsIsFollowedThroughTheWindowsMovesAndARawDragIsNotToldTwice) {
     std::vector<std::string> told;
-    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
-        const std::string place =
-            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
-                           : pointer();
-        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
-                        : event.type == MouseEventType::leftMouseUp ? "up "
-                                                                    : "step ") +
-                       place);
-    });
+    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask,
+                                                 [&](const MouseEvent& event) { told.push_back(describe(event)); });
     const xcb_window_t window = openWindow(100, 100, 400, 300);
 
     // Warps only: each move of the window pressed is a step where the pointer then is; a move

@@ -37,7 +37,8 @@ protected:
 
     void launch(std::vector<std::string> arguments = {}, bool settled = true) {
         desktop.environment().arguments = std::move(arguments);
-        app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
+        app =
+            std::make_unique<Application>(desktop.services(), platform::AutostartEntry(autostart(), "/usr/bin/arvelo"));
         app->onInstallTerminationSignals = [this] { events.push_back("termination signals"); };
         app->onInstallStatusItem = [this] { events.push_back("status item"); };
         toolTips = app->statusToolTipDidChange.connect(
@@ -123,7 +124,7 @@ TEST_F(ApplicationScene, AStartShowsOneWindowAndThePermissionsWindowNotAgainOnce
         fresh.defaults().setBoolean("settings.hasCompletedOnboarding", c.guideDone);
         if (c.shownPermissions) fresh.defaults().set("shownPermissions", *c.shownPermissions);
         Application application(fresh.services(),
-                                platform::LoginItem(fresh.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
+                                platform::AutostartEntry(fresh.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
         int shown = 0;
         application.onShowPermissions = [&] { ++shown; };
         application.didFinishLaunching();
@@ -148,7 +149,8 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
     platform::sim::Desktop other;
     int ended = 0;
     other.environment().arguments = {"--fixture-only"};
-    Application timed(other.services(), platform::LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
+    Application timed(other.services(),
+                      platform::AutostartEntry(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
     timed.onTerminate = [&] { ++ended; };
     timed.didFinishLaunching();
     EXPECT_TRUE(CoordinatorTestAccess::windowAccess(*timed.coordinator()).includeFixture());
@@ -488,15 +490,15 @@ TEST_F(ApplicationScene, ALaterLaunchWithoutArgumentsPresentsTheDashboard) {
 
 TEST_F(ApplicationScene, TheKitsWindowsOpenFromTheLaunchAndFromALaterLaunch) {
     desktop.environment().arguments = {"--open-settings=pin"};
-    app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
+    app = std::make_unique<Application>(desktop.services(), platform::AutostartEntry(autostart(), "/usr/bin/arvelo"));
     std::vector<std::string> shown;
-    app->onKitCreated = [&](tenvik::TenvikController& kit) {
+    const auto created = app->kitWasCreated.connect([&](tenvik::TenvikController& kit) {
         kit.setWindows({.showSettings =
                             [&](std::optional<tenvik::SettingsTab> tab) {
                                 shown.push_back(tab ? std::string(tenvik::rawValue(*tab)) : "settings");
                             },
                         .showOnboarding = [&] { shown.push_back("onboarding"); }});
-    };
+    });
     app->didFinishLaunching();
     settle();
     // The launch's tab, then the guide of a first start.

@@ -9,7 +9,7 @@
 
 #include "Arvelo/Shell/StatusMenu.h"
 #include "Arvelo/Verification/Screenshots.h"
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/Services.h"
 #include "Platform/Signal.h"
 #include "TenvikKit/Pins/PinPreviewHost.h"
@@ -48,7 +48,7 @@ public:
     // Followed by the kit's error text ("Super+Alt+F is held by another program. Record ...").
     static constexpr const char* kKitShortcutInUseStatus = "A Rev & Uzidu shortcut is not available: ";
 
-    Application(platform::Services services, platform::LoginItem loginItem);
+    Application(platform::Services services, platform::AutostartEntry autostartEntry);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -64,8 +64,8 @@ public:
     // absent for the program's own symbol (updateStatusIcon).
     platform::Signal<const std::optional<tenvik::StatusIconChoice>& /*kitImage*/> statusImageDidChange;
     // The kit controller exists and is about to start: its settings and onboarding windows
-    // are plugged in here.
-    std::function<void(tenvik::TenvikController&)> onKitCreated;
+    // are plugged in here, and the host follows its changes.
+    platform::Signal<tenvik::TenvikController&> kitWasCreated;
     // Shows (or fronts) the permissions window.
     std::function<void()> onShowPermissions;
     // A quit was asked for (and may still be refused for the restoration): the host bounds
@@ -76,8 +76,9 @@ public:
     std::function<void(const std::string& undone)> onQuitProgress;
     // The quit went through: the host ends its event loop.
     std::function<void()> onTerminate;
-    // At launch, right after the coordinator is made: the host binds its views (the chrome).
-    std::function<void(Coordinator&)> onCoordinatorMade;
+    // At launch, right after the coordinator is made: the host binds its views (the chrome)
+    // and follows what the arranger publishes.
+    platform::Signal<Coordinator&> coordinatorWasMade;
     // At launch, once the arranger's first refresh was followed (the windows arranged, or
     // nothing to arrange): what the host put off so as not to hold up the first arrangement.
     std::function<void()> onArrangerStarted;
@@ -161,7 +162,7 @@ private:
     bool fixtureFlag() const;
 
     platform::Services services_;
-    platform::LoginItem loginItem_;
+    platform::AutostartEntry autostartEntry_;
     platform::Logger logger_;
 
     // The delegate's fields.

@@ -58,7 +58,7 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
                 auto self = weak.lock();
                 if (!self) return;
                 self->inputRetry_.reset();
-                if (self->onConnectionLost) self->onConnectionLost();
+                self->connectionWasLost.notify();
             });
         });
     if (backend->rawInputAnswer() == RawInput::Answer::unknown) backend->askForRawInputAgain();
@@ -120,7 +120,7 @@ void X11Backend::askForRawInputAgain() {
             auto self = weak.lock();
             if (!self) return;
             self->inputRetry_.reset();
-            if (self->onRawInputAnswer) self->onRawInputAnswer(answer);
+            self->rawInputDidAnswer.notify(answer);
         });
 }
 
