@@ -113,6 +113,41 @@ TEST_F(ManagerStates, SteppingOutOfAMaximiseUnmaximisesTheWindow) {
     EXPECT_EQ(tree(), seams);
 }
 
+// xfwm4 puts a maximised window back where it was before the maximise as soon as a write
+// clears the state, a moment before the frame written reaches it. A window the arranger zoomed
+// onto and the manager then maximised (a title-bar double click the arranger took, then one the
+// manager took) is placed in its tile again when everything is shown (Ctrl+Alt+Space): what it
+// reads in between is the zoom's frame, which is no size it refused. Whether the tick followed the maximise before the
+// step out or not, the window keeps its least size, is no tab of another, and the layout is as
+// it was.
+TEST_F(ManagerStates, SteppingOutOfAMaximisedZoomLearnsNothingFromTheManagersRestore) {
+    const Rect screen{0, 0, kScreen.width, kScreen.height};
+    const Size minimum = recordOf(b).minimum;
+    b.lag(0.05).restoredByUnmaximise();
+    for (const bool followed : {true, false}) {
+        SCOPED_TRACE(followed ? "the tick followed the maximise first" : "stepped out before the next beat");
+        coordinator->focus(keyOf(b));
+        wait(Coordinator::kBeatInterval * 3);
+        ASSERT_TRUE(zoomedOnto());
+        const Rect zoomed = b.frame();
+        ASSERT_NE(zoomed, arranged[1]);
+        b.maximize(screen);
+        if (followed) {
+            wait(Coordinator::kBeatInterval * 3);
+            EXPECT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom, keyOf(b));
+        }
+        coordinator->showEverything();
+        wait(WindowAccess::kLateCheckDelay + Coordinator::kBeatInterval * 3);
+        EXPECT_EQ(b.state().maximizedAxes, 0);
+        EXPECT_EQ(recordOf(b).minimum, minimum) << "the zoom's frame is no least size";
+        EXPECT_FALSE(recordOf(b).parked);
+        EXPECT_FALSE(zoomedOnto());
+        EXPECT_EQ(tree(), seams);
+        EXPECT_EQ(framesOf({a, b, c}), arranged);
+        if (HasFailure()) break;
+    }
+}
+
 // metacity and marco tile a window dropped at a screen edge to half the screen as a vertical
 // maximisation: the window goes back to its tile, the state cleared, and no seam moves. fluxbox
 // keeps the vertical state when a move that crossed the maximise puts the window back on its

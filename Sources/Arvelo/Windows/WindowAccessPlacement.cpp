@@ -88,6 +88,12 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
     if (!before) return false;
     // A size the window's own rules round the target to needs no write of its own.
     const Size wanted = fittedSize(record, target.size());
+    // A write clears the manager's maximise, and xfwm4 then puts the window back where it was
+    // before the maximise (a zoom's frame) a moment before the size written reaches it: what
+    // the write reads back then is the manager's doing, not a size the window refused.
+    const bool resized =
+        std::abs(before->width - wanted.width) > tolerance || std::abs(before->height - wanted.height) > tolerance;
+    const bool unmaximised = resized && (record.maximizedAxes > 0 || maximizedNow(record));
 
     Rect current = *before;
     std::string stage = "ready";
@@ -127,7 +133,8 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
         current.width > wanted.width + kLearningSlack && std::abs(current.width - before->width) > kWriteTolerance;
     const bool heightRefusedNow =
         current.height > wanted.height + kLearningSlack && std::abs(current.height - before->height) > kWriteTolerance;
-    if (widthRefusedNow || heightRefusedNow) learnMinimum(record, target.size(), current.size(), true);
+    if ((widthRefusedNow || heightRefusedNow) && !unmaximised)
+        learnMinimum(record, target.size(), current.size(), true);
 
     // Where the window took the size it was given, a larger learnt minimum was wrong.
     const bool widthTaken = current.width <= target.width + kWriteTolerance;
@@ -160,7 +167,15 @@ bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::s
     const auto current = rect(r.element);
     if (!current) return true;
     r.frame = *current;
-    if (placedAt(r, *current, target)) return false;
+    if (placedAt(r, *current, target)) {
+        // Placed: this is where the window settled, whatever the write read back at once (a
+        // frame the manager gave it on the way, a lagging window's old one).
+        if (r.settledFrame != current) {
+            r.settledFrame = current;
+            if (onSettledFrameChange_) onSettledFrameChange_();
+        }
+        return false;
+    }
     // Back where the tick found it after its last correction: the window keeps that frame of
     // its own accord, and the tick counts its tries (writing again here would only add more).
     if (r.refusals > 0 && r.refusedFrame && within(*current, *r.refusedFrame, kCheckTolerance)) return false;

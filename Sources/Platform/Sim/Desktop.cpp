@@ -85,6 +85,11 @@ WindowHandle& WindowHandle::heldByManager(bool held) {
     return *this;
 }
 
+WindowHandle& WindowHandle::restoredByUnmaximise(bool restored) {
+    state().behaviour.restoredByUnmaximise = restored;
+    return *this;
+}
+
 WindowHandle& WindowHandle::settable(bool position, bool size) {
     state().positionSettable = position;
     state().sizeSettable = size;

@@ -48,6 +48,9 @@ public:
     WindowHandle& acceptsWrites();
     // The window manager keeps the window where it is: writes succeed and change nothing.
     WindowHandle& heldByManager(bool held = true);
+    // A write that clears the maximise puts it back where it was before the maximise at once,
+    // before the frame written reaches it (xfwm4; give the window a lag to see it).
+    WindowHandle& restoredByUnmaximise(bool restored = true);
     WindowHandle& settable(bool position, bool size);
     WindowHandle& refusesClose(bool refuses = true);
 

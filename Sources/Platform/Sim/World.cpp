@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::sim {
 
@@ -248,8 +249,7 @@ AccessError World::writePosition(Window& window, arvelo::Point origin) {
     if (window.behaviour.refuseWrites) return *window.behaviour.refuseWrites;
     if (!window.positionSettable) return AccessError::attributeUnsupported;
     if (window.behaviour.heldByManager) return AccessError::success;
-    // As on X11, the maximised states are cleared before a frame is written.
-    window.maximizedAxes = 0;
+    unmaximiseForWrite(window);
     schedule({clock_->elapsedTicks() + VirtualClock::ticks(window.behaviour.lag), 0, window.number, origin,
               std::nullopt, true});
     return AccessError::success;
@@ -259,10 +259,18 @@ AccessError World::writeSize(Window& window, arvelo::Size size) {
     if (window.behaviour.refuseWrites) return *window.behaviour.refuseWrites;
     if (!window.sizeSettable) return AccessError::attributeUnsupported;
     if (window.behaviour.heldByManager) return AccessError::success;
-    window.maximizedAxes = 0;
+    unmaximiseForWrite(window);
     schedule({clock_->elapsedTicks() + VirtualClock::ticks(window.behaviour.lag), 0, window.number, std::nullopt,
               clamp(window, size), true});
     return AccessError::success;
+}
+
+void World::unmaximiseForWrite(Window& window) {
+    if (std::exchange(window.maximizedAxes, 0) == 0 || !window.behaviour.restoredByUnmaximise) return;
+    const auto before = std::exchange(window.unmaximizedFrame, std::nullopt);
+    if (!before) return;
+    settle();
+    apply({0, 0, window.number, before->origin(), before->size(), false});
 }
 
 void World::setFrame(std::uint32_t number, const arvelo::Rect& frame) {

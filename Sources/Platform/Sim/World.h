@@ -80,6 +80,9 @@ struct WindowBehaviour {
     bool refusesClose = false;                // pressing the close button does nothing
     bool userMovable = true;                  // the window manager moves and resizes it when dragged
     std::optional<SizeRules> sizeRules;       // stated size rules, applied to every size written
+    // A write that clears the maximised states puts the window back where it was before the
+    // maximise at once, and the frame written reaches it only after its lag (xfwm4).
+    bool restoredByUnmaximise = false;
 };
 
 struct Window {
@@ -265,6 +268,8 @@ private:
     void schedule(Change change);
     void apply(const Change& change);
     arvelo::Size clamp(const Window& window, arvelo::Size size) const;
+    // As on X11, the maximised states are cleared before a frame is written.
+    void unmaximiseForWrite(Window& window);
 
     std::shared_ptr<VirtualClock> clock_;
     CallLog calls_;
