@@ -617,11 +617,16 @@ private:
     void wakeBeat();
     // Whether the tick that ends here leaves nothing that only a later tick follows (a drift
     // not yet judged, checks of written frames still to come, a read that did not answer,
-    // pictures still wanted, ...), given the scan it took in. Notes whether pictures are shown.
-    bool leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed);
+    // pictures still wanted, ...), given the scan it took in.
+    bool leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed) const;
     // The same while nothing is managed (no window manager, another arranger, nothing arranged
     // since a restore).
-    bool leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned);
+    bool leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned) const;
+    // Whether something shows pictures of the arranged windows (the overview, a miniature).
+    bool picturesShown(const std::set<std::string>& managed) const;
+    // The tick that ends here left nothing to follow: beats rest until something happens
+    // (drawing counts as news while pictures are shown).
+    void restUntilNews(bool picturesShown);
     // The arranged windows whose pictures something shows: every one while the overview is
     // open, else those of the miniature tiles.
     std::set<std::string> picturedWindows(const std::set<std::string>& managed) const;

@@ -89,7 +89,7 @@ void Coordinator::processTick() {
         managerChangesSeen_ = services_.accessibility->windowManagerTurnover().changes;
         // Nor is anything followed but the window list, and what ends this (a window manager
         // that starts, another arranger that quits, a window shown) is news.
-        if (leavesNothingToFollowUnmanaged(scanned.get())) quietSince_ = quietMark();
+        if (leavesNothingToFollowUnmanaged(scanned.get())) restUntilNews(false);
         return;
     }
     if (waitingForManager()) return;
@@ -129,20 +129,19 @@ void Coordinator::processTick() {
     // A record keeps its key for life: the same records are the same keys.
     if (!sameRecordsAsBeatBegan()) didChange.notify();
     requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
-    if (!busy && leavesNothingToFollow(scanned.get(), managed)) quietSince_ = quietMark();
+    if (!busy && leavesNothingToFollow(scanned.get(), managed)) restUntilNews(picturesShown(managed));
 }
 
-bool Coordinator::leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned) {
+bool Coordinator::leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned) const {
     // The checks of windows being put back run on timers of their own; so does a paced write
     // of the diagnostics.
     if (access_->tasksUnderway() > 0 || diagnosticsPacing_->waiting() || arrivalsPassWanted_) return false;
-    picturesShown_ = false;
     // Without a window manager nothing is read; otherwise a read that did not answer is read
     // again by the next scan, whatever happened.
     return !trusted.get() || (scanned && scanned->settled && scanned->onScreenComplete);
 }
 
-bool Coordinator::leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed) {
+bool Coordinator::leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed) const {
     // Drift and hand resizes are judged only once the apply is some time past; the checks of
     // written frames and the lesson of a minimum size come later, on timers of their own.
     if (!(now() - lastApply_ > kDriftQuietTime) || access_->tasksUnderway() > 0) return false;
@@ -156,11 +155,19 @@ bool Coordinator::leavesNothingToFollow(const ScanSnapshot* scanned, const std::
         return false;
     // Pictures of what is shown not asked for since the last drawing (the request waits for
     // its interval); a platform that cannot tell drawing asks every time.
-    picturesShown_ = previewsEnabled.get() &&
-                     (overview_ && overview_->visible() ? !managed.empty() : !chrome_->representedMinis().empty());
-    if (!picturesShown_) return true;
+    if (!picturesShown(managed)) return true;
     const auto drawn = services().screenCapture->drawStamp();
     return drawn && drawn == picturesAskedAt_;
+}
+
+bool Coordinator::picturesShown(const std::set<std::string>& managed) const {
+    return previewsEnabled.get() &&
+           (overview_ && overview_->visible() ? !managed.empty() : !chrome_->representedMinis().empty());
+}
+
+void Coordinator::restUntilNews(bool picturesShown) {
+    picturesShown_ = picturesShown;
+    quietSince_ = quietMark();
 }
 
 std::set<std::string> Coordinator::picturedWindows(const std::set<std::string>& managed) const {
