@@ -126,6 +126,8 @@ public:
     virtual std::shared_ptr<PinCaptureBackend> makeBackend(const ShareableContentWindow& window,
                                                            std::weak_ptr<PinFrameTarget> target,
                                                            const PinCaptureProfile& initialProfile) = 0;
+    // How many captures are running (started and not yet stopped or ended).
+    virtual std::size_t streamsRunning() const = 0;
 };
 
 }  // namespace platform

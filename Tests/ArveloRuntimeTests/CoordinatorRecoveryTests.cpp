@@ -645,9 +645,10 @@ TEST_F(CoordinatorRecovery, DiagnosticsDescribeLayoutsAndManagedWindowsWithSorte
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) keys.push_back(key);
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-    EXPECT_EQ(keys.size(), 17u);
+    EXPECT_EQ(keys.size(), 18u);
     EXPECT_EQ(object["detected"], 1);
     EXPECT_EQ(object["pinned"], nlohmann::ordered_json::array());
+    EXPECT_EQ(object["captureStreams"], 0);
     EXPECT_EQ(object["managing"], true);
     // Arranging on a trusted desktop with an event tap installs it.
     EXPECT_EQ(object["inputTapInstalled"], true);

@@ -112,11 +112,12 @@ protected:
     }
 
     // The windows arvelo's diagnostics say are pinned (record keys); null while unreadable.
-    nlohmann::json pinnedInDiagnostics() const {
-        const auto diagnostics =
+    nlohmann::json diagnostics() const {
+        auto read =
             nlohmann::json::parse(readFile(session.home.displayState("layout-diagnostics.json")), nullptr, false);
-        return diagnostics.is_object() ? diagnostics.value("pinned", nlohmann::json()) : nlohmann::json();
+        return read.is_object() ? read : nlohmann::json::object();
     }
+    nlohmann::json pinnedInDiagnostics() const { return diagnostics().value("pinned", nlohmann::json()); }
 
     std::string pinnedClass = "XLogo";
     ChildProcess* arvelo = nullptr;
@@ -197,9 +198,10 @@ TEST_F(PinManagerEndToEnd, PinningAndUnpinningInALoopLeavesNothingRunning) {
     session.start("xdotool", {"key", "super+alt+r"}).waitForExit(10);
     EXPECT_TRUE(waitUntil(kPinDeadline, [&] { return panelsOver(frameOf(xlogo)) == 0; }));
 
-    // No pin left: arvelo has no window pinned.
-    EXPECT_TRUE(waitUntil(kFewBeats, [&] { return pinnedInDiagnostics() == nlohmann::json::array(); }))
-        << pinnedInDiagnostics().dump();
+    // No pin left: arvelo has no window pinned and no live capture running.
+    EXPECT_TRUE(waitUntil(kFewBeats, [&] {
+        return pinnedInDiagnostics() == nlohmann::json::array() && diagnostics().value("captureStreams", -1) == 0;
+    })) << diagnostics().dump();
     EXPECT_TRUE(arvelo->running()) << log();
 }
 

@@ -150,6 +150,8 @@ bool Coordinator::takeDiagnosticsInputs(const std::vector<platform::WindowInfo>&
     take(inputs.chromeDragging, chromeDragging_, changed);
     take(inputs.managing, managing.get(), changed);
     take(inputs.pinned, pinned_, changed);
+    take(inputs.captureStreams, services_.liveCapture ? services_.liveCapture->streamsRunning() : std::size_t{0},
+         changed);
     take(inputs.overlayPanelCount, chrome_->panels().size(), changed);
     take(inputs.representedMinis, chrome_->representedMinis(), changed);
     take(inputs.inputTapInstalled, spatialInput_->installed(), changed);
@@ -206,6 +208,7 @@ nlohmann::json Coordinator::diagnosticsSnapshot(const DiagnosticsInputs& inputs)
     object["chromeDragging"] = inputs.chromeDragging;
     object["managing"] = inputs.managing;
     object["pinned"] = sortedStrings(inputs.pinned);
+    object["captureStreams"] = inputs.captureStreams;
     object["overlayPanelCount"] = inputs.overlayPanelCount;
     object["representedMinis"] = sortedStrings(inputs.representedMinis);
     object["inputTapInstalled"] = inputs.inputTapInstalled;

@@ -49,6 +49,8 @@ struct DiagnosticsInputs {
     bool chromeDragging = false;
     bool managing = false;
     std::set<std::string> pinned;
+    // Live captures running for pins.
+    std::size_t captureStreams = 0;
     std::size_t overlayPanelCount = 0;
     std::set<std::string> representedMinis;
     bool inputTapInstalled = false;

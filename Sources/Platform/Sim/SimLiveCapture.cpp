@@ -150,6 +150,11 @@ std::shared_ptr<PinCaptureBackend> SimLiveCapture::makeBackend(const ShareableCo
     return backend;
 }
 
+std::size_t SimLiveCapture::streamsRunning() const {
+    return static_cast<std::size_t>(
+        std::count_if(backends_.begin(), backends_.end(), [](const auto& backend) { return backend->capturing(); }));
+}
+
 void SimLiveCapture::forgetRequests() {
     for (const auto& backend : backends_) backend->forgetRequests();
 }

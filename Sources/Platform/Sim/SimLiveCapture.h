@@ -79,6 +79,7 @@ public:
     std::shared_ptr<PinCaptureBackend> makeBackend(const ShareableContentWindow& window,
                                                    std::weak_ptr<PinFrameTarget> target,
                                                    const PinCaptureProfile& initialProfile) override;
+    std::size_t streamsRunning() const override;
 
     // Every backend made, oldest first.
     const std::vector<std::shared_ptr<SimPinCaptureBackend>>& backends() const { return backends_; }

@@ -60,6 +60,8 @@ public:
     // Main thread: `handler` gets the events about `window` until unfollow().
     void follow(xcb_window_t window, std::function<void(const CaptureEvent&)> handler);
     void unfollow(xcb_window_t window);
+    // How many windows are followed.
+    std::size_t followedCount() const { return handlers_.size(); }
 
 private:
     X11CaptureLink(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch);

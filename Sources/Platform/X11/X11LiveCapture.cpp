@@ -63,6 +63,11 @@ std::shared_ptr<X11CaptureLink> X11LiveCapture::link() {
     return link_;
 }
 
+std::size_t X11LiveCapture::streamsRunning() const {
+    // A running capture follows its window on the link until it stops or ends.
+    return link_ ? link_->followedCount() : 0;
+}
+
 void X11LiveCapture::setLogger(Logger logger) {
     logger_ = std::move(logger);
     if (link_) link_->setLogger(logger_);

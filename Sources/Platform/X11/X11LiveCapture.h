@@ -26,6 +26,7 @@ public:
     std::shared_ptr<PinCaptureBackend> makeBackend(const ShareableContentWindow& window,
                                                    std::weak_ptr<PinFrameTarget> target,
                                                    const PinCaptureProfile& initialProfile) override;
+    std::size_t streamsRunning() const override;
     // Where the captures' news for people goes.
     void setLogger(Logger logger);
 
