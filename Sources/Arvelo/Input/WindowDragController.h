@@ -6,9 +6,8 @@
 // is; a window the manager has not moved yet is looked at again a few times), shows the drop
 // preview once the window has moved more than 6 points without changing size and the pointer
 // more than 4 points from the press (from then on at every step, wherever the window is), and
-// at the
-// mouse-up hands the window to the drop handling, or to the hand-resize handling when the
-// window changed size without moving. The drop handling (which shows the chrome's preview) is
+// at the mouse-up hands the window to the drop handling, or to the hand-resize handling when
+// the window changed size without moving. The drop handling (which shows the chrome's preview) is
 // handed to it directly. A window moved by anything but the user's drag is not dragged: one
 // standing where this arranger last placed it (a zoom or a step out that a title-bar double
 // click asked for, written between the press and the release), and one the manager maximised
@@ -114,9 +113,11 @@ private:
     std::shared_ptr<void> monitor_;
     std::optional<std::string> source_;
     std::optional<Rect> initialFrame_;
-    // Where the press that armed the drag was.
+    // Where the press that armed the drag was (where the pointer was when the manager last
+    // maximised or restored the window since).
     std::optional<Point> pressedAt_;
-    // Whether the manager kept the source maximised (on an axis) as the press found it.
+    // Whether the manager kept the source maximised (on an axis) at the press, or at its last
+    // maximise or restore since.
     bool maximizedAtPress_ = false;
     bool started_ = false;
     double lastSample_ = -std::numeric_limits<double>::infinity();
