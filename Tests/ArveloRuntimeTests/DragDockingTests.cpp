@@ -382,6 +382,64 @@ TEST_F(DragDocking, WithoutADragOnlyAPressOnTheFramesEdgeResizesByHand) {
     EXPECT_GT(tree().ratio, ratio) << "a resize by the frame's corner";
 }
 
+// A window moved between a title-bar press and its release while the pointer held still was
+// not dragged by the user: this arranger placed it anew (a double click it took zooms or steps
+// out, a layout change moves it at its own size), or the manager moved it. A frame the manager
+// gives on a maximise or its undoing is no drag either, even with the pointer a little off the
+// press. The release drops nothing and docks nothing anew.
+TEST_F(DragDocking, AWindowMovedBetweenAPressAndItsReleaseWithoutTheUsersDragIsNotDropped) {
+    struct Case {
+        const char* what;
+        // Between the press (on a's title bar, or inside a, where the simulated manager leaves
+        // it) and the release.
+        std::function<void(WindowHandle& a, WindowHandle& b)> meanwhile;
+        bool pressInside = false;
+    };
+    const Case cases[] = {
+        {"this arranger docks it at the right of its neighbour, the size it had",
+         [&](WindowHandle& a, WindowHandle& b) {
+             coordinator->dock(keyOf(a), tileOf(b).nodeID, "1", DockEdge::right);
+         }},
+        {"a press this arranger took (no move by the manager), the window docked anew; the pointer slips 6 points",
+         [&](WindowHandle& a, WindowHandle& b) {
+             coordinator->dock(keyOf(a), tileOf(b).nodeID, "1", DockEdge::right);
+             wait(kStep);
+             desktop.mouseDrag({desktop.world().pointer.x + 6, desktop.world().pointer.y});
+             wait(kStep);
+         },
+         true},
+        {"the manager moves it 100 points",
+         [](WindowHandle& a, WindowHandle&) { a.moveTo(a.frame().offsetBy(100, 0)); }},
+        {"the manager maximises it to a frame its size elsewhere; the pointer moves 10 points in it",
+         [&](WindowHandle& a, WindowHandle&) {
+             a.maximize(a.frame().offsetBy(300, 0));
+             wait(kStep);
+             desktop.mouseDrag({desktop.world().pointer.x + 10, desktop.world().pointer.y});
+             wait(kStep);
+         },
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto a = editor.openWindow("a", {40, 40, 500, 350});
+        auto b = editor.openWindow("b", {80, 80, 500, 350});
+        arrangeAll();
+        const auto lastDrop = CoordinatorTestAccess::traces(*coordinator).lastDrop;
+        desktop.mouseDown(k.pressInside ? at(a.frame(), 0.5, 0.5) : grip(a));
+        k.meanwhile(a, b);
+        const LayoutNode before = tree();
+        release();
+        wait(1.0);
+        EXPECT_FALSE(traceHas("drag started"));
+        EXPECT_TRUE(traceHas("moved=false"));
+        EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).lastDrop, lastDrop) << "nothing dropped";
+        EXPECT_TRUE(tree() == before) << "nothing docked anew";
+        coordinator.reset();
+        a.vanish();
+        b.vanish();
+    }
+}
+
 // A step that comes too soon is not lost: it is looked at once the interval has passed, so the
 // preview shows the newest step before a hold (the point the release then drops at).
 TEST_F(DragDocking, DragStepsAreLookedAtMostEveryFiftyMillisecondsAndTheLastOneAlways) {

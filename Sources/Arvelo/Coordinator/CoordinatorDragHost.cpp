@@ -49,6 +49,11 @@ std::optional<Rect> CoordinatorDragHost::currentFrame(const WindowRecord& record
     return c->access_->frameNow(record);
 }
 
+bool CoordinatorDragHost::maximizedNow(const WindowRecord& record) const {
+    const auto c = coordinator_.lock();
+    return c && c->access_->maximizedNow(record);
+}
+
 void CoordinatorDragHost::note(std::string line) {
     const auto c = coordinator_.lock();
     if (!c) return;

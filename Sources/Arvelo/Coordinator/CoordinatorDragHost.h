@@ -24,6 +24,7 @@ public:
     std::shared_ptr<const WindowRecord> recordWithNumber(std::uint32_t number) const override;
     std::shared_ptr<const WindowRecord> record(const std::string& key) const override;
     std::optional<Rect> currentFrame(const WindowRecord& record) const override;
+    bool maximizedNow(const WindowRecord& record) const override;
     void note(std::string line) override;
     void returnToDragDesktop(const std::string& key) override;
     void resizeDocked(const std::string& key, const Rect& frame) override;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // WindowDragController.cpp: the monitor's events (the gate, the press that arms a drag, the
-// sampled drag steps, the release that drops or resizes, the Alt pinch), the move test,
-// and the trace lines.
+// sampled drag steps, the release that drops or resizes, the Alt pinch), the move test (the
+// pointer's way, the window's, a manager's maximise, this arranger's own placement), and the
+// trace lines.
 #include "Arvelo/Input/WindowDragController.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ void WindowDragController::cancel() {
     source_.reset();
     initialFrame_.reset();
     pressedAt_.reset();
+    maximizedAtPress_ = false;
     started_ = false;
     if (host_->attached()) drops_->hidePreview();
 }
@@ -150,6 +152,7 @@ void WindowDragController::mouseDown(Point pointer, const platform::MouseEvent& 
             else
                 initialFrame_ = host_->currentFrame(*record).value_or(record->frame);
             pressedAt_ = pointer;
+            maximizedAtPress_ = host_->maximizedNow(*record);
             started_ = false;
         }
     }
@@ -182,7 +185,8 @@ void WindowDragController::look(bool due) {
     // where it started, resized by the manager, its frame unreadable for a moment): the release
     // drops by the pointer.
     if (!started_) {
-        if (!moved()) {
+        followManagersMaximise(*pointer_);
+        if (!moved(*pointer_)) {
             // Not moved yet: looked at again while the pointer holds still.
             if (looksLeft_-- > 0) lookLater(kSampleInterval);
             return;
@@ -204,7 +208,8 @@ void WindowDragController::lookLater(double delay) {
 }
 
 void WindowDragController::mouseUp(Point pointer) {
-    const bool wasMoved = moved();
+    if (!started_) followManagersMaximise(pointer);
+    const bool wasMoved = moved(pointer);
     std::optional<DockEdge> edge;
     if (source_)
         if (const auto destination = drops_->dropDestination(*source_, pointer)) edge = destination->second.edge;
@@ -263,14 +268,41 @@ std::optional<Rect> WindowDragController::sourceFrame() const {
     return host_->currentFrame(*record);
 }
 
-bool WindowDragController::moved() const {
-    if (!host_->attached() || !source_ || !initialFrame_) return false;
-    const auto frame = sourceFrame();
+void WindowDragController::followManagersMaximise(Point pointer) {
+    if (!host_->attached() || !source_) return;
+    const auto record = host_->record(*source_);
+    if (!record) return;
+    const bool maximized = host_->maximizedNow(*record);
+    if (maximized == maximizedAtPress_) return;
+    // The manager's maximise or its undoing (a title-bar double click it took, or the restore
+    // some managers make as a maximised window is dragged): the frame it gave is no drag.
+    maximizedAtPress_ = maximized;
+    pressedAt_ = pointer;
+    if (const auto frame = host_->currentFrame(*record)) initialFrame_ = frame;
+    note(std::string(maximized ? "maximised" : "restored") + " by the manager: a drag starts from " +
+         (initialFrame_ ? toString(*initialFrame_) : std::string("?")) + " at " + toString(pointer));
+}
+
+bool WindowDragController::moved(Point pointer) const {
+    if (!host_->attached() || !source_ || !initialFrame_ || !pressedAt_) return false;
+    // A click, however the window moved meanwhile: the user drags by moving the pointer.
+    if (std::abs(pointer.x - pressedAt_->x) + std::abs(pointer.y - pressedAt_->y) <= kPointerThreshold) return false;
+    const auto record = host_->record(*source_);
+    if (!record) return false;
+    const auto frame = host_->currentFrame(*record);
     if (!frame) return false;
     const Rect& start = *initialFrame_;
     if (std::abs(frame->width - start.width) >= kMoveThreshold) return false;
     if (std::abs(frame->height - start.height) >= kMoveThreshold) return false;
-    return std::abs(frame->x - start.x) + std::abs(frame->y - start.y) > kMoveThreshold;
+    if (std::abs(frame->x - start.x) + std::abs(frame->y - start.y) <= kMoveThreshold) return false;
+    // Where this arranger last placed it (a zoom or a step out written while the button was
+    // held, a layout applied meanwhile): the placement moved it, not the user.
+    const auto placedThere = [&](const std::optional<Rect>& placed) {
+        return placed && std::abs(frame->width - placed->width) < kMoveThreshold &&
+               std::abs(frame->height - placed->height) < kMoveThreshold &&
+               std::abs(frame->x - placed->x) + std::abs(frame->y - placed->y) <= kMoveThreshold;
+    };
+    return !placedThere(record->expectedFrame) && !placedThere(record->settledFrame);
 }
 
 bool WindowDragController::onResizeEdge(const Rect& frame, Point press) {

@@ -4,12 +4,16 @@
 // a left mouse-down, looks at it at most every 0.05 s while the button is held (a step that
 // comes sooner is looked at once the 0.05 s have passed, so the last step before a hold always
 // is; a window the manager has not moved yet is looked at again a few times), shows the drop
-// preview once the window has moved more than 6 points without changing size (from then on at
-// every step, wherever the window is), and at the
-// mouse-up hands the window to the drop handling, or to the hand-resize handling when the
-// window changed size without moving. The drop handling (which shows the chrome's preview) is
-// handed to it directly. An Alt pinch focuses the tile under the pointer or
-// steps out. Sees the arranger only through a WindowDragHost.
+// preview once the window has moved more than 6 points without changing size and the pointer
+// more than 4 points from the press (from then on at every step, wherever the window is), and
+// at the mouse-up hands the window to the drop handling, or to the hand-resize handling when
+// the window changed size without moving. The drop handling (which shows the chrome's preview) is
+// handed to it directly. A window moved by anything but the user's drag is not dragged: one
+// standing where this arranger last placed it (a zoom or a step out that a title-bar double
+// click asked for, written between the press and the release), and one the manager maximised
+// or restored since the press, whose new frame is where a drag then starts from. An Alt pinch
+// focuses the tile under the pointer or steps out. Sees the arranger only through a
+// WindowDragHost.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +34,9 @@ public:
     // A window moved by more than this (|dx| + |dy|) has been dragged; a width or height
     // changed by this much or more is a resize.
     static constexpr double kMoveThreshold = 6;
+    // A pointer no further than this (|dx| + |dy|) from the press has not dragged: a click, or
+    // a double click's slight slip, whatever moved the window meanwhile.
+    static constexpr double kPointerThreshold = 4;
     // A press this close to a side of the window's frame, inside or outside it, is on the
     // resize handles the window managers keep along their frames' edges.
     static constexpr double kResizeEdge = 8;
@@ -82,7 +89,14 @@ private:
     void magnify(const platform::MouseEvent& event);
     // The source window's frame now; absent without a source, a record or a readable frame.
     std::optional<Rect> sourceFrame() const;
-    bool moved() const;
+    // Before the drag has started: when the manager has maximised the source or restored it
+    // since the press (or since the last such change), its frame now and the pointer now are
+    // where a drag starts from.
+    void followManagersMaximise(Point pointer);
+    // Whether the user has dragged the source: the pointer at `pointer` and the window both
+    // moved far enough from the press, the window without changing size and away from where
+    // this arranger last placed it.
+    bool moved(Point pointer) const;
     // Whether a press at `press` lies on the resize edge of a window whose frame is `frame`.
     static bool onResizeEdge(const Rect& frame, Point press);
     void note(std::string line);
@@ -99,8 +113,12 @@ private:
     std::shared_ptr<void> monitor_;
     std::optional<std::string> source_;
     std::optional<Rect> initialFrame_;
-    // Where the press that armed the drag was.
+    // Where the press that armed the drag was (where the pointer was when the manager last
+    // maximised or restored the window since).
     std::optional<Point> pressedAt_;
+    // Whether the manager kept the source maximised (on an axis) at the press, or at its last
+    // maximise or restore since.
+    bool maximizedAtPress_ = false;
     bool started_ = false;
     double lastSample_ = -std::numeric_limits<double>::infinity();
     // The pointer of the newest drag step (not looked at yet while `stepWaiting_`), the looks

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // WindowDragHost.h: what the window drag controller sees of the arranger: the gate's three
-// switches, the window records, the drag trace, the desktop a drop lands on, the hand-resize entry, and
-// the two canvas gestures of a pinch. The coordinator hands the controller one of these
+// switches, the window records (with their frames and maximised state read now), the drag
+// trace, the desktop a drop lands on, the hand-resize entry, and the two canvas gestures of a
+// pinch. The coordinator hands the controller one of these
 // (CoordinatorDragHost) instead of its fields; tests may hand it another.
 #pragma once
 
@@ -37,6 +38,9 @@ public:
     virtual std::shared_ptr<const WindowRecord> record(const std::string& key) const = 0;
     // The window's frame read from it now; absent when it cannot be read.
     virtual std::optional<Rect> currentFrame(const WindowRecord& record) const = 0;
+    // Whether the window manager keeps the window maximised on an axis now (a maximise, or its
+    // own edge tiling); false when it cannot be read.
+    virtual bool maximizedNow(const WindowRecord& record) const = 0;
 
     // Appends a line to the drag trace (which keeps the newest lines only).
     virtual void note(std::string line) = 0;
