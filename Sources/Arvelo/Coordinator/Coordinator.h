@@ -643,6 +643,8 @@ private:
     void takeTable(const WindowList& merged);
     void ensureWorkspaces();
     void recoverCurrentSnapshot();
+    // apply()'s passes; whether any of them placed windows.
+    bool applyInPasses();
     // One pass of apply(): whether there is anything to place; the placing of every window
     // (answering the names of applications that refused); what follows the last pass.
     bool beginPass();

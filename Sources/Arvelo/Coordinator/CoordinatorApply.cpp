@@ -31,6 +31,13 @@ std::string refusedName(const WindowRecord& record) {
 }  // namespace
 
 void Coordinator::apply() {
+    // The canvas's event tap follows a placed layout. Its first install starts the press helper
+    // and waits for the helper's grabs: that comes after the writes and the chrome, so the
+    // first arrangement waits for none of it.
+    if (applyInPasses() && managing.get()) spatialInput_->install();
+}
+
+bool Coordinator::applyInPasses() {
     // Overflow tabbing settles each tree before a pass writes anything: a pass that placed a
     // tree which tabbing then changed would park windows (a minimise and a wait for the window
     // manager each) only to show them again a moment later. A pass's writes may still teach a
@@ -40,7 +47,7 @@ void Coordinator::apply() {
     std::set<std::string> refused;
     bool chromeInUse = false;
     for (int pass = 1;; ++pass) {
-        if (!beginPass() || writesHeld()) return;
+        if (!beginPass() || writesHeld()) return pass > 1;
         chromeInUse = resizingSeam_ || chromeDragging_;
         int moves = 0;
         while (moves < kMostApplyPasses && (tabOverflow() || untabOverflow())) ++moves;
@@ -48,7 +55,7 @@ void Coordinator::apply() {
         refused = placeWindows(chromeInUse);
         // The window manager began to change hands during the pass: the rest waits for it
         // (the tick lays everything out again once it is back).
-        if (managerChanged()) return;
+        if (managerChanged()) return true;
         if (pass == kMostApplyPasses) {
             logger_.error("Overflow tabbing still changed the layout after " + std::to_string(pass) +
                           " passes; leaving it as placed");
@@ -59,6 +66,7 @@ void Coordinator::apply() {
         if (arrangedMinimums() == minimumsBefore && !(tabOverflow() || untabOverflow())) break;
     }
     finishApply(chromeInUse, refused);
+    return true;
 }
 
 std::vector<std::pair<std::string, Size>> Coordinator::arrangedMinimums() const {
@@ -107,7 +115,6 @@ void Coordinator::saveOriginalsBeforeMoving() {
 
 std::set<std::string> Coordinator::placeWindows(bool chromeInUse) {
     // One pass at a time; a scan taken before it is stale.
-    spatialInput_->install();
     applying_ = true;
     layoutRevision_ += 1;
     wakeBeat();

@@ -106,11 +106,12 @@ void Coordinator::arrangeCurrentSnapshot(const std::optional<std::set<std::strin
         }
     }
 
-    // Arranging is on; the dashboard steps aside.
+    // Arranging is on; the dashboard steps aside. The canvas's event tap comes once the windows
+    // were written (apply() installs it when it placed them).
     managing = true;
-    spatialInput_->install();
     apply();
     if (dashboard_) dashboard_->hide();
+    if (managing.get()) spatialInput_->install();
 }
 
 }  // namespace arvelo

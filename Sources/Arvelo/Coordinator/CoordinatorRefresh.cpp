@@ -219,14 +219,14 @@ void Coordinator::ensureWorkspaces() {
         if (!states->contains(display.id)) states.modify([&](auto& map) { map.emplace(display.id, WorkspaceState{}); });
     }
     desktops_->noteDisplays(displays.get());
-    if (!managing.get()) {
-        managing = true;
-        spatialInput_->install();
-    }
+    const bool beginsManaging = !managing.get();
+    if (beginsManaging) managing = true;
     if (autoTile.get() && !didInitialArrange_) {
         didInitialArrange_ = true;
         arrangeCurrentSnapshot(std::nullopt);
     }
+    // The canvas's event tap waits for its helper's grabs: the first arrangement does not.
+    if (beginsManaging && managing.get()) spatialInput_->install();
 }
 
 bool Coordinator::zendraRunning() const {
