@@ -182,7 +182,7 @@ void WindowDragController::look(bool due) {
     // where it started, resized by the manager, its frame unreadable for a moment): the release
     // drops by the pointer.
     if (!started_) {
-        if (!moved()) {
+        if (!moved(*pointer_)) {
             // Not moved yet: looked at again while the pointer holds still.
             if (looksLeft_-- > 0) lookLater(kSampleInterval);
             return;
@@ -204,7 +204,7 @@ void WindowDragController::lookLater(double delay) {
 }
 
 void WindowDragController::mouseUp(Point pointer) {
-    const bool wasMoved = moved();
+    const bool wasMoved = moved(pointer);
     std::optional<DockEdge> edge;
     if (source_)
         if (const auto destination = drops_->dropDestination(*source_, pointer)) edge = destination->second.edge;
@@ -263,14 +263,20 @@ std::optional<Rect> WindowDragController::sourceFrame() const {
     return host_->currentFrame(*record);
 }
 
-bool WindowDragController::moved() const {
+bool WindowDragController::moved(Point pointer) const {
     if (!host_->attached() || !source_ || !initialFrame_) return false;
     const auto frame = sourceFrame();
     if (!frame) return false;
     const Rect& start = *initialFrame_;
-    if (std::abs(frame->width - start.width) >= kMoveThreshold) return false;
-    if (std::abs(frame->height - start.height) >= kMoveThreshold) return false;
-    return std::abs(frame->x - start.x) + std::abs(frame->y - start.y) > kMoveThreshold;
+    const bool resized = std::abs(frame->width - start.width) >= kMoveThreshold ||
+                         std::abs(frame->height - start.height) >= kMoveThreshold;
+    if (!resized) return std::abs(frame->x - start.x) + std::abs(frame->y - start.y) > kMoveThreshold;
+    // A size change is a resize, unless the press was clear of the frame's edge (on the title
+    // bar) and the pointer has left the press since: a window the manager kept in its edge tile
+    // or maximised is let out of it by the drag at its size from before, and follows the
+    // pointer from there (metacity, marco, mutter, xfwm4 and openbox all do so).
+    if (!pressedAt_ || onResizeEdge(start, *pressedAt_)) return false;
+    return std::abs(pointer.x - pressedAt_->x) + std::abs(pointer.y - pressedAt_->y) > kMoveThreshold;
 }
 
 bool WindowDragController::onResizeEdge(const Rect& frame, Point press) {

@@ -4,8 +4,9 @@
 // a left mouse-down, looks at it at most every 0.05 s while the button is held (a step that
 // comes sooner is looked at once the 0.05 s have passed, so the last step before a hold always
 // is; a window the manager has not moved yet is looked at again a few times), shows the drop
-// preview once the window has moved more than 6 points without changing size (from then on at
-// every step, wherever the window is), and at the
+// preview once the window has moved more than 6 points without changing size, or changed size
+// after a press on its title bar while the pointer moved (the manager let it out of its edge
+// tile or maximise), from then on at every step, wherever the window is, and at the
 // mouse-up hands the window to the drop handling, or to the hand-resize handling when the
 // window changed size without moving. The drop handling (which shows the chrome's preview) is
 // handed to it directly. An Alt pinch focuses the tile under the pointer or
@@ -82,7 +83,9 @@ private:
     void magnify(const platform::MouseEvent& event);
     // The source window's frame now; absent without a source, a record or a readable frame.
     std::optional<Rect> sourceFrame() const;
-    bool moved() const;
+    // Whether the source window has been dragged, the pointer now at `pointer`: moved more
+    // than the threshold at the same size, or let out of the manager's tile by the drag.
+    bool moved(Point pointer) const;
     // Whether a press at `press` lies on the resize edge of a window whose frame is `frame`.
     static bool onResizeEdge(const Rect& frame, Point press);
     void note(std::string line);
