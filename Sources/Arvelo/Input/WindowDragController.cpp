@@ -274,7 +274,7 @@ bool WindowDragController::moved(Point pointer) const {
     // A size change is a resize, unless the press was clear of the frame's edge (on the title
     // bar) and the pointer has left the press since: a window the manager kept in its edge tile
     // or maximised is let out of it by the drag at its size from before, and follows the
-    // pointer from there (metacity, marco, mutter, xfwm4 and openbox all do so).
+    // pointer from there (metacity, marco and mutter do so).
     if (!pressedAt_ || onResizeEdge(start, *pressedAt_)) return false;
     return std::abs(pointer.x - pressedAt_->x) + std::abs(pointer.y - pressedAt_->y) > kMoveThreshold;
 }
