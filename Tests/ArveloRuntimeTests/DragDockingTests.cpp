@@ -356,6 +356,59 @@ TEST_F(DragDocking, AMoveCountsOnlyBeyondSixPointsAndOnlyWithoutASizeChange) {
     }
 }
 
+// A window the manager keeps in its edge tile (its key for the left half) or has maximised is
+// let out of it by a title-bar drag at its size from before: the drag starts all the same, the
+// preview shows where the pointer is and the release docks the window there. The same size
+// change with the pointer back within six points of the press is no drag.
+TEST_F(DragDocking, AWindowDraggedOutOfTheManagersTileShowsThePreviewAndDocksWhereThePointerIs) {
+    struct Case {
+        const char* what;
+        int axes;      // 1: the manager's edge tile, 2: its maximise
+        bool farAway;  // dragged onto the middle of c's tile, else 3 + 3 points from the press
+    };
+    const Case cases[] = {
+        {"out of the edge tile", 1, true},
+        {"out of the maximise", 2, true},
+        {"out of the edge tile, the pointer back within six points", 1, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        desktop.world().vanish(0);
+        auto a = editor.openWindow("a", {40, 40, 500, 350});
+        auto b = editor.openWindow("b", {80, 80, 500, 350});
+        auto c = editor.openWindow("c", {120, 120, 500, 350});
+        arrangeAll();
+        const std::vector<std::string> before = tree().allWindows();
+        const Rect target = tileOf(c).frame;
+        b.maximize(k.axes == 1 ? Rect{0, 24, 720, 876} : Rect{0, 24, 1440, 876}, k.axes);
+        const Point press = grip(b);
+        desktop.mouseDown(press);
+        wait(kStep);
+        desktop.mouseDrag(k.farAway ? at(target, 0.5, 0.45) : Point{press.x + 3, press.y + 3});
+        wait(kStep);
+        if (k.farAway) desktop.mouseDrag(at(target, 0.5, 0.5));
+        wait(WindowDragController::kSampleInterval * 2);
+        EXPECT_EQ(b.state().maximizedAxes, 0) << "the manager let it out";
+        EXPECT_EQ(drag().started(), k.farAway);
+        EXPECT_EQ(previewShown(), k.farAway);
+        if (k.farAway && previewShown()) {
+            EXPECT_EQ(preview()->label, "Make tabs");
+        }
+        release();
+        wait(1.0);
+        if (k.farAway) {
+            EXPECT_EQ(tileOf(b).windows, keys({c, b})) << "docked where the pointer was";
+            EXPECT_EQ(CoordinatorTestAccess::traces(*coordinator).lastDrop.at("edge"), "tab");
+        } else {
+            EXPECT_EQ(tree().allWindows(), before) << "nothing docked anew";
+        }
+        coordinator.reset();
+        a.vanish();
+        b.vanish();
+        c.vanish();
+    }
+}
+
 // A title-bar double click the window manager takes maximises the window between the press and
 // the release, and the next one puts it back: neither is a resize by hand, so no seam moves. A
 // press on the frame's edge that ends with the window wider is one.

@@ -13,7 +13,8 @@
 // again), title-bar double clicks shared between the manager and the arranger (never a window left
 // maximised under the tiles), the manager's maximise key twice (the layout as it was), windows
 // dropped at the screen's edges where metacity tiles them itself (each in the tile its preview
-// showed, none left in the manager's tile, none hidden), and, under
+// showed, none left in the manager's tile, none hidden; one the manager tiled by its own key
+// and dragged out of that tile docks where its preview showed), and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "ClientSlots.h"
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -231,8 +233,10 @@ protected:
     // the release: the raw motion the arranger watches (the manager moves a window dragged by its
     // title bar meanwhile). The first five steps come a tenth of a second apart, the last three
     // quickly, as a hand comes to rest: the preview must still show where the pointer rests.
-    void pressAndMove(int fromX, int fromY, int toX, int toY) {
+    // With `still`, the button is held that many seconds before the first step.
+    void pressAndMove(int fromX, int fromY, int toX, int toY, double still = 0) {
         std::vector<std::string> chain{"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+        if (still > 0) chain.insert(chain.end(), {"sleep", std::to_string(still)});
         constexpr int kSteps = 8;
         for (int i = 1; i <= kSteps; ++i) {
             const int dx = (toX - fromX) * i / kSteps - (toX - fromX) * (i - 1) / kSteps;
@@ -276,8 +280,8 @@ protected:
     }
     // A drag to (toX, toY) and a drop there that docks `window` where the preview showed.
     void dropAndCompare(xcb_window_t window, int fromX, int fromY, int toX, int toY,
-                        const std::function<void()>& whileHeld = {}) {
-        pressAndMove(fromX, fromY, toX, toY);
+                        const std::function<void()>& whileHeld = {}, double still = 0) {
+        pressAndMove(fromX, fromY, toX, toY, still);
         if (whileHeld) whileHeld();
         const auto preview = heldPreview();
         release();
@@ -376,6 +380,23 @@ protected:
         for (const Client& c : session.probe.clients())
             if (c.window == window) return c.maximizedAxes;
         return -1;
+    }
+    // The manager's own key that tiles the active window to the left half of the screen:
+    // Super+Left under metacity and mutter. marco has none unless given one: it is given
+    // Super+Left in its settings, on the session bus the manager itself runs on.
+    std::string leftTileKey() {
+        if (manager == "marco") {
+            std::map<std::string, std::string> environment;
+            std::istringstream entries(readFile("/proc/" + environmentValue("VOMIRA_XVFB_WM_PID") + "/environ"));
+            for (std::string entry; std::getline(entries, entry, '\0');)
+                for (const std::string name : {"DBUS_SESSION_BUS_ADDRESS", "HOME", "XDG_CONFIG_HOME"})
+                    if (entry.starts_with(name + "=")) environment[name] = entry.substr(name.size() + 1);
+            ChildProcess tool("/usr/bin/gsettings",
+                              {"set", "org.mate.Marco.window-keybindings", "tile-to-side-w", "<Mod4>Left"},
+                              environment);
+            EXPECT_EQ(tool.waitForExit(10), 0) << "marco was not given a key for its left edge tile";
+        }
+        return "super+Left";
     }
 
     std::string manager;
@@ -921,7 +942,8 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
 // manager's; no window of the layout is hidden behind another (each tile's shown window has
 // some part that no window the X server stacks above it covers, each other window of a tile is
 // a hidden tab, out of sight); a window dragged from there onto another tile's middle shows the
-// preview and docks there; at the quit every window is back exactly where it opened.
+// preview and docks there; so does one tiled by the manager's own key and dragged out of that
+// tile at once; at the quit every window is back exactly where it opened.
 TEST_F(WindowManagerEndToEnd, EdgeDropsDockWherePreviewedAndLeaveNoWindowInTheManagersTile) {
     openXtPrograms();
     const auto original = settled(kXtPrograms, 3);
@@ -989,8 +1011,48 @@ TEST_F(WindowManagerEndToEnd, EdgeDropsDockWherePreviewedAndLeaveNoWindowInTheMa
             << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
     }
 
+    // The window in the top-left tile, tiled to the left half by the manager's own key and
+    // dragged out of that tile at once (before the arranger takes it back into its own tile),
+    // onto the middle of the rightmost tile: the manager lets it out at its size from before,
+    // the preview shows where the pointer is while the button is held, and the drop lands there.
+    if (!HasFailure()) {
+        const std::string key = leftTileKey();
+        std::vector<Tile> tiles = diagnosedTiles();
+        ASSERT_GE(tiles.size(), 2u) << readFile(session.home.displayState("layout-diagnostics.json"));
+        const auto byLeft = [](const Tile& a, const Tile& b) {
+            return std::pair(a.frame.x, a.frame.y) < std::pair(b.frame.x, b.frame.y);
+        };
+        std::sort(tiles.begin(), tiles.end(), byLeft);
+        const Tile from = tiles.front(), to = tiles.back();
+        const xcb_window_t tiled = from.selected ? from.selected : from.windows.front();
+        frames = framesOf(kXtPrograms);
+        ASSERT_TRUE(frames.count(tiled)) << describe(frames);
+        const Frame own = frames.at(tiled);
+        click(own.x + own.width / 2, own.y + own.height / 2);
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] { return session.probe.activeWindow() == tiled; }))
+            << manager << " never made the clicked " << tiled << " the active window";
+        xdotool({"key", key});
+        ASSERT_TRUE(waitUntil(kFewBeats, [&] { return maximizedAxes(tiled) == 1; }))
+            << manager << " did not tile " << tiled << " to the left half with " << key << "\n"
+            << describe(framesOf(kXtPrograms));
+        // On the title bar both of the manager's tile and of the arranger's, whichever holds the
+        // window when the press comes.
+        const Frame half = framesOf(kXtPrograms).at(tiled);
+        const int x = std::max(half.x, own.x) + std::min(half.width, own.width) / 2;
+        // Held still a moment first, as a hand that has just pressed: the press is seen while the
+        // manager still keeps the window in its tile, at the tile's size.
+        dropAndCompare(tiled, x, std::max(half.y, own.y) + 10, to.frame.x + to.frame.width / 2,
+                       to.frame.y + to.frame.height / 2, {}, 0.5);
+        EXPECT_TRUE(waitUntil(kFewBeats, inTilesNoneHidden))
+            << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
+    }
+
+    const auto quitAsked = std::chrono::steady_clock::now();
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
+    std::cout << "the quit after edge tiling under " << manager << " took "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - quitAsked).count() << " s"
+              << std::endl;
     EXPECT_TRUE(waitUntil(5, [&] { return notBack(original, framesOf(kXtPrograms)).empty(); }))
         << notBack(original, framesOf(kXtPrograms)) << describe(framesOf(kXtPrograms))
         << session.home.read("arvelo.log");

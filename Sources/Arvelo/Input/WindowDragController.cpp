@@ -286,15 +286,12 @@ void WindowDragController::followManagersMaximise(Point pointer) {
 bool WindowDragController::moved(Point pointer) const {
     if (!host_->attached() || !source_ || !initialFrame_ || !pressedAt_) return false;
     // A click, however the window moved meanwhile: the user drags by moving the pointer.
-    if (std::abs(pointer.x - pressedAt_->x) + std::abs(pointer.y - pressedAt_->y) <= kPointerThreshold) return false;
+    const double pointerWay = std::abs(pointer.x - pressedAt_->x) + std::abs(pointer.y - pressedAt_->y);
+    if (pointerWay <= kPointerThreshold) return false;
     const auto record = host_->record(*source_);
     if (!record) return false;
     const auto frame = host_->currentFrame(*record);
     if (!frame) return false;
-    const Rect& start = *initialFrame_;
-    if (std::abs(frame->width - start.width) >= kMoveThreshold) return false;
-    if (std::abs(frame->height - start.height) >= kMoveThreshold) return false;
-    if (std::abs(frame->x - start.x) + std::abs(frame->y - start.y) <= kMoveThreshold) return false;
     // Where this arranger last placed it (a zoom or a step out written while the button was
     // held, a layout applied meanwhile): the placement moved it, not the user.
     const auto placedThere = [&](const std::optional<Rect>& placed) {
@@ -302,7 +299,17 @@ bool WindowDragController::moved(Point pointer) const {
                std::abs(frame->height - placed->height) < kMoveThreshold &&
                std::abs(frame->x - placed->x) + std::abs(frame->y - placed->y) <= kMoveThreshold;
     };
-    return !placedThere(record->expectedFrame) && !placedThere(record->settledFrame);
+    if (placedThere(record->expectedFrame) || placedThere(record->settledFrame)) return false;
+    const Rect& start = *initialFrame_;
+    const bool resized = std::abs(frame->width - start.width) >= kMoveThreshold ||
+                         std::abs(frame->height - start.height) >= kMoveThreshold;
+    if (!resized) return std::abs(frame->x - start.x) + std::abs(frame->y - start.y) > kMoveThreshold;
+    // A size change is a resize, unless the press was clear of the frame's edge (on the title
+    // bar) and the pointer has left the press since: a window the manager kept in its edge tile
+    // or maximised is let out of it by the drag at its size from before, and follows the
+    // pointer from there (metacity, marco and mutter do so).
+    return !onResizeEdge(start, *pressedAt_) && pointerWay > kMoveThreshold;
+}
 }
 
 bool WindowDragController::onResizeEdge(const Rect& frame, Point press) {

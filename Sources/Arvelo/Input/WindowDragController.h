@@ -4,16 +4,17 @@
 // a left mouse-down, looks at it at most every 0.05 s while the button is held (a step that
 // comes sooner is looked at once the 0.05 s have passed, so the last step before a hold always
 // is; a window the manager has not moved yet is looked at again a few times), shows the drop
-// preview once the window has moved more than 6 points without changing size and the pointer
-// more than 4 points from the press (from then on at every step, wherever the window is), and
-// at the mouse-up hands the window to the drop handling, or to the hand-resize handling when
-// the window changed size without moving. The drop handling (which shows the chrome's preview) is
-// handed to it directly. A window moved by anything but the user's drag is not dragged: one
-// standing where this arranger last placed it (a zoom or a step out that a title-bar double
-// click asked for, written between the press and the release), and one the manager maximised
-// or restored since the press, whose new frame is where a drag then starts from. An Alt pinch
-// focuses the tile under the pointer or steps out. Sees the arranger only through a
-// WindowDragHost.
+// preview once the window has moved more than 6 points without changing size, or changed size
+// after a press on its title bar while the pointer moved more than 6 points (the manager let it
+// out of its edge tile or maximise), and the pointer more than 4 points from the press (from
+// then on at every step, wherever the window is), and at the mouse-up hands the window to the
+// drop handling, or to the hand-resize handling when the window changed size without moving.
+// The drop handling (which shows the chrome's preview) is handed to it directly. A window moved
+// by anything but the user's drag is not dragged: one standing where this arranger last placed
+// it (a zoom or a step out that a title-bar double click asked for, written between the press
+// and the release), and one the manager maximised or restored since the press, whose new frame
+// is where a drag then starts from. An Alt pinch focuses the tile under the pointer or steps
+// out. Sees the arranger only through a WindowDragHost.
 #pragma once
 
 #include <cstdint>
@@ -94,8 +95,8 @@ private:
     // where a drag starts from.
     void followManagersMaximise(Point pointer);
     // Whether the user has dragged the source: the pointer at `pointer` and the window both
-    // moved far enough from the press, the window without changing size and away from where
-    // this arranger last placed it.
+    // moved far enough from the press, the window away from where this arranger last placed it
+    // and at its size (or let out of the manager's tile by the drag).
     bool moved(Point pointer) const;
     // Whether a press at `press` lies on the resize edge of a window whose frame is `frame`.
     static bool onResizeEdge(const Rect& frame, Point press);

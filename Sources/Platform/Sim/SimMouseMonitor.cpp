@@ -56,6 +56,17 @@ void SimMouseMonitor::press(arvelo::Point at, std::uint64_t flags) {
 void SimMouseMonitor::drag(arvelo::Point to, std::uint64_t flags) {
     world_->pointer = to;
     if (hold_ && world_->liveWindow(hold_->window)) {
+        Window& held = *world_->liveWindow(hold_->window);
+        if (!hold_->resizing && held.maximizedAxes > 0 && to != hold_->start) {
+            // Dragged out of a maximise or an edge tile: the window takes its size from before,
+            // under the pointer at the same share of its width.
+            const arvelo::Rect before = held.unmaximizedFrame.value_or(held.frame);
+            const double share = (hold_->start.x - hold_->startFrame.x) / std::max(hold_->startFrame.width, 1.0);
+            hold_->startFrame = {hold_->start.x - share * before.width, hold_->startFrame.y, before.width,
+                                 before.height};
+            held.maximizedAxes = 0;
+            held.unmaximizedFrame.reset();
+        }
         const double dx = to.x - hold_->start.x;
         const double dy = to.y - hold_->start.y;
         arvelo::Rect frame = hold_->startFrame;

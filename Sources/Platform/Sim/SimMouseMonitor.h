@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SimMouseMonitor: global mouse monitors on the simulated desktop, and the window manager's
-// part of a press: a press on a window's title bar moves the window with the pointer, a press
-// on its bottom-right corner resizes it, as an X11 window manager's move and resize grabs do.
+// part of a press: a press on a window's title bar moves the window with the pointer (one
+// maximised or in an edge tile is first let out of it at its size from before), a press on its
+// bottom-right corner resizes it, as an X11 window manager's move and resize grabs do.
 // Tests script presses, drags, releases and pinches through sim::Desktop; each event reaches
 // the monitors through the main queue, like the real one. A press on a window of this program
 // (and the drag and release that follow it) is not delivered.
