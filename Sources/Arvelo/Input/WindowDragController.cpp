@@ -310,7 +310,6 @@ bool WindowDragController::moved(Point pointer) const {
     // pointer from there (metacity, marco and mutter do so).
     return !onResizeEdge(start, *pressedAt_) && pointerWay > kMoveThreshold;
 }
-}
 
 bool WindowDragController::onResizeEdge(const Rect& frame, Point press) {
     // Either side of the edge: some managers keep their handles outside the frame they draw,
