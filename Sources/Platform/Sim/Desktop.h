@@ -51,6 +51,9 @@ public:
     // A write that clears the maximise puts it back where it was before the maximise at once,
     // before the frame written reaches it (xfwm4; give the window a lag to see it).
     WindowHandle& restoredByUnmaximise(bool restored = true);
+    // A write that clears the maximise leaves the window at the manager's frame, and writes
+    // change nothing for `seconds` after (metacity's kept edge tile, xfwm4's kept maximise).
+    WindowHandle& managerFrameKeptFor(Seconds seconds);
     WindowHandle& settable(bool position, bool size);
     WindowHandle& refusesClose(bool refuses = true);
 
