@@ -3,45 +3,16 @@
 #include "RepaintAnswer.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QWidget>
 
 #include <csignal>
 #include <cstdio>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace fixture {
 
-namespace {
-sigset_t repaintSignal() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGUSR1);
-    return set;
-}
-}  // namespace
+void RepaintAnswer::blockSignal() { SignalWatch::block({SIGUSR1}); }
 
-void RepaintAnswer::blockSignal() {
-    const sigset_t set = repaintSignal();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-RepaintAnswer::RepaintAnswer(QObject* parent) : QObject(parent) {
-    const sigset_t set = repaintSignal();
-    fd_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (fd_ < 0) return;
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
-        signalfd_siginfo info;
-        while (read(fd_, &info, sizeof info) == sizeof info) {}
-        answer();
-    });
-}
-
-RepaintAnswer::~RepaintAnswer() {
-    if (fd_ >= 0) close(fd_);
-}
+RepaintAnswer::RepaintAnswer() : watch_({SIGUSR1}, [this] { answer(); }) {}
 
 void RepaintAnswer::answer() {
     // A round trip to the X server takes in every event it sent before (configure notifies,

@@ -6,11 +6,12 @@
 // closed; answers SIGUSR1 with "repainted <n>" once every window is painted as it is now. Its X11 class (WM_CLASS) is the application identifier below.
 #include "FixtureWindow.h"
 #include "RepaintAnswer.h"
-#include "SignalQuitter.h"
+#include "SignalWatch.h"
 
 #include <QApplication>
 
 #include <array>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -57,14 +58,14 @@ bool hasArgument(int argc, char** argv, const char* wanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fixture::SignalQuitter::blockSignals();
+    fixture::SignalWatch::block({SIGTERM, SIGINT});
     fixture::RepaintAnswer::blockSignal();
     // The X11 instance name (first half of WM_CLASS); the class half is the application name.
     qputenv("RESOURCE_NAME", kName);
     QApplication::setApplicationName(QString::fromLatin1(kIdentifier));
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
-    fixture::SignalQuitter quitter;
+    const fixture::SignalWatch quitter({SIGTERM, SIGINT}, [] { QCoreApplication::quit(); });
     fixture::RepaintAnswer repaintAnswer;
 
     const WindowSet& set = hasArgument(argc, argv, kDemoFlag) ? kDemo : kOrdinary;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// HotKeys.h: global hot keys: a key code with modifier bits registered under a (signature, id)
+// HotKeys.h: global hot keys: a key code with modifier bits registered under an (owner, id)
 // identity, and handlers that are offered every press of a registered key. Key codes are
 // virtual key codes of an ANSI keyboard; modifier bits are Super 0x100, Shift 0x200, Alt 0x800,
 // Ctrl 0x1000; statuses are fixed numbers. Main thread only.
@@ -33,9 +33,11 @@ inline constexpr std::uint32_t kAltKeyMask = 0x800;
 inline constexpr std::uint32_t kControlKeyMask = 0x1000;
 inline constexpr std::uint32_t kHotKeyModifierMask = kSuperKeyMask | kShiftKeyMask | kAltKeyMask | kControlKeyMask;
 
-// The identity a hot key is registered under: a four-character signature and an id.
+// The identity a hot key is registered under: the part of this program that registered it (a
+// number each part picks for itself; its handler takes the presses of its own keys and passes
+// the others on) and an id of that part's.
 struct HotKeyID {
-    std::uint32_t signature = 0;
+    std::uint32_t owner = 0;
     std::uint32_t id = 0;
     friend bool operator==(const HotKeyID&, const HotKeyID&) = default;
 };

@@ -8,6 +8,7 @@
 
 #include "ArveloCore/Geometry.h"
 #include "Platform/ScreenCapture.h"
+#include "Platform/Signal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -71,9 +72,9 @@ public:
     // A capture that draws into the target's window drew a frame there.
     virtual void drawn() {}
 
-    // Set by a capture that draws into the target's window: the target calls it when its
-    // drawing changed (opacity, overlay), so that the picture is drawn again.
-    std::function<void()> onDrawingChanged;
+    // Told by the target when its drawing changed (opacity, overlay, window): a capture that
+    // draws into the target's window draws the picture again.
+    Signal<> drawingDidChange;
 };
 
 // One live capture of one window. Asynchronous operations answer through their completion on
@@ -92,8 +93,8 @@ public:
     // Ends the capture; never fails. A second call does nothing but answer.
     virtual void stop(std::function<void()> done) = 0;
 
-    // Called on the main thread when the capture ends by itself (the window closed).
-    std::function<void(const CaptureError&)> onStop;
+    // Told on the main thread when the capture ends by itself (the window closed).
+    Signal<const CaptureError&> didStop;
 };
 
 // A window as live capture sees it: its number, owner and application name, title, frame

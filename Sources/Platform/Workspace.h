@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Workspace.h: the running applications (pid, identifier, name, activation policy, hidden,
-// icon), activating, unhiding and hiding them, the frontmost one, and the notifications of
+// Workspace.h: the running applications (pid, identifier, name, whether the taskbar lists
+// them, hidden, icon), activating, unhiding and hiding them, the frontmost one, and the notifications of
 // launches, quits, activations, hiding and unhiding, and desktop changes (delivered on the main
 // thread).
 #pragma once
@@ -15,17 +15,13 @@
 
 namespace platform {
 
-enum class ActivationPolicy {
-    regular,     // an ordinary application with windows of its own
-    accessory,   // no taskbar presence, may show windows (a status-item program)
-    prohibited,  // no windows of its own
-};
-
 struct RunningApplication {
     std::int32_t pid = 0;
     std::optional<std::string> applicationID;
     std::optional<std::string> name;
-    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    // A taskbar lists it: one of its windows is a normal top-level window that does not skip
+    // the taskbar. False for panels, docks, desktop and tool-only clients, and this program.
+    bool inTaskbar = true;
     bool hidden = false;
     bool active = false;
     std::string iconName;  // an icon theme name, "" when none is known

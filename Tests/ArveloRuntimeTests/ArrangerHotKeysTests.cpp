@@ -16,6 +16,8 @@ using arvelo::testing::CoordinatorScene;
 namespace {
 
 constexpr std::uint32_t kCtrlAlt = kControlAltMask;
+// The owner the kit registers its keys under.
+constexpr std::uint32_t kKitOwner = 2;
 
 class ArrangerHotKeysScene : public CoordinatorScene {
 protected:
@@ -251,17 +253,17 @@ TEST_F(ArrangerHotKeysScene, EveryDigitKeySavesAndRecallsItsOwnSlot) {
     EXPECT_EQ(coordinator->model().saved->size(), 9u);
 }
 
-TEST_F(ArrangerHotKeysScene, PressesOfTheKitsSignatureArePassedOn) {
+TEST_F(ArrangerHotKeysScene, PressesOfTheKitsKeysArePassedOn) {
     hotKeys->installShortcuts();
     std::vector<std::uint32_t> kitPresses;
     auto& service = *desktop.services().hotKeys;
     service.installHandler([&](platform::HotKeyID identity) {
-        if (identity.signature != 0x544E564B) return platform::kStatusNotHandled;
+        if (identity.owner != kKitOwner) return platform::kStatusNotHandled;
         kitPresses.push_back(identity.id);
         return platform::kStatusOK;
     });
     platform::HotKeyRef ref = 0;
-    ASSERT_EQ(service.registerHotKey(35, 0x900, {0x544E564B, 1}, ref), platform::kStatusOK);
+    ASSERT_EQ(service.registerHotKey(35, 0x900, {kKitOwner, 1}, ref), platform::kStatusOK);
     EXPECT_TRUE(press(35, 0x900));
     EXPECT_EQ(kitPresses, std::vector<std::uint32_t>{1});
     // And the arranger's own keys still reach the arranger through the kit's handler.

@@ -389,12 +389,12 @@ TEST_F(CoordinatorRecovery, AFileWrittenForARestoreTellsItsFramesFromAUsersMove)
 
     // What the file says when the quit's first write reaches a window.
     std::optional<std::string> fileAtFirstWrite;
-    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+    platform::Subscription writes = desktop.calls().callRecorded.connect([&](const platform::sim::Call& call) {
         if (call.request == platform::sim::Request::set && !fileAtFirstWrite)
             fileAtFirstWrite = readState("restore.json");
-    };
+    });
     coordinator->restoreForQuit();
-    desktop.calls().onCall = nullptr;
+    writes.reset();
     ASSERT_TRUE(fileAtFirstWrite);
     const auto written = nlohmann::json::parse(*fileAtFirstWrite);
     ASSERT_EQ(written.size(), 2u);
@@ -425,12 +425,12 @@ TEST_F(CoordinatorRecovery, WindowsNewToTheArrangementAreSavedBeforeTheyMove) {
     auto late = editor.openWindow("late", {400, 300, 500, 400});
     std::optional<std::string> fileAtFirstWrite;
     const auto savedFrame = R"("identity":"org.example.Editor|late")";
-    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+    platform::Subscription writes = desktop.calls().callRecorded.connect([&](const platform::sim::Call& call) {
         if (call.request == platform::sim::Request::set && call.element.window == late.number() && !fileAtFirstWrite)
             fileAtFirstWrite = readState("restore.json");
-    };
+    });
     for (int i = 0; i < 5; ++i) beat();
-    desktop.calls().onCall = nullptr;
+    writes.reset();
     ASSERT_NE(late.frame(), Rect(400, 300, 500, 400)) << "docked";
     ASSERT_TRUE(fileAtFirstWrite);
     EXPECT_NE(fileAtFirstWrite->find(savedFrame), std::string::npos) << *fileAtFirstWrite;
@@ -453,12 +453,12 @@ TEST_F(CoordinatorRecovery, AWindowClosedLeavesTheFileOnlyOnceTheOthersArePlaced
     ASSERT_NE(before, ino_t{0});
 
     std::optional<ino_t> fileAtFirstMove;
-    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+    platform::Subscription writes = desktop.calls().callRecorded.connect([&](const platform::sim::Call& call) {
         if (call.request == platform::sim::Request::set && !fileAtFirstMove) fileAtFirstMove = fileNow();
-    };
+    });
     scratch.vanish();
     for (int i = 0; i < 5; ++i) beat();
-    desktop.calls().onCall = nullptr;
+    writes.reset();
     ASSERT_TRUE(fileAtFirstMove) << "the others were placed again";
     EXPECT_EQ(*fileAtFirstMove, before) << "written again before anything moved";
     const std::string file = readState("restore.json");

@@ -7,6 +7,7 @@
 #include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -260,6 +261,109 @@ TEST_F(QuietBeat, TheBeatRestsWhileNothingHappensAndWakesAtItsPhaseForWhatDoes) 
     }
     EXPECT_EQ(a.frame(), tileA);
 }
+
+// While nothing is managed the beat rests as well: with no window manager, while another
+// arranger runs, once every window was let go, and on a desktop without windows. What ends that
+// quiet (a manager that starts, the other arranger quitting, a window that opens) is followed
+// by the beat's next moment, and then it rests again.
+struct Unmanaged {
+    const char* what;
+    // The desktop before the coordinator starts; what is done once it runs.
+    std::function<void(platform::sim::Desktop&)> before;
+    std::function<void(Coordinator&)> after;
+    // What ends the quiet, and the windows the coordinator then lists and arranges.
+    std::function<void(platform::sim::Desktop&)> change;
+    std::size_t listed;
+    std::size_t arranged;
+};
+
+void PrintTo(const Unmanaged& c, std::ostream* out) { *out << c.what; }
+
+class QuietWhileUnmanaged : public IdleBeat, public ::testing::WithParamInterface<Unmanaged> {
+protected:
+    bool resting() {
+        wait(2 * Coordinator::kBeatInterval);
+        const auto activity = CoordinatorTestAccess::activity(*coordinator);
+        EXPECT_TRUE(activity.beating);
+        EXPECT_TRUE(activity.beatResting);
+        EXPECT_EQ(desktop.clock().nextDueTime(), std::nullopt) << "something is scheduled while nothing is managed";
+        return activity.beating && activity.beatResting && !desktop.clock().nextDueTime();
+    }
+    std::size_t arranged() const {
+        std::size_t count = 0;
+        for (const auto& [display, state] : coordinator->model().states.get()) count += state.root.allWindows().size();
+        return count;
+    }
+};
+
+TEST_P(QuietWhileUnmanaged, TheBeatRestsAndFollowsWhatEndsTheQuietAtItsNextMoment) {
+    const Unmanaged& c = GetParam();
+    desktop.addDisplay("Built-in", {1440, 900});
+    c.before(desktop);
+    start();
+    c.after(*coordinator);
+    wait(6.0);  // what the start set going runs out
+    ASSERT_TRUE(resting());
+    wait(60.0);
+    EXPECT_TRUE(resting());
+
+    c.change(desktop);
+    desktop.drain();
+    wait(Coordinator::kBeatInterval + 0.01);
+    EXPECT_EQ(coordinator->model().windows->size(), c.listed);
+    EXPECT_EQ(arranged(), c.arranged);
+    wait(6.0);
+    EXPECT_TRUE(resting());
+}
+
+const auto twoWindows = [](platform::sim::Desktop& desktop) {
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    app.openWindow("a", {40, 40, 500, 350});
+    app.openWindow("b", {100, 100, 500, 350});
+};
+const auto nothing = [](Coordinator&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    IdleBeat, QuietWhileUnmanaged,
+    ::testing::Values(
+        Unmanaged{"no window manager",
+                  [](platform::sim::Desktop& desktop) {
+                      desktop.setTrusted(false);
+                      twoWindows(desktop);
+                  },
+                  nothing, [](platform::sim::Desktop& desktop) { desktop.setTrusted(true); }, 2, 2},
+        Unmanaged{"another arranger",
+                  [](platform::sim::Desktop& desktop) {
+                      twoWindows(desktop);
+                      desktop.launch(std::string(kZendraApplicationID), "ZendraWM");
+                  },
+                  nothing,
+                  // It was launched last.
+                  [](platform::sim::Desktop& desktop) { desktop.app(desktop.world().launchOrder().back()).quit(); }, 2,
+                  2},
+        Unmanaged{"every window let go", twoWindows, [](Coordinator& coordinator) { coordinator.freeAllWindows(); },
+                  [](platform::sim::Desktop& desktop) {
+                      desktop.launch("org.example.Notes", "Notes").openWindow("c", {200, 200, 500, 350});
+                  },
+                  3, 0},
+        Unmanaged{"no window", [](platform::sim::Desktop&) {}, nothing,
+                  [](platform::sim::Desktop& desktop) {
+                      desktop.launch("org.example.Notes", "Notes").openWindow("c", {200, 200, 500, 350});
+                  },
+                  1, 1}),
+    [](const ::testing::TestParamInfo<Unmanaged>& info) {
+        std::string name;
+        bool upper = true;
+        for (const char* letter = info.param.what; *letter; ++letter) {
+            if (*letter == ' ') {
+                upper = true;
+                continue;
+            }
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*letter))) : *letter;
+            upper = false;
+        }
+        return name;
+    });
 
 // Where the platform's change stamp stands, a beat takes the last scan again without reading;
 // once it moves, the next beat scans and takes what changed. A scan with a read that did not

@@ -181,14 +181,14 @@ TEST_F(ManagerRestart, APassStopsAtTheWindowWhereTheManagerBeganToChangeHands) {
     for (std::size_t i = 0; i < windows.size(); ++i) windows[i].moveTo(tiled[i].offsetBy(30, 30));
     std::size_t writesAfter = 0;
     bool changed = false;
-    desktop.calls().onCall = [&](const platform::sim::Call& call) {
+    platform::Subscription writes = desktop.calls().callRecorded.connect([&](const platform::sim::Call& call) {
         if (call.request != platform::sim::Request::set) return;
         if (changed) ++writesAfter;
         if (!changed) desktop.world().managerTurnover = {1, false};
         changed = true;
-    };
+    });
     coordinator->apply();
-    desktop.calls().onCall = nullptr;
+    writes.reset();
     ASSERT_TRUE(changed) << "the pass wrote a window";
     // The window being written gets its position and size; no other window is written.
     EXPECT_LE(writesAfter, 1u);

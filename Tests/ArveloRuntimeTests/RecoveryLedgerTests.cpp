@@ -150,7 +150,7 @@ TEST_F(RecoveryLedgerTest, EarlierIdentitiesAreComparedInTheirStoredForm) {
     EXPECT_EQ(claim(storedIdentity("org.example.Editor|caf\xE9"), 7, "a"), Rect(1, 2, 300, 200));
 }
 
-TEST_F(RecoveryLedgerTest, AnEntryGoesToAWindowOnlyWhereTheArrangerLeftIt) {
+TEST_F(RecoveryLedgerTest, AnEntryGoesToAWindowOnlyWhereTheArrangerLeftItOrAtItsOriginal) {
     const Rect original(40, 40, 500, 400), placed(0, 0, 960, 1056);
     const struct {
         const char* what;
@@ -167,6 +167,8 @@ TEST_F(RecoveryLedgerTest, AnEntryGoesToAWindowOnlyWhereTheArrangerLeftIt) {
         {"an entry of an earlier version says nothing of it", Rect(300, 200, 960, 1056), false, false, true},
         {"a quit's restore had given it its size, not yet its place", Rect(0, 0, 500, 400), true, true, true},
         {"a quit's restore had put it back", original, true, true, true},
+        {"put back by the last put-back of a quit cut short (the file left as it was)", Rect(41, 38, 500, 401), true,
+         false, true},
     };
     for (const auto& c : cases) {
         RestoreEntry entry{"org.example.Editor|notes", 7, original, std::nullopt};

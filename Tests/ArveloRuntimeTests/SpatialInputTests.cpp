@@ -212,7 +212,7 @@ TEST_F(SpatialInput, DoubleClicksThatPassThrough) {
     platform::sim::App toolApp;
     toolApp.applicationID = "org.example.Tool";
     toolApp.name = "Tool";
-    toolApp.activationPolicy = platform::ActivationPolicy::accessory;
+    toolApp.inTaskbar = false;
     auto tool = desktop.launch(toolApp);
     const Rect second = windows[1].frame();
     tool.openWindow("palette", {second.x + 150, second.y, 120, 60});

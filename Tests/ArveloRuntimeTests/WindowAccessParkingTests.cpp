@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace arvelo::testing {
 namespace {
 
@@ -210,9 +213,15 @@ TEST(WindowAccessRaise, RaisesInItsEightSteps) {
 
     access->raise(scene.recordOf(window));
     workspace->flush();
-    EXPECT_EQ(steps, (std::vector<std::string>{"copy AXMinimized", "set AXMinimized false", "unhide", "yieldActivation",
-                                               "settable AXMain", "set AXMain true", "settable AXFocused",
-                                               "set AXFocused true", "action AXRaise", "activate"}));
+    namespace ax = platform::ax;
+    const auto step = [](const char* request, std::string_view name, const char* value = "") {
+        return std::string(request) + " " + std::string(name) + value;
+    };
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{step("copy", ax::kMinimized), step("set", ax::kMinimized, " false"), "unhide",
+                                        "yieldActivation", step("settable", ax::kMain), step("set", ax::kMain, " true"),
+                                        step("settable", ax::kFocused), step("set", ax::kFocused, " true"),
+                                        step("action", ax::kRaiseAction), "activate"}));
     EXPECT_FALSE(window.state().minimized);
     EXPECT_EQ(scene.desktop.world().stacking().front(), window.number());
     EXPECT_EQ(scene.desktop.world().frontmost(), window.pid());

@@ -282,11 +282,11 @@ TEST(WindowAccessRestoreAll, AWindowStillMinimisedIsNotBackUntilItShows) {
     scene.desktop.advance(5);
     parked.minimize();
     bool hiddenAgain = false;
-    scene.desktop.world().onWindowShown = [&] {
+    const platform::Subscription minimisesAgain = scene.desktop.world().windowDidShow.connect([&] {
         if (hiddenAgain) return;
         hiddenAgain = true;
         parked.minimize();
-    };
+    });
 
     scene.access->restoreAll();
     ASSERT_TRUE(hiddenAgain);

@@ -16,7 +16,6 @@
 namespace arvelo::testing {
 namespace {
 
-using platform::ActivationPolicy;
 using platform::sim::App;
 
 std::vector<std::string> applicationIDs(const std::vector<ScanApplication>& applications) {
@@ -30,10 +29,10 @@ TEST(WindowAccessTable, ScansOrdinaryApplicationsOtherThanItselfAndTheExcluded) 
     auto& desktop = scene.desktop;
     desktop.launch("org.example.Editor", "Editor");
     desktop.launch(std::string(kZendraApplicationID), "ZendraWM");
-    App accessory;
-    accessory.applicationID = "org.example.Tray";
-    accessory.activationPolicy = ActivationPolicy::accessory;
-    desktop.launch(accessory);
+    App tray;
+    tray.applicationID = "org.example.Tray";
+    tray.inTaskbar = false;
+    desktop.launch(tray);
     desktop.launch("org.example.Excluded", "Excluded");
     const auto anonymous = desktop.launch(App{});  // no identifier and no name
     desktop.launch(std::string(kFixtureApplicationID), "ArveloFixture");

@@ -90,7 +90,7 @@ TEST_P(PlatformContract, FixtureApplicationAndItsWindowsAreListedWithStableEleme
     ASSERT_TRUE(app);
     EXPECT_EQ(app->applicationID, kFixtureIdentifier);
     EXPECT_EQ(app->name, "ArveloFixture");
-    EXPECT_EQ(app->activationPolicy, platform::ActivationPolicy::regular);
+    EXPECT_TRUE(app->inTaskbar);
 
     for (std::size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(kFixtureTitles[i]);

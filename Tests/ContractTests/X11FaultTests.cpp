@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -260,6 +261,56 @@ TEST_F(X11Faults, AServerThatStopsAnsweringSaysNothingIsGone) {
     EXPECT_TRUE(desktop_->waitUntil([&] { return list.lookUp(late).answer == Answer::destroyed; }));
 }
 
+// A server that stops answering while the room is read again (a window opened since the last
+// read) takes no strut away: the screens' visible frame stays as last read in full, and the
+// next read after the server answers again finds the same.
+TEST_F(X11Faults, ARoomReadTheServerDoesNotAnswerKeepsEveryStrut) {
+    platform::Screens& screens = *desktop_->services.screens;
+    // A panel of its own along the top, not framed by the manager, reserving 40 pixels.
+    TestClient panelClient;
+    xcb_connection_t* c = panelClient.xcb();
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 21, "_NET_WM_STRUT_PARTIAL"), nullptr);
+    ASSERT_TRUE(atom);
+    const xcb_atom_t partial = atom->atom;
+    free(atom);
+    const xcb_window_t panel = xcb_generate_id(c);
+    const std::uint32_t overrideRedirect = 1;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, s->root, 0, 0, s->width_in_pixels, 40, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+    const std::array<std::uint32_t, 12> strut{0, 0, 40, 0, 0, 0, 0, 0, 0, s->width_in_pixels - 1u, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, partial, XCB_ATOM_CARDINAL, 32, 12, strut.data());
+    xcb_map_window(c, panel);
+    xcb_flush(c);
+    arvelo::Rect reserved;
+    ASSERT_TRUE(desktop_->waitUntil([&] {
+        reserved = screens.screens().front().visibleFrame;
+        return reserved.maxY() <= s->height_in_pixels - 40;
+    })) << "the panel's strut was never seen: "
+        << arvelo::toString(reserved);
+
+    // A window opened: the room is read again at the next call, which the server does not answer.
+    TestClient client;
+    const xcb_window_t opened = client.openWindow("Opened");
+    ASSERT_TRUE(client.waitUntilManaged(opened));
+    ASSERT_TRUE(desktop_->waitUntil([&] {
+        return desktop_->services.windowList->lookUp(opened).answer == platform::WindowLookup::Answer::listed;
+    }));
+    {
+        TestClient grabber;
+        xcb_grab_server(grabber.xcb());
+        free(xcb_get_input_focus_reply(grabber.xcb(), xcb_get_input_focus(grabber.xcb()), nullptr));
+        const auto unanswered = screens.screens();
+        ASSERT_FALSE(unanswered.empty());
+        EXPECT_EQ(unanswered.front().visibleFrame, reserved) << arvelo::toString(unanswered.front().visibleFrame);
+        xcb_ungrab_server(grabber.xcb());
+        xcb_flush(grabber.xcb());
+    }
+    EXPECT_EQ(screens.screens().front().visibleFrame, reserved);
+    xcb_destroy_window(c, panel);
+    xcb_flush(c);
+}
+
 TEST_F(X11Faults, HotKeysWaitNoLongerThanTheirTimeOutOnAServerThatStopsAnswering) {
     using platform::x11::X11HotKeys;
     auto keys = X11HotKeys::open(std::make_shared<platform::qt::QtDispatcher>(), {});
@@ -327,7 +378,7 @@ TEST_F(X11Faults, BrokenConnectionIsReportedOnceAndRequestsThenFailAtOnce) {
     platform::Services services;
     backend->fill(services);
     int reports = 0;
-    backend->onConnectionLost = [&] { ++reports; };
+    const auto lost = backend->connectionWasLost.connect([&] { ++reports; });
 
     shutdown(xcb_get_file_descriptor(backend->connection().xcb()), SHUT_RDWR);
     EXPECT_TRUE(desktop_->waitUntil([&] { return reports == 1; }));

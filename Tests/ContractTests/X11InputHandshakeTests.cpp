@@ -34,7 +34,7 @@ TEST(X11InputHandshake, AHandshakeAnsweredLateTurnsTheMouseMonitorOn) {
     EXPECT_TRUE(backend->eventTap());
 
     std::vector<Answer> told;
-    backend->onRawInputAnswer = [&told](Answer answer) { told.push_back(answer); };
+    const auto answers = backend->rawInputDidAnswer.connect([&told](Answer answer) { told.push_back(answer); });
     std::vector<MouseEventType> seen;
     const auto token = services.mouseMonitor->addGlobalMonitor(
         platform::kAllMouseEventsMask, [&seen](const platform::MouseEvent& e) { seen.push_back(e.type); });

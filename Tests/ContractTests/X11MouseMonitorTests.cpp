@@ -3,13 +3,16 @@
 // is handled on the main thread is followed by one step at the pointer's newest place, after
 // every step queued before it, so the last step told is where the pointer came to rest; no step
 // follows the release. A drag made of warps (no raw motion) is followed through the moves of the
-// window pressed, and a drag with raw motion is not told twice for them. The raw events and the
-// window's moves are given to the monitor by hand, the pointer is moved with warps, and the
-// main queue is a virtual clock's.
+// window pressed, and a drag with raw motion is not told twice for them. A release the server
+// does not answer in time (another client holds it grabbed) is told where the pointer was last
+// seen, by the monitor or by the pointer's read that positioned a coalesced step. The raw events
+// and the window's moves are given to the monitor by hand, the pointer is moved with warps, and
+// the main queue is a virtual clock's.
 #include "Platform/Sim/VirtualClock.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/RawInput.h"
 #include "Platform/X11/X11MouseMonitor.h"
+#include "Platform/X11/X11Pointer.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -33,8 +36,27 @@ protected:
         ASSERT_TRUE(connection) << "no X server to run on (run under scripts/with-xvfb)";
         auto raw = platform::x11::RawInput::open(connection);
         ASSERT_TRUE(raw) << "the X server has no XInput 2.1";
-        monitor = platform::x11::X11MouseMonitor::make(connection, raw, clock);
+        monitor = platform::x11::X11MouseMonitor::make(connection, raw, clock, place);
     }
+
+    // Another client grabs the server: no request of ours is answered until it lets go.
+    class ServerHeld {
+    public:
+        ServerHeld() : c_(xcb_connect(nullptr, nullptr)) {
+            xcb_grab_server(c_);
+            std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        }
+        ~ServerHeld() {
+            xcb_ungrab_server(c_);
+            xcb_flush(c_);
+            xcb_disconnect(c_);
+        }
+        ServerHeld(const ServerHeld&) = delete;
+        ServerHeld& operator=(const ServerHeld&) = delete;
+
+    private:
+        xcb_connection_t* c_;
+    };
 
     // Moves the pointer and waits until the server has done so.
     void warp(int x, int y) {
@@ -49,6 +71,17 @@ protected:
         std::string text = reply ? std::to_string(reply->root_x) + "," + std::to_string(reply->root_y) : "?";
         std::free(reply);
         return text;
+    }
+    // An event as the receiver is told it: its kind ("down", "up", else "step") and its place
+    // (the pointer's, for a step that carries none).
+    std::string describe(const MouseEvent& event) {
+        const std::string place =
+            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
+                           : pointer();
+        return (event.type == MouseEventType::leftMouseDown ? "down "
+                : event.type == MouseEventType::leftMouseUp ? "up "
+                                                            : "step ") +
+               place;
     }
     void raw(RawInputEvent::Kind kind) {
         RawInputEvent event;
@@ -80,6 +113,7 @@ protected:
     }
 
     std::shared_ptr<platform::sim::VirtualClock> clock = std::make_shared<platform::sim::VirtualClock>();
+    std::shared_ptr<platform::x11::PointerPlace> place = std::make_shared<platform::x11::PointerPlace>();
     std::shared_ptr<platform::x11::Connection> connection;
     std::shared_ptr<platform::x11::X11MouseMonitor> monitor;
 };
@@ -89,13 +123,7 @@ TEST_F(X11MouseMonitorTest, MotionDuringAStepIsFollowedByOneStepAtTheNewestPlace
     std::vector<std::string> told;
     std::function<void()> whileFirstStep;
     const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
-        const std::string place =
-            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
-                           : pointer();
-        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
-                        : event.type == MouseEventType::leftMouseUp ? "up "
-                                                                    : "step ") +
-                       place);
+        told.push_back(describe(event));
         if (whileFirstStep) std::exchange(whileFirstStep, {})();
     });
 
@@ -135,15 +163,8 @@ TEST_F(X11MouseMonitorTest, MotionDuringAStepIsFollowedByOneStepAtTheNewestPlace
 
 TEST_F(X11MouseMonitorTest, ADragOfWarpsIsFollowedThroughTheWindowsMovesAndARawDragIsNotToldTwice) {
     std::vector<std::string> told;
-    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
-        const std::string place =
-            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
-                           : pointer();
-        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
-                        : event.type == MouseEventType::leftMouseUp ? "up "
-                                                                    : "step ") +
-                       place);
-    });
+    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask,
+                                                 [&](const MouseEvent& event) { told.push_back(describe(event)); });
     const xcb_window_t window = openWindow(100, 100, 400, 300);
 
     // Warps only: each move of the window pressed is a step where the pointer then is; a move
@@ -177,6 +198,65 @@ TEST_F(X11MouseMonitorTest, ADragOfWarpsIsFollowedThroughTheWindowsMovesAndARawD
     raw(RawInputEvent::Kind::buttonRelease);
     clock->drain();
     EXPECT_EQ(told, (std::vector<std::string>{"down 260,200", "step 300,220", "up 320,240"}));
+}
+
+TEST_F(X11MouseMonitorTest, AReleaseTheServerDoesNotAnswerInTimeIsWhereThePointerWasLastSeen) {
+    // Each event's kind and place as told, "?" for none (the server cannot be asked meanwhile).
+    std::vector<std::string> told;
+    const auto token = monitor->addGlobalMonitor(platform::kAllMouseEventsMask, [&](const MouseEvent& event) {
+        const std::string place =
+            event.location ? std::to_string(int(event.location->x)) + "," + std::to_string(int(event.location->y))
+                           : "?";
+        told.push_back((event.type == MouseEventType::leftMouseDown ? "down "
+                        : event.type == MouseEventType::leftMouseUp ? "up "
+                                                                    : "step ") +
+                       place);
+    });
+
+    // Last seen at the drag's step.
+    warp(100, 100);
+    raw(RawInputEvent::Kind::buttonPress);
+    clock->drain();
+    warp(300, 200);
+    raw(RawInputEvent::Kind::motion);
+    clock->drain();
+    {
+        const ServerHeld held;
+        raw(RawInputEvent::Kind::buttonRelease);
+    }
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down 100,100", "step 300,200", "up 300,200"}));
+
+    // Last seen by the pointer's read that positioned a coalesced step (the monitor's own last
+    // query was at the press); unanswered itself, that read is where the pointer was last seen
+    // too (in the bottom-left-origin space).
+    told.clear();
+    platform::x11::X11Pointer pointer(connection, nullptr, place);
+    warp(100, 100);
+    raw(RawInputEvent::Kind::buttonPress);
+    clock->drain();
+    warp(400, 250);
+    const arvelo::Point read = pointer.location();
+    {
+        const ServerHeld held;
+        raw(RawInputEvent::Kind::buttonRelease);
+        const arvelo::Point unanswered = pointer.location();
+        EXPECT_EQ(unanswered.x, read.x);
+        EXPECT_EQ(unanswered.y, read.y);
+    }
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down 100,100", "up 400,250"}));
+
+    // A press unanswered carries no place: the pointer may have gone far since it was last seen.
+    told.clear();
+    {
+        const ServerHeld held;
+        raw(RawInputEvent::Kind::buttonPress);
+    }
+    clock->drain();
+    raw(RawInputEvent::Kind::buttonRelease);
+    clock->drain();
+    EXPECT_EQ(told, (std::vector<std::string>{"down ?", "up 400,250"}));
 }
 
 }  // namespace

@@ -97,21 +97,7 @@ protected:
     }
     // The drop preview while the button is held: arvelo's large panel once it has held still
     // for a moment; none when none shows.
-    std::optional<Frame> heldPreview() {
-        Stacking stacking;
-        const pid_t arvelo = session.arvelo()->pid();
-        std::optional<Frame> last;
-        int still = 0;
-        waitUntil(kFewBeats, [&] {
-            std::optional<Frame> now;
-            for (const Panel& p : stacking.panelsOf(arvelo))
-                if (p.frame.width >= 100 && p.frame.height >= 100) now = p.frame;
-            still = now && now == last ? still + 1 : 0;
-            last = now;
-            return still >= 6;
-        });
-        return still >= 6 ? last : std::nullopt;
-    }
+    std::optional<Frame> heldPreview() { return heldDropPreview(session.arvelo()->pid(), kFewBeats); }
     // The tile the arranger's diagnostics say holds the window.
     std::optional<Frame> tileHolding(xcb_window_t window) {
         const auto report = diagnostics();

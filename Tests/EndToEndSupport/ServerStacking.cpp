@@ -3,6 +3,8 @@
 // manager's selection owner, asked on a private connection.
 #include "ServerStacking.h"
 
+#include "Wait.h"
+
 #include <xcb/shape.h>
 
 #include <algorithm>
@@ -88,6 +90,21 @@ std::vector<Frame> panelFramesOf(pid_t pid) {
     std::vector<Frame> frames;
     for (const Panel& panel : Stacking().panelsOf(pid)) frames.push_back(panel.frame);
     return frames;
+}
+
+std::optional<Frame> heldDropPreview(pid_t pid, double seconds) {
+    Stacking stacking;
+    std::optional<Frame> last;
+    int still = 0;
+    waitUntil(seconds, [&] {
+        std::optional<Frame> now;
+        for (const Panel& p : stacking.panelsOf(pid))
+            if (p.frame.width >= 100 && p.frame.height >= 100) now = p.frame;
+        still = now && now == last ? still + 1 : 0;
+        last = now;
+        return still >= 6;
+    });
+    return still >= 6 ? last : std::nullopt;
 }
 
 pid_t Stacking::pidOf(xcb_window_t w) {

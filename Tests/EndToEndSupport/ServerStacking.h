@@ -53,4 +53,8 @@ private:
 // The frames of the process's panels, bottom to top, as read once.
 std::vector<Frame> panelFramesOf(pid_t pid);
 
+// The drop preview while a drag's button is held: the process's large panel (100 × 100 or more)
+// once it has held still for six reads in a row; none when none does so within `seconds`.
+std::optional<Frame> heldDropPreview(pid_t pid, double seconds);
+
 }  // namespace e2e

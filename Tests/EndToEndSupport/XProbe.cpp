@@ -147,18 +147,25 @@ std::optional<Frame> XProbe::clientArea(xcb_window_t window) {
     return Frame{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }
 
-std::vector<std::pair<xcb_window_t, Frame>> XProbe::viewableDescendants(xcb_window_t window, int width, int height) {
-    std::vector<std::pair<xcb_window_t, Frame>> found;
-    if (!connection_) return found;
+std::vector<xcb_window_t> XProbe::viewableChildren(xcb_window_t window) {
+    std::vector<xcb_window_t> viewable;
     auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
-    if (!tree) return found;
+    if (!tree) return viewable;
     const std::vector<xcb_window_t> children(
         xcb_query_tree_children(tree.get()),
         xcb_query_tree_children(tree.get()) + xcb_query_tree_children_length(tree.get()));
     for (const xcb_window_t child : children) {
         auto attributes =
             own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, child), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) viewable.push_back(child);
+    }
+    return viewable;
+}
+
+std::vector<std::pair<xcb_window_t, Frame>> XProbe::viewableDescendants(xcb_window_t window, int width, int height) {
+    std::vector<std::pair<xcb_window_t, Frame>> found;
+    if (!connection_) return found;
+    for (const xcb_window_t child : viewableChildren(window)) {
         if (const auto area = clientArea(child); area && area->width == width && area->height == height)
             found.emplace_back(child, *area);
         for (auto& below : viewableDescendants(child, width, height)) found.push_back(below);
@@ -255,15 +262,7 @@ std::optional<std::pair<int, int>> XProbe::clickableTrayIcon(const std::string& 
 }
 
 std::optional<std::pair<int, int>> XProbe::trayIconBelow(xcb_window_t window, const std::string& classPart) {
-    auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
-    if (!tree) return std::nullopt;
-    const std::vector<xcb_window_t> children(
-        xcb_query_tree_children(tree.get()),
-        xcb_query_tree_children(tree.get()) + xcb_query_tree_children_length(tree.get()));
-    for (const xcb_window_t child : children) {
-        auto attributes =
-            own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, child), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    for (const xcb_window_t child : viewableChildren(window)) {
         auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, child), nullptr));
         const bool small =
             geometry && geometry->width > 4 && geometry->width <= 64 && geometry->height > 4 && geometry->height <= 64;

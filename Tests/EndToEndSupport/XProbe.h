@@ -123,6 +123,8 @@ private:
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
     std::string text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
     std::optional<std::pair<int, int>> trayIconBelow(xcb_window_t window, const std::string& classPart);
+    // The window's children that are viewable, bottom to top; none when the tree cannot be read.
+    std::vector<xcb_window_t> viewableChildren(xcb_window_t window);
 
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // KitWindowsScene.h: the kit's shared objects over a simulated desktop, a window context for
-// the kit's windows (with a login item in a temporary folder and a fixed list of installed
+// the kit's windows (with a autostart entry in a temporary folder and a fixed list of installed
 // applications, read once on the virtual clock), and helpers to press keys and find widgets.
 #pragma once
 
@@ -27,7 +27,7 @@ struct KitWindowsScene {
         context.shared = KitShared::make(desktop.services(), std::string("org.vomira.Arvelo"));
         context.dispatch = desktop.services().dispatch;
         context.launchAtLogin = std::make_shared<LaunchAtLoginManager>(
-            platform::LoginItem(autostart / "autostart", "/usr/bin/arvelo"), *context.shared.settings);
+            platform::AutostartEntry(autostart / "autostart", "/usr/bin/arvelo"), *context.shared.settings);
         context.installedApplications =
             std::make_shared<InstalledApplicationsReader>(desktop.services().dispatch, [this] { return installed; });
         // Read once at the start: the windows open on a known list.

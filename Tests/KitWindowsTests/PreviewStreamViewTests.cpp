@@ -80,7 +80,7 @@ TEST(PreviewStreamView, ANewFormIsPaintedAtOnceAndAnnounced) {
     view.showFrame(twoPixels());
     rendered(view);  // a hidden view hears of its size when first drawn: not announced below
     int announced = 0;
-    view.onAppearanceChanged = [&] { ++announced; };
+    const auto announcements = view.appearanceDidChange.connect([&] { ++announced; });
     // Each step: the form the panel's window takes, and the picture's alpha painted then.
     const std::pair<bool, int> steps[] = {{true, 128}, {true, 128}, {false, 255}, {true, 128}};
     int expectedAnnouncements = 0;
@@ -105,7 +105,7 @@ TEST(PreviewStreamView, TheBorderOverlayLiesInTheEdgeBandAndFollowsSizeAndSwitch
     view.resize(200, 100);
     view.show();
     int announced = 0;
-    view.onAppearanceChanged = [&] { ++announced; };
+    const auto announcements = view.appearanceDidChange.connect([&] { ++announced; });
 
     const platform::CapturedImage overlay = view.borderOverlay();
     ASSERT_EQ(overlay.width, 200);
@@ -150,9 +150,9 @@ TEST(PreviewStreamView, PointerEventsAreReportedAsHoverButtonOrScroll) {
     PreviewStreamView view(nullptr, false);
     view.resize(200, 100);
     std::string reported;
-    view.onHoverInside = [&] { reported += "h"; };
-    view.onMouseEvent = [&] { reported += "m"; };
-    view.onScrollEvent = [&] { reported += "s"; };
+    const platform::Subscription reports[] = {view.hovered.connect([&] { reported += "h"; }),
+                                              view.mouseButtonUsed.connect([&] { reported += "m"; }),
+                                              view.scrolled.connect([&] { reported += "s"; })};
     view.show();
     QTest::mouseMove(&view, QPoint(10, 10));
     EXPECT_EQ(reported.substr(0, 1), "h") << "entering is hover";

@@ -163,7 +163,7 @@ TEST_F(SettingsWindow, GeneralTabLaunchAtLoginAndTheGuide) {
     EXPECT_FALSE(launch->isChecked());
     launch->click();
     EXPECT_TRUE(launch->isChecked());
-    EXPECT_TRUE(std::filesystem::exists(scene.autostart / "autostart" / platform::LoginItem::kFileName));
+    EXPECT_TRUE(std::filesystem::exists(scene.autostart / "autostart" / platform::AutostartEntry::kFileName));
     EXPECT_TRUE(scene.settings().launchAtLoginRequested());
     EXPECT_FALSE(shown(error));
     EXPECT_FALSE(shown(tab.findChild<QLabel*>("launchAtLoginPending")));

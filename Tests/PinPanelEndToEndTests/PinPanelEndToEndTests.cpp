@@ -402,6 +402,19 @@ protected:
         ASSERT_FALSE(*answer) << (*answer)->message;
     }
 
+    // A pin's panel for xlogo shown beside it, in the form the compositing manager asks for, and
+    // a capture of xlogo into it started.
+    void showBesideWithCapture() {
+        makeController();
+        ASSERT_EQ(panels->translucent(), GetParam().composited);
+        pinned = pinnedXlogo();
+        controller->prepare(pinned, 1.0, true);
+        controller->updateFrame(besideTheWindow());
+        controller->setVisible(true);
+        ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelOnServer().has_value(); }));
+        startCapture();
+    }
+
     // The pinned window's size (one point is one pixel here) at 30 frames a second.
     platform::PinCaptureProfile profileOfPinned() const {
         return {static_cast<int>(pinned.bounds.width), static_cast<int>(pinned.bounds.height), 30};
@@ -459,14 +472,7 @@ TEST_P(PinPanelFill, ThePanelShowsTheWindowsPixelsAlsoAfterAResize) {
         compositor.emplace("xcompmgr", std::vector<std::string>{"-n"});
         ASSERT_TRUE(waitUntil(kWaitSeconds, [&] { return stacking.compositing(); })) << "xcompmgr did not start";
     }
-    makeController();
-    ASSERT_EQ(panels->translucent(), fill.composited);
-    pinned = pinnedXlogo();
-    controller->prepare(pinned, 1.0, true);
-    controller->updateFrame(besideTheWindow());
-    controller->setVisible(true);
-    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelOnServer().has_value(); }));
-    startCapture();
+    ASSERT_NO_FATAL_FAILURE(showBesideWithCapture());
     EXPECT_EQ(x11Capture().drawsOnServer(), !fill.copied);
 
     std::string why;
@@ -519,14 +525,7 @@ TEST_P(PinPanelFill, TheNewWindowOfAPanelIsFilledWhenACompositorStartsOrStops) {
         xcompmgr.emplace("xcompmgr", std::vector<std::string>{"-n"});
         ASSERT_TRUE(waitUntil(kWaitSeconds, [&] { return stacking.compositing(); })) << "xcompmgr did not start";
     }
-    makeController();
-    ASSERT_EQ(panels->translucent(), fill.composited);
-    pinned = pinnedXlogo();
-    controller->prepare(pinned, 1.0, true);
-    controller->updateFrame(besideTheWindow());
-    controller->setVisible(true);
-    ASSERT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelOnServer().has_value(); }));
-    startCapture();
+    ASSERT_NO_FATAL_FAILURE(showBesideWithCapture());
     std::string why;
     EXPECT_TRUE(waitWithEvents(kWaitSeconds, [&] { return panelMatchesWindow(besideTheWindow(), why); })) << why;
 

@@ -69,7 +69,7 @@ TEST_F(SimulatedWorld, WindowListIsFrontToBackAndLeavesOutWhatIsNotOnScreen) {
     EXPECT_TRUE(onScreenNumbers().empty());
 }
 
-TEST_F(SimulatedWorld, SpacesAnswerPerDisplayAndPerWindowAndNothingWhenSwitchedOff) {
+TEST_F(SimulatedWorld, DesktopsAnswerPerDisplayAndPerWindowAndNothingWhenSwitchedOff) {
     auto app = desk.launch("org.example.Editor", "Editor");
     auto left = app.openWindow("L", {0, 0, 400, 300});
     desk.switchDesktop(1, 7);
@@ -105,13 +105,34 @@ TEST_F(SimulatedWorld, WorkspaceNotificationsArriveOnTheMainQueue) {
     EXPECT_EQ(desk.workspace().requests(), std::vector<std::string>{"activate " + std::to_string(app.pid())});
 }
 
-TEST_F(SimulatedWorld, RunningApplicationsIncludeThisProgramAsAnAccessory) {
+// The world tells what happened to every observer: a test that listens too leaves the
+// services' own notifications as they were.
+TEST_F(SimulatedWorld, EveryObserverOfTheWorldIsTold) {
+    std::vector<std::string> events;
+    auto shown = desk.world().windowDidShow.connect([&] { events.push_back("world: shown"); });
+    auto closed = desk.world().windowDidClose.connect([&](std::uint32_t) { events.push_back("world: closed"); });
+    auto launched =
+        desk.world().applicationDidLaunch.connect([&](const sim::App&) { events.push_back("world: launch"); });
+    auto appeared = services.windowList->windowDidAppear.connect([&] { events.push_back("list: appeared"); });
+    auto gone = services.windowList->windowDidClose.connect([&](std::uint32_t) { events.push_back("list: closed"); });
+    auto launch = services.workspace->didLaunchApplication.connect(
+        [&](const RunningApplication&) { events.push_back("workspace: launch"); });
+
+    auto app = desk.launch("org.example.Tool", "Tool");
+    auto window = app.openWindow("Doc", {100, 100, 400, 300});
+    window.vanish();
+    desk.drain();
+    EXPECT_EQ(events, (std::vector<std::string>{"world: launch", "world: shown", "world: closed", "workspace: launch",
+                                                "list: appeared", "list: closed"}));
+}
+
+TEST_F(SimulatedWorld, RunningApplicationsIncludeThisProgramWithoutATaskbarEntry) {
     auto app = desk.launch("", "tool");
     const auto apps = services.workspace->runningApplications();
     ASSERT_EQ(apps.size(), 2u);
     EXPECT_EQ(apps[0].pid, services.workspace->ownPid());
     EXPECT_EQ(apps[0].applicationID, "org.vomira.Arvelo");
-    EXPECT_EQ(apps[0].activationPolicy, ActivationPolicy::accessory);
+    EXPECT_FALSE(apps[0].inTaskbar);
     EXPECT_EQ(apps[1].applicationID, std::nullopt);
     app.quit();
     EXPECT_FALSE(services.workspace->application(app.pid()));

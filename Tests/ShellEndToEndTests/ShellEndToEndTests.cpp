@@ -10,7 +10,8 @@
 // start at once; running out of them while arranging puts the windows back, keeps later
 // launches within their bound, and says so in its own line (the X server is not blamed). No
 // window is lost to a kill -9 while one window is zoomed (the others parked and minimised) or
-// in the first moments of a quit, and a quit that reaches its bound leaves no window hidden.
+// in the first moments of a quit, and a quit that reaches its bound leaves no window hidden or
+// away from its original frame when the process ends.
 #include "ArveloTest.h"
 #include "UserInput.h"
 #include "Wait.h"
@@ -529,32 +530,37 @@ TEST_F(ShellEndToEnd, AKillInTheFirstMomentsOfAQuitLosesNoOriginal) {
     EXPECT_EQ(log("next.log").find("was moved after an earlier run left it"), std::string::npos) << log("next.log");
 }
 
-// A quit whose main thread is busy past the quit's bound (held for the test, with a bound of
-// 1 s) while two windows are parked and minimised: every window is shown and sent back before
-// the process ends, and the line says what was left undone.
+// A quit whose main thread is busy past the quit's bound and past the put-back's (held for the
+// test, with a bound of 1 s) while two windows are parked and minimised: the deadline's own
+// put-back shows every window and sends it back before the process ends, and the line says
+// what was left undone and how far the put-back got.
 TEST_F(ShellEndToEnd, AQuitThatReachesItsBoundLeavesNoWindowHidden) {
     Frames original;
     const Frames arranged =
         session.arrangedFixture(ARVELO_FIXTURE_PATH, kFewBeats, &original,
-                                {{"VOMIRA_TEST_QUIT_BOUND", "1"}, {"VOMIRA_TEST_HOLD", "quit-restore:3"}});
+                                {{"VOMIRA_TEST_QUIT_BOUND", "1"}, {"VOMIRA_TEST_HOLD", "quit-restore:60"}});
     ASSERT_EQ(arranged.size(), 3u) << session.describe(arranged);
     zoomOne(arranged);
     ChildProcess& arvelo = *session.arvelo();
     ASSERT_TRUE(waitUntil(10, [&] { return arvelo.catches(SIGTERM); })) << log();
     arvelo.signal(SIGTERM);
     ASSERT_TRUE(arvelo.waitForExit(15)) << log();
+    // When the process has ended, every window is shown at its original frame already.
+    EXPECT_EQ(hiddenFixtureWindows(), 0u) << session.describe(session.probe.framesOf(kFixture)) << log();
+    EXPECT_TRUE(fixtureBackAndShown(original)) << session.describe(session.probe.framesOf(kFixture)) << log();
     EXPECT_EQ(arvelo.exitStatus(), 1) << log();
     const std::string said = log();
-    // It says what was left undone: the windows were put back, only their confirmation (or the
-    // teardown) was cut short.
-    EXPECT_NE(said.find("The quit did not finish within its bound: "), std::string::npos) << said;
-    EXPECT_EQ(said.find("not yet all shown and sent back"), std::string::npos) << said;
+    EXPECT_NE(said.find("Held at \"quit-restore\""), std::string::npos) << said;
+    // It says what was left undone, and what the put-back did, as facts.
+    EXPECT_NE(said.find("The quit did not finish within its bound: the windows were not yet all shown and sent "
+                        "back to their original frames; restore.json named 3 windows, put back on an X connection "
+                        "of its own: 2 shown again, 3 sent their original frames; 3 confirmed back. Vomira ends now"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(said.find("does not answer"), std::string::npos) << said;
-    // The requests went out before the end; the window manager carries them out.
-    EXPECT_TRUE(waitUntil(5, [&] { return fixtureBackAndShown(original); }))
-        << session.describe(session.probe.framesOf(kFixture)) << said;
-    EXPECT_EQ(hiddenFixtureWindows(), 0u);
 
-    // What was not confirmed back is left to the next start, which puts everything back.
+    // The recovery file was left as it was: the next start takes the windows standing at their
+    // originals for put back (not for a user's move), and its quit puts everything back.
     nextRunPutsEveryWindowBack(original);
+    EXPECT_EQ(log("next.log").find("was moved after an earlier run left it"), std::string::npos) << log("next.log");
 }

@@ -37,7 +37,8 @@ protected:
 
     void launch(std::vector<std::string> arguments = {}, bool settled = true) {
         desktop.environment().arguments = std::move(arguments);
-        app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
+        app =
+            std::make_unique<Application>(desktop.services(), platform::AutostartEntry(autostart(), "/usr/bin/arvelo"));
         app->onInstallTerminationSignals = [this] { events.push_back("termination signals"); };
         app->onInstallStatusItem = [this] { events.push_back("status item"); };
         toolTips = app->statusToolTipDidChange.connect(
@@ -70,12 +71,25 @@ TEST_F(ApplicationScene, LaunchBuildsTheSystemInItsOrder) {
     desktop.setTrusted(true);
     desktop.defaults().setBoolean("shownPermissions", true);
     auto notes = editor.openWindow("notes", kNotes);
-    launch();
+    std::optional<Rect> notesAtStatusItem;
+    int started = 0;
+    launch({}, false);
+    app->onInstallStatusItem = [&] {
+        events.push_back("status item");
+        notesAtStatusItem = notes.frame();
+    };
+    app->onArrangerStarted = [&] { ++started; };
+    EXPECT_EQ(started, 0);
+    settle();
 
-    // The status item's first tool tip, then the kit's own report while it starts (idle: the
-    // program's tool tip again).
+    // The kit's report while it starts (idle: the program's tool tip), then, once the first
+    // scan was followed, the status item with its first tool tip: the first arrangement waits
+    // for nothing the status item asks of the desktop.
     EXPECT_EQ(events,
-              (std::vector<std::string>{"termination signals", "status item", "tool tip Vomira", "tool tip Vomira"}));
+              (std::vector<std::string>{"termination signals", "tool tip Vomira", "status item", "tool tip Vomira"}));
+    ASSERT_TRUE(notesAtStatusItem);
+    EXPECT_NE(*notesAtStatusItem, kNotes) << "the status item came before the first arrangement";
+    EXPECT_EQ(started, 1);
     ASSERT_TRUE(app->coordinator());
     ASSERT_TRUE(app->tenvik());
     EXPECT_TRUE(CoordinatorTestAccess::activity(coordinator()).automaticUpdates);
@@ -110,7 +124,7 @@ TEST_F(ApplicationScene, AStartShowsOneWindowAndThePermissionsWindowNotAgainOnce
         fresh.defaults().setBoolean("settings.hasCompletedOnboarding", c.guideDone);
         if (c.shownPermissions) fresh.defaults().set("shownPermissions", *c.shownPermissions);
         Application application(fresh.services(),
-                                platform::LoginItem(fresh.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
+                                platform::AutostartEntry(fresh.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
         int shown = 0;
         application.onShowPermissions = [&] { ++shown; };
         application.didFinishLaunching();
@@ -135,7 +149,8 @@ TEST_F(ApplicationScene, FixtureFlagsReachTheCoordinatorAndFixtureOnlyQuitsAfter
     platform::sim::Desktop other;
     int ended = 0;
     other.environment().arguments = {"--fixture-only"};
-    Application timed(other.services(), platform::LoginItem(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
+    Application timed(other.services(),
+                      platform::AutostartEntry(other.temporaryFolder() / "autostart", "/usr/bin/arvelo"));
     timed.onTerminate = [&] { ++ended; };
     timed.didFinishLaunching();
     EXPECT_TRUE(CoordinatorTestAccess::windowAccess(*timed.coordinator()).includeFixture());
@@ -248,10 +263,12 @@ TEST_F(ApplicationScene, TheQuitTellsItsBoundHowFarItGot) {
     auto notes = editor.openWindow("notes", kNotes);
     auto stuck = editor.openWindow("stuck", kTodo);
     launch();
-    std::vector<std::pair<std::string, bool>> progress;
-    app->onQuitProgress = [&](const std::string& undone, bool windowsPutBack) {
-        progress.emplace_back(undone, windowsPutBack);
-        if (windowsPutBack) {
+    std::vector<std::string> progress;
+    const std::string sentBack =
+        "every window was shown and sent back; 1 window not yet confirmed back at the original frames";
+    app->onQuitProgress = [&](const std::string& undone) {
+        progress.push_back(undone);
+        if (undone == sentBack) {
             EXPECT_EQ(notes.frame(), kNotes) << "said only once the windows were sent back";
         }
     };
@@ -259,19 +276,12 @@ TEST_F(ApplicationScene, TheQuitTellsItsBoundHowFarItGot) {
 
     app->quit();
     ASSERT_EQ(progress.size(), 2u);
-    EXPECT_EQ(progress[0],
-              std::make_pair(std::string("the windows were not yet all shown and sent back to their original frames"),
-                             false));
-    EXPECT_EQ(progress[1], std::make_pair(std::string("every window was shown and sent back; 1 window not yet "
-                                                      "confirmed back at the original frames"),
-                                          true));
+    EXPECT_EQ(progress[0], "the windows were not yet all shown and sent back to their original frames");
+    EXPECT_EQ(progress[1], sentBack);
     desktop.advance(1.5);
     ASSERT_EQ(terminations, 1);
-    EXPECT_EQ(
-        progress.back(),
-        std::make_pair(
-            std::string("only the teardown was left; 1 window not confirmed back keeps its entry in restore.json"),
-            true));
+    EXPECT_EQ(progress.back(),
+              "only the teardown was left; 1 window not confirmed back keeps its entry in restore.json");
 }
 
 // A quit right after the start, before the first look at the desktop has found the windows a
@@ -480,15 +490,15 @@ TEST_F(ApplicationScene, ALaterLaunchWithoutArgumentsPresentsTheDashboard) {
 
 TEST_F(ApplicationScene, TheKitsWindowsOpenFromTheLaunchAndFromALaterLaunch) {
     desktop.environment().arguments = {"--open-settings=pin"};
-    app = std::make_unique<Application>(desktop.services(), platform::LoginItem(autostart(), "/usr/bin/arvelo"));
+    app = std::make_unique<Application>(desktop.services(), platform::AutostartEntry(autostart(), "/usr/bin/arvelo"));
     std::vector<std::string> shown;
-    app->onKitCreated = [&](tenvik::TenvikController& kit) {
+    const auto created = app->kitWasCreated.connect([&](tenvik::TenvikController& kit) {
         kit.setWindows({.showSettings =
                             [&](std::optional<tenvik::SettingsTab> tab) {
                                 shown.push_back(tab ? std::string(tenvik::rawValue(*tab)) : "settings");
                             },
                         .showOnboarding = [&] { shown.push_back("onboarding"); }});
-    };
+    });
     app->didFinishLaunching();
     settle();
     // The launch's tab, then the guide of a first start.

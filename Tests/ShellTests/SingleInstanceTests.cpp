@@ -58,7 +58,8 @@ SingleInstance::Handover handOverWhileServing(SingleInstance& later, const QStri
 struct Listening {
     Listening(const QString& folder, const char* display) : instance(folder, display) {
         instance.setLogger(platform::Logger(log, "org.vomira.Arvelo", "shell"));
-        instance.onHandover = [this](const QStringList& arguments) { received.push_back(arguments); };
+        handovers =
+            instance.handoverDidArrive.connect([this](const QStringList& arguments) { received.push_back(arguments); });
     }
     bool start() { return instance.claim() == SingleInstance::Role::primary && instance.listen(); }
     bool logged(const std::string& words) const {
@@ -69,6 +70,7 @@ struct Listening {
     std::shared_ptr<platform::CapturedLog> log = std::make_shared<platform::CapturedLog>();
     SingleInstance instance;
     std::vector<QStringList> received;
+    platform::Subscription handovers;
 };
 
 // A raw client of the socket, as any local program could be.
@@ -198,7 +200,8 @@ TEST(SingleInstance, ALaterLaunchHandsItsArgumentsToTheRunningInstance) {
     ASSERT_TRUE(running.listen());
 
     std::vector<QStringList> received;
-    running.onHandover = [&](const QStringList& arguments) { received.push_back(arguments); };
+    const auto handovers =
+        running.handoverDidArrive.connect([&](const QStringList& arguments) { received.push_back(arguments); });
 
     SingleInstance later(folder.path(), ":7");
     ASSERT_EQ(later.claim(), SingleInstance::Role::secondary);

@@ -3,8 +3,8 @@
 // virtual clock: locking, the 50 ms push back, allowed applications pausing the lock, the
 // temporary allowance, termination, and a window manager that refuses or ignores the pushes.
 #include "KitScene.h"
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
 #include "TenvikKit/FocusLock/FocusLockManager.h"
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST_F(FocusLock, AllowedApplicationsPauseTheLockAndTheLockedOneEndsThePause) {
              platform::sim::App panel;
              panel.applicationID = "Xfce4-panel";
              panel.name = "xfce4-panel";
-             panel.activationPolicy = platform::ActivationPolicy::accessory;
+             panel.inTaskbar = false;
              return t.scene.desktop.launch(panel);
          }},
         {"the temporary allowance", [](FocusLock& t) { t.lock->setTemporaryAllowedPID(t.xlogo.pid()); },
@@ -263,7 +263,7 @@ TEST_F(FocusLock, AManagerThatIgnoresThePushesIsNotFoughtInALoop) {
     EXPECT_EQ(front(), fixture.pid());
 }
 
-TEST(FocusActivationPolicy, NormalisedIdentifiers) {
+TEST(FocusLockRules, NormalisedIdentifiers) {
     struct Case {
         const char* text;
         std::optional<std::string> expected;
@@ -279,10 +279,10 @@ TEST(FocusActivationPolicy, NormalisedIdentifiers) {
         {"org.example App", std::nullopt},
         {"Org.Example.MixedCase", "Org.Example.MixedCase"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FocusActivationPolicy::normalizedApplicationID(c.text), c.expected) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(FocusLockRules::normalizedApplicationID(c.text), c.expected) << c.text;
     // The always-allowed identifiers are in the form a lookup compares: normalised already.
-    for (const std::string& id : FocusActivationPolicy::systemAllowlist())
-        EXPECT_EQ(FocusActivationPolicy::normalizedApplicationID(id), id);
+    for (const std::string& id : FocusLockRules::systemAllowlist())
+        EXPECT_EQ(FocusLockRules::normalizedApplicationID(id), id);
 
     // Entries stored in any earlier form still name their application.
     struct Allow {
@@ -301,7 +301,7 @@ TEST(FocusActivationPolicy, NormalisedIdentifiers) {
         {"", "xterm", false},
     };
     for (const Allow& a : allows)
-        EXPECT_EQ(FocusActivationPolicy::allows(a.entry, a.identifier), a.allowed) << a.entry << " / " << a.identifier;
+        EXPECT_EQ(FocusLockRules::allows(a.entry, a.identifier), a.allowed) << a.entry << " / " << a.identifier;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // HotKeyManagerTests.cpp: the kit's hot keys on the simulated desktop: ids handed out and never
-// reused, presses of old ids ignored, the arranger's signature declined, failures kept as the
+// reused, presses of old ids ignored, the arranger's keys declined, failures kept as the
 // last registration error while the other keys still work.
 #include "KitScene.h"
 #include "TenvikKit/HotKeys/HotKeyManager.h"
@@ -13,6 +13,8 @@ namespace tenvik {
 namespace {
 
 using Action = HotKeyManager::Action;
+// The owner the arranger registers its keys under.
+constexpr std::uint32_t kArrangerOwner = 1;
 
 class HotKeys : public ::testing::Test {
 protected:
@@ -65,12 +67,12 @@ TEST_F(HotKeys, TheArrangersPressesAreDeclinedAndReachTheirOwnHandler) {
     std::vector<std::uint32_t> arranger;
     auto& keys = *scene.desktop.services().hotKeys;
     keys.installHandler([&](platform::HotKeyID identity) {
-        if (identity.signature != 0x4152564C) return platform::kStatusNotHandled;
+        if (identity.owner != kArrangerOwner) return platform::kStatusNotHandled;
         arranger.push_back(identity.id);
         return platform::kStatusOK;
     });
     platform::HotKeyRef ref = 0;
-    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {0x4152564C, 1}, ref), platform::kStatusOK);
+    ASSERT_EQ(keys.registerHotKey(49, 0x1800, {kArrangerOwner, 1}, ref), platform::kStatusOK);
     pass(AppSettings::kDefaultReleaseAllHotKey, AppSettings::kDefaultPinHotKey, AppSettings::kDefaultFocusHotKey);
     // The kit's handler was installed last, so it is asked first and declines.
     EXPECT_TRUE(scene.desktop.hotKeys().press(49, 0x1800));

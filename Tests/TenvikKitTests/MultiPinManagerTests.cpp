@@ -305,7 +305,7 @@ TEST(MultiPinManager, InteractionChangesReachTheOwner) {
     ASSERT_TRUE(pin->panelController().onInteractionRequest);
     EXPECT_TRUE(pin->panelController().onInteractionRequest());
     EXPECT_EQ(told, (std::vector<std::optional<std::int32_t>>{scene.editor->pid()}));
-    pin->panelController().onInteractionEnded();
+    pin->panelController().interactionDidEnd.notify();
     EXPECT_EQ(told.back(), std::nullopt);
 
     // A window that cannot be raised takes the allowance back at once.

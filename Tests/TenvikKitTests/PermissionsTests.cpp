@@ -3,7 +3,7 @@
 // refresh on this program's own activation, and launch at login over the shared autostart
 // entry, including a folder that cannot be written.
 #include "KitScene.h"
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 #include "TenvikKit/Gestures/GestureMonitor.h"
 #include "TenvikKit/Permissions/DesktopRequirements.h"
 #include "TenvikKit/Permissions/LaunchAtLoginManager.h"
@@ -75,7 +75,7 @@ TEST_F(Permissions, ThisProgramBecomingActiveRereadsThem) {
 TEST(LaunchAtLogin, SharesTheAutostartEntryAndRemembersTheRequest) {
     test::KitScene scene;
     const auto folder = scene.desktop.temporaryFolder() / "config" / "autostart";
-    LaunchAtLoginManager manager(platform::LoginItem(folder, "/usr/bin/arvelo"), *scene.settings);
+    LaunchAtLoginManager manager(platform::AutostartEntry(folder, "/usr/bin/arvelo"), *scene.settings);
     EXPECT_EQ(manager.status(), LaunchAtLoginManager::Status::disabled);
     EXPECT_TRUE(manager.setEnabled(false));  // not registered: nothing to do, nothing logged
     EXPECT_TRUE(scene.logLines("app").empty());
@@ -84,12 +84,12 @@ TEST(LaunchAtLogin, SharesTheAutostartEntryAndRemembersTheRequest) {
     EXPECT_EQ(manager.status(), LaunchAtLoginManager::Status::enabled);
     EXPECT_TRUE(scene.settings->launchAtLoginRequested());
     // The shell's "Open at Login" reads the same file.
-    EXPECT_EQ(platform::LoginItem(folder, "/other").status(), platform::LoginItem::Status::enabled);
+    EXPECT_TRUE(platform::AutostartEntry(folder, "/other").enabled());
     EXPECT_TRUE(manager.setEnabled(true));
     EXPECT_EQ(scene.logLines("app"), std::vector<std::string>{"debug: launch at login updated enabled=true status=1"});
 
     EXPECT_TRUE(manager.setEnabled(false));
-    EXPECT_FALSE(std::filesystem::exists(folder / platform::LoginItem::kFileName));
+    EXPECT_FALSE(std::filesystem::exists(folder / platform::AutostartEntry::kFileName));
     EXPECT_FALSE(scene.settings->launchAtLoginRequested());
 }
 
@@ -98,7 +98,7 @@ TEST(LaunchAtLogin, AFolderThatCannotBeWrittenFailsClearlyAndChangesNothing) {
     const auto config = scene.desktop.temporaryFolder() / "config";
     std::filesystem::create_directories(config);
     { std::ofstream blocker(config / "autostart"); }  // a file where the folder should be
-    LaunchAtLoginManager manager(platform::LoginItem(config / "autostart", "/usr/bin/arvelo"), *scene.settings);
+    LaunchAtLoginManager manager(platform::AutostartEntry(config / "autostart", "/usr/bin/arvelo"), *scene.settings);
     EXPECT_FALSE(manager.setEnabled(true));
     EXPECT_EQ(manager.status(), LaunchAtLoginManager::Status::disabled);
     EXPECT_FALSE(scene.settings->launchAtLoginRequested());

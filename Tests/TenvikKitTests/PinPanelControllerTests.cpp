@@ -55,8 +55,9 @@ struct PanelScene : test::KitScene {
             events.push_back("request");
             return allow;
         };
-        controller->onInteractionChanged = [this] { events.push_back("changed"); };
-        controller->onInteractionEnded = [this] { events.push_back("ended"); };
+        observers.clear();
+        observers.push_back(controller->interactionDidChange.connect([this] { events.push_back("changed"); }));
+        observers.push_back(controller->interactionDidEnd.connect([this] { events.push_back("ended"); }));
     }
 
     PinnedWindow pinned() const { return {window.number(), editor.pid(), "Editor", "Doc", kBounds, true}; }
@@ -68,7 +69,7 @@ struct PanelScene : test::KitScene {
         desktop.movePointer({500, 400});
     }
 
-    void hover() { surface->onHoverInside(); }
+    void hover() { surface->hovered.notify(); }
 
     const platform::sim::SimPanel* panel() {
         const auto open = desktop.panels().open();
@@ -83,6 +84,7 @@ struct PanelScene : test::KitScene {
     std::unique_ptr<PinPanelController> controller;
     bool allow = true;
     std::vector<std::string> events;
+    std::vector<platform::Subscription> observers;
 };
 
 TEST(PinPanelController, PreparingPutsAFloatingPanelOverTheWindowWithoutShowingIt) {
@@ -206,7 +208,7 @@ TEST(PinPanelController, PressesAndScrollsBeginAnInteractionToo) {
     for (const bool scroll : {false, true}) {
         PanelScene scene;
         scene.show();
-        (scroll ? scene.surface->onScrollEvent : scene.surface->onMouseEvent)();
+        (scroll ? scene.surface->scrolled : scene.surface->mouseButtonUsed).notify();
         EXPECT_TRUE(scene.controller->isInteracting());
     }
 }
@@ -405,6 +407,21 @@ TEST(PinPanelController, AControllerDroppedDuringItsOwnCallbackIsLeftAlone) {
     scene.hover();
     EXPECT_EQ(scene.controller, nullptr);
     EXPECT_TRUE(scene.desktop.panels().open().empty());
+}
+
+// An observer of the interaction that drops the controller: the controller does nothing more,
+// and the observers after it, still subscribed, are told all the same.
+TEST(PinPanelController, AControllerDroppedByAnObserverOfItsInteractionIsLeftAlone) {
+    PanelScene scene;
+    scene.show();
+    const auto dropping = scene.controller->interactionDidChange.connect([&scene] { scene.controller.reset(); });
+    bool toldAfter = false;
+    const auto after = scene.controller->interactionDidChange.connect([&] { toldAfter = true; });
+    scene.hover();
+    EXPECT_EQ(scene.controller, nullptr);
+    EXPECT_EQ(scene.events, (std::vector<std::string>{"request", "changed"}));
+    EXPECT_TRUE(scene.desktop.panels().open().empty());
+    EXPECT_TRUE(toldAfter) << "an observer whose subscription lives is still told";
 }
 
 }  // namespace

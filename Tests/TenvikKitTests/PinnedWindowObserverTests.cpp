@@ -24,7 +24,7 @@ struct ObserverScene : test::KitScene {
     }
     std::unique_ptr<PinnedWindowObserver> makeObserver() {
         auto made = std::make_unique<PinnedWindowObserver>(accessibility);
-        made->onChange = [this] { ++changes; };
+        observers.push_back(made->windowDidChange.connect([this] { ++changes; }));
         return made;
     }
 
@@ -33,6 +33,7 @@ struct ObserverScene : test::KitScene {
     std::unique_ptr<platform::sim::AppHandle> app;
     std::unique_ptr<platform::sim::WindowHandle> window;
     int changes = 0;
+    std::vector<platform::Subscription> observers;
 };
 
 TEST(PinnedWindowObserver, RegistersWhatTheApplicationGrants) {
@@ -66,7 +67,7 @@ TEST(PinnedWindowObserver, RegistersWhatTheApplicationGrants) {
     }
 }
 
-TEST(PinnedWindowObserver, EveryNotificationCallsOnChangeOnce) {
+TEST(PinnedWindowObserver, EveryNotificationTellsTheWindowChangedOnce) {
     ObserverScene scene;
     auto observer = scene.makeObserver();
     ASSERT_TRUE(observer->start(scene.app->pid(), scene.window->element()));
@@ -129,7 +130,7 @@ TEST(PinnedWindowObserver, RestartStopAndMinimisedState) {
     EXPECT_FALSE(observer->isMinimized()) << "a stopped observer has no window";
     EXPECT_TRUE(observer->registeredNotifications().empty());
     EXPECT_EQ(scene.accessibility->observersAlive, 0);
-    EXPECT_TRUE(observer->onChange) << "onChange is kept across stop";
+    EXPECT_TRUE(observer->windowDidChange.hasObservers()) << "its observers stay connected across stop";
     scene.changes = 0;
     scene.window->minimize(false);
     scene.desktop.drain();

@@ -313,9 +313,9 @@ TEST(WindowPinTracking, WorkingThroughThePreviewAsksFor30FramesUntilThePointerLe
     auto pin = scene.activePin();
     const auto interactions =
         pin->interactionDidChange.connect([&](std::optional<std::int32_t> pid) { told.push_back(pid); });
-    ASSERT_TRUE(surface && surface->onHoverInside);
+    ASSERT_TRUE(surface && surface->hovered.hasObservers());
     scene.desktop.movePointer({500, 400});
-    surface->onHoverInside();
+    surface->hovered.notify();
     ASSERT_TRUE(pin->panelController().isInteracting());
     EXPECT_EQ(told, (std::vector<std::optional<std::int32_t>>{scene.editor->pid()}));
     EXPECT_EQ(lastProfile(scene).framesPerSecond, 30);

@@ -251,19 +251,7 @@ protected:
     // The drop preview while the button is held: the large panel of arvelo's once it has held
     // still for a moment; none when none shows.
     std::optional<Frame> heldPreview(double seconds = kFewBeats) {
-        Stacking stacking;
-        const pid_t arvelo = session.arvelo()->pid();
-        std::optional<Frame> last;
-        int still = 0;
-        waitUntil(seconds, [&] {
-            std::optional<Frame> now;
-            for (const Panel& p : stacking.panelsOf(arvelo))
-                if (p.frame.width >= 100 && p.frame.height >= 100) now = p.frame;
-            still = now && now == last ? still + 1 : 0;
-            last = now;
-            return still >= 6;
-        });
-        return still >= 6 ? last : std::nullopt;
+        return heldDropPreview(session.arvelo()->pid(), seconds);
     }
     // Each drop docks the window where its preview showed: beside a tile (or the whole layout),
     // the window's tile is the preview's rectangle (give or take a gap); into a tile as a tab,
@@ -893,8 +881,13 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
     const auto layoutTiles = diagnosedTiles();
     const xcb_window_t clock = framesOf({"XClock"}).begin()->first;
     const Frame tile = tiles.at(clock);
-    // A click inside the clock gives it the focus the key acts on.
+    // A click inside the clock gives it the focus the key acts on. The manager takes the key
+    // for the window it last heard has the focus, which it hears from the server a moment after
+    // the click (on a busy machine, after a key pressed at once): the keys wait for its word
+    // that the clock is the active window.
     click(tile.x + tile.width / 2, tile.y + tile.height / 2);
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return session.probe.activeWindow() == clock; }))
+        << manager << " never made the clicked clock the active window: " << session.probe.activeWindow();
     Frames frames;
     const auto asBefore = [&] {
         frames = framesOf(kXtPrograms);

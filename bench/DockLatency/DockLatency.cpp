@@ -9,7 +9,16 @@
 //             released: from the first frame change after the release to the last.
 // Each trial watches the frames for a few seconds; with --pid it also reads the CPU time arvelo
 // used meanwhile and how often each of its threads woke (context switches), in all and by
-// thread. Prints one line per trial, then the median and the maximum of each figure. With
+// thread. With --peer (hot-key trials, --pid needed) each Ctrl+Alt+Return is followed, once
+// Ctrl+Alt+Space showed everything again, by a peer's turn while arvelo is stopped (SIGSTOP): a
+// client that sends the frames arvelo's key left, all at once, the park moves of the windows
+// it hid and then their minimising (WM_CHANGE_STATE), and waits for nothing; the frames are
+// put back and arvelo continued (SIGCONT) before the next trial. The key's figures and the
+// peer's are timed from the key press and from the first request, to the last change of every
+// frame and of the frames shown at the end.
+// With --manager-pid, it also reads the CPU time the window manager used over the same trial
+// (what managing the new window cost it, the yardstick of arvelo's own).
+// Prints one line per trial, then the median and the maximum of each figure. With
 // --trace, each trial also lists every frame change it saw (ms from the first change, the
 // frame, its place and size), so a window written more than once shows by name. Frames hidden
 // by the end of a trial (a parked window minimised: openbox animates its frame towards the icon
@@ -17,11 +26,13 @@
 // printed beside the spread of all.
 //
 // Usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N]
-//                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]
+//                            [--settle SECONDS] [--watch SECONDS] [--pid PID] [--manager-pid PID]
+//                            [--trace] [--peer]
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +74,9 @@ struct Options {
     double settle = 2.0;
     double watch = 4.0;
     pid_t pid = 0;
+    pid_t managerPid = 0;
     bool trace = false;
+    bool peer = false;
 };
 
 // What a process used so far: the CPU time of its threads in milliseconds
@@ -250,6 +263,7 @@ struct Watch {
     std::optional<xcb_window_t> subject;  // the new window's frame, in open trials
     std::optional<Clock::time_point> firstSubject, lastSubject, firstAny, lastAny;
     std::optional<Usage> usageAtStart;
+    std::optional<Usage> managerAtStart;
     std::vector<Change> changes;
 
     void see(xcb_window_t frame, Clock::time_point at, const Geometry& geometry) {
@@ -285,15 +299,20 @@ struct Outcome {
     std::optional<double> last;         // ms from the start to the last change (open: of the new window)
     std::optional<double> spread;       // ms from the first change of any frame to the last
     std::optional<double> shownSpread;  // the same over the frames still shown at the end
+    std::optional<double> lastShown;    // ms from the start to the last change of a frame shown at the end
     std::optional<double> cpu;          // ms of arvelo's CPU over the trial
+    std::optional<double> managerCpu;   // ms of the window manager's CPU over the trial
     std::optional<double> wakes;        // context switches of arvelo's threads over the trial
     std::map<std::string, long> wakesByThread;
     std::map<std::string, double> cpuByThread;  // ms
     std::vector<Change> changes;                // every frame change, in order
 };
 
-Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<xcb_window_t>& shownAtEnd) {
+Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, pid_t managerPid,
+                  const std::set<xcb_window_t>& shownAtEnd) {
     Outcome o;
+    const auto manager = usageOf(managerPid);
+    if (manager && watch.managerAtStart) o.managerCpu = manager->cpu - watch.managerAtStart->cpu;
     std::optional<Clock::time_point> firstShown, lastShown;
     for (const Change& change : watch.changes) {
         if (!shownAtEnd.contains(change.frame)) continue;
@@ -301,6 +320,7 @@ Outcome outcomeOf(const Watch& watch, bool bySubject, pid_t pid, const std::set<
         lastShown = change.at;
     }
     if (firstShown && lastShown) o.shownSpread = millisecondsBetween(*firstShown, *lastShown);
+    o.lastShown = watch.since(lastShown);
     o.first = watch.since(bySubject ? watch.firstSubject : watch.firstAny);
     o.last = watch.since(bySubject ? watch.lastSubject : watch.lastAny);
     if (watch.firstAny && watch.lastAny) o.spread = millisecondsBetween(*watch.firstAny, *watch.lastAny);
@@ -348,6 +368,7 @@ std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int n
     if (!pid) return std::nullopt;
     Watch watch;
     watch.usageAtStart = usageOf(options.pid);
+    watch.managerAtStart = usageOf(options.managerPid);
     const auto deadline = after(Clock::now(), 10);
     while (!watch.subject) {
         auto event = desktop.next(deadline);
@@ -364,7 +385,7 @@ std::optional<Outcome> openTrial(Desktop& desktop, const Options& options, int n
     std::optional<Outcome> outcome;
     if (watch.subject) {
         watch.follow(desktop, after(watch.start, options.watch));
-        outcome = outcomeOf(watch, true, options.pid, desktop.mapped);
+        outcome = outcomeOf(watch, true, options.pid, options.managerPid, desktop.mapped);
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -380,10 +401,11 @@ void pressKeys(Desktop& desktop, const std::vector<xcb_keycode_t>& keys) {
 Outcome keyTrial(Desktop& desktop, const Options& options, const std::vector<xcb_keycode_t>& keys) {
     Watch watch;
     watch.usageAtStart = usageOf(options.pid);
+    watch.managerAtStart = usageOf(options.managerPid);
     watch.start = Clock::now();
     pressKeys(desktop, keys);
     watch.follow(desktop, after(watch.start, options.watch));
-    return outcomeOf(watch, false, options.pid, desktop.mapped);
+    return outcomeOf(watch, false, options.pid, options.managerPid, desktop.mapped);
 }
 
 // Drags the rightmost window by its title bar onto the left edge band, and follows the frames
@@ -415,11 +437,148 @@ std::optional<Outcome> dropTrial(Desktop& desktop, const Options& options) {
     desktop.drain(0);
     Watch watch;
     watch.usageAtStart = usageOf(options.pid);
+    watch.managerAtStart = usageOf(options.managerPid);
     watch.start = Clock::now();
     desktop.fake(XCB_BUTTON_RELEASE, 1);
     watch.follow(desktop, after(watch.start, options.watch));
-    return outcomeOf(watch, false, options.pid, desktop.mapped);
+    return outcomeOf(watch, false, options.pid, options.managerPid, desktop.mapped);
 }
+
+// The peer: a client that sends the frames a key trial left, the park moves of the windows it
+// hid and their minimising, all at once, waiting for nothing; then puts every frame back.
+class Peer {
+public:
+    explicit Peer(Desktop& desktop)
+        : desktop_(desktop),
+          moveResize_(atom("_NET_MOVERESIZE_WINDOW")),
+          changeState_(atom("WM_CHANGE_STATE")),
+          wmState_(atom("WM_STATE")) {}
+
+    // The peer's turn after a key trial whose changes are `key` and which left `shownAtEnd`
+    // mapped; arvelo (`pid`) stopped meanwhile. Absent when a frame's client cannot be found.
+    std::optional<Outcome> turn(const Options& options, const Outcome& key, const std::set<xcb_window_t>& shownAtEnd) {
+        kill(options.pid, SIGSTOP);
+        desktop_.drain(0.2);
+        struct Subject {
+            xcb_window_t client = 0;
+            Inset inset;
+            Geometry back;    // where the frame stands now
+            Geometry target;  // where the key left it (shown) or parked it (hidden)
+            bool hidden = false;
+        };
+        std::map<xcb_window_t, Subject> subjects;
+        for (const Change& change : key.changes) {
+            auto [it, added] = subjects.try_emplace(change.frame);
+            Subject& subject = it->second;
+            if (added) {
+                const auto client = clientOf(change.frame);
+                const auto inset = client ? insetOf(change.frame, *client) : std::nullopt;
+                if (!inset || !desktop_.geometry.contains(change.frame)) {
+                    kill(options.pid, SIGCONT);
+                    return std::nullopt;
+                }
+                subject = {*client, *inset, desktop_.geometry.at(change.frame), change.geometry,
+                           !shownAtEnd.contains(change.frame)};
+            } else if (!subject.hidden) {
+                subject.target = change.geometry;  // a shown frame: its last change
+            }
+        }
+        Watch watch;
+        watch.start = Clock::now();
+        for (const bool hidden : {false, true})
+            for (const auto& [frame, subject] : subjects)
+                if (subject.hidden == hidden) moveResize(subject.client, subject.target, subject.inset);
+        for (const auto& [frame, subject] : subjects)
+            if (subject.hidden) iconify(subject.client);
+        xcb_flush(desktop_.c);
+        watch.follow(desktop_, after(watch.start, options.watch));
+        Outcome outcome = outcomeOf(watch, false, 0, 0, desktop_.mapped);
+        // Every frame back, shown, as it stood.
+        for (const auto& [frame, subject] : subjects)
+            if (subject.hidden) xcb_map_window(desktop_.c, subject.client);
+        for (const auto& [frame, subject] : subjects) moveResize(subject.client, subject.back, subject.inset);
+        xcb_flush(desktop_.c);
+        desktop_.drain(options.settle);
+        kill(options.pid, SIGCONT);
+        return outcome;
+    }
+
+private:
+    // Where the client stands inside its frame, and how much larger the frame is.
+    struct Inset {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+
+    xcb_atom_t atom(const char* name) const {
+        std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
+            xcb_intern_atom_reply(desktop_.c,
+                                  xcb_intern_atom(desktop_.c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    // The window with WM_STATE at or below the frame (the client), a few levels down.
+    std::optional<xcb_window_t> clientOf(xcb_window_t window, int depth = 3) const {
+        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> state(
+            xcb_get_property_reply(desktop_.c, xcb_get_property(desktop_.c, 0, window, wmState_, XCB_ATOM_ANY, 0, 1),
+                                   nullptr),
+            &std::free);
+        if (state && state->type != XCB_ATOM_NONE) return window;
+        if (depth == 0) return std::nullopt;
+        std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> tree(
+            xcb_query_tree_reply(desktop_.c, xcb_query_tree(desktop_.c, window), nullptr), &std::free);
+        if (!tree) return std::nullopt;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            if (const auto client = clientOf(children[i], depth - 1)) return client;
+        return std::nullopt;
+    }
+
+    std::optional<Inset> insetOf(xcb_window_t frame, xcb_window_t client) const {
+        using Geo = std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)>;
+        Geo f(xcb_get_geometry_reply(desktop_.c, xcb_get_geometry(desktop_.c, frame), nullptr), &std::free);
+        Geo w(xcb_get_geometry_reply(desktop_.c, xcb_get_geometry(desktop_.c, client), nullptr), &std::free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, void (*)(void*)> at(
+            xcb_translate_coordinates_reply(desktop_.c, xcb_translate_coordinates(desktop_.c, client, frame, 0, 0),
+                                            nullptr),
+            &std::free);
+        if (!f || !w || !at) return std::nullopt;
+        return Inset{at->dst_x + f->border_width, at->dst_y + f->border_width, f->width - w->width,
+                     f->height - w->height};
+    }
+
+    void send(xcb_window_t client, xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = client;
+        message.type = type;
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(desktop_.c, 0, desktop_.root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+
+    // _NET_MOVERESIZE_WINDOW of the client to where it stands in `frame` (static gravity, x, y,
+    // width and height given, from a pager-like source).
+    void moveResize(xcb_window_t client, const Geometry& frame, const Inset& inset) {
+        constexpr std::uint32_t kStaticGravity = 10, kAllFields = 0xf << 8, kOtherSource = 2 << 12;
+        send(client, moveResize_,
+             {kStaticGravity | kAllFields | kOtherSource, static_cast<std::uint32_t>(frame.x + inset.left),
+              static_cast<std::uint32_t>(frame.y + inset.top),
+              static_cast<std::uint32_t>(std::max(1, frame.width - inset.width)),
+              static_cast<std::uint32_t>(std::max(1, frame.height - inset.height))});
+    }
+
+    void iconify(xcb_window_t client) {
+        constexpr std::uint32_t kIconicState = 3;
+        send(client, changeState_, {kIconicState, 0, 0, 0, 0});
+    }
+
+    Desktop& desktop_;
+    xcb_atom_t moveResize_, changeState_, wmState_;
+};
 
 double medianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -514,6 +673,10 @@ std::optional<Options> parse(int argc, char** argv) {
             o.trace = true;
             continue;
         }
+        if (flag == "--peer") {
+            o.peer = true;
+            continue;
+        }
         if (i + 1 >= argc) return std::nullopt;
         const char* value = argv[++i];
         if (flag == "--mode")
@@ -528,11 +691,14 @@ std::optional<Options> parse(int argc, char** argv) {
             o.watch = std::atof(value);
         else if (flag == "--pid")
             o.pid = static_cast<pid_t>(std::atoi(value));
+        else if (flag == "--manager-pid")
+            o.managerPid = static_cast<pid_t>(std::atoi(value));
         else
             return std::nullopt;
     }
     if (o.trials <= 0 || o.watch <= 0 || (o.mode != "open" && o.mode != "hot-key" && o.mode != "drop"))
         return std::nullopt;
+    if (o.peer && (o.mode != "hot-key" || o.pid <= 0)) return std::nullopt;
     return o;
 }
 
@@ -543,7 +709,7 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: arvelo-dock-latency [--mode open|hot-key|drop] [--open PROGRAM] [--trials N] "
-                     "[--settle SECONDS] [--watch SECONDS] [--pid PID] [--trace]\n");
+                     "[--settle SECONDS] [--watch SECONDS] [--pid PID] [--manager-pid PID] [--trace] [--peer]\n");
         return 2;
     }
     Desktop desktop;
@@ -565,7 +731,8 @@ int main(int argc, char** argv) {
     const xcb_keycode_t control = desktop.keycode(0xffe3), alt = desktop.keycode(0xffe9), space = desktop.keycode(0x20),
                         enter = desktop.keycode(0xff0d);
 
-    std::vector<Outcome> outcomes, showing;
+    std::vector<Outcome> outcomes, showing, peers;
+    Peer peer(desktop);
     int missed = 0;
     for (int i = 1; i <= options->trials; ++i) {
         desktop.drain(options->settle);
@@ -584,11 +751,21 @@ int main(int argc, char** argv) {
                          static_cast<std::int16_t>(desktop.height / 2));
             const Outcome focus = keyTrial(desktop, *options, {control, alt, enter});
             printTrial("Ctrl+Alt+Return", i, focus, options->trace, desktop.mapped);
+            const std::set<xcb_window_t> shownAfterFocus = desktop.mapped;
             desktop.drain(options->settle);
             const Outcome all = keyTrial(desktop, *options, {control, alt, space});
             printTrial("Ctrl+Alt+Space", i, all, options->trace, desktop.mapped);
             outcomes.push_back(focus);
             showing.push_back(all);
+            if (options->peer) {
+                desktop.drain(options->settle);
+                if (const auto turn = peer.turn(*options, focus, shownAfterFocus)) {
+                    printTrial("peer of Ctrl+Alt+Return", i, *turn, options->trace, shownAfterFocus);
+                    peers.push_back(*turn);
+                } else {
+                    std::printf("trial %d: the peer found no client for a frame\n", i);
+                }
+            }
         } else {
             const auto outcome = dropTrial(desktop, *options);
             if (!outcome || !outcome->first) ++missed;
@@ -603,9 +780,17 @@ int main(int argc, char** argv) {
         summarise("map to final frame", outcomes, &Outcome::last);
         summarise("first to last frame change", outcomes, &Outcome::spread);
         summarise("arvelo CPU per docking", outcomes, &Outcome::cpu);
+        summarise("window manager CPU per docking", outcomes, &Outcome::managerCpu);
         summariseWakes("arvelo wake-ups per docking", outcomes);
         std::printf("not docked: %d\n", missed);
     } else if (options->mode == "hot-key") {
+        summarise("Ctrl+Alt+Return: key to last frame change", outcomes, &Outcome::last);
+        summarise("Ctrl+Alt+Return: key to last change of a frame shown at the end", outcomes, &Outcome::lastShown);
+        if (options->peer) {
+            summarise("peer: requests to last frame change", peers, &Outcome::last);
+            summarise("peer: requests to last change of a frame shown at the end", peers, &Outcome::lastShown);
+            summarise("peer: first to last frame change", peers, &Outcome::spread);
+        }
         summarise("Ctrl+Alt+Return: first to last frame change", outcomes, &Outcome::spread);
         summarise("Ctrl+Alt+Return: the same, frames shown at the end", outcomes, &Outcome::shownSpread);
         summarise("Ctrl+Alt+Return: arvelo CPU", outcomes, &Outcome::cpu);

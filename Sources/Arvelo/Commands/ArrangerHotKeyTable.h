@@ -10,8 +10,8 @@
 
 namespace arvelo {
 
-// The four-character signature under which the arranger's hot keys are registered.
-inline constexpr std::uint32_t kArrangerHotKeySignature = 0x4152564C;  // 'ARVL'
+// The owner the arranger's hot keys are registered under (the kit's keys have owner 2).
+inline constexpr std::uint32_t kArrangerHotKeyOwner = 1;
 
 // Modifier masks of the arranger's keys (Super 0x100, Shift 0x200, Alt 0x800, Ctrl 0x1000).
 inline constexpr std::uint32_t kControlAltMask = 0x1800;

@@ -33,7 +33,7 @@ void ArrangerHotKeys::installShortcuts() {
 
 std::optional<std::string> ArrangerHotKeys::registerKey(const ArrangerHotKey& key, platform::HotKeyRef& ref) {
     const platform::StatusCode status =
-        services_.hotKeys->registerHotKey(key.keyCode, key.modifiers, {kArrangerHotKeySignature, key.id}, ref);
+        services_.hotKeys->registerHotKey(key.keyCode, key.modifiers, {kArrangerHotKeyOwner, key.id}, ref);
     const std::string name = platform::hotKeyName(key.keyCode, key.modifiers);
     if (status == platform::kStatusOK) {
         held_.erase(name);
@@ -77,7 +77,7 @@ void ArrangerHotKeys::uninstall() {
 }
 
 platform::StatusCode ArrangerHotKeys::handle(platform::HotKeyID identity) {
-    if (identity.signature != kArrangerHotKeySignature) return platform::kStatusNotHandled;
+    if (identity.owner != kArrangerHotKeyOwner) return platform::kStatusNotHandled;
     shortcut(identity.id);
     return platform::kStatusOK;
 }

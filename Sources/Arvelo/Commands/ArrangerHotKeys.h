@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // ArrangerHotKeys.h: the arranger's global hot keys at run time: registers the fixed table
-// under the 'ARVL' signature (telling the arranger which keys another program holds), keeps the window-map key in line with its user default, takes
-// presses of its own signature (declining the kit's) and runs each id's command on the
+// under the arranger's owner (telling the arranger which keys another program holds), keeps the
+// window-map key in line with its user default, takes presses of its own keys (declining the
+// kit's) and runs each id's command on the
 // arranger after selecting the display under the pointer.
 #pragma once
 

@@ -191,6 +191,9 @@ public:
     // Re-reads trust and displays and merges a fresh window scan; the completion runs on the
     // main thread after the next merge (at once while untrusted or without automatic updates).
     void refresh(std::function<void()> completion = nullptr) override;
+    // Runs `then` on the main thread once the refresh under way was merged and followed (at the
+    // start: once the first arrangement was written), or at once when none is under way.
+    void whenRefreshed(std::function<void()> then);
     // Asks the platform for the arranger's permission, with its prompt; a later refresh reads
     // the answer.
     void askForAccessibility() override;
@@ -239,6 +242,9 @@ public:
     bool hasWindowsToRestore() const override;
     std::size_t windowsNotYetBack() const override;
     bool lookingForEarlierWindows() const override;
+    // Where "restore.json" is, for a put-back of the windows it names that does not go through
+    // the coordinator (the quit deadline's, see docs/shell.md); none without a state folder.
+    std::optional<std::filesystem::path> recoveryFile() const;
     // The quit that waits: every window goes back and nothing is arranged again from now on.
     void restoreForQuit() override;
     // The last step of quitting: the input controllers stop; windows the quit's restore has not
@@ -613,6 +619,9 @@ private:
     // not yet judged, checks of written frames still to come, a read that did not answer,
     // pictures still wanted, ...), given the scan it took in. Notes whether pictures are shown.
     bool leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed);
+    // The same while nothing is managed (no window manager, another arranger, nothing arranged
+    // since a restore).
+    bool leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned);
     // The arranged windows whose pictures something shows: every one while the overview is
     // open, else those of the miniature tiles.
     std::set<std::string> picturedWindows(const std::set<std::string>& managed) const;

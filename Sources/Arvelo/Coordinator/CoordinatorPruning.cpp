@@ -131,6 +131,11 @@ bool Coordinator::lookingForEarlierWindows() const {
     return !earlierHiddenLooked_ && !access_->dryRun() && recovery_->earlierUnclaimed();
 }
 
+std::optional<std::filesystem::path> Coordinator::recoveryFile() const {
+    if (!files_->hasDirectory()) return std::nullopt;
+    return files_->path(StateFiles::kRestore);
+}
+
 std::size_t Coordinator::windowsNotYetBack() const {
     std::size_t count = 0;
     for (const auto& [key, record] : access_->records())

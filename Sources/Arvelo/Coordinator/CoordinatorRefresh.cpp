@@ -120,6 +120,13 @@ void Coordinator::refresh(std::function<void()> completion) {
     });
 }
 
+void Coordinator::whenRefreshed(std::function<void()> then) {
+    if (scanInFlight_)
+        refreshCompletions_.push_back(std::move(then));
+    else
+        then();
+}
+
 void Coordinator::scanFinished(std::shared_ptr<const ScanSnapshot> snapshot, int revision, bool diagnostic) {
     scanInFlight_ = false;
     // What it read stays good under its change stamps, even when the scan itself is retaken.

@@ -87,6 +87,9 @@ void Coordinator::processTick() {
     if (!managing.get()) {
         // Nothing is arranged: a manager's change of hands is nothing to wait out.
         managerChangesSeen_ = services_.accessibility->windowManagerTurnover().changes;
+        // Nor is anything followed but the window list, and what ends this (a window manager
+        // that starts, another arranger that quits, a window shown) is news.
+        if (leavesNothingToFollowUnmanaged(scanned.get())) quietSince_ = quietMark();
         return;
     }
     if (waitingForManager()) return;
@@ -127,6 +130,16 @@ void Coordinator::processTick() {
     if (!sameRecordsAsBeatBegan()) didChange.notify();
     requestLayoutDiagnostics(scanCurrent ? &scanned->onScreen : nullptr);
     if (!busy && leavesNothingToFollow(scanned.get(), managed)) quietSince_ = quietMark();
+}
+
+bool Coordinator::leavesNothingToFollowUnmanaged(const ScanSnapshot* scanned) {
+    // The checks of windows being put back run on timers of their own; so does a paced write
+    // of the diagnostics.
+    if (access_->tasksUnderway() > 0 || diagnosticsPacing_->waiting() || arrivalsPassWanted_) return false;
+    picturesShown_ = false;
+    // Without a window manager nothing is read; otherwise a read that did not answer is read
+    // again by the next scan, whatever happened.
+    return !trusted.get() || (scanned && scanned->settled && scanned->onScreenComplete);
 }
 
 bool Coordinator::leavesNothingToFollow(const ScanSnapshot* scanned, const std::set<std::string>& managed) {

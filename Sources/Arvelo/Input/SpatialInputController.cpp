@@ -97,7 +97,7 @@ void SpatialInputController::refreshGate() {
 bool SpatialInputController::windowAt(const platform::Services& services, Point point) {
     std::set<std::int32_t> allowed{services.workspace->ownPid()};
     for (const auto& app : services.workspace->runningApplications())
-        if (app.activationPolicy == platform::ActivationPolicy::regular) allowed.insert(app.pid);
+        if (app.inTaskbar) allowed.insert(app.pid);
     for (const auto& entry : services.windowList->windows({}))
         if (allowed.contains(entry.ownerPid) && entry.bounds && entry.bounds->contains(point) && entry.layer >= 0)
             return true;

@@ -114,17 +114,17 @@ void WindowDragController::mouseDown(Point pointer, const platform::MouseEvent& 
     if (event.modifierFlags & platform::kEventShiftFlag) return;
     cancel();
     const auto list = windowList_ ? windowList_->windows({true, true}) : std::vector<platform::WindowInfo>{};
-    std::set<std::int32_t> regular;
+    std::set<std::int32_t> listed;
     if (workspace_)
         for (const auto& app : workspace_->runningApplications())
-            if (app.activationPolicy == platform::ActivationPolicy::regular) regular.insert(app.pid);
+            if (app.inTaskbar) listed.insert(app.pid);
     if (list.empty()) return;
 
-    // The frontmost ordinary window of a regular application under the pointer. The list is
-    // read a moment after the press; when the platform named the window pressed, that window
-    // counts wherever it has moved since.
+    // The frontmost ordinary window under the pointer of an application the taskbar lists. The
+    // list is read a moment after the press; when the platform named the window pressed, that
+    // window counts wherever it has moved since.
     const auto ordinary = [&](const platform::WindowInfo& entry) {
-        return entry.layer == 0 && regular.contains(entry.ownerPid) && entry.bounds;
+        return entry.layer == 0 && listed.contains(entry.ownerPid) && entry.bounds;
     };
     const platform::WindowInfo* hit = nullptr;
     if (event.windowNumber) {

@@ -26,9 +26,9 @@ constexpr const char* kDockScenario = "--dock-scenario";
 
 }  // namespace
 
-Application::Application(platform::Services services, platform::LoginItem loginItem)
+Application::Application(platform::Services services, platform::AutostartEntry autostartEntry)
     : services_(std::move(services)),
-      loginItem_(std::move(loginItem)),
+      autostartEntry_(std::move(autostartEntry)),
       logger_(services_.logger("shell")),
       windowMap_(WindowMap::make(services_)),
       // A sync request made before the arranger stands waits for it.
@@ -52,16 +52,21 @@ bool Application::fixtureFlag() const {
 }
 
 void Application::didFinishLaunching() {
-    // Activation policy "accessory": on this desktop the program has no main window and
-    //    no taskbar entry to begin with, so there is nothing to switch.
+    // The program has no main window and no taskbar entry to begin with: nothing to switch.
     // The arranger, with automatic updates: it refreshes once and starts its beat.
     coordinator_ = Coordinator::make(services_, fixtureFlag(), true);
-    if (onCoordinatorMade) onCoordinatorMade(*coordinator_);
+    coordinatorWasMade.notify(*coordinator_);
     // SIGTERM and SIGINT ask for the normal quit, which restores the windows first.
     if (onInstallTerminationSignals) onInstallTerminationSignals();
-    // The status item and its menu.
-    if (onInstallStatusItem) onInstallStatusItem();
-    updateStatusIcon();
+    // The status item and its menu, once the first refresh was followed: where the desktop
+    // offers a tray over the session bus, asking for it may wait for that bus (without one, for
+    // a bus launched on the spot, which holds the whole X server meanwhile), and the first
+    // arrangement waits for none of it.
+    coordinator_->whenRefreshed([this] {
+        if (onInstallStatusItem) onInstallStatusItem();
+        updateStatusIcon();
+        if (onArrangerStarted) onArrangerStarted();
+    });
     // The arranger's global hot keys.
     installShortcuts();
     // The kit: import the standalone settings once, create the controller, have its state
@@ -105,7 +110,7 @@ void Application::startKit() {
                               StatusSeverity::trouble);
     };
     kitShortcutError_ = activity->hotKeyRegistrationError.didChange.connect(reportShortcutError);
-    if (onKitCreated) onKitCreated(*tenvik_);
+    kitWasCreated.notify(*tenvik_);
     tenvik_->start();
 }
 

@@ -9,7 +9,7 @@
 
 #include "Arvelo/Shell/StatusMenu.h"
 #include "Arvelo/Verification/Screenshots.h"
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 #include "Platform/Services.h"
 #include "Platform/Signal.h"
 #include "TenvikKit/Pins/PinPreviewHost.h"
@@ -48,7 +48,7 @@ public:
     // Followed by the kit's error text ("Super+Alt+F is held by another program. Record ...").
     static constexpr const char* kKitShortcutInUseStatus = "A Rev & Uzidu shortcut is not available: ";
 
-    Application(platform::Services services, platform::LoginItem loginItem);
+    Application(platform::Services services, platform::AutostartEntry autostartEntry);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -64,21 +64,24 @@ public:
     // absent for the program's own symbol (updateStatusIcon).
     platform::Signal<const std::optional<tenvik::StatusIconChoice>& /*kitImage*/> statusImageDidChange;
     // The kit controller exists and is about to start: its settings and onboarding windows
-    // are plugged in here.
-    std::function<void(tenvik::TenvikController&)> onKitCreated;
+    // are plugged in here, and the host follows its changes.
+    platform::Signal<tenvik::TenvikController&> kitWasCreated;
     // Shows (or fronts) the permissions window.
     std::function<void()> onShowPermissions;
     // A quit was asked for (and may still be refused for the restoration): the host bounds
     // how long the process may take to end from now.
     std::function<void()> onQuitRequested;
-    // How far the quit got: what it still has to do, and whether every window has been shown
-    // and sent back (or none had to be): the host's bound says it if it cuts the quit short,
-    // and never cuts it before the windows are put back while the X server answers.
-    std::function<void(const std::string& undone, bool windowsPutBack)> onQuitProgress;
+    // How far the quit got: what it still has to do, said by the host's bound if it cuts the
+    // quit short (which then puts back itself what the recovery file still names).
+    std::function<void(const std::string& undone)> onQuitProgress;
     // The quit went through: the host ends its event loop.
     std::function<void()> onTerminate;
-    // At launch, right after the coordinator is made: the host binds its views (the chrome).
-    std::function<void(Coordinator&)> onCoordinatorMade;
+    // At launch, right after the coordinator is made: the host binds its views (the chrome)
+    // and follows what the arranger publishes.
+    platform::Signal<Coordinator&> coordinatorWasMade;
+    // At launch, once the arranger's first refresh was followed (the windows arranged, or
+    // nothing to arrange): what the host put off so as not to hold up the first arrangement.
+    std::function<void()> onArrangerStarted;
     // What writes the fixture runs' screenshots as PNG files (set by the host; none: no pictures).
     void setPngWriter(fixture::PngWriter writer) { writePng_ = std::move(writer); }
     // What fills the pins' preview panels with their views (set by the host; none: the panels
@@ -152,14 +155,14 @@ private:
     // at the desktop has found the windows an earlier run left out of place.
     void retryTerminateLater();
     void retryTerminate();
-    void noteQuitProgress(const std::string& undone, bool windowsPutBack);
+    void noteQuitProgress(const std::string& undone);
     void installWorkspaceObservers();
     void startKit();
     void runFixtureModes();
     bool fixtureFlag() const;
 
     platform::Services services_;
-    platform::LoginItem loginItem_;
+    platform::AutostartEntry autostartEntry_;
     platform::Logger logger_;
 
     // The delegate's fields.

@@ -17,6 +17,7 @@
 #include "Arvelo/Shell/PermissionsWindow.h"
 #include "Arvelo/Shell/QtStartGuard.h"
 #include "Arvelo/Shell/QuitDeadline.h"
+#include "Arvelo/Shell/QuitPutBack.h"
 #include "Arvelo/Shell/SingleInstance.h"
 #include "Arvelo/Shell/StatusIcon.h"
 #include "Arvelo/Shell/StatusItem.h"
@@ -44,6 +45,7 @@
 #include "TenvikKit/Views/Pins/PinPreviewViews.h"
 #include "TenvikKit/Views/QtKeyCodes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QProcess>
@@ -294,50 +296,68 @@ std::optional<X11Pieces> connectX11(platform::Services& services,
 // Whether the X server offers XInput2, said once it is known: a handshake it left unanswered at
 // the start is asked again, and the line comes with its answer. (Without XInput2 at the start,
 // the drag controller says that docking by drag is off.)
-void sayRawInputAnswer(platform::x11::X11Backend& backend, const platform::Logger& logger) {
+platform::Subscription sayRawInputAnswer(platform::x11::X11Backend& backend, const platform::Logger& logger) {
     using Answer = platform::x11::RawInput::Answer;
     switch (backend.rawInputAnswer()) {
         case Answer::on:
-            return;
+            return {};
         case Answer::absent:
             logger.info("No XInput2 on this X server: the canvas's event tap is off");
-            return;
+            return {};
         case Answer::unknown:
             break;
     }
     logger.info(
         "The X server did not answer the XInput2 handshake within 1 s: docking by drag starts once it answers (asked "
         "again every 2 s)");
-    backend.onRawInputAnswer = [logger](Answer answer) {
+    return backend.rawInputDidAnswer.connect([logger](Answer answer) {
         logger.info(
             answer == Answer::on
                 ? "The X server answered the XInput2 handshake: docking by drag and the canvas's event tap are on"
                 : "No XInput2 on this X server: docking by drag and the canvas's event tap are off");
-    };
+    });
 }
 
 // The canvas's event tap counts double clicks as the desktop does; a lost X connection ends the
-// program.
-void bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger, QuitDeadline& deadline) {
+// program. The shell hears the backend's news while the observers returned live.
+std::vector<platform::Subscription> bindBackendToQt(platform::x11::X11Backend& backend, const platform::Logger& logger,
+                                                    QuitDeadline& deadline) {
     if (const auto& tap = backend.eventTap()) {
         const QStyleHints* hints = QGuiApplication::styleHints();
         tap->setDoubleClick(hints->mouseDoubleClickInterval() / 1000.0, hints->mouseDoubleClickDistance());
     }
-    sayRawInputAnswer(backend, logger);
+    std::vector<platform::Subscription> observers;
+    observers.push_back(sayRawInputAnswer(backend, logger));
     // The same one line as when Qt's or Xlib's connection finds the server gone first.
-    backend.onConnectionLost = [&deadline] {
+    observers.push_back(backend.connectionWasLost.connect([&deadline] {
         sayLostServer();
         // Nothing can be put back without the server; the next start does it.
-        deadline.note("the X server was gone, so no window could be put back", true);
+        deadline.note("the X server was gone, so no window could be put back");
         deadline.arm(QuitDeadline::kTeardownBound, 1);
         QCoreApplication::exit(1);
+    }));
+    return observers;
+}
+
+// Qt's exec() first hands the application to the desktop's accessibility bridge (AT-SPI), which
+// waits for the session bus; where the session has none, for one D-Bus launches on the spot, a
+// quarter of a second and more. The first arrangement does not wait for it: the application is
+// handed over once the arranger's first refresh was followed. (A window shown before that, the
+// welcome guide or the chrome, opens the bridge itself.)
+void handOverToAccessibilityOnceArranged(Application& app) {
+    QAccessible::installRootObjectHandler([](QObject*) {});
+    app.onArrangerStarted = [] {
+        QAccessible::installRootObjectHandler(nullptr);
+        QAccessible::setRootObject(qApp);
     };
 }
 
 // The Qt views the arranger and the kit show: the window map's panel, the pin previews, the
-// kit's windows, the chrome's views, and the dashboard and overview windows.
+// kit's windows, the chrome's views, and the dashboard and overview windows. The observers of
+// the Application go into `observers`.
 void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
-               const platform::Services& services, KitWindowsHost& kitWindows) {
+               const platform::Services& services, KitWindowsHost& kitWindows,
+               std::vector<platform::Subscription>& observers) {
     const auto& panels = x11.panels;
     const auto& backend = x11.backend;
     // The map sits at the pop-up level: the chrome's floating panels (seam handles, zoom bar,
@@ -347,26 +367,28 @@ void bindViews(Application& app, const X11Pieces& x11, const std::shared_ptr<pla
                                               [panels](QWidget* window) { panels->addPopUpWindow(window); });
     });
     app.setPinPreviewHost(tenvik::views::pinPreviewHost(panels));
-    app.onKitCreated = [&kitWindows](tenvik::TenvikController& kit) { kitWindows.attach(kit); };
+    observers.push_back(
+        app.kitWasCreated.connect([&kitWindows](tenvik::TenvikController& kit) { kitWindows.attach(kit); }));
     // Escape during a drag of a tab, a header or a miniature tile, seen without the keyboard.
     views::EscapeWatch watchEscape;
     if (auto escape = platform::x11::X11EscapeKey::make(
             std::shared_ptr<platform::x11::Connection>(backend, &backend->connection()), backend->rawInput(),
             dispatcher))
         watchEscape = [escape](std::function<void()> handler) { return escape->watch(std::move(handler)); };
-    app.onCoordinatorMade = [panels, screens = services.screens, watchEscape](Coordinator& coordinator) {
-        coordinator.chromeController().setHost(views::ChromeViews::host(
-            panels, [panels](platform::PanelID id) { return panels->host(id); },
-            [screens] {
-                const auto all = screens->screens();
-                return all.empty() ? 0.0 : all.front().frame.height;
-            },
-            watchEscape));
-        // The dashboard and overview windows, after the chrome.
-        views::AppWindowMakers makers = views::appWindowMakers(coordinator.weak_from_this());
-        coordinator.setOverviewWindowMaker(std::move(makers.overview));
-        coordinator.setDashboardWindowMaker(std::move(makers.dashboard));
-    };
+    observers.push_back(
+        app.coordinatorWasMade.connect([panels, screens = services.screens, watchEscape](Coordinator& coordinator) {
+            coordinator.chromeController().setHost(views::ChromeViews::host(
+                panels, [panels](platform::PanelID id) { return panels->host(id); },
+                [screens] {
+                    const auto all = screens->screens();
+                    return all.empty() ? 0.0 : all.front().frame.height;
+                },
+                watchEscape));
+            // The dashboard and overview windows, after the chrome.
+            views::AppWindowMakers makers = views::appWindowMakers(coordinator.weak_from_this());
+            coordinator.setOverviewWindowMaker(std::move(makers.overview));
+            coordinator.setDashboardWindowMaker(std::move(makers.dashboard));
+        }));
 }
 
 // Windows' own icons come first in every view; a changed one is read again when drawn. The
@@ -415,8 +437,8 @@ struct ShellPieces {
 };
 
 // The Application's callbacks into the shell's Qt pieces and Qt's own application signals.
-void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, SingleInstance* instance,
-               const platform::Logger& logger, QuitDeadline& deadline) {
+void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, const platform::Logger& logger,
+               QuitDeadline& deadline, const std::string& display) {
     app.onInstallTerminationSignals = [&app, &shell, logger] {
         shell.terminationSignals = std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGTERM, SIGINT},
                                                                         [&app](int) { app.requestTerminate(); });
@@ -440,17 +462,19 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
     // Every quit ends the process within a bound, whatever the X server does: from its start,
     // and again (shorter) once every window is back and only the teardown is left.
     app.onQuitRequested = [&deadline] { deadline.arm(deadline.quitBound()); };
-    app.onQuitProgress = [&deadline](const std::string& undone, bool windowsPutBack) {
-        deadline.note(undone, windowsPutBack);
-    };
+    app.onQuitProgress = [&deadline](const std::string& undone) { deadline.note(undone); };
+    // A quit the bound cuts short puts back itself what the recovery file still names.
+    shell.observers.push_back(app.coordinatorWasMade.connect([&deadline, display](Coordinator& coordinator) {
+        if (const auto recoveryFile = coordinator.recoveryFile()) {
+            QuitPutBack putBack = quitPutBack(*recoveryFile, display);
+            deadline.setPutBack(std::move(putBack.putBack), std::move(putBack.prepare));
+        }
+    }));
     app.onTerminate = [&app, &deadline] {
         deadline.arm(QuitDeadline::kTeardownBound, app.exitStatus());
         QCoreApplication::exit(app.exitStatus());
     };
     app.setPngWriter(views::writePng);
-    if (instance) {
-        instance->onHandover = [&app](const QStringList& arguments) { app.handOver(toStrings(arguments)); };
-    }
     // The session is ending: the windows go back now, and nothing holds the session up.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, &qtApplication,
                      [&app](QSessionManager&) { app.sessionWillEnd(); });
@@ -465,43 +489,45 @@ void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication
 // back with the room the watch's reserve leaves.
 std::shared_ptr<DescriptorWatch> watchDescriptors(Application& app,
                                                   const std::shared_ptr<platform::qt::QtDispatcher>& dispatcher,
-                                                  SingleInstance* instance) {
+                                                  std::vector<platform::Subscription>& observers) {
     auto watch = DescriptorWatch::start(dispatcher, [&app] {
         std::fprintf(stderr, "arvelo: %s\n", DescriptorWatch::shortageLine(DescriptorWatch::limit()).c_str());
         std::fflush(stderr);
         app.requestTerminate(1);
     });
-    if (instance) {
-        instance->onOutOfDescriptors = [weak = std::weak_ptr(watch)] {
-            if (auto w = weak.lock()) w->ranOut();
-        };
-        // What a later launch asks for (the dashboard, say) opens several at once.
-        instance->onHandover = [weak = std::weak_ptr(watch),
-                                handOver = std::move(instance->onHandover)](const QStringList& arguments) {
-            if (auto w = weak.lock(); w && w->shortNow()) return;
-            if (handOver) handOver(arguments);
-        };
-    }
     // Work that may open descriptors is looked after soon: whatever the arranger publishes (an
     // arrangement, the chrome's panels and pictures with it) and the kit's changes (a pin's
     // capture starting).
-    // The observers live as long as the Application keeps these hooks.
-    auto observers = std::make_shared<std::vector<platform::Subscription>>();
-    app.onCoordinatorMade = [weak = std::weak_ptr(watch), observers,
-                             made = std::move(app.onCoordinatorMade)](Coordinator& coordinator) {
-        if (made) made(coordinator);
-        observers->push_back(coordinator.model().didChange.connect([weak] {
+    // Those observers live as long as the observers of the Application that make them.
+    auto work = std::make_shared<std::vector<platform::Subscription>>();
+    observers.push_back(app.coordinatorWasMade.connect([weak = std::weak_ptr(watch), work](Coordinator& coordinator) {
+        work->push_back(coordinator.model().didChange.connect([weak] {
             if (auto w = weak.lock()) w->noteWork();
         }));
-    };
-    app.onKitCreated = [weak = std::weak_ptr(watch), observers,
-                        created = std::move(app.onKitCreated)](tenvik::TenvikController& kit) {
-        if (created) created(kit);
-        observers->push_back(kit.stateDidChange.connect([weak] {
+    }));
+    observers.push_back(app.kitWasCreated.connect([weak = std::weak_ptr(watch), work](tenvik::TenvikController& kit) {
+        work->push_back(kit.stateDidChange.connect([weak] {
             if (auto w = weak.lock()) w->noteWork();
         }));
-    };
+    }));
     return watch;
+}
+
+// What later launches hand over runs here, unless file descriptors are short: what one asks
+// for (the dashboard, say) opens several at once. A later launch's connection refused for want
+// of a descriptor is the watch's news.
+std::vector<platform::Subscription> takeHandovers(Application& app, SingleInstance& instance,
+                                                  const std::shared_ptr<DescriptorWatch>& watch) {
+    std::vector<platform::Subscription> observers;
+    observers.push_back(instance.descriptorsDidRunOut.connect([weak = std::weak_ptr(watch)] {
+        if (auto w = weak.lock()) w->ranOut();
+    }));
+    observers.push_back(
+        instance.handoverDidArrive.connect([&app, weak = std::weak_ptr(watch)](const QStringList& arguments) {
+            if (auto w = weak.lock(); w && w->shortNow()) return;
+            app.handOver(toStrings(arguments));
+        }));
+    return observers;
 }
 
 }  // namespace
@@ -548,7 +574,7 @@ int runArveloApplication(int argc, char** argv) {
     const platform::Logger logger = services.logger("shell");
     // Outlives Qt's application object: its teardown is bounded too.
     static QuitDeadline* const deadline = new QuitDeadline(services.logger("shell"), {}, quitBound(environment));
-    bindBackendToQt(*x11->backend, logger, *deadline);
+    const std::vector<platform::Subscription> backendObservers = bindBackendToQt(*x11->backend, logger, *deadline);
     if (instance) instance->setLogger(services.logger("shell"));
     if (instance && !instance->listen()) {
         logger.error("Cannot listen for later launches on " + instance->socketPath().toStdString() +
@@ -558,7 +584,7 @@ int runArveloApplication(int argc, char** argv) {
     const std::filesystem::path autostart =
         services.folders.configuration ? *services.folders.configuration / "autostart" : std::filesystem::path();
     auto application = std::make_unique<Application>(
-        services, platform::LoginItem(autostart, QCoreApplication::applicationFilePath().toStdString()));
+        services, platform::AutostartEntry(autostart, QCoreApplication::applicationFilePath().toStdString()));
     Application& app = *application;
     // Read off the main thread, for the Focus tab and the views' icons.
     auto installedApplications = std::make_shared<tenvik::InstalledApplicationsReader>(
@@ -567,11 +593,15 @@ int runArveloApplication(int argc, char** argv) {
         });
     KitWindowsHost kitWindows(services, autostart, QCoreApplication::applicationFilePath().toStdString(),
                               installedApplications);
-    bindViews(app, *x11, dispatcher, services, kitWindows);
+    // The host's observers of the Application (and of the kit and arranger it makes).
+    std::vector<platform::Subscription> appObservers;
+    bindViews(app, *x11, dispatcher, services, kitWindows, appObservers);
     ShellPieces shell;
     shell.permissions = std::make_unique<PermissionsWindow>(services, desktopFacts(app, services));
-    bindShell(app, shell, qtApplication, instance.get(), logger, *deadline);
-    const auto descriptors = watchDescriptors(app, dispatcher, instance.get());
+    bindShell(app, shell, qtApplication, logger, *deadline, display);
+    const auto descriptors = watchDescriptors(app, dispatcher, appObservers);
+    const std::vector<platform::Subscription> handovers =
+        instance ? takeHandovers(app, *instance, descriptors) : std::vector<platform::Subscription>{};
     const auto entryIcons = std::make_shared<EntryIcons>(installedApplications, [] {
         views::ApplicationIcons::forgetEntryIcons();
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -582,6 +612,7 @@ int runArveloApplication(int argc, char** argv) {
     // The debug switch that writes every shown window's texts to a file (tests read it).
     const std::unique_ptr<TextDump> textDump = TextDump::fromVariable(environment.variable(TextDump::kVariable));
 
+    handOverToAccessibilityOnceArranged(app);
     QTimer::singleShot(0, &qtApplication, [&app] { app.didFinishLaunching(); });
     const int status = QApplication::exec();
 

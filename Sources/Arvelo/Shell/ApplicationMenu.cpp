@@ -33,7 +33,7 @@ Menu Application::menuNeedsUpdate() {
         state.heldShortcuts = arranger->model().heldShortcuts.get();
     }
     state.windowMapEnabled = services_.defaults->boolean(kWindowMapEnabledKey).value_or(false);
-    state.openAtLogin = loginItem_.status() == platform::LoginItem::Status::enabled;
+    state.openAtLogin = autostartEntry_.enabled();
 
     StatusMenuActions actions;
     actions.openDashboard = [this] { openDashboard(); };
@@ -123,8 +123,8 @@ void Application::overview() {
 }
 
 void Application::toggleLogin() {
-    const bool enabled = loginItem_.status() == platform::LoginItem::Status::enabled;
-    const std::optional<std::string> error = enabled ? loginItem_.unregisterItem() : loginItem_.registerItem();
+    const bool enabled = autostartEntry_.enabled();
+    const std::optional<std::string> error = enabled ? autostartEntry_.remove() : autostartEntry_.write();
     if (error) {
         loginProblem_ = "Couldn't change Open at Login: " + *error;
         if (arranger()) arranger()->setStatus(*loginProblem_, StatusSeverity::trouble);
@@ -133,7 +133,6 @@ void Application::toggleLogin() {
         loginProblem_.reset();
     }
     updateStatusIcon();
-    // A login item never waits for approval on this desktop.
 }
 
 void Application::quit() { requestTerminate(); }

@@ -35,20 +35,19 @@ std::string windowsText(std::size_t count) { return std::to_string(count) + (cou
 
 }  // namespace
 
-void Application::noteQuitProgress(const std::string& undone, bool windowsPutBack) {
-    if (onQuitProgress) onQuitProgress(undone, windowsPutBack);
+void Application::noteQuitProgress(const std::string& undone) {
+    if (onQuitProgress) onQuitProgress(undone);
 }
 
 void Application::restoreForQuit() {
-    noteQuitProgress("the windows were not yet all shown and sent back to their original frames", false);
+    noteQuitProgress("the windows were not yet all shown and sent back to their original frames");
     platform::holdForTest(services_.environment, "quit-restore", services_.logger("shell"));
     arranger()->restoreForQuit();
     // Every window was shown and sent its frame; only the confirmation is left.
     const std::size_t away = arranger()->windowsNotYetBack();
     noteQuitProgress(away == 0 ? std::string("only the teardown was left (every window back)")
                                : "every window was shown and sent back; " + windowsText(away) +
-                                     " not yet confirmed back at the original frames",
-                     true);
+                                     " not yet confirmed back at the original frames");
 }
 
 void Application::retryTerminateLater() {
@@ -70,7 +69,7 @@ void Application::retryTerminate() {
 Application::TerminateReply Application::shouldTerminate() {
     if (waitingForRestoration_) return TerminateReply::now;
     if (!arranger() || !hasWindowsToRestore()) {
-        noteQuitProgress("only the teardown was left (no window to put back)", true);
+        noteQuitProgress("only the teardown was left (no window to put back)");
         return TerminateReply::now;
     }
 
@@ -91,8 +90,7 @@ void Application::willTerminate() {
         const std::size_t away = arranger()->windowsNotYetBack();
         noteQuitProgress(away == 0 ? std::string("only the teardown was left (every window back)")
                                    : "only the teardown was left; " + windowsText(away) + " not confirmed back " +
-                                         (away == 1 ? "keeps its entry" : "keep their entries") + " in restore.json",
-                         true);
+                                         (away == 1 ? "keeps its entry" : "keep their entries") + " in restore.json");
     }
     // Last the arranger's hot keys: every key, then the window-map key, then the handler.
     if (shortcuts_) shortcuts_->uninstall();

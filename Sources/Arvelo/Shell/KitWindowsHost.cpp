@@ -17,7 +17,7 @@ void KitWindowsHost::attach(tenvik::TenvikController& kit) {
     context.shared = kit.shared();
     context.dispatch = services_.dispatch;
     context.launchAtLogin = std::make_shared<tenvik::LaunchAtLoginManager>(
-        platform::LoginItem(autostartFolder_, executable_), *context.shared.settings);
+        platform::AutostartEntry(autostartFolder_, executable_), *context.shared.settings);
     context.installedApplications = installedApplications_;
     context.runningApplications = [workspace = services_.workspace] { return workspace->runningApplications(); };
     context.showOnboarding = [this] {

@@ -16,7 +16,7 @@ namespace arvelo {
 
 class KitWindowsHost {
 public:
-    // `autostartFolder` and `executable` name the login item the General tab switches.
+    // `autostartFolder` and `executable` name the autostart entry the General tab switches.
     KitWindowsHost(platform::Services services, std::filesystem::path autostartFolder, std::filesystem::path executable,
                    std::shared_ptr<tenvik::InstalledApplicationsReader> installedApplications);
 

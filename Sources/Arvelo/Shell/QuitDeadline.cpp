@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // QuitDeadline.cpp: the deadline's thread, its wake-up pipe (written by the arming calls and by
-// the signal handler) and the end it makes.
+// the signal handler), the put-back it runs and the end it makes.
 #include "Arvelo/Shell/QuitDeadline.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <string>
 
 namespace arvelo {
@@ -36,8 +39,13 @@ QuitDeadline::Clock::time_point in(double seconds) {
 
 }  // namespace
 
-QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound)
-    : logger_(std::move(logger)), end_(std::move(end)), quitBound_(quitBound) {
+QuitDeadline::QuitDeadline(platform::Logger logger, End end, double quitBound, double putBackBound,
+                           double putBackLongest)
+    : logger_(std::move(logger)),
+      end_(std::move(end)),
+      quitBound_(quitBound),
+      putBackBound_(putBackBound),
+      putBackLongest_(putBackLongest) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         logger_.error("The quit deadline cannot be set up: a quit may wait for the X server without bound");
@@ -80,14 +88,54 @@ void QuitDeadline::armForSignal() {
     if (!due_) due_ = in(quitBound_);
 }
 
-void QuitDeadline::note(std::string undone, bool windowsPutBack) {
-    {
-        std::lock_guard lock(mutex_);
-        undone_ = std::move(undone);
-        windowsPutBack_ = windowsPutBack;
+void QuitDeadline::note(std::string undone) {
+    std::lock_guard lock(mutex_);
+    undone_ = std::move(undone);
+}
+
+void QuitDeadline::setPutBack(PutBack putBack, std::function<void()> prepare) {
+    std::lock_guard lock(mutex_);
+    putBack_ = std::move(putBack);
+    prepare_ = std::move(prepare);
+}
+
+std::string QuitDeadline::putBack(const PutBack& putBack) const {
+    // Its own thread, waited for until the bound: an X server that stalls even the handshake
+    // of a new connection (xcb makes it without a time-out) cannot hold the end up.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string said;
+        Clock::time_point lastProgress;
+        bool finished = false;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const Clock::time_point started = Clock::now();
+    shared->lastProgress = started;
+    const Clock::time_point longest = in(std::max(putBackBound_, putBackLongest_));
+    std::thread([shared, putBack, longest] {
+        putBack(longest, [shared](std::string said, bool progress) {
+            std::lock_guard lock(shared->mutex);
+            shared->said = std::move(said);
+            if (progress) {
+                shared->lastProgress = Clock::now();
+                shared->changed.notify_all();
+            }
+        });
+        std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->changed.notify_all();
+    }).detach();
+    const auto bound = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(putBackBound_));
+    std::unique_lock lock(shared->mutex);
+    for (;;) {
+        if (shared->finished) return shared->said;
+        const Clock::time_point until = std::min(longest, shared->lastProgress + bound);
+        if (Clock::now() >= until) break;
+        shared->changed.wait_until(lock, until);
     }
-    // A deadline waiting out its grace ends now.
-    wake(wakeWrite_, kArmedByte);
+    if (shared->said.empty()) return shared->said;
+    return shared->said + " when the put-back's bound ran out";
 }
 
 std::optional<QuitDeadline::Clock::time_point> QuitDeadline::due() const {
@@ -105,28 +153,30 @@ void QuitDeadline::watch() {
         int wait = -1;
         int status = kUnfinishedStatus;
         std::string undone;
+        PutBack putBackNow;
+        std::function<void()> prepareNow;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
             status = status_;
             undone = undone_;
+            putBackNow = putBack_;
+            if (due_ && prepare_ && !prepared_) {
+                prepared_ = true;
+                prepareNow = prepare_;
+            }
             if (due_) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due_ - Clock::now()).count();
-                // In its grace, the quit ends as soon as the windows are put back.
-                if (left > 0 && !(graceGiven_ && windowsPutBack_)) {
-                    wait = int(std::min<long long>(left, 60'000));
-                } else if (!windowsPutBack_ && !graceGiven_) {
-                    // Windows would be left hidden: the quit gets a little longer to show them.
-                    graceGiven_ = true;
-                    due_ = in(kPutBackGrace);
-                    wait = int(kPutBackGrace * 1000);
-                } else {
-                    wait = 0;
-                }
+                wait = left > 0 ? int(std::min<long long>(left, 60'000)) : 0;
             }
         }
+        // A quit has begun: what the put-back needs is made ready while the bound runs.
+        if (prepareNow) std::thread(std::move(prepareNow)).detach();
         if (wait == 0) {
+            // Whatever the quit had not confirmed back goes back now, before the end.
+            const std::string putBackSaid = putBackNow ? putBack(putBackNow) : std::string();
             logger_.error("The quit did not finish within its bound: " + undone +
+                          (putBackSaid.empty() ? std::string() : "; " + putBackSaid) +
                           ". Vomira ends now; the windows not confirmed back are put back at the next start");
             if (end_) {
                 end_(status);

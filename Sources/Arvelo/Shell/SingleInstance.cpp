@@ -252,7 +252,7 @@ void SingleInstance::pauseAccepting(int error) {
     if (!acceptFailing_)
         logger_.error("Could not accept a later launch's connection (" + errorText(error) + "); trying again");
     acceptFailing_ = true;
-    if ((error == EMFILE || error == ENFILE) && onOutOfDescriptors) onOutOfDescriptors();
+    if (error == EMFILE || error == ENFILE) descriptorsDidRunOut.notify();
     notifier_->setEnabled(false);
     QTimer::singleShot(kAcceptPauseMilliseconds, notifier_.get(), [this] {
         notifier_->setEnabled(true);
@@ -307,7 +307,7 @@ void SingleInstance::readFrom(QLocalSocket* socket) {
     socket->write(kAcknowledgement);
     socket->flush();
     socket->disconnectFromServer();
-    if (onHandover) onHandover(message.arguments);
+    handoverDidArrive.notify(message.arguments);
 }
 
 bool SingleInstance::fitsHandover(const QStringList& arguments) {

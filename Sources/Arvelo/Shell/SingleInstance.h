@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Platform/Log.h"
+#include "Platform/Signal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,7 +21,6 @@
 
 #include <sys/types.h>
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -67,14 +67,14 @@ public:
     // listen() is done.
     Role claim(double waitSeconds = 0);
 
-    // Primary: listens for later launches; each one's arguments reach onHandover on the
-    // main loop. False when the socket cannot be set up.
+    // Primary: listens for later launches; each one's arguments are told by handoverDidArrive on
+    // the main loop. False when the socket cannot be set up.
     bool listen();
     // Why no socket name can be made for the runtime folder; empty when one can.
     const QString& socketProblem() const { return socketProblem_; }
-    std::function<void(const QStringList&)> onHandover;
+    platform::Signal<const QStringList&> handoverDidArrive;
     // A later launch's connection could not be taken for want of a file descriptor.
-    std::function<void()> onOutOfDescriptors;
+    platform::Signal<> descriptorsDidRunOut;
     // Where the listening end says what it dropped or could not do.
     void setLogger(platform::Logger logger) { logger_ = std::move(logger); }
 

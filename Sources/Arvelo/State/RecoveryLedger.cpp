@@ -33,7 +33,10 @@ RecoveryLedger::Claim RecoveryLedger::claimEarlier(const std::string& identity, 
     for (auto it = earlier_.begin(); it != earlier_.end(); ++it) {
         if (it->claimedBy || it->entry.identity != identity || it->entry.pid != pid) continue;
         // A restore had begun: the window stands at a frame the program wrote, whatever it is.
-        if (!it->entry.restoring && it->entry.placed && current && !near(*current, *it->entry.placed)) {
+        // One that stands at its original frame was put back (the last put-back of a quit cut
+        // short, which leaves the file as it was) or never moved: nothing of the user's is lost.
+        if (!it->entry.restoring && it->entry.placed && current && !near(*current, *it->entry.placed) &&
+            !near(*current, it->entry.frame)) {
             Claim moved{Claim::Kind::moved, it->entry.frame, it->entry.placed};
             earlier_.erase(it);
             return moved;

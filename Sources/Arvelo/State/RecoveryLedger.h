@@ -41,8 +41,9 @@ public:
     };
     // The earlier run's entry for a window with this identity and process id that no other
     // window has claimed, standing at `current` now (absent: cannot be read). When the window
-    // stands where the entry says the arranger left it (or the entry does not say, or says that
-    // a restore had begun to put it back), the entry is claimed by `key` from now on and its
+    // stands where the entry says the arranger left it or at the original frame (or the entry
+    // does not say, or says that a restore had begun to put it back), the entry is claimed by
+    // `key` from now on and its
     // original frame is the window's; when the window was moved since, the entry is dropped:
     // the window keeps its place. `current` is absent for a window hidden from the user
     // (minimised): no user moved it there.

@@ -32,7 +32,7 @@ const std::vector<ScanApplication>& WindowAccess::applications() const {
     for (const platform::RunningApplication& app : *running) {
         // The raw identifier: an application without one compares as "".
         const std::string applicationID = app.applicationID.value_or("");
-        if (app.activationPolicy != platform::ActivationPolicy::regular) continue;
+        if (!app.inTaskbar) continue;
         if (app.pid == ownPid) continue;
         if (applicationID == kZendraApplicationID) continue;
         if (excluded_.contains(applicationID)) continue;

@@ -5,8 +5,8 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/Dispatch.h"
+#include "Platform/Signal.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +32,7 @@ class CallLog {
 public:
     void add(Call call) {
         calls_.push_back(std::move(call));
-        if (onCall) onCall(calls_.back());
+        callRecorded.notify(calls_.back());
     }
     const std::vector<Call>& all() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -43,7 +43,7 @@ public:
     std::vector<Call> writesTo(const AccessElement& element) const;
 
     // Told of each request as it is recorded, for tests that look at the world at that moment.
-    std::function<void(const Call&)> onCall;
+    Signal<const Call&> callRecorded;
 
 private:
     std::vector<Call> calls_;

@@ -125,8 +125,8 @@ WindowHandle& WindowHandle::minimize(bool minimized) {
 WindowHandle& WindowHandle::unmanaged(bool unmanaged) {
     if (unmanaged) {
         world_->unmanagedWindows.insert(number_);
-    } else if (world_->unmanagedWindows.erase(number_) > 0 && world_->onWindowShown) {
-        world_->onWindowShown();
+    } else if (world_->unmanagedWindows.erase(number_) > 0) {
+        world_->windowDidShow.notify();
     }
     return *this;
 }

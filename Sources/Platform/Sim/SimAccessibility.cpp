@@ -4,6 +4,8 @@
 // hit testing, the window-number call and observers.
 #include "Platform/Sim/SimAccessibility.h"
 
+#include "Platform/Sim/StampMixer.h"
+
 namespace platform::sim {
 
 namespace {
@@ -296,23 +298,6 @@ std::uint32_t SimAccessibility::windowNumber(const AccessElement& element) {
     if (!world_->windowNumberCallAvailable || element.kind != AccessElementKind::window) return 0;
     return world_->liveWindow(element.window) ? element.window : 0;
 }
-
-namespace {
-// Folds values into one stamp (FNV-1a over their hashes).
-class StampMixer {
-public:
-    template <class T>
-    StampMixer& operator<<(const T& value) {
-        state_ = (state_ ^ std::hash<T>{}(value)) * 1099511628211ull;
-        return *this;
-    }
-    StampMixer& operator<<(const arvelo::Rect& rect) { return *this << rect.x << rect.y << rect.width << rect.height; }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 14695981039346656037ull;
-};
-}  // namespace
 
 std::optional<std::uint64_t> SimAccessibility::changeStamp(const AccessElement& element) {
     world_->settle();

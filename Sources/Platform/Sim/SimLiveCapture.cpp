@@ -103,7 +103,7 @@ bool SimPinCaptureBackend::emitFrame() {
 
 void SimPinCaptureBackend::end(const CaptureError& error) {
     capturing_ = false;
-    if (onStop) onStop(error);
+    didStop.notify(error);
 }
 
 std::optional<std::vector<ShareableContentWindow>> SimLiveCapture::shareableContent(bool excludeDesktopWindows,

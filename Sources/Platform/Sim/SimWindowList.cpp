@@ -5,21 +5,22 @@
 namespace platform::sim {
 
 SimWindowList::SimWindowList(std::shared_ptr<World> world) : world_(std::move(world)) {
-    world_->onWindowShown = [this, alive = std::weak_ptr<int>(alive_)] {
+    const std::weak_ptr<int> alive = alive_;
+    worldObservers_.push_back(world_->windowDidShow.connect([this, alive] {
         world_->clock().async([this, alive] {
             if (!alive.expired()) windowDidAppear.notify();
         });
-    };
-    world_->onWindowClosed = [this, alive = std::weak_ptr<int>(alive_)](std::uint32_t number) {
+    }));
+    worldObservers_.push_back(world_->windowDidClose.connect([this, alive](std::uint32_t number) {
         world_->clock().async([this, alive, number] {
             if (!alive.expired()) windowDidClose.notify(number);
         });
-    };
-    world_->onWindowChanged = [this, alive = std::weak_ptr<int>(alive_)](std::uint32_t number) {
+    }));
+    worldObservers_.push_back(world_->windowDidChange.connect([this, alive](std::uint32_t number) {
         world_->clock().async([this, alive, number] {
             if (!alive.expired()) windowDidChange_.notify(number);
         });
-    };
+    }));
     // The world says nothing of most changes: its news stamp is looked at whenever time passes,
     // and news is told once it moved, on the main queue.
     world_->clock().observeSteps([this, alive = std::weak_ptr<int>(alive_)] {
@@ -33,12 +34,7 @@ SimWindowList::SimWindowList(std::shared_ptr<World> world) : world_(std::move(wo
     });
 }
 
-SimWindowList::~SimWindowList() {
-    world_->onWindowShown = nullptr;
-    world_->onWindowClosed = nullptr;
-    world_->onWindowChanged = nullptr;
-    world_->clock().observeSteps(nullptr);
-}
+SimWindowList::~SimWindowList() { world_->clock().observeSteps(nullptr); }
 
 WindowInfo SimWindowList::describe(std::uint32_t number, const Window& window) {
     const App* owner = world_->app(window.pid);

@@ -8,6 +8,7 @@
 #include "Platform/WindowList.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform::sim {
 
@@ -35,6 +36,8 @@ private:
     std::optional<std::uint64_t> toldNews_;
     // Keeps queued news from reaching a list that is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The world's news of windows shown, closed and changed, while this list lives.
+    std::vector<Subscription> worldObservers_;
 };
 
 }  // namespace platform::sim

@@ -15,32 +15,24 @@ SimWorkspace::SimWorkspace(std::shared_ptr<World> world) : world_(std::move(worl
             });
         };
     };
-    world_->onLaunch = post(didLaunchApplication);
-    world_->onTerminate = post(didTerminateApplication);
-    world_->onActivate = post(didActivateApplication);
-    world_->onHiddenChange = [this, alive](const App& app) {
+    worldObservers_.push_back(world_->applicationDidLaunch.connect(post(didLaunchApplication)));
+    worldObservers_.push_back(world_->applicationDidTerminate.connect(post(didTerminateApplication)));
+    worldObservers_.push_back(world_->applicationDidActivate.connect(post(didActivateApplication)));
+    worldObservers_.push_back(world_->applicationHiddenDidChange.connect([this, alive](const App& app) {
         world_->clock().async([this, alive, info = describe(app)] {
             if (alive.expired()) return;
             (info.hidden ? didHideApplication : didUnhideApplication).notify(info);
         });
-    };
-    world_->onDesktopChange = [this, alive] {
+    }));
+    worldObservers_.push_back(world_->desktopDidChange.connect([this, alive] {
         world_->clock().async([this, alive] {
             if (!alive.expired()) activeDesktopDidChange.notify();
         });
-    };
-}
-
-SimWorkspace::~SimWorkspace() {
-    world_->onLaunch = nullptr;
-    world_->onTerminate = nullptr;
-    world_->onActivate = nullptr;
-    world_->onHiddenChange = nullptr;
-    world_->onDesktopChange = nullptr;
+    }));
 }
 
 RunningApplication SimWorkspace::describe(const App& app) const {
-    return {app.pid,     app.applicationID, app.name, app.activationPolicy, app.hidden, world_->frontmost() == app.pid,
+    return {app.pid,     app.applicationID, app.name, app.inTaskbar, app.hidden, world_->frontmost() == app.pid,
             app.iconName};
 }
 

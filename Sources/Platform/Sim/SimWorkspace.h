@@ -16,7 +16,6 @@ namespace platform::sim {
 class SimWorkspace : public Workspace {
 public:
     explicit SimWorkspace(std::shared_ptr<World> world);
-    ~SimWorkspace() override;
     SimWorkspace(const SimWorkspace&) = delete;
     SimWorkspace& operator=(const SimWorkspace&) = delete;
 
@@ -43,6 +42,8 @@ private:
     std::vector<std::string> requests_;
     std::optional<std::vector<RunningApplication>> kept_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The world's news of applications and desktops, while this workspace lives.
+    std::vector<Subscription> worldObservers_;
 };
 
 }  // namespace platform::sim

@@ -3,6 +3,8 @@
 // and how windows take frame writes (clamping, lag, snapping back, refusal).
 #include "Platform/Sim/World.h"
 
+#include "Platform/Sim/StampMixer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -15,12 +17,12 @@ constexpr std::int32_t kOwnPid = 100;
 }  // namespace
 
 World::World(std::shared_ptr<VirtualClock> clock) : clock_(std::move(clock)) {
-    // This program itself runs as an accessory application.
+    // This program itself runs with no window a taskbar lists.
     App self;
     self.pid = kOwnPid;
     self.applicationID = kOwnApplicationID;
     self.name = "Arvelo";
-    self.activationPolicy = ActivationPolicy::accessory;
+    self.inTaskbar = false;
     ownPid_ = kOwnPid;
     apps_.emplace(kOwnPid, self);
     launchOrder_.push_back(kOwnPid);
@@ -50,7 +52,7 @@ std::optional<std::size_t> World::displayOf(const arvelo::Rect& frame) const {
 void World::switchDesktop(std::size_t display, DesktopID desktop) {
     if (display >= displays_.size() || displays_[display].currentDesktop == desktop) return;
     displays_[display].currentDesktop = desktop;
-    if (onDesktopChange) onDesktopChange();
+    desktopDidChange.notify();
 }
 
 App& World::launch(App app) {
@@ -62,7 +64,7 @@ App& World::launch(App app) {
     const std::int32_t pid = app.pid;
     if (std::find(launchOrder_.begin(), launchOrder_.end(), pid) == launchOrder_.end()) launchOrder_.push_back(pid);
     apps_[pid] = std::move(app);
-    if (onLaunch) onLaunch(apps_[pid]);
+    applicationDidLaunch.notify(apps_[pid]);
     return apps_[pid];
 }
 
@@ -78,7 +80,7 @@ void World::quit(std::int32_t pid) {
     quitting->running = false;
     std::erase(launchOrder_, pid);
     if (frontmost_ == pid) frontmost_.reset();
-    if (onTerminate) onTerminate(*quitting);
+    applicationDidTerminate.notify(*quitting);
 }
 
 void World::activate(std::int32_t pid) {
@@ -87,14 +89,14 @@ void World::activate(std::int32_t pid) {
     setHidden(pid, false);
     if (frontmost_ == pid) return;
     frontmost_ = pid;
-    if (onActivate) onActivate(*target);
+    applicationDidActivate.notify(*target);
 }
 
 void World::setHidden(std::int32_t pid, bool hidden) {
     App* target = app(pid);
     if (!target || target->hidden == hidden) return;
     target->hidden = hidden;
-    if (onHiddenChange) onHiddenChange(*target);
+    applicationHiddenDidChange.notify(*target);
 }
 
 Window& World::open(std::int32_t pid, const WindowSpec& spec, bool announce) {
@@ -126,7 +128,7 @@ Window& World::open(std::int32_t pid, const WindowSpec& spec, bool announce) {
     const std::uint32_t number = window.number;
     windows_[number] = std::move(window);
     stacking_.insert(stacking_.begin(), number);
-    if (announce && onWindowShown) onWindowShown();
+    if (announce) windowDidShow.notify();
     return windows_[number];
 }
 
@@ -149,7 +151,7 @@ void World::vanish(std::uint32_t number) {
     std::erase(stacking_, number);
     std::erase_if(pending_, [number](const Change& c) { return c.window == number; });
     notify(AccessElement::windowOf(gone->pid, number), "AXUIElementDestroyed");
-    if (onWindowClosed) onWindowClosed(number);
+    windowDidClose.notify(number);
     std::vector<std::uint32_t> children;
     for (const auto& [childNumber, child] : windows_)
         if (child.alive && child.parent == number) children.push_back(childNumber);
@@ -188,7 +190,7 @@ void World::setMinimized(std::uint32_t number, bool minimized) {
     target->minimized = minimized;
     if (!minimized) raise(number);
     notify(AccessElement::windowOf(target->pid, number), minimized ? "AXWindowMiniaturized" : "AXWindowDeminiaturized");
-    if (!minimized && onWindowShown) onWindowShown();
+    if (!minimized) windowDidShow.notify();
 }
 
 std::vector<std::uint32_t> World::windowsOf(std::int32_t pid, bool withChildren) const {
@@ -314,35 +316,6 @@ void World::settle() {
     }
 }
 
-namespace {
-// Folds values into one stamp (FNV-1a over their hashes).
-class StampMixer {
-public:
-    template <class T>
-    StampMixer& operator<<(const T& value) {
-        state_ = (state_ ^ std::hash<T>{}(value)) * 1099511628211ull;
-        return *this;
-    }
-    StampMixer& operator<<(const arvelo::Rect& rect) { return *this << rect.x << rect.y << rect.width << rect.height; }
-    template <class T>
-    StampMixer& operator<<(const std::optional<T>& value) {
-        *this << value.has_value();
-        if (value) *this << *value;
-        return *this;
-    }
-    template <class T>
-    StampMixer& operator<<(const std::set<T>& values) {
-        *this << values.size();
-        for (const T& value : values) *this << value;
-        return *this;
-    }
-    std::uint64_t value() const { return state_; }
-
-private:
-    std::uint64_t state_ = 14695981039346656037ull;
-};
-}  // namespace
-
 std::uint64_t World::newsStamp() {
     settle();
     StampMixer mix;
@@ -353,8 +326,8 @@ std::uint64_t World::newsStamp() {
         mix << display.number << display.name << display.frame << display.visibleFrame << display.currentDesktop;
     for (const std::int32_t pid : launchOrder_) {
         const App& app = apps_.at(pid);
-        mix << app.pid << app.applicationID << app.name << static_cast<int>(app.activationPolicy) << app.hidden
-            << app.running << app.behaviour.responseTime << app.behaviour.windowsListEmpty
+        mix << app.pid << app.applicationID << app.name << app.inTaskbar << app.hidden << app.running
+            << app.behaviour.responseTime << app.behaviour.windowsListEmpty
             << app.behaviour.windowsReadError.has_value();
     }
     for (const std::uint32_t number : stacking_) mix << number;

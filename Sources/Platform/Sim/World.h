@@ -8,6 +8,7 @@
 
 #include "ArveloCore/Geometry.h"
 #include "Platform/Accessibility.h"
+#include "Platform/Signal.h"
 #include "Platform/Sim/CallLog.h"
 #include "Platform/Sim/VirtualClock.h"
 #include "Platform/VirtualDesktops.h"
@@ -48,7 +49,7 @@ struct App {
     std::int32_t pid = 0;
     std::optional<std::string> applicationID;
     std::optional<std::string> name;
-    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    bool inTaskbar = true;
     bool hidden = false;
     std::string iconName;
     bool running = true;
@@ -242,22 +243,21 @@ public:
     void addObserver(std::weak_ptr<ObserverEntry> observer) { observers_.push_back(std::move(observer)); }
     void notify(const AccessElement& element, const std::string& notification);
 
-    // Workspace notifications are delivered through these (set by the Workspace service).
-    std::function<void(const App&)> onLaunch;
-    std::function<void(const App&)> onTerminate;
-    std::function<void(const App&)> onActivate;
+    // What happened in the world, told at once (the services post their own notifications to
+    // the main queue). Observers stay connected while their Subscription lives.
+    Signal<const App&> applicationDidLaunch;
+    Signal<const App&> applicationDidTerminate;
+    Signal<const App&> applicationDidActivate;
     // The application's hidden flag changed.
-    std::function<void(const App&)> onHiddenChange;
-    std::function<void()> onDesktopChange;
-    // A window was opened or un-minimised (set by the window list service).
-    std::function<void()> onWindowShown;
+    Signal<const App&> applicationHiddenDidChange;
+    Signal<> desktopDidChange;
+    // A window was opened or un-minimised.
+    Signal<> windowDidShow;
     // A window was destroyed (vanished, or its application quit).
-    std::function<void(std::uint32_t)> onWindowClosed;
+    Signal<std::uint32_t> windowDidClose;
     // A window moved, was resized, retitled, minimised or brought back, or vanished.
-    std::function<void(std::uint32_t)> onWindowChanged;
-    void windowChanged(std::uint32_t number) {
-        if (onWindowChanged) onWindowChanged(number);
-    }
+    Signal<std::uint32_t> windowDidChange;
+    void windowChanged(std::uint32_t number) { windowDidChange.notify(number); }
 
 private:
     struct Change {

@@ -44,6 +44,21 @@ void copyGroups(const WindowFacts& from, WindowFacts& to, unsigned groups) {
     }
 }
 
+// Copies the root window's facts of the given groups from one record to the other.
+void copyRootGroups(const RootFacts& from, RootFacts& to, unsigned groups) {
+    if (groups & rootfact::kClients) to.clients = from.clients;
+    if (groups & rootfact::kStacking) to.stacking = from.stacking;
+    if (groups & rootfact::kActive) to.active = from.active;
+    if (groups & rootfact::kDesktops) {
+        to.currentDesktop = from.currentDesktop;
+        to.numberOfDesktops = from.numberOfDesktops;
+    }
+    if (groups & rootfact::kWindowManager) {
+        to.windowManager = from.windowManager;
+        to.checkWindow = from.checkWindow;
+    }
+}
+
 }  // namespace
 
 std::uint64_t FactCache::generation() const {
@@ -91,17 +106,7 @@ void FactCache::store(const WindowFacts& facts, unsigned groups, std::uint64_t g
 unsigned FactCache::fillRoot(RootFacts& facts, unsigned groups) const {
     std::lock_guard lock(mutex_);
     const unsigned found = rootGroups_ & groups & kCachedRootFacts;
-    if (found & rootfact::kClients) facts.clients = rootFacts_.clients;
-    if (found & rootfact::kStacking) facts.stacking = rootFacts_.stacking;
-    if (found & rootfact::kActive) facts.active = rootFacts_.active;
-    if (found & rootfact::kDesktops) {
-        facts.currentDesktop = rootFacts_.currentDesktop;
-        facts.numberOfDesktops = rootFacts_.numberOfDesktops;
-    }
-    if (found & rootfact::kWindowManager) {
-        facts.windowManager = rootFacts_.windowManager;
-        facts.checkWindow = rootFacts_.checkWindow;
-    }
+    copyRootGroups(rootFacts_, facts, found);
     return found;
 }
 
@@ -109,17 +114,7 @@ void FactCache::storeRoot(const RootFacts& facts, unsigned groups, std::uint64_t
     groups &= kCachedRootFacts;
     std::lock_guard lock(mutex_);
     if (!groups || rootGeneration != rootGeneration_) return;
-    if (groups & rootfact::kClients) rootFacts_.clients = facts.clients;
-    if (groups & rootfact::kStacking) rootFacts_.stacking = facts.stacking;
-    if (groups & rootfact::kActive) rootFacts_.active = facts.active;
-    if (groups & rootfact::kDesktops) {
-        rootFacts_.currentDesktop = facts.currentDesktop;
-        rootFacts_.numberOfDesktops = facts.numberOfDesktops;
-    }
-    if (groups & rootfact::kWindowManager) {
-        rootFacts_.windowManager = facts.windowManager;
-        rootFacts_.checkWindow = facts.checkWindow;
-    }
+    copyRootGroups(facts, rootFacts_, groups);
     rootGroups_ |= groups;
 }
 

@@ -3,6 +3,7 @@
 // transactions, hit testing over the clients' outer frames.
 #include "Platform/X11/X11Accessibility.h"
 
+#include "Platform/X11/PutBackAtExit.h"
 #include "Platform/X11/SizeHints.h"
 #include "Platform/X11/WindowManagerRequests.h"
 #include "Platform/X11/WindowRoles.h"
@@ -154,6 +155,9 @@ std::vector<AccessError> X11Accessibility::setAttributeValues(const std::vector<
                                                               std::string_view attribute,
                                                               const std::vector<AccessValue>& values, double timeout) {
     const Deadline deadline = Deadline::in(timeout);
+    // The process is ending and its last put-back has the windows (PutBackAtExit): nothing
+    // moves them again.
+    if (windowWritesHalted()) return std::vector<AccessError>(elements.size(), AccessError::cannotComplete);
     std::vector<AccessError> errors(elements.size(), AccessError::success);
     if (elements.empty()) return errors;
     connection_->cache().touch();

@@ -58,7 +58,7 @@ std::shared_ptr<X11Backend> X11Backend::connect(std::shared_ptr<Dispatcher> disp
                 auto self = weak.lock();
                 if (!self) return;
                 self->inputRetry_.reset();
-                if (self->onConnectionLost) self->onConnectionLost();
+                self->connectionWasLost.notify();
             });
         });
     if (backend->rawInputAnswer() == RawInput::Answer::unknown) backend->askForRawInputAgain();
@@ -94,8 +94,10 @@ X11Backend::X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<D
                 events->noteNews();
         });
     }
-    pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_);
-    if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_);
+    // The pointer's reads and the monitor's queries share where the pointer was last seen.
+    const auto pointerPlace = std::make_shared<PointerPlace>();
+    pointer_ = std::make_shared<X11Pointer>(connection_, heldButtons_, pointerPlace);
+    if (rawInput_) mouseMonitor_ = X11MouseMonitor::make(connection_, rawInput_, dispatch_, pointerPlace);
     compositorWatch_ = CompositorWatch::open(connection_, dispatch_);
     windowIcons_ = std::make_shared<X11WindowIcons>(connection_, events_);
 }
@@ -118,7 +120,7 @@ void X11Backend::askForRawInputAgain() {
             auto self = weak.lock();
             if (!self) return;
             self->inputRetry_.reset();
-            if (self->onRawInputAnswer) self->onRawInputAnswer(answer);
+            self->rawInputDidAnswer.notify(answer);
         });
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Platform/Services.h"
+#include "Platform/Signal.h"
 #include "Platform/X11/CompositorWatch.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/EventHub.h"
@@ -68,12 +69,12 @@ public:
     // Windows' own icons (_NET_WM_ICON), kept per window; main thread.
     const std::shared_ptr<X11WindowIcons>& windowIcons() const { return windowIcons_; }
 
-    // Called once, on the main thread, when the connection to the X server is lost. Requests
+    // Told once, on the main thread, when the connection to the X server is lost. Requests
     // fail from then on (cannot complete); the program is expected to end.
-    std::function<void()> onConnectionLost;
-    // Called once, on the main thread, when an XInput2 handshake left unanswered at the start
+    Signal<> connectionWasLost;
+    // Told once, on the main thread, when an XInput2 handshake left unanswered at the start
     // is answered (on: the raw events flow from now on; absent: they never will).
-    std::function<void(RawInput::Answer)> onRawInputAnswer;
+    Signal<RawInput::Answer> rawInputDidAnswer;
 
 private:
     X11Backend(std::shared_ptr<Connection> connection, std::shared_ptr<Dispatcher> dispatch, const Options& options);

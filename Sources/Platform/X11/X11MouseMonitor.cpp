@@ -26,9 +26,11 @@ constexpr int kOwnWindowDepth = 4;
 
 std::shared_ptr<X11MouseMonitor> X11MouseMonitor::make(std::shared_ptr<Connection> connection,
                                                        std::shared_ptr<RawInput> rawInput,
-                                                       std::shared_ptr<Dispatcher> dispatch) {
+                                                       std::shared_ptr<Dispatcher> dispatch,
+                                                       std::shared_ptr<PointerPlace> place) {
+    if (!place) place = std::make_shared<PointerPlace>();
     std::shared_ptr<X11MouseMonitor> monitor(
-        new X11MouseMonitor(std::move(connection), std::move(rawInput), std::move(dispatch)));
+        new X11MouseMonitor(std::move(connection), std::move(rawInput), std::move(dispatch), std::move(place)));
     monitor->observation_ = monitor->rawInput_->observe([weak = monitor->weak_from_this()](const RawInputEvent& e) {
         if (auto self = weak.lock()) self->observe(e);
     });
@@ -36,10 +38,11 @@ std::shared_ptr<X11MouseMonitor> X11MouseMonitor::make(std::shared_ptr<Connectio
 }
 
 X11MouseMonitor::X11MouseMonitor(std::shared_ptr<Connection> connection, std::shared_ptr<RawInput> rawInput,
-                                 std::shared_ptr<Dispatcher> dispatch)
+                                 std::shared_ptr<Dispatcher> dispatch, std::shared_ptr<PointerPlace> place)
     : connection_(std::move(connection)),
       rawInput_(std::move(rawInput)),
       dispatch_(std::move(dispatch)),
+      place_(std::move(place)),
       ownPid_(static_cast<std::int32_t>(getpid())) {}
 
 std::uint64_t X11MouseMonitor::modifierFlags(std::uint32_t xMask) {
@@ -165,11 +168,19 @@ std::optional<MouseEvent> X11MouseMonitor::pointerEvent(MouseEventType type) {
     MouseEvent event;
     event.type = type;
     if (!pointer) {
-        // The server did not answer in time: the event still counts, without a position.
+        // The server did not answer in time: the event still counts. A release or a step is
+        // where the pointer was last seen (the drag's latest step, or the press), so a drop goes
+        // where its preview last showed; a press may be far from there and carries no place.
+        if (type != MouseEventType::leftMouseDown && type != MouseEventType::rightMouseDown) {
+            event.location = place_->last();
+            event.modifierFlags = lastModifiers_;
+        }
         return event;
     }
+    place_->seen(pointer->root_x, pointer->root_y);
+    lastModifiers_ = modifierFlags(pointer->mask);
     event.location = arvelo::Point{double(pointer->root_x), double(pointer->root_y)};
-    event.modifierFlags = modifierFlags(pointer->mask);
+    event.modifierFlags = lastModifiers_;
     return event;
 }
 

@@ -12,12 +12,17 @@
 // left button is held, each move of the top-level window pressed (the frame the window manager
 // moves under the pointer) counts as motion, until raw motion comes in that press. The right and
 // other buttons' releases and drags and the pointer's moves are looked at only while a monitor
-// asks for them, are coalesced the same way, and are delivered wherever they happen.
+// asks for them, are coalesced the same way, and are delivered wherever they happen. A release
+// or drag step whose query the server does not answer in time (a busy machine) still carries a
+// place: where the pointer was last seen (PointerPlace, shared with the pointer's reads that
+// position coalesced steps), so a drop keeps the destination its last step showed. A press so
+// unanswered carries none: the place last seen may be from long before it.
 #pragma once
 
 #include "Platform/Dispatch.h"
 #include "Platform/MouseMonitor.h"
 #include "Platform/X11/Connection.h"
+#include "Platform/X11/PointerPlace.h"
 #include "Platform/X11/RawInput.h"
 
 #include <atomic>
@@ -29,9 +34,11 @@ namespace platform::x11 {
 
 class X11MouseMonitor final : public MouseMonitor, public std::enable_shared_from_this<X11MouseMonitor> {
 public:
+    // `place` is shared with the pointer (X11Pointer); without one the monitor keeps its own.
     static std::shared_ptr<X11MouseMonitor> make(std::shared_ptr<Connection> connection,
                                                  std::shared_ptr<RawInput> rawInput,
-                                                 std::shared_ptr<Dispatcher> dispatch);
+                                                 std::shared_ptr<Dispatcher> dispatch,
+                                                 std::shared_ptr<PointerPlace> place = nullptr);
 
     std::shared_ptr<void> addGlobalMonitor(std::uint64_t mask, Handler handler) override;
     bool deliversMagnify() const override { return rawInput_->deliversPinches(); }
@@ -46,7 +53,7 @@ public:
 
 private:
     X11MouseMonitor(std::shared_ptr<Connection> connection, std::shared_ptr<RawInput> rawInput,
-                    std::shared_ptr<Dispatcher> dispatch);
+                    std::shared_ptr<Dispatcher> dispatch, std::shared_ptr<PointerPlace> place);
 
     struct Monitor {
         std::uint64_t mask;
@@ -86,6 +93,7 @@ private:
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<RawInput> rawInput_;
     std::shared_ptr<Dispatcher> dispatch_;
+    std::shared_ptr<PointerPlace> place_;
     std::shared_ptr<void> observation_;
     std::int32_t ownPid_;
 
@@ -99,6 +107,8 @@ private:
     // and where the event thread last told a drag step (or the press) to be.
     xcb_window_t pressedTopLevel_ = XCB_WINDOW_NONE;
     bool rawMotionInPress_ = false;
+    // The modifiers the last answered query found, for an event whose query went unanswered.
+    std::uint64_t lastModifiers_ = 0;
     std::optional<arvelo::Point> lastStepPlace_;
     // Shared: whether a drag step is queued or being handled, and whether motion came since
     // it was queued that no step has followed yet. Only the event thread leaves `none`, and only

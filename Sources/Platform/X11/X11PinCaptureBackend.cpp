@@ -107,9 +107,9 @@ void X11PinCaptureBackend::choosePath() {
     });
     if (!painter_) return;  // the panel went meanwhile: frames are copied
     link_->tellOnce("Pins are drawn by the X server (Composite and XRender): no picture is copied");
-    target->onDrawingChanged = [weak = weak()] {
+    drawingObserver_ = target->drawingDidChange.connect([weak = weak()] {
         if (auto self = weak.lock()) self->drawingChanged();
-    };
+    });
 }
 
 void X11PinCaptureBackend::drawingChanged() {
@@ -121,7 +121,7 @@ void X11PinCaptureBackend::drawingChanged() {
         // has an alpha channel now or none): the picture goes to the new window, or is copied
         // frame by frame when it cannot be drawn there.
         painter_.reset();
-        target->onDrawingChanged = nullptr;
+        drawingObserver_.reset();
         choosePath();
     } else if (drawing) {
         painter_->setDrawing(*drawing);
@@ -571,7 +571,7 @@ void X11PinCaptureBackend::end(const CaptureError& error) {
     ended_ = true;
     capturing_ = false;
     detach();
-    if (onStop) onStop(error);
+    didStop.notify(error);
 }
 
 void X11PinCaptureBackend::detach() {
@@ -586,7 +586,7 @@ void X11PinCaptureBackend::detach() {
     xcb_change_window_attributes(c.xcb(), client_, XCB_CW_EVENT_MASK, &none);
     if (painter_) {
         painter_.reset();
-        if (auto target = target_.lock()) target->onDrawingChanged = nullptr;
+        drawingObserver_.reset();
     }
     releaseSegment();
     image_.reset();

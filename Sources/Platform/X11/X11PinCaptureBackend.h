@@ -141,6 +141,8 @@ private:
     std::uint64_t reads_ = 0;
     std::uint64_t draws_ = 0;
     std::unique_ptr<PinPanelPainter> painter_;
+    // The target's news of a changed drawing, while the server draws into its window.
+    Subscription drawingObserver_;
     Segment segment_;
     XPtr<void> image_;  // the last GetImage reply, when not in shared memory
 };

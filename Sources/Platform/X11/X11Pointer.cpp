@@ -16,8 +16,13 @@ arvelo::Point X11Pointer::location() {
     auto pointer = connection_->await<xcb_query_pointer_reply_t>(
         xcb_query_pointer(connection_->xcb(), connection_->root()), deadline);
     const auto monitors = readMonitors(*connection_, deadline);
-    if (!pointer || monitors.empty()) return {0, 0};
-    return flipPoint({double(pointer->root_x), double(pointer->root_y)}, monitors.front().frame.maxY());
+    if (pointer) place_->seen(pointer->root_x, pointer->root_y);
+    if (!monitors.empty()) primaryMaxY_.store(monitors.front().frame.maxY(), std::memory_order_relaxed);
+    // Unanswered in time: where the pointer was last seen (unknown, not the origin).
+    const auto place = place_->last();
+    const double primaryMaxY = primaryMaxY_.load(std::memory_order_relaxed);
+    if (!place || primaryMaxY <= 0) return {0, 0};
+    return flipPoint(*place, primaryMaxY);
 }
 
 std::uint32_t X11Pointer::pressedMouseButtons() {

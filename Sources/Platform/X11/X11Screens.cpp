@@ -15,6 +15,12 @@ namespace platform::x11 {
 
 namespace {
 constexpr double kReadTimeout = 0.5;
+
+// Answered, or answered with an error (a window gone meanwhile): either way the server told.
+template <class T>
+bool told(const Reply<T>& reply) {
+    return reply.status == ReplyStatus::answered || reply.status == ReplyStatus::xError;
+}
 }  // namespace
 
 X11Screens::X11Screens(std::shared_ptr<Connection> connection, std::shared_ptr<EventHub> events)
@@ -53,19 +59,20 @@ X11Screens::RoomAsked X11Screens::askDesktopRoom() {
 
 // The struts of the windows the window manager does not frame (a panel of its own, such as
 // icewm's taskbar, is a mapped child of the root outside the client list), and its work area.
-void X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector<Strut>& struts,
+bool X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector<Strut>& struts,
                                  std::optional<arvelo::Rect>& workArea) {
     xcb_connection_t* c = connection_->xcb();
     const xcb_ewmh_connection_t& e = *connection_->ewmh();
     auto tree = root.tree.await(deadline);
     auto area = root.area.await(deadline);
     auto desktop = root.desktop.await(deadline);
+    bool complete = told(tree) && told(area) && told(desktop);
     const auto values = cardinals(area.value.get());
     const std::size_t index = 4 * firstCardinal(desktop.value.get()).value_or(0);
     if (values.size() >= index + 4)
         workArea = arvelo::Rect(static_cast<std::int32_t>(values[index]), static_cast<std::int32_t>(values[index + 1]),
                                 values[index + 2], values[index + 3]);
-    if (!tree) return;
+    if (!tree) return false;
     const xcb_window_t* first = xcb_query_tree_children(tree.value.get());
     const std::vector<xcb_window_t> children(first, first + xcb_query_tree_children_length(tree.value.get()));
     // Only children not known since an earlier read are asked (a new frame, a panel whose
@@ -89,9 +96,13 @@ void X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector
     }
     for (Asked& a : asked) {
         auto attributes = a.attributes.await(deadline);
-        auto partial = cardinals(a.partial.await(deadline).value.get());
-        auto plain = cardinals(a.plain.await(deadline).value.get());
-        // Gone, or no answer in time: not kept, asked again next time.
+        auto partialRead = a.partial.await(deadline);
+        auto plainRead = a.plain.await(deadline);
+        auto partial = cardinals(partialRead.value.get());
+        auto plain = cardinals(plainRead.value.get());
+        // Gone, or no answer in time: not kept, asked again next time. A child unanswered may
+        // hold a strut: the room is not known.
+        if (!told(attributes) || (attributes && (!told(partialRead) || !told(plainRead)))) complete = false;
         if (!attributes) continue;
         RootChildStruts::Child child;
         child.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -105,6 +116,7 @@ void X11Screens::readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector
     for (const auto& child : known)
         if (child && child->viewable && !child->strut.empty()) struts.push_back(child->strut);
     kept.keepOnly(children);
+    return complete;
 }
 
 std::vector<Screen> X11Screens::screens() {
@@ -138,7 +150,16 @@ std::vector<Screen> X11Screens::screens() {
     for (const WindowFacts& f : table.clients)
         if (!f.strut.empty()) struts.push_back(f.strut);
     std::optional<arvelo::Rect> workArea;
-    readDesktopRoom(roomAsked, deadline, struts, workArea);
+    const bool roomRead = readDesktopRoom(roomAsked, deadline, struts, workArea);
+    // A read the server did not answer in full in time says nothing of the room (no strut is
+    // gone for it): the room last read in full stands, and the next call reads again.
+    const bool complete = table.answered && roomRead;
+    if (complete) {
+        knownRoom_ = KnownRoom{struts, workArea};
+    } else if (knownRoom_) {
+        struts = knownRoom_->struts;
+        workArea = knownRoom_->workArea;
+    }
     // One rectangle cannot say which monitor a panel is on: with several monitors the struts
     // alone decide (a strut along the bottom of one would cut every monitor's work area).
     if (monitors.size() > 1) workArea.reset();
@@ -155,6 +176,7 @@ std::vector<Screen> X11Screens::screens() {
         screen.visibleFrame = flipRect(withinWorkArea(visibleFrame(m.frame, struts, whole), workArea), primaryMaxY);
         out.push_back(screen);
     }
+    if (!complete) return out;
     kept_ = out;
     keptGeneration_ = generation;
     keptChildChanges_ = childChanges;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // X11Screens: the displays as the RandR monitors of the X screen, primary first, with visible
 // frames that leave out docks and panels (the struts of every mapped window, client or not,
-// within the window manager's work area), in the bottom-left-origin space. Reports changes of
-// monitors and of the reserved room on the main thread.
+// within the window manager's work area), in the bottom-left-origin space. A read of the room
+// the server does not answer in full in time leaves the room as last read in full (unknown is
+// not gone: a panel's strut stays reserved). Reports changes of monitors and of the reserved
+// room on the main thread.
 #pragma once
 
 #include "Platform/Screens.h"
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -27,7 +30,8 @@ private:
     // both are answered in the same round trip.
     struct RoomAsked;
     RoomAsked askDesktopRoom();
-    void readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector<Strut>& struts,
+    // Whether every part of the room was answered (a window gone meanwhile counts as answered).
+    bool readDesktopRoom(RoomAsked& root, Deadline deadline, std::vector<Strut>& struts,
                          std::optional<arvelo::Rect>& workArea);
 
     std::shared_ptr<Connection> connection_;
@@ -41,6 +45,12 @@ private:
     std::optional<std::vector<Monitor>> keptMonitors_;
     std::uint64_t keptGeneration_ = 0;
     std::uint64_t keptChildChanges_ = 0;
+    // The struts and the work area of the last read answered in full.
+    struct KnownRoom {
+        std::vector<Strut> struts;
+        std::optional<arvelo::Rect> workArea;
+    };
+    std::optional<KnownRoom> knownRoom_;
     std::atomic<bool> monitorsChanged_{false};
 };
 

@@ -31,14 +31,14 @@ std::vector<RunningApplication> applicationsOf(const ClientTable& table, const x
             continue;
         RunningApplication app;
         app.pid = pid;
-        app.activationPolicy = ActivationPolicy::accessory;
+        app.inTaskbar = false;
         bool anyTopLevel = false, allMinimised = true;
         for (std::size_t j = i; j < table.clients.size(); ++j) {
             if (table.pids[j] != pid) continue;
             const WindowFacts& f = table.clients[j];
             if (!app.applicationID) app.applicationID = applicationIdentifier(f);
             if (!app.name && !f.instance.empty()) app.name = f.instance;
-            if (countsAsRegular(f, e, root)) app.activationPolicy = ActivationPolicy::regular;
+            if (countsAsRegular(f, e, root)) app.inTaskbar = true;
             if (parentOf(f, root) == XCB_WINDOW_NONE) {
                 anyTopLevel = true;
                 allMinimised = allMinimised && f.hasState(e._NET_WM_STATE_HIDDEN);

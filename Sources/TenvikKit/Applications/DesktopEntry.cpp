@@ -4,7 +4,7 @@
 // unescaped (\s \n \t \r \\).
 #include "TenvikKit/Applications/DesktopEntry.h"
 
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 
 #include <map>
 
@@ -90,12 +90,12 @@ std::string DesktopEntries::desktopID(std::string_view relativePath) {
 
 std::optional<std::string> DesktopEntries::identifierFor(std::string_view desktopID, std::string_view startupWMClass,
                                                          std::string_view executable) {
-    if (auto fromClass = FocusActivationPolicy::normalizedApplicationID(startupWMClass)) return fromClass;
+    if (auto fromClass = FocusLockRules::normalizedApplicationID(startupWMClass)) return fromClass;
     if (desktopID.find('.') != std::string_view::npos) {
-        if (auto fromID = FocusActivationPolicy::normalizedApplicationID(desktopID)) return fromID;
+        if (auto fromID = FocusLockRules::normalizedApplicationID(desktopID)) return fromID;
     }
-    if (auto fromProgram = FocusActivationPolicy::normalizedApplicationID(executable)) return fromProgram;
-    return FocusActivationPolicy::normalizedApplicationID(desktopID);
+    if (auto fromProgram = FocusLockRules::normalizedApplicationID(executable)) return fromProgram;
+    return FocusLockRules::normalizedApplicationID(desktopID);
 }
 
 std::string DesktopEntries::executableOf(std::string_view exec) {

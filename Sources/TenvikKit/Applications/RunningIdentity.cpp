@@ -2,7 +2,7 @@
 // RunningIdentity.cpp: matching an installed application to a running one.
 #include "TenvikKit/Applications/RunningIdentity.h"
 
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ std::optional<std::string> RunningIdentity::identifierFor(const DesktopEntry& en
     std::optional<std::string> byName;
     for (const platform::RunningApplication& application : running) {
         if (!application.applicationID) continue;
-        const auto identifier = FocusActivationPolicy::normalizedApplicationID(*application.applicationID);
+        const auto identifier = FocusLockRules::normalizedApplicationID(*application.applicationID);
         if (!identifier) continue;
         if (*identifier == entry.identifier) return identifier;
         if (!byName && !entry.executable.empty() && application.name &&

@@ -2,7 +2,7 @@
 // FocusExceptionApp.cpp: row keys, names, sorting and the list edits.
 #include "TenvikKit/FocusLock/FocusExceptionApp.h"
 
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -27,7 +27,7 @@ char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 
 }  // namespace
 
 std::string FocusExceptionApp::key(std::string_view stored) {
-    return FocusActivationPolicy::normalizedApplicationID(stored).value_or(std::string(stored));
+    return FocusLockRules::normalizedApplicationID(stored).value_or(std::string(stored));
 }
 
 std::string FocusExceptionApp::displayName(std::string_view, const std::optional<std::string>& entryName) {
@@ -99,7 +99,7 @@ std::vector<FocusExceptionApp> FocusExceptionApp::rows(const std::vector<std::st
 }
 
 std::vector<std::string> FocusExceptionApp::adding(std::string_view identifier, std::vector<std::string> list) {
-    const auto normalized = FocusActivationPolicy::normalizedApplicationID(identifier);
+    const auto normalized = FocusLockRules::normalizedApplicationID(identifier);
     if (!normalized) return list;
     if (std::any_of(list.begin(), list.end(), [&](const std::string& entry) { return key(entry) == *normalized; }))
         return list;

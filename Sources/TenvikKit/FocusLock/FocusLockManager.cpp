@@ -3,7 +3,7 @@
 // the end of the lock when the locked application quits.
 #include "TenvikKit/FocusLock/FocusLockManager.h"
 
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 #include "TenvikKit/Log/LogChannel.h"
 
 #include <algorithm>
@@ -43,16 +43,16 @@ bool FocusLockManager::isAllowed(const platform::RunningApplication& application
     if (temporaryAllowedPID_ == application.pid) return true;
     // Panels, docks, notifications and desktop windows: an application without an ordinary
     // window is part of the desktop, not something the user switched to.
-    if (application.activationPolicy != platform::ActivationPolicy::regular) return true;
+    if (!application.inTaskbar) return true;
     if (!application.applicationID) return false;
     const std::string& id = *application.applicationID;
-    const auto& always = FocusActivationPolicy::systemAllowlist();
+    const auto& always = FocusLockRules::systemAllowlist();
     if (std::any_of(always.begin(), always.end(),
-                    [&](const std::string& entry) { return FocusActivationPolicy::allows(entry, id); }))
+                    [&](const std::string& entry) { return FocusLockRules::allows(entry, id); }))
         return true;
     const auto& allowed = settings_.focusAllowedApplicationIDs();
     return std::any_of(allowed.begin(), allowed.end(),
-                       [&](const std::string& entry) { return FocusActivationPolicy::allows(entry, id); });
+                       [&](const std::string& entry) { return FocusLockRules::allows(entry, id); });
 }
 
 bool FocusLockManager::isTerminated(const platform::RunningApplication& application) const {

@@ -60,7 +60,7 @@ void HotKeyManager::registerHotKey(const std::optional<HotKey>& hotKey, Action a
     const std::uint32_t id = nextHotKeyID_++;
     platform::HotKeyRef reference = 0;
     const platform::StatusCode status =
-        hotKeys_ ? hotKeys_->registerHotKey(hotKey->keyCode, hotKey->modifiers, {kSignature, id}, reference)
+        hotKeys_ ? hotKeys_->registerHotKey(hotKey->keyCode, hotKey->modifiers, {kOwner, id}, reference)
                  : kNoHotKeyServiceStatus;
     if (status == platform::kStatusOK && reference != 0) {
         hotKeyReferences_.push_back(reference);
@@ -83,7 +83,7 @@ void HotKeyManager::unregisterAll() {
 }
 
 platform::StatusCode HotKeyManager::hotKeyEventHandler(platform::HotKeyID identity) {
-    if (identity.signature != kSignature) return platform::kStatusNotHandled;
+    if (identity.owner != kOwner) return platform::kStatusNotHandled;
     handleHotKey(identity.id);
     return platform::kStatusOK;
 }

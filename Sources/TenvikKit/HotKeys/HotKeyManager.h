@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // HotKeyManager.h: the kit's three global hot keys (toggle pin, toggle focus, release all)
-// over the platform's hot-key service, under the signature 'TNVK' with ids counted from 1 and
-// never reused. Its handler declines presses of other signatures (the arranger's 'ARVL'), so
-// both sets share the keyboard. A press of a registered id becomes an Action for the owner.
+// over the platform's hot-key service, under owner 2 with ids counted from 1 and never reused.
+// Its handler declines presses of other owners' keys (the arranger's, owner 1), so both sets
+// share the keyboard. A press of a registered id becomes an Action for the owner.
 // Failures are logged and kept as the last registration error. Main thread only.
 #pragma once
 
@@ -24,7 +24,8 @@ class HotKeyManager {
 public:
     enum class Action { togglePin, toggleFocus, releaseAll };
 
-    static constexpr std::uint32_t kSignature = 0x544E564B;  // 'TNVK'
+    // The owner the kit's keys are registered under.
+    static constexpr std::uint32_t kOwner = 2;
     // The status reported when the desktop offers no global hot keys at all.
     static constexpr platform::StatusCode kNoHotKeyServiceStatus = -50;
 

@@ -12,33 +12,23 @@ const char* text(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-LaunchAtLoginManager::LaunchAtLoginManager(platform::LoginItem loginItem, AppSettings& settings)
-    : loginItem_(std::move(loginItem)), settings_(settings) {}
+LaunchAtLoginManager::LaunchAtLoginManager(platform::AutostartEntry autostartEntry, AppSettings& settings)
+    : autostartEntry_(std::move(autostartEntry)), settings_(settings) {}
 
 LaunchAtLoginManager::Status LaunchAtLoginManager::status() const {
-    switch (loginItem_.status()) {
-        case platform::LoginItem::Status::enabled:
-            return Status::enabled;
-        case platform::LoginItem::Status::requiresApproval:
-            return Status::requiresApproval;
-        default:
-            return Status::disabled;
-    }
+    return autostartEntry_.enabled() ? Status::enabled : Status::disabled;
 }
 
 bool LaunchAtLoginManager::setEnabled(bool enabled) {
-    const platform::LoginItem::Status before = loginItem_.status();
-    using Raw = platform::LoginItem::Status;
-    if (enabled && (before == Raw::enabled || before == Raw::requiresApproval)) return true;
-    if (!enabled && (before == Raw::notRegistered || before == Raw::notFound)) return true;
-    const std::optional<std::string> error = enabled ? loginItem_.registerItem() : loginItem_.unregisterItem();
+    if (autostartEntry_.enabled() == enabled) return true;
+    const std::optional<std::string> error = enabled ? autostartEntry_.write() : autostartEntry_.remove();
     if (error) {
         Log::app().error(std::string("launch at login update failed enabled=") + text(enabled) + " error=" + *error);
         return false;
     }
     settings_.setLaunchAtLoginRequested(enabled);
     Log::app().debug(std::string("launch at login updated enabled=") + text(enabled) +
-                     " status=" + std::to_string(static_cast<int>(loginItem_.status())));
+                     " status=" + (autostartEntry_.enabled() ? "1" : "0"));
     return true;
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // LaunchAtLoginManager.h: the kit's launch at login, over the same XDG autostart entry as the
-// shell's "Open at Login" (platform::LoginItem): one file, one truth. setEnabled() answers
+// shell's "Open at Login" (platform::AutostartEntry): one file, one truth. setEnabled() answers
 // whether the requested state holds afterwards; a change that works is remembered in
 // "settings.launchAtLoginRequested". Main thread only.
 #pragma once
 
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 #include "TenvikKit/Settings/AppSettings.h"
 
 #include <memory>
@@ -14,18 +14,20 @@ namespace tenvik {
 
 class LaunchAtLoginManager {
 public:
-    enum class Status { enabled, disabled, requiresApproval };
+    // Pending: written but not yet in force, for which the General tab shows its waiting line.
+    // An entry is in force once written on this desktop, so status() answers only the others.
+    enum class Status { enabled, disabled, pending };
 
-    LaunchAtLoginManager(platform::LoginItem loginItem, AppSettings& settings);
+    LaunchAtLoginManager(platform::AutostartEntry autostartEntry, AppSettings& settings);
 
     // Read from the entry at each call.
     Status status() const;
     bool setEnabled(bool enabled);
 
-    const platform::LoginItem& loginItem() const { return loginItem_; }
+    const platform::AutostartEntry& autostartEntry() const { return autostartEntry_; }
 
 private:
-    platform::LoginItem loginItem_;
+    platform::AutostartEntry autostartEntry_;
     AppSettings& settings_;
 };
 

@@ -44,12 +44,6 @@ public:
 
 bool isFinite(double value) { return std::isfinite(value); }
 
-// Calls a copy of an owner's callback: the owner may replace it, or drop the controller, from
-// inside.
-void notify(const std::function<void()>& callback) {
-    if (const auto copy = callback) copy();
-}
-
 // The controller behind a callback's weak handle, or null once it is gone. The handle is not
 // held while the controller runs, so a controller dropped from inside its own call sees its
 // handle expire.
@@ -98,9 +92,8 @@ void PinPanelController::ensurePanel() {
     const auto begin = [weak = std::weak_ptr(self_)] {
         if (auto* self = controllerOf(weak)) self->beginInteraction();
     };
-    previewView_->onHoverInside = begin;
-    previewView_->onMouseEvent = begin;
-    previewView_->onScrollEvent = begin;
+    surfaceObservers_ = {previewView_->hovered.connect(begin), previewView_->mouseButtonUsed.connect(begin),
+                         previewView_->scrolled.connect(begin)};
 }
 
 bool PinPanelController::hasScreen() const { return services_.screens && !services_.screens->screens().empty(); }
@@ -150,7 +143,7 @@ void PinPanelController::beginInteraction() {
     // The owner may have stopped or dropped this controller meanwhile.
     if (!raised || alive.expired() || !panel_ || !isVisible_ || isInteracting_) return;
     isInteracting_ = true;
-    notify(onInteractionChanged);
+    interactionDidChange.notify();
     if (alive.expired() || !isInteracting_ || !panel_) return;
     if (const auto& panels = services_.panels) {
         // Directly behind the raised window, and every mouse event goes through.
@@ -226,9 +219,9 @@ void PinPanelController::endInteraction() {
     isInteracting_ = false;
     if (was) {
         const std::weak_ptr alive(self_);
-        notify(onInteractionChanged);
+        interactionDidChange.notify();
         if (alive.expired()) return;
-        notify(onInteractionEnded);
+        interactionDidEnd.notify();
         if (alive.expired()) return;
     }
     if (panel_) {
@@ -247,7 +240,7 @@ void PinPanelController::stop() {
     isInteracting_ = false;
     if (was) {
         const std::weak_ptr alive(self_);
-        notify(onInteractionEnded);
+        interactionDidEnd.notify();
         if (alive.expired()) return;
     }
     isVisible_ = false;

@@ -10,6 +10,7 @@
 
 #include "ArveloCore/Geometry.h"
 #include "Platform/Services.h"
+#include "Platform/Signal.h"
 #include "TenvikKit/Pins/PinPreviewHost.h"
 #include "TenvikKit/Pins/PinnedWindow.h"
 
@@ -30,11 +31,12 @@ public:
     PinPanelController& operator=(const PinPanelController&) = delete;
 
     // Asked when an interaction would begin: true when the real window was brought forward.
+    // The owner's question, with one answer: a callback, not a notification.
     std::function<bool()> onInteractionRequest;
     // An interaction ended (also through stop()).
-    std::function<void()> onInteractionEnded;
+    platform::Signal<> interactionDidEnd;
     // isInteracting() changed through the start or end of an interaction (not through stop()).
-    std::function<void()> onInteractionChanged;
+    platform::Signal<> interactionDidChange;
 
     bool isVisible() const { return isVisible_; }
     bool isInteracting() const { return isInteracting_; }
@@ -51,7 +53,7 @@ public:
     std::weak_ptr<platform::PinFrameTarget> displayLayer() const;
     // Ends the interaction when its exit rule holds.
     void checkInteractionExit();
-    // Ends everything and releases the panel; the callbacks stay set.
+    // Ends everything and releases the panel; the callback and the observers stay.
     void stop();
 
 private:
@@ -71,6 +73,8 @@ private:
     bool isInteracting_ = false;
     std::optional<platform::PanelID> panel_;
     std::shared_ptr<PreviewSurface> previewView_;
+    // The pointer's news from the preview: each begins an interaction.
+    std::vector<platform::Subscription> surfaceObservers_;
     // Follows the panels' form (translucent or opaque) while the controller has a panel.
     platform::Subscription translucency_;
     std::optional<std::int32_t> ownerPID_;

@@ -9,6 +9,7 @@
 
 #include "Platform/Panels.h"
 #include "Platform/PinCapture.h"
+#include "Platform/Signal.h"
 
 #include <functional>
 #include <memory>
@@ -26,12 +27,12 @@ public:
     // stopped): from now on the picture is drawn for that form, at once, not at the next fill.
     virtual void setTranslucent(bool translucent) = 0;
 
-    // Set by the controller. Hover: the pointer entered or moved over the view (also called
-    // before a press or scroll is reported). Mouse event: a press, release or drag of any
-    // button. Scroll: a wheel or touchpad scroll.
-    std::function<void()> onHoverInside;
-    std::function<void()> onMouseEvent;
-    std::function<void()> onScrollEvent;
+    // What the pointer did over the view. Hovered: it entered or moved over the view (also told
+    // before a press or scroll). Mouse button used: a press, release or drag of any button.
+    // Scrolled: a wheel or touchpad scroll.
+    platform::Signal<> hovered;
+    platform::Signal<> mouseButtonUsed;
+    platform::Signal<> scrolled;
 };
 
 struct PinPreviewHost {

@@ -13,12 +13,12 @@ std::shared_ptr<PinStream> PinStream::make(std::shared_ptr<platform::Dispatcher>
     std::shared_ptr<PinStream> stream(new PinStream(std::move(dispatch), std::move(backend), initialProfile));
     // The backend reports on the main thread; the stream takes the report up on its own turn,
     // and only while it still exists.
-    stream->backend_->onStop = [weak = std::weak_ptr<PinStream>(stream),
-                                dispatch = stream->dispatch_](const CaptureError& error) {
-        dispatch->async([weak, error] {
-            if (auto self = weak.lock()) self->handleBackendStop(error);
+    stream->backendStop_ = stream->backend_->didStop.connect(
+        [weak = std::weak_ptr<PinStream>(stream), dispatch = stream->dispatch_](const CaptureError& error) {
+            dispatch->async([weak, error] {
+                if (auto self = weak.lock()) self->handleBackendStop(error);
+            });
         });
-    };
     return stream;
 }
 

@@ -63,6 +63,8 @@ private:
 
     std::shared_ptr<platform::Dispatcher> dispatch_;
     std::shared_ptr<platform::PinCaptureBackend> backend_;
+    // The backend's news of its own end.
+    platform::Subscription backendStop_;
     std::uint64_t generation_ = 0;
     bool starting_ = false;
     PinCaptureProfile desiredProfile_;

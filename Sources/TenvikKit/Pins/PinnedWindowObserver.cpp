@@ -36,9 +36,7 @@ bool PinnedWindowObserver::start(std::int32_t pid, const platform::AccessElement
         return false;
     }
     // Every registered notification means the same: look at the window again.
-    observer->onNotification = [this](const platform::AccessElement&, const std::string&) {
-        if (onChange) onChange();
-    };
+    observer->onNotification = [this](const platform::AccessElement&, const std::string&) { windowDidChange.notify(); };
     observer_ = std::move(observer);
     element_ = window;
     registeredNotifications_ = std::move(registered);

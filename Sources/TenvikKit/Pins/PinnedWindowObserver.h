@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// PinnedWindowObserver.h: watches one pinned window through Accessibility and calls onChange when it
+// PinnedWindowObserver.h: watches one pinned window through Accessibility and tells windowDidChange when it
 // moves, resizes, is minimised, comes back or closes; also answers whether it is minimised.
 // The moved and resized notifications are required, the other three are taken when the
 // application grants them. Destroying a live observer stops it, so no registration outlives the object. Main thread.
 #pragma once
 
 #include "Platform/Accessibility.h"
+#include "Platform/Signal.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,14 +28,14 @@ public:
 
     // True when the observer is live.
     bool start(std::int32_t pid, const platform::AccessElement& window);
-    // Safe when not started; onChange stays.
+    // Safe when not started; the observers of windowDidChange stay connected.
     void stop();
     bool isMinimized() const;
 
     const std::vector<std::string>& registeredNotifications() const { return registeredNotifications_; }
     bool isLive() const { return observer_ != nullptr; }
 
-    std::function<void()> onChange;
+    platform::Signal<> windowDidChange;
 
 private:
     std::shared_ptr<platform::Accessibility> accessibility_;

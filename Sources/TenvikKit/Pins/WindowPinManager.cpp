@@ -267,13 +267,13 @@ void WindowPinManager::connectPanel() {
         auto self = weak.lock();
         return self && self->interactionRequested();
     };
-    panelController_.onInteractionEnded = [weak] {
+    panelObservers_.push_back(panelController_.interactionDidEnd.connect([weak] {
         auto self = weak.lock();
         if (self && !self->destroying_) self->interactionDidChange.notify(std::nullopt);
-    };
-    panelController_.onInteractionChanged = [weak] {
+    }));
+    panelObservers_.push_back(panelController_.interactionDidChange.connect([weak] {
         if (auto self = weak.lock()) self->requestConfigurationUpdate();
-    };
+    }));
 }
 
 bool WindowPinManager::interactionRequested() {

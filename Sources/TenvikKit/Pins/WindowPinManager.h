@@ -172,6 +172,8 @@ private:
     WindowResolver resolver_;
     WindowRaiser raiser_;
     PinPanelController panelController_;
+    // The panel's news of its interaction.
+    std::vector<platform::Subscription> panelObservers_;
     std::vector<platform::Subscription> workspaceObservers_;
     std::vector<platform::Subscription> notificationObservers_;
     platform::TimerHandle refreshTimer_;
@@ -179,6 +181,7 @@ private:
     std::shared_ptr<PinStream> pinStream_;
     PinState state_;
     std::unique_ptr<PinnedWindowObserver> windowObserver_;
+    platform::Subscription windowObserverChange_;
     PinRequestGate requestGate_;
     std::shared_ptr<PinTask> pinTask_;
     std::optional<PinnedWindow> pinnedWindow_;

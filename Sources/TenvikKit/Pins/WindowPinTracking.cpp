@@ -130,9 +130,9 @@ void WindowPinManager::syncWindowObserver(const PinnedWindow& window) {
             auto observer = std::make_unique<PinnedWindowObserver>(services_.platform.accessibility);
             // The refresh may drop this observer: it runs on the next turn, outside the
             // observer's own delivery.
-            observer->onChange = [this, weak = weak_from_this()] {
+            windowObserverChange_ = observer->windowDidChange.connect([this, weak = weak_from_this()] {
                 if (weak.lock()) refreshLater();
-            };
+            });
             if (observer->start(window.ownerPID, *element)) windowObserver_ = std::move(observer);
         }
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// HotKey.h: one global shortcut of the kit: a virtual key code (ANSI layout) and the modifier
+// HotKey.h: one global shortcut of the kit: a key code of the fixed key table and the modifier
 // mask (Super 0x100, Shift 0x200, Alt 0x800, Ctrl 0x1000). Its text ("Super+Alt+P", also its
 // stored form) and that text read back, its shortcut for a menu item, and the encoded
 // form earlier builds stored ({"keyCode": 35, "modifiers": 2304}, or null for no shortcut).

@@ -3,7 +3,7 @@
 #include "TenvikKit/Views/FocusSettingsTab.h"
 
 #include "TenvikKit/Applications/RunningIdentity.h"
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 #include "TenvikKit/Views/ApplicationChooser.h"
 #include "TenvikKit/Views/ApplicationIcon.h"
 #include "TenvikKit/Views/KitForm.h"
@@ -196,7 +196,7 @@ void FocusSettingsTab::finishChoosing(const std::optional<DesktopEntry>& picked)
     const std::vector<platform::RunningApplication> running =
         context_.runningApplications ? context_.runningApplications() : std::vector<platform::RunningApplication>();
     auto identifier = RunningIdentity::identifierFor(*picked, running);
-    if (!identifier) identifier = FocusActivationPolicy::normalizedApplicationID(picked->identifier);
+    if (!identifier) identifier = FocusLockRules::normalizedApplicationID(picked->identifier);
     if (!identifier) {
         selectionError_ = kSelectionError;
         renderRows();

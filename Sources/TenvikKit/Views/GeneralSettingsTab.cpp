@@ -72,7 +72,7 @@ void GeneralSettingsTab::setLaunchAtLogin(bool enabled) {
 void GeneralSettingsTab::render() {
     const QSignalBlocker blocker(launchAtLogin_);
     launchAtLogin_->setChecked(status_ != LaunchAtLoginManager::Status::disabled);
-    pending_->setVisible(status_ == LaunchAtLoginManager::Status::requiresApproval);
+    pending_->setVisible(status_ == LaunchAtLoginManager::Status::pending);
     errorLabel_->setText(error_ ? QString::fromStdString(*error_) : QString());
     errorLabel_->setVisible(error_.has_value());
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // GeneralSettingsTab.h: the General tab: the "Open at Login" switch (with "Waiting for the
-// autostart entry to be written." while the login item waits, and a red error after a failed change) and
-// "Show Welcome Guide Again". The switch shows the login item's real status, read each time
+// autostart entry to be written." while the autostart entry waits, and a red error after a failed change) and
+// "Show Welcome Guide Again". The switch shows the autostart entry's real status, read each time
 // the tab is shown and each time the program becomes active.
 #pragma once
 

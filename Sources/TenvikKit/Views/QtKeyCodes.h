@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// QtKeyCodes.h: Qt key events to the kit's stored key codes (ANSI virtual key codes) and
-// back, the inverse of the hot-key service's key table. A key event is read by its native scan
-// code through the desktop's keyboard mapping (the key's unshifted keysym, from the reader the
-// shell picks), so Shift+1 is the "1" key whatever it types; without a reader or a native code
-// (offscreen, synthesized events) its Qt key stands in. Modifiers: Qt's Meta is Super.
+// QtKeyCodes.h: Qt key events to the kit's stored key codes (those of the hot-key service's
+// fixed key table, by the key's position on a US keyboard) and back, the inverse of that
+// table. A key event is read by its native scan code through the desktop's keyboard mapping
+// (the key's unshifted keysym, from the reader the shell picks), so Shift+1 is the "1" key
+// whatever it types; without a reader or a native code (offscreen, synthesized events) its Qt
+// key stands in. Modifiers: Qt's Meta is Super.
 #pragma once
 
 #include "Platform/ScanCodes.h"

@@ -11,27 +11,22 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include <vector>
+
 namespace tenvik::views {
 
 namespace {
 
-class PreviewStreamSurface final : public PreviewSurface, public std::enable_shared_from_this<PreviewStreamSurface> {
+class PreviewStreamSurface final : public PreviewSurface {
 public:
     explicit PreviewStreamSurface(PreviewStreamView* view) : view_(view) {}
 
+    // The view's news, passed on while this surface lives (its observers go with it).
     void connect() {
-        view_->onHoverInside = [weak = weak_from_this()] {
-            if (auto self = weak.lock(); self && self->onHoverInside) self->onHoverInside();
-        };
-        view_->onMouseEvent = [weak = weak_from_this()] {
-            if (auto self = weak.lock(); self && self->onMouseEvent) self->onMouseEvent();
-        };
-        view_->onScrollEvent = [weak = weak_from_this()] {
-            if (auto self = weak.lock(); self && self->onScrollEvent) self->onScrollEvent();
-        };
-        view_->onAppearanceChanged = [weak = weak_from_this()] {
-            if (auto self = weak.lock(); self && self->onDrawingChanged) self->onDrawingChanged();
-        };
+        viewObservers_ = {view_->hovered.connect([this] { hovered.notify(); }),
+                          view_->mouseButtonUsed.connect([this] { mouseButtonUsed.notify(); }),
+                          view_->scrolled.connect([this] { scrolled.notify(); }),
+                          view_->appearanceDidChange.connect([this] { drawingDidChange.notify(); })};
     }
 
     std::optional<platform::PinDrawing> drawing() const override {
@@ -65,6 +60,7 @@ public:
 
 private:
     QPointer<PreviewStreamView> view_;
+    std::vector<platform::Subscription> viewObservers_;
 };
 
 }  // namespace

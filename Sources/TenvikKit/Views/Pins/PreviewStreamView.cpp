@@ -50,7 +50,7 @@ void PreviewStreamView::setPictureOpacity(double opacity) {
     if (opacity == opacity_) return;
     opacity_ = opacity;
     update();
-    if (onAppearanceChanged) onAppearanceChanged();
+    appearanceDidChange.notify();
 }
 
 void PreviewStreamView::setBorderVisible(bool visible) {
@@ -69,7 +69,7 @@ void PreviewStreamView::setTranslucent(bool translucent) {
 void PreviewStreamView::appearanceChanged() {
     overlayCurrent_ = false;
     update();
-    if (onAppearanceChanged) onAppearanceChanged();
+    appearanceDidChange.notify();
 }
 
 platform::CapturedImage PreviewStreamView::borderOverlay() {
@@ -120,13 +120,9 @@ void PreviewStreamView::paintEvent(QPaintEvent*) {
     if (borderVisible_) paintBorder(painter);
 }
 
-void PreviewStreamView::hover() {
-    if (onHoverInside) onHoverInside();
-}
+void PreviewStreamView::hover() { hovered.notify(); }
 
-void PreviewStreamView::mouse() {
-    if (onMouseEvent) onMouseEvent();
-}
+void PreviewStreamView::mouse() { mouseButtonUsed.notify(); }
 
 void PreviewStreamView::enterEvent(QEnterEvent* event) {
     event->accept();
@@ -161,7 +157,7 @@ void PreviewStreamView::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewStreamView::wheelEvent(QWheelEvent* event) {
     event->accept();
     hover();
-    if (onScrollEvent) onScrollEvent();
+    scrolled.notify();
 }
 
 void PreviewStreamView::changeEvent(QEvent* event) {

@@ -9,12 +9,11 @@
 #pragma once
 
 #include "Platform/ScreenCapture.h"
+#include "Platform/Signal.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
-
-#include <functional>
 
 namespace tenvik::views {
 
@@ -42,14 +41,14 @@ public:
     platform::CapturedImage borderOverlay();
 
     // The opacity, the border, the form or the size changed.
-    std::function<void()> onAppearanceChanged;
+    platform::Signal<> appearanceDidChange;
 
-    // Hover: entered or moved over the view, and before a press or a scroll is reported.
-    std::function<void()> onHoverInside;
+    // Entered or moved over the view, and before a press or a scroll is reported.
+    platform::Signal<> hovered;
     // A press, release or drag of any button.
-    std::function<void()> onMouseEvent;
+    platform::Signal<> mouseButtonUsed;
     // A wheel or touchpad scroll.
-    std::function<void()> onScrollEvent;
+    platform::Signal<> scrolled;
 
     static constexpr double kBorderWidth = 1.5;
     static constexpr double kCornerRadius = 6;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// LoginItem.h: launch at login on a Linux desktop: the XDG autostart entry
+// AutostartEntry.h: launch at login on a Linux desktop: the XDG autostart entry
 // "<configuration>/autostart/org.vomira.Arvelo.desktop" that starts this program when the
-// user logs in. Its status answers like a login-item service: enabled, or not registered. The
+// user logs in. It is enabled while it exists and is neither hidden nor switched off. The
 // shell's "Open at Login" and the kit's launch at login share this one entry.
 #pragma once
 
@@ -11,22 +11,20 @@
 
 namespace platform {
 
-class LoginItem {
+class AutostartEntry {
 public:
-    // The service's status values, with their raw numbers.
-    enum class Status : int { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
-
     static constexpr const char* kFileName = "org.vomira.Arvelo.desktop";
 
     // `autostartFolder` is usually "$XDG_CONFIG_HOME/autostart"; `executable` the program to start.
-    LoginItem(std::filesystem::path autostartFolder, std::filesystem::path executable);
+    AutostartEntry(std::filesystem::path autostartFolder, std::filesystem::path executable);
 
-    // Enabled while the entry exists and is neither hidden nor switched off.
-    Status status() const;
+    // The entry exists and is neither hidden nor switched off (read at each call).
+    bool enabled() const;
 
-    // Each answers an error's description when it fails, nothing when it worked.
-    std::optional<std::string> registerItem();
-    std::optional<std::string> unregisterItem();
+    // Each answers an error's description when it fails, nothing when it worked. Removing an
+    // entry that is not there works.
+    std::optional<std::string> write();
+    std::optional<std::string> remove();
 
     std::filesystem::path entryPath() const { return folder_ / kFileName; }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// FocusActivationPolicy.cpp: the always-allowed identifiers and identifier normalisation.
-#include "TenvikKit/FocusLock/FocusActivationPolicy.h"
+// FocusLockRules.cpp: the always-allowed identifiers and identifier normalisation.
+#include "TenvikKit/FocusLock/FocusLockRules.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
-const std::set<std::string>& FocusActivationPolicy::systemAllowlist() {
+const std::set<std::string>& FocusLockRules::systemAllowlist() {
     // Identifiers as the window scan reads them (application id, else WM_CLASS class, which is
     // compared lower-cased): screen lockers, polkit agents and keyring or passphrase prompts,
     // and input-method windows of the common desktops.
@@ -32,7 +32,7 @@ const std::set<std::string>& FocusActivationPolicy::systemAllowlist() {
     return allowlist;
 }
 
-std::optional<std::string> FocusActivationPolicy::normalizedApplicationID(std::string_view text) {
+std::optional<std::string> FocusLockRules::normalizedApplicationID(std::string_view text) {
     while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
     if (text.empty() || std::any_of(text.begin(), text.end(), isSpace)) return std::nullopt;
@@ -43,7 +43,7 @@ std::optional<std::string> FocusActivationPolicy::normalizedApplicationID(std::s
     return identifier;
 }
 
-bool FocusActivationPolicy::allows(std::string_view entry, std::string_view identifier) {
+bool FocusLockRules::allows(std::string_view entry, std::string_view identifier) {
     if (entry == identifier) return true;
     const auto normalizedEntry = normalizedApplicationID(entry);
     return normalizedEntry && normalizedEntry == normalizedApplicationID(identifier);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// LoginItem.cpp: writes, reads and removes the autostart entry, quoting the program's path
+// AutostartEntry.cpp: writes, reads and removes the autostart entry, quoting the program's path
 // the way desktop entries require (so a path with spaces or quotes still starts).
 
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 
 #include "Platform/Files.h"
 
@@ -50,10 +50,10 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-LoginItem::LoginItem(std::filesystem::path autostartFolder, std::filesystem::path executable)
+AutostartEntry::AutostartEntry(std::filesystem::path autostartFolder, std::filesystem::path executable)
     : folder_(std::move(autostartFolder)), executable_(std::move(executable)) {}
 
-std::optional<std::string> LoginItem::entryText(const std::filesystem::path& executable) {
+std::optional<std::string> AutostartEntry::entryText(const std::filesystem::path& executable) {
     const std::string path = executable.string();
     if (path.empty() || path.find_first_of("\n\r") != std::string::npos) return std::nullopt;
     return "[Desktop Entry]\n"
@@ -68,9 +68,9 @@ std::optional<std::string> LoginItem::entryText(const std::filesystem::path& exe
            "X-GNOME-Autostart-enabled=true\n";
 }
 
-LoginItem::Status LoginItem::status() const {
+bool AutostartEntry::enabled() const {
     const std::optional<std::string> text = platform::readFile(entryPath());
-    if (!text) return Status::notRegistered;
+    if (!text) return false;
     std::istringstream lines(*text);
     std::string line;
     bool inEntry = false;
@@ -86,13 +86,13 @@ LoginItem::Status LoginItem::status() const {
         if (equals == std::string::npos) continue;
         const std::string key = trimmed(line.substr(0, equals));
         const std::string value = trimmed(line.substr(equals + 1));
-        if (key == "Hidden" && value == "true") return Status::notRegistered;
-        if (key == "X-GNOME-Autostart-enabled" && value == "false") return Status::notRegistered;
+        if (key == "Hidden" && value == "true") return false;
+        if (key == "X-GNOME-Autostart-enabled" && value == "false") return false;
     }
-    return Status::enabled;
+    return true;
 }
 
-std::optional<std::string> LoginItem::registerItem() {
+std::optional<std::string> AutostartEntry::write() {
     const std::optional<std::string> text = entryText(executable_);
     if (!text) return "The program's path cannot be written in an autostart entry.";
     std::error_code error;
@@ -104,7 +104,7 @@ std::optional<std::string> LoginItem::registerItem() {
     return std::nullopt;
 }
 
-std::optional<std::string> LoginItem::unregisterItem() {
+std::optional<std::string> AutostartEntry::remove() {
     std::error_code error;
     std::filesystem::remove(entryPath(), error);
     if (error) return error.message();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// FocusActivationPolicy.h: the focus lock's fixed rules: the applications that always get the
+// FocusLockRules.h: the focus lock's fixed rules: the applications that always get the
 // focus, and the form an identifier must have to join the user's allowed list.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 namespace tenvik {
 
-struct FocusActivationPolicy {
+struct FocusLockRules {
     // Always allowed to take the focus while it is locked (the program itself, and applications
     // without an ordinary window, such as panels, docks and notifications, are allowed besides:
     // see FocusLockManager::isAllowed). Compared as allows() compares.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// LoginItemTests.cpp: "Open at Login" as an XDG autostart entry: written with the program's
+// AutostartEntryTests.cpp: "Open at Login" as an XDG autostart entry: written with the program's
 // path quoted for its Exec line, read back as enabled, switched off, and removed.
-#include "Platform/LoginItem.h"
+#include "Platform/AutostartEntry.h"
 
 #include "Platform/Files.h"
 
@@ -9,7 +9,7 @@
 
 #include <QTemporaryDir>
 
-using platform::LoginItem;
+using platform::AutostartEntry;
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string execLine(const std::string& text) {
 
 }  // namespace
 
-TEST(LoginItem, ProgramPathsAreQuotedForTheExecLine) {
+TEST(AutostartEntry, ProgramPathsAreQuotedForTheExecLine) {
     const struct {
         const char* path;
         const char* exec;
@@ -32,51 +32,51 @@ TEST(LoginItem, ProgramPathsAreQuotedForTheExecLine) {
         {"/tmp/100%/arvelo", "Exec=/tmp/100%%/arvelo"},
     };
     for (const auto& c : cases) {
-        const auto text = LoginItem::entryText(c.path);
+        const auto text = AutostartEntry::entryText(c.path);
         ASSERT_TRUE(text) << c.path;
         EXPECT_EQ(execLine(*text), c.exec) << c.path;
     }
-    EXPECT_FALSE(LoginItem::entryText("/tmp/line\nbreak/arvelo"));
-    EXPECT_FALSE(LoginItem::entryText(""));
+    EXPECT_FALSE(AutostartEntry::entryText("/tmp/line\nbreak/arvelo"));
+    EXPECT_FALSE(AutostartEntry::entryText(""));
 }
 
-TEST(LoginItem, RegisteringWritesTheEntryAndUnregisteringRemovesIt) {
+TEST(AutostartEntry, RegisteringWritesTheEntryAndUnregisteringRemovesIt) {
     QTemporaryDir home;
     const std::filesystem::path folder = home.path().toStdString() + "/config/autostart";
-    LoginItem item(folder, "/usr/bin/arvelo");
-    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
-    EXPECT_EQ(item.unregisterItem(), std::nullopt);  // nothing to remove is no failure
+    AutostartEntry item(folder, "/usr/bin/arvelo");
+    EXPECT_FALSE(item.enabled());
+    EXPECT_EQ(item.remove(), std::nullopt);  // nothing to remove is no failure
 
-    EXPECT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_EQ(item.write(), std::nullopt);
     EXPECT_EQ(item.entryPath(), folder / "org.vomira.Arvelo.desktop");
-    EXPECT_EQ(platform::readFile(item.entryPath()), LoginItem::entryText("/usr/bin/arvelo"));
-    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    EXPECT_EQ(platform::readFile(item.entryPath()), AutostartEntry::entryText("/usr/bin/arvelo"));
+    EXPECT_TRUE(item.enabled());
 
-    EXPECT_EQ(item.unregisterItem(), std::nullopt);
-    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    EXPECT_EQ(item.remove(), std::nullopt);
+    EXPECT_FALSE(item.enabled());
 }
 
-TEST(LoginItem, AnEntrySwitchedOffByTheDesktopCountsAsOff) {
+TEST(AutostartEntry, AnEntrySwitchedOffByTheDesktopCountsAsOff) {
     QTemporaryDir home;
-    LoginItem item(home.path().toStdString(), "/usr/bin/arvelo");
+    AutostartEntry item(home.path().toStdString(), "/usr/bin/arvelo");
     for (const char* line : {"Hidden=true", "X-GNOME-Autostart-enabled=false", " Hidden = true "}) {
         ASSERT_TRUE(platform::writeFileAtomically(item.entryPath(),
                                                   std::string("[Desktop Entry]\nType=Application\n") + line + "\n"));
-        EXPECT_EQ(item.status(), LoginItem::Status::notRegistered) << line;
+        EXPECT_FALSE(item.enabled()) << line;
     }
     // The same keys in another group do not count.
     ASSERT_TRUE(
         platform::writeFileAtomically(item.entryPath(), "[Desktop Entry]\nExec=x\n[Desktop Action a]\nHidden=true\n"));
-    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    EXPECT_TRUE(item.enabled());
 }
 
-TEST(LoginItem, AFailedWriteIsReportedWithItsReason) {
+TEST(AutostartEntry, AFailedWriteIsReportedWithItsReason) {
     QTemporaryDir home;
     const std::filesystem::path blocker = home.path().toStdString() + "/autostart";
     ASSERT_TRUE(platform::writeFileAtomically(blocker, "a file where the folder should be"));
-    LoginItem item(blocker, "/usr/bin/arvelo");
-    const auto error = item.registerItem();
+    AutostartEntry item(blocker, "/usr/bin/arvelo");
+    const auto error = item.write();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->empty());
-    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    EXPECT_FALSE(item.enabled());
 }
