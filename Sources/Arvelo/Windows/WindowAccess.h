@@ -52,8 +52,8 @@ public:
     static constexpr double kLearningSlack = 4;
     static constexpr double kMinimumCapFraction = 0.9;
     static constexpr double kMinimumChange = 2;
-    // A size within this of the whole or half of a screen's visible frame on each axis is a
-    // frame of the manager's (a maximise with its borders, an edge tile).
+    // A size within this of the whole or half of a screen's visible frame (or of its whole
+    // frame) on each axis is a frame of the manager's (a maximise with its borders, an edge tile).
     static constexpr double kManagerFrameTolerance = 16;
     static constexpr double kParkedSliver = 1;
     static constexpr double kParkTolerance = 2;
@@ -206,7 +206,8 @@ private:
     // write cleared a maximise from, or at a maximise's or edge tile's size; never where the
     // window's own stated minimum explains it.
     bool keptByManagerAt(WindowRecord& record, Size got) const;
-    // Whether the size is a whole or half of a screen's visible frame on each axis.
+    // Whether the size is a whole or half of a screen's visible frame, or of its whole frame, on
+    // each axis.
     bool managerFrameSize(Size size) const;
     void storeMinimum(WindowRecord& record, Size minimum);
     void noteOriginal(WindowRecord& record);

@@ -239,9 +239,14 @@ bool WindowAccess::managerFrameSize(Size size) const {
         return std::abs(length - whole) <= kManagerFrameTolerance ||
                std::abs(length - whole / 2) <= kManagerFrameTolerance;
     };
+    // A manager's tile may span the screen's whole length on an axis, a panel's room included:
+    // metacity's half tile takes the whole height over a bottom panel.
     for (const platform::Screen& screen : services_.screens->screens()) {
         const Rect& visible = screen.visibleFrame;
-        if (near(size.width, visible.absWidth()) && near(size.height, visible.absHeight())) return true;
+        const Rect& whole = screen.frame;
+        if ((near(size.width, visible.absWidth()) || near(size.width, whole.absWidth())) &&
+            (near(size.height, visible.absHeight()) || near(size.height, whole.absHeight())))
+            return true;
     }
     return false;
 }

@@ -95,6 +95,11 @@ WindowHandle& WindowHandle::managerFrameKeptFor(Seconds seconds) {
     return *this;
 }
 
+WindowHandle& WindowHandle::tiledAtNextWrite(const arvelo::Rect& frame, int axes) {
+    state().behaviour.tiledAtNextWrite = std::pair(frame, axes);
+    return *this;
+}
+
 WindowHandle& WindowHandle::settable(bool position, bool size) {
     state().positionSettable = position;
     state().sizeSettable = size;

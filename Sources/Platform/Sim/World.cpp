@@ -248,7 +248,7 @@ arvelo::Size World::clamp(const Window& window, arvelo::Size size) const {
 AccessError World::writePosition(Window& window, arvelo::Point origin) {
     if (window.behaviour.refuseWrites) return *window.behaviour.refuseWrites;
     if (!window.positionSettable) return AccessError::attributeUnsupported;
-    if (window.behaviour.heldByManager) return AccessError::success;
+    if (window.behaviour.heldByManager || tileForWrite(window)) return AccessError::success;
     if (unmaximiseForWrite(window)) return AccessError::success;
     schedule({clock_->elapsedTicks() + VirtualClock::ticks(window.behaviour.lag), 0, window.number, origin,
               std::nullopt, true});
@@ -258,7 +258,7 @@ AccessError World::writePosition(Window& window, arvelo::Point origin) {
 AccessError World::writeSize(Window& window, arvelo::Size size) {
     if (window.behaviour.refuseWrites) return *window.behaviour.refuseWrites;
     if (!window.sizeSettable) return AccessError::attributeUnsupported;
-    if (window.behaviour.heldByManager) return AccessError::success;
+    if (window.behaviour.heldByManager || tileForWrite(window)) return AccessError::success;
     if (unmaximiseForWrite(window)) return AccessError::success;
     schedule({clock_->elapsedTicks() + VirtualClock::ticks(window.behaviour.lag), 0, window.number, std::nullopt,
               clamp(window, size), true});
@@ -278,6 +278,16 @@ bool World::unmaximiseForWrite(Window& window) {
     settle();
     apply({0, 0, window.number, before->origin(), before->size(), false});
     return false;
+}
+
+bool World::tileForWrite(Window& window) {
+    const auto tile = std::exchange(window.behaviour.tiledAtNextWrite, std::nullopt);
+    if (!tile) return false;
+    settle();
+    if (window.maximizedAxes == 0) window.unmaximizedFrame = window.frame;
+    window.maximizedAxes = tile->second;
+    apply({0, 0, window.number, tile->first.origin(), tile->first.size(), false});
+    return true;
 }
 
 void World::setFrame(std::uint32_t number, const arvelo::Rect& frame) {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::sim {
@@ -87,6 +88,10 @@ struct WindowBehaviour {
     // writes change nothing for this long after (metacity's edge tile it keeps, xfwm4's
     // maximised frame it keeps for a while).
     std::optional<Seconds> managerFrameKeptFor;
+    // The manager's own tile of the window (its answer to a drop at a screen edge, come a
+    // moment late) reaches it together with the next frame write, which it takes the place
+    // of: the window stands at the frame with the maximised axes. Used once.
+    std::optional<std::pair<arvelo::Rect, int>> tiledAtNextWrite;
 };
 
 struct Window {
@@ -277,6 +282,8 @@ private:
     // As on X11, the maximised states are cleared before a frame is written. Answers whether
     // the manager keeps the window's frame instead of taking the one written.
     bool unmaximiseForWrite(Window& window);
+    // Answers whether the manager's tile took the place of the write (tiledAtNextWrite).
+    bool tileForWrite(Window& window);
 
     std::shared_ptr<VirtualClock> clock_;
     CallLog calls_;
