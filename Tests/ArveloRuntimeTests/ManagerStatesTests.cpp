@@ -148,6 +148,72 @@ TEST_F(ManagerStates, SteppingOutOfAMaximisedZoomLearnsNothingFromTheManagersRes
     }
 }
 
+// A manager may keep the frame it gave a window after the write that cleared its maximise:
+// metacity its edge tile (until the window is withdrawn and mapped again, which can come late
+// under load), xfwm4 its maximised frame for some seconds. The late check then reads the
+// window still larger than asked though its size never changed: that size is the manager's,
+// no least size the window takes, and the window is neither tucked away as a tab nor given a
+// larger tile.
+TEST_F(ManagerStates, AFrameTheManagerKeepsAfterAnUnmaximiseIsNoLeastSize) {
+    const struct {
+        const char* name;
+        Rect frame;
+        int axes;
+    } keeps[] = {{"an edge tile on the left half", {0, 0, kScreen.width / 2, kScreen.height}, 1},
+                 {"a maximise", {0, 0, kScreen.width, kScreen.height}, 2}};
+    const Size minimum = recordOf(b).minimum;
+    b.managerFrameKeptFor(WindowAccess::kLateCheckDelay + 0.5);
+    for (const auto& kept : keeps) {
+        SCOPED_TRACE(kept.name);
+        b.maximize(kept.frame, kept.axes);
+        wait(Coordinator::kBeatInterval * 6);
+        if (kept.axes == 2) {
+            ASSERT_EQ(CoordinatorTestAccess::bookkeeping(*coordinator).maximizeZoom, keyOf(b));
+            coordinator->showEverything();
+        }
+        wait(WindowAccess::kLateCheckDelay + 1);
+        EXPECT_EQ(recordOf(b).minimum, minimum) << "the manager's frame is no least size";
+        EXPECT_FALSE(recordOf(b).parked);
+        EXPECT_EQ(tree(), seams);
+        if (HasFailure()) break;
+    }
+}
+
+// The manager's tile can land while the arranger writes the window's frame (metacity answering
+// a drop at the screen edge a moment late under load): the window, read before the write at
+// the frame the drag left it at, is read after it at the tile, its state already cleared by the
+// write and the tile kept. It grew in the write, but not by its own refusal: nothing is learnt.
+// metacity spans its half tile over the screen's whole height, the bottom panel's room
+// included.
+TEST_F(ManagerStates, AManagersTileThatLandsDuringAWriteIsNoLeastSize) {
+    desktop.world().displays().front().visibleFrame = {0, 0, kScreen.width, kScreen.height - 24};
+    wait(Coordinator::kBeatInterval * 3);
+    arranged = framesOf({a, b, c});
+    const Rect visible = desktop.world().displays().front().visibleFrame;
+    const struct {
+        const char* name;
+        Rect frame;
+        int axes;
+    } tiles[] = {{"the left half of the visible area", {0, 0, visible.width / 2, visible.height}, 1},
+                 {"the left half over the panel", {6, 0, visible.width / 2, kScreen.height}, 1},
+                 {"the whole screen", {0, 0, kScreen.width, kScreen.height}, 2}};
+    const Size minimum = recordOf(b).minimum;
+    b.managerFrameKeptFor(1);
+    for (const auto& tile : tiles) {
+        SCOPED_TRACE(tile.name);
+        wait(2);                                    // the layout's quiet time after its last apply
+        b.moveTo(arranged[1].offsetBy(-300, 120));  // where the drag left it
+        b.tiledAtNextWrite(tile.frame, tile.axes);
+        wait(WindowAccess::kLateCheckDelay + Coordinator::kBeatInterval * 6);
+        EXPECT_FALSE(b.state().behaviour.tiledAtNextWrite) << "the tile landed with a write";
+        EXPECT_EQ(recordOf(b).minimum, minimum) << "the manager's tile is no least size";
+        EXPECT_FALSE(recordOf(b).parked);
+        EXPECT_EQ(tree(), seams);
+        EXPECT_EQ(framesOf({a, b, c}), arranged);
+        if (HasFailure()) break;
+    }
+}
+
 // metacity and marco tile a window dropped at a screen edge to half the screen as a vertical
 // maximisation: the window goes back to its tile, the state cleared, and no seam moves. fluxbox
 // keeps the vertical state when a move that crossed the maximise puts the window back on its

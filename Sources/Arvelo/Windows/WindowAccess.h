@@ -52,6 +52,9 @@ public:
     static constexpr double kLearningSlack = 4;
     static constexpr double kMinimumCapFraction = 0.9;
     static constexpr double kMinimumChange = 2;
+    // A size within this of the whole or half of a screen's visible frame (or of its whole
+    // frame) on each axis is a frame of the manager's (a maximise with its borders, an edge tile).
+    static constexpr double kManagerFrameTolerance = 16;
     static constexpr double kParkedSliver = 1;
     static constexpr double kParkTolerance = 2;
     static constexpr std::array<double, 3> kRestoreDelays{0.3, 0.4, 0.5};
@@ -117,6 +120,8 @@ public:
     // Whether the window manager keeps the window maximised on an axis now (a maximise, or its
     // own edge tiling); false when it cannot be read.
     bool maximizedNow(const WindowRecord& record) const;
+    // The same, absent when it cannot be read.
+    std::optional<bool> maximizedRead(const WindowRecord& record) const;
 
     // The size the window takes when asked for `size`, by the rules it states for its own size
     // (a terminal's whole character cells, its minimum and maximum); `size` when it states none,
@@ -196,6 +201,14 @@ private:
     // The staged write; a coordinate or size off by more than `tolerance` is written.
     bool writeFrame(WindowRecord& record, const Rect& target, double tolerance = kWriteTolerance);
     void learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched);
+    // Whether a window kept at `got`, larger than asked, is kept there by the manager rather
+    // than by its client: maximised now on an axis (or not known not to be), still at the size a
+    // write cleared a maximise from, or at a maximise's or edge tile's size; never where the
+    // window's own stated minimum explains it.
+    bool keptByManagerAt(WindowRecord& record, Size got) const;
+    // Whether the size is a whole or half of a screen's visible frame, or of its whole frame, on
+    // each axis.
+    bool managerFrameSize(Size size) const;
     void storeMinimum(WindowRecord& record, Size minimum);
     void noteOriginal(WindowRecord& record);
     void writeScannerDiagnostics(const ScanSnapshot& snapshot) const;

@@ -93,7 +93,8 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
     // the write reads back then is the manager's doing, not a size the window refused.
     const bool resized =
         std::abs(before->width - wanted.width) > tolerance || std::abs(before->height - wanted.height) > tolerance;
-    const bool unmaximised = resized && (record.maximizedAxes > 0 || maximizedNow(record));
+    // A state that cannot be read may be a maximise as well.
+    const bool unmaximised = resized && (record.maximizedAxes > 0 || maximizedRead(record) != false);
 
     Rect current = *before;
     std::string stage = "ready";
@@ -124,6 +125,10 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
         current = read().value_or(current);
     }
     record.settledFrame = current;
+    if (unmaximised)
+        record.managerSize = before->size();
+    else if (record.managerSize && !within({{}, current.size()}, {{}, *record.managerSize}, kUntouchedTolerance))
+        record.managerSize.reset();
 
     // A window that changed its size in this write but stopped short of the size asked (and of
     // what its own rules round it to) refused the rest at once: its minimum is learnt now, so
@@ -195,11 +200,13 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     if (!current) return false;
     const bool untouched = r.settledFrame && std::abs(r.settledFrame->width - current->width) < kUntouchedTolerance &&
                            std::abs(r.settledFrame->height - current->height) < kUntouchedTolerance;
-    // A window the manager maximised since is larger by the manager's doing, not its own: its
-    // size is no least size it takes.
+    // A window the manager maximised since, or keeps where it was maximised or tiled, is larger
+    // by the manager's doing, not its own: its size is no least size it takes.
+    if (r.managerSize && !within({{}, current->size()}, {{}, *r.managerSize}, kUntouchedTolerance))
+        r.managerSize.reset();
     const bool larger =
         current->width > target.width + kLearningSlack || current->height > target.height + kLearningSlack;
-    if (larger && maximizedNow(r)) return false;
+    if (larger && keptByManagerAt(r, current->size())) return false;
     const bool changed = r.settledFrame != current;
     r.settledFrame = current;
     learnMinimum(r, target.size(), current->size(), untouched);
@@ -207,16 +214,48 @@ bool WindowAccess::latePass(const RecordPtr& record, const Rect& target, std::si
     return false;
 }
 
-bool WindowAccess::maximizedNow(const WindowRecord& record) const {
+bool WindowAccess::maximizedNow(const WindowRecord& record) const { return maximizedRead(record).value_or(false); }
+
+std::optional<bool> WindowAccess::maximizedRead(const WindowRecord& record) const {
     const auto read = ax_.copyAttributeValue(record.element, ax::kMaximized, kNormalTimeout);
-    return read.ok() && read.value.number().value_or(0) > 0;
+    if (!read.ok()) return std::nullopt;
+    const auto axes = read.value.number();
+    if (!axes) return std::nullopt;
+    return *axes > 0;
+}
+
+bool WindowAccess::keptByManagerAt(WindowRecord& record, Size got) const {
+    // The client's own minimum holds it there, whatever the manager did.
+    if (const auto stated = statedMinimum(record);
+        stated && got.width <= stated->width + kLearningSlack && got.height <= stated->height + kLearningSlack)
+        return false;
+    if (maximizedRead(record) != false) return true;
+    if (record.managerSize && within({{}, got}, {{}, *record.managerSize}, kUntouchedTolerance)) return true;
+    return managerFrameSize(got);
+}
+
+bool WindowAccess::managerFrameSize(Size size) const {
+    const auto near = [](double length, double whole) {
+        return std::abs(length - whole) <= kManagerFrameTolerance ||
+               std::abs(length - whole / 2) <= kManagerFrameTolerance;
+    };
+    // A manager's tile may span the screen's whole length on an axis, a panel's room included:
+    // metacity's half tile takes the whole height over a bottom panel.
+    for (const platform::Screen& screen : services_.screens->screens()) {
+        const Rect& visible = screen.visibleFrame;
+        const Rect& whole = screen.frame;
+        if ((near(size.width, visible.absWidth()) || near(size.width, whole.absWidth())) &&
+            (near(size.height, visible.absHeight()) || near(size.height, whole.absHeight())))
+            return true;
+    }
+    return false;
 }
 
 void WindowAccess::learnMinimum(WindowRecord& record, Size asked, Size got, bool untouched) {
     if (leftButtonDown()) return;
     const bool widthRefused = got.width > asked.width + kLearningSlack;
     const bool heightRefused = got.height > asked.height + kLearningSlack;
-    if (!untouched && (widthRefused || heightRefused)) return;
+    if ((widthRefused || heightRefused) && (!untouched || keptByManagerAt(record, got))) return;
 
     const Size cap = minimumCap();
     const auto learn = [](bool refused, double asked, double got, double current, double cap, double floor) {

@@ -56,6 +56,11 @@ struct WindowRecord {
     std::optional<Rect> expectedFrame;
     // The frame read back after the last frame write or the late placement check.
     std::optional<Rect> settledFrame;
+    // The size the window had when a write cleared the manager's maximise or edge tile. A
+    // window read at it since is kept there by the manager (metacity's edge tile until the
+    // window is mapped again, xfwm4's maximised frame for a while), which is no least size of
+    // its own; forgotten once the window is read at another size.
+    std::optional<Size> managerSize;
     int misplacedRetries = 0;
     // Where the tick last found the window away from its place before correcting it, and how
     // many corrections in a row found it there (the coordinator stops correcting after a few).

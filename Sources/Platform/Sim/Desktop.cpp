@@ -90,6 +90,16 @@ WindowHandle& WindowHandle::restoredByUnmaximise(bool restored) {
     return *this;
 }
 
+WindowHandle& WindowHandle::managerFrameKeptFor(Seconds seconds) {
+    state().behaviour.managerFrameKeptFor = seconds;
+    return *this;
+}
+
+WindowHandle& WindowHandle::tiledAtNextWrite(const arvelo::Rect& frame, int axes) {
+    state().behaviour.tiledAtNextWrite = std::pair(frame, axes);
+    return *this;
+}
+
 WindowHandle& WindowHandle::settable(bool position, bool size) {
     state().positionSettable = position;
     state().sizeSettable = size;

@@ -51,6 +51,13 @@ public:
     // A write that clears the maximise puts it back where it was before the maximise at once,
     // before the frame written reaches it (xfwm4; give the window a lag to see it).
     WindowHandle& restoredByUnmaximise(bool restored = true);
+    // A write that clears the maximise leaves the window at the manager's frame, and writes
+    // change nothing for `seconds` after (metacity's kept edge tile, xfwm4's kept maximise).
+    WindowHandle& managerFrameKeptFor(Seconds seconds);
+    // The manager tiles the window to `frame` (`axes` maximised) as the next frame write
+    // reaches it, in place of that write: its answer to a drop at a screen edge, come after the
+    // arranger read the window (metacity under load).
+    WindowHandle& tiledAtNextWrite(const arvelo::Rect& frame, int axes = 1);
     WindowHandle& settable(bool position, bool size);
     WindowHandle& refusesClose(bool refuses = true);
 

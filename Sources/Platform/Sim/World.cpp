@@ -248,8 +248,8 @@ arvelo::Size World::clamp(const Window& window, arvelo::Size size) const {
 AccessError World::writePosition(Window& window, arvelo::Point origin) {
     if (window.behaviour.refuseWrites) return *window.behaviour.refuseWrites;
     if (!window.positionSettable) return AccessError::attributeUnsupported;
-    if (window.behaviour.heldByManager) return AccessError::success;
-    unmaximiseForWrite(window);
+    if (window.behaviour.heldByManager || tileForWrite(window)) return AccessError::success;
+    if (unmaximiseForWrite(window)) return AccessError::success;
     schedule({clock_->elapsedTicks() + VirtualClock::ticks(window.behaviour.lag), 0, window.number, origin,
               std::nullopt, true});
     return AccessError::success;
@@ -258,19 +258,36 @@ AccessError World::writePosition(Window& window, arvelo::Point origin) {
 AccessError World::writeSize(Window& window, arvelo::Size size) {
     if (window.behaviour.refuseWrites) return *window.behaviour.refuseWrites;
     if (!window.sizeSettable) return AccessError::attributeUnsupported;
-    if (window.behaviour.heldByManager) return AccessError::success;
-    unmaximiseForWrite(window);
+    if (window.behaviour.heldByManager || tileForWrite(window)) return AccessError::success;
+    if (unmaximiseForWrite(window)) return AccessError::success;
     schedule({clock_->elapsedTicks() + VirtualClock::ticks(window.behaviour.lag), 0, window.number, std::nullopt,
               clamp(window, size), true});
     return AccessError::success;
 }
 
-void World::unmaximiseForWrite(Window& window) {
-    if (std::exchange(window.maximizedAxes, 0) == 0 || !window.behaviour.restoredByUnmaximise) return;
+bool World::unmaximiseForWrite(Window& window) {
+    const std::int64_t now = clock_->elapsedTicks();
+    if (std::exchange(window.maximizedAxes, 0) == 0) return now < window.managerFrameKeptUntil;
+    if (window.behaviour.managerFrameKeptFor) {
+        window.managerFrameKeptUntil = now + VirtualClock::ticks(*window.behaviour.managerFrameKeptFor);
+        return true;
+    }
+    if (!window.behaviour.restoredByUnmaximise) return false;
     const auto before = std::exchange(window.unmaximizedFrame, std::nullopt);
-    if (!before) return;
+    if (!before) return false;
     settle();
     apply({0, 0, window.number, before->origin(), before->size(), false});
+    return false;
+}
+
+bool World::tileForWrite(Window& window) {
+    const auto tile = std::exchange(window.behaviour.tiledAtNextWrite, std::nullopt);
+    if (!tile) return false;
+    settle();
+    if (window.maximizedAxes == 0) window.unmaximizedFrame = window.frame;
+    window.maximizedAxes = tile->second;
+    apply({0, 0, window.number, tile->first.origin(), tile->first.size(), false});
+    return true;
 }
 
 void World::setFrame(std::uint32_t number, const arvelo::Rect& frame) {

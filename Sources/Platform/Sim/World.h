@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::sim {
@@ -83,6 +84,14 @@ struct WindowBehaviour {
     // A write that clears the maximised states puts the window back where it was before the
     // maximise at once, and the frame written reaches it only after its lag (xfwm4).
     bool restoredByUnmaximise = false;
+    // A write that clears the maximised states leaves the window where the manager put it, and
+    // writes change nothing for this long after (metacity's edge tile it keeps, xfwm4's
+    // maximised frame it keeps for a while).
+    std::optional<Seconds> managerFrameKeptFor;
+    // The manager's own tile of the window (its answer to a drop at a screen edge, come a
+    // moment late) reaches it together with the next frame write, which it takes the place
+    // of: the window stands at the frame with the maximised axes. Used once.
+    std::optional<std::pair<arvelo::Rect, int>> tiledAtNextWrite;
 };
 
 struct Window {
@@ -107,6 +116,8 @@ struct Window {
     bool hasCloseButton = true;
     bool alive = true;
     WindowBehaviour behaviour;
+    // Clock ticks until which the manager keeps the frame it gave (see managerFrameKeptFor).
+    std::int64_t managerFrameKeptUntil = 0;
     // The height of its title bar as the window list tells it; unknown unless set.
     std::optional<double> titleBarHeight;
 };
@@ -268,8 +279,11 @@ private:
     void schedule(Change change);
     void apply(const Change& change);
     arvelo::Size clamp(const Window& window, arvelo::Size size) const;
-    // As on X11, the maximised states are cleared before a frame is written.
-    void unmaximiseForWrite(Window& window);
+    // As on X11, the maximised states are cleared before a frame is written. Answers whether
+    // the manager keeps the window's frame instead of taking the one written.
+    bool unmaximiseForWrite(Window& window);
+    // Answers whether the manager's tile took the place of the write (tiledAtNextWrite).
+    bool tileForWrite(Window& window);
 
     std::shared_ptr<VirtualClock> clock_;
     CallLog calls_;
