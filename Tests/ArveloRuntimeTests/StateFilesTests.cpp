@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -99,6 +100,58 @@ TEST_F(StateFilesTest, AHugeFileIsNotRead) {
     }
     EXPECT_FALSE(files->readRestore());
     EXPECT_NE(lastLog().find("too large"), std::string::npos) << lastLog();
+}
+
+// The read any thread may make (the quit's deadline reads the recovery file on its own thread):
+// the same entries or the same reason as readRestore(), with no log line, no file kept aside and
+// nothing remembered: a write that follows still keeps a damaged file aside.
+TEST_F(StateFilesTest, TheReadWithoutSideEffectsGivesTheEntriesOrTheReasonAndTouchesNothing) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;  // absent: no file
+        std::size_t entries;
+        const char* reason;  // "": none
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, 0, ""},
+        {"two entries",
+         R"([{"identity":"a|b","pid":1,"frame":[[0,0],[1,1]]},)"
+         R"({"identity":"a|c","pid":1,"frame":[[5,5],[9,9]],"window":12}])",
+         2, ""},
+        {"corrupt", "{[}", 0, "not valid JSON"},
+        {"wrong type", R"({"identity":"a|b"})", 0, "expected an array"},
+    };
+    const fs::path file = directory / "restore.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        if (c.text) put("restore.json", *c.text);
+        log->clear();
+        const auto read = StateFiles::readRestoreAt(file);
+        EXPECT_EQ(read.value.has_value(), std::string(c.reason).empty() && c.text.has_value());
+        if (read.value) {
+            EXPECT_EQ(read.value->size(), c.entries);
+        }
+        EXPECT_NE(read.problem.find(c.reason), std::string::npos) << read.problem;
+        EXPECT_EQ(read.problem.empty(), std::string(c.reason).empty()) << read.problem;
+        EXPECT_TRUE(log->entries().empty()) << lastLog();
+        if (c.text) {
+            EXPECT_EQ(get(file), *c.text) << "the file stays as it is";
+        }
+
+        // The logging read finds the same, and says so.
+        const auto logged = files->readRestore();
+        EXPECT_EQ(logged.has_value(), read.value.has_value());
+        if (!read.problem.empty()) {
+            EXPECT_NE(lastLog().find(read.problem), std::string::npos) << lastLog();
+        }
+    }
+    // A damaged file read without side effects is not taken for known: a write keeps it aside.
+    put("restore.json", "{[}");
+    StateFiles fresh(directory, platform::Logger(log, "org.vomira.Arvelo", "windows"), [] { return 1700000000.0; });
+    ASSERT_FALSE(StateFiles::readRestoreAt(file).value);
+    ASSERT_TRUE(fresh.writeRestore({}));
+    EXPECT_EQ(get(directory / "restore.json.unreadable-20231114-221320"), "{[}");
 }
 
 TEST_F(StateFilesTest, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten) {

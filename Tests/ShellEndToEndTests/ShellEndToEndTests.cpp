@@ -11,7 +11,8 @@
 // launches within their bound, and says so in its own line (the X server is not blamed). No
 // window is lost to a kill -9 while one window is zoomed (the others parked and minimised) or
 // in the first moments of a quit, and a quit that reaches its bound leaves no window hidden or
-// away from its original frame when the process ends.
+// away from its original frame when the process ends. A SIGTERM that comes before the handler
+// is installed waits for it and ends the program by its normal quit.
 #include "ArveloTest.h"
 #include "UserInput.h"
 #include "Wait.h"
@@ -478,6 +479,29 @@ TEST_F(ShellEndToEnd, RunningOutOfFileDescriptorsPutsTheWindowsBackAndKeepsLater
         << log();
     EXPECT_EQ(log().find("lost the connection"), std::string::npos) << log();
     EXPECT_EQ(log().find("The quit did not finish within its bound"), std::string::npos) << log();
+    const auto restored = allFrames();
+    for (const auto& [window, frame] : original) {
+        ASSERT_TRUE(restored.count(window)) << window;
+        EXPECT_TRUE(restored.at(window).near(frame, kTolerance))
+            << window << " was " << frame.text() << ", is " << restored.at(window).text() << "\n"
+            << log();
+    }
+}
+
+// A SIGTERM that comes while the program still starts, before its handler is installed (the
+// start is held there for the test): it waits for the handler, and the program ends by its own
+// quit, with status 0 and every window where it opened.
+TEST_F(ShellEndToEnd, ASigtermBeforeTheHandlerIsInstalledEndsWithTheNormalQuit) {
+    openWindows();
+    const auto original = settledFrames();
+    ASSERT_EQ(original.size(), 5u) << session.describe(original);
+    ChildProcess& arvelo =
+        session.runArvelo({"--fixture-only"}, "arvelo.log", {{"VOMIRA_TEST_HOLD", "before-signals:3"}});
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return log().find("Held at \"before-signals\"") != std::string::npos; }))
+        << log();
+    EXPECT_FALSE(arvelo.catches(SIGTERM)) << "no handler yet";
+    arvelo.signal(SIGTERM);
+    EXPECT_EQ(arvelo.waitForExit(20), 0) << log();
     const auto restored = allFrames();
     for (const auto& [window, frame] : original) {
         ASSERT_TRUE(restored.count(window)) << window;

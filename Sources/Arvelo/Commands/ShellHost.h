@@ -33,6 +33,10 @@ public:
     // An earlier run's recovery file has entries and the first look at the desktop has not yet
     // found their windows: a quit waits for it, so that none of them is left hidden.
     virtual bool lookingForEarlierWindows() const = 0;
+    // Minimises of parked windows were sent and the window manager has not applied them yet: a
+    // quit waits for them, so that none lands after the quit showed its window and leaves it
+    // hidden.
+    virtual bool minimizesOutstanding() const = 0;
 
     // ---- The status menu
     virtual void showDashboard() = 0;

@@ -242,6 +242,7 @@ public:
     bool hasWindowsToRestore() const override;
     std::size_t windowsNotYetBack() const override;
     bool lookingForEarlierWindows() const override;
+    bool minimizesOutstanding() const override { return access_->minimizesOutstanding() > 0; }
     // Where "restore.json" is, for a put-back of the windows it names that does not go through
     // the coordinator (the quit deadline's, see docs/shell.md); none without a state folder.
     std::optional<std::filesystem::path> recoveryFile() const;

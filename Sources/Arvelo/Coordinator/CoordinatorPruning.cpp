@@ -145,10 +145,14 @@ std::size_t Coordinator::windowsNotYetBack() const {
 
 void Coordinator::restoreForQuit() {
     stopping_ = true;
+    // Parked windows still waiting for their minimise are shown again by the restore: no
+    // minimise goes out ahead of it any more.
+    access_->stopMinimizing();
     restore();
 }
 
 void Coordinator::shutDown() {
+    access_->stopMinimizing();
     if (windowDrag_) windowDrag_->stop();
     if (spatialInput_) spatialInput_->stop();
     if (!hasWindowsToRestore()) return;

@@ -13,6 +13,7 @@
 #include "Arvelo/Coordinator/Coordinator.h"
 #include "Arvelo/Verification/DockScenario.h"
 #include "Arvelo/Verification/IntegrationVerification.h"
+#include "Platform/TestHold.h"
 #include "TenvikKit/Controller/TenvikController.h"
 #include "TenvikKit/Log/LogChannel.h"
 
@@ -56,7 +57,8 @@ void Application::didFinishLaunching() {
     // The arranger, with automatic updates: it refreshes once and starts its beat.
     coordinator_ = Coordinator::make(services_, fixtureFlag(), true);
     coordinatorWasMade.notify(*coordinator_);
-    // SIGTERM and SIGINT ask for the normal quit, which restores the windows first.
+    // SIGTERM, SIGINT and SIGHUP ask for the normal quit, which restores the windows first.
+    platform::holdForTest(services_.environment, "before-signals", services_.logger("shell"));
     if (onInstallTerminationSignals) onInstallTerminationSignals();
     // The status item and its menu, once the first refresh was followed: where the desktop
     // offers a tray over the session bus, asking for it may wait for that bus (without one, for

@@ -54,7 +54,8 @@ public:
     Application& operator=(const Application&) = delete;
 
     // ---- Outward callbacks, set by the host before launching.
-    // At launch: turn SIGTERM, then SIGINT, into main-loop sources that call requestTerminate().
+    // At launch: turn SIGTERM, SIGINT and SIGHUP into main-loop sources that call
+    // requestTerminate(); one that came earlier in the start is taken then.
     std::function<void()> onInstallTerminationSignals;
     // At launch: show the status item; its menu asks menuNeedsUpdate() at every opening.
     std::function<void()> onInstallStatusItem;

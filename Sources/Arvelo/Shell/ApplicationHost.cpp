@@ -67,6 +67,8 @@ constexpr const char* kRelaunchVariable = "ARVELO_RELAUNCH";
 constexpr double kRelaunchWait = 30;    // seconds a relaunch waits for the old instance to end
 constexpr double kHandoverTimeout = 5;  // seconds a later launch tries to reach the running one
 constexpr double kConnectTimeout = 5;   // seconds to wait for the X server to answer
+// The signals that ask for the normal quit.
+constexpr std::initializer_list<int> kTerminationSignals{SIGTERM, SIGINT, SIGHUP};
 // A shorter quit bound for end-to-end tests, in seconds (never longer than the usual one).
 constexpr const char* kTestQuitBoundVariable = "VOMIRA_TEST_QUIT_BOUND";
 
@@ -440,9 +442,10 @@ struct ShellPieces {
 void bindShell(Application& app, ShellPieces& shell, QApplication& qtApplication, const platform::Logger& logger,
                QuitDeadline& deadline, const std::string& display) {
     app.onInstallTerminationSignals = [&app, &shell, logger] {
-        shell.terminationSignals = std::make_unique<TerminationSignals>(std::initializer_list<int>{SIGTERM, SIGINT},
-                                                                        [&app](int) { app.requestTerminate(); });
-        if (!shell.terminationSignals->installed()) logger.error("SIGTERM and SIGINT could not be turned into quits");
+        shell.terminationSignals =
+            std::make_unique<TerminationSignals>(kTerminationSignals, [&app](int) { app.requestTerminate(); });
+        if (!shell.terminationSignals->installed())
+            logger.error("SIGTERM, SIGINT and SIGHUP could not be turned into quits");
     };
     app.onInstallStatusItem = [&app, &shell, logger] {
         shell.statusItem = std::make_unique<StatusItem>([&app] { return app.menuNeedsUpdate(); });
@@ -533,6 +536,8 @@ std::vector<platform::Subscription> takeHandovers(Application& app, SingleInstan
 }  // namespace
 
 int runArveloApplication(int argc, char** argv) {
+    // Before any thread is made: a termination signal waits for its handler.
+    TerminationSignals::holdUntilInstalled(kTerminationSignals);
     platform::Environment environment = platform::Environment::ofProcess(argc, argv);
     if (const auto status = answerCommandLine(LaunchArguments::parse(environment.arguments))) return *status;
     if (const auto problem = desktopProblem(environment)) return refuse(*problem);

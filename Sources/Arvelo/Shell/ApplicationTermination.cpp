@@ -59,7 +59,10 @@ void Application::retryTerminate() {
     // A quit right after the start: the windows an earlier run left out of place are known
     // only once the first look at the desktop finds them, and go back then. The quit's bound
     // still holds, and a quit asked again by the user goes through at once.
-    if (!terminated_ && arranger() && arranger()->lookingForEarlierWindows()) {
+    // Minimises the window manager has not applied yet would hide windows the quit has shown:
+    // the quit waits for them too (a few at most, see WindowAccess::kMinimizeBatch), and the
+    // windows they hid are shown again.
+    if (!terminated_ && arranger() && (arranger()->lookingForEarlierWindows() || arranger()->minimizesOutstanding())) {
         retryTerminateLater();
         return;
     }

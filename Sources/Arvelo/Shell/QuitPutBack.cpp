@@ -5,11 +5,8 @@
 
 #include "Arvelo/State/RestoreEntry.h"
 #include "Arvelo/State/StateFiles.h"
-#include "Platform/Files.h"
 #include "Platform/X11/Connection.h"
 #include "Platform/X11/PutBackAtExit.h"
-
-#include <nlohmann/json.hpp>
 
 #include <mutex>
 
@@ -53,22 +50,15 @@ QuitPutBack quitPutBack(std::filesystem::path recoveryFile, std::string display)
                          QuitDeadline::Clock::time_point until, const QuitDeadline::Say& say) {
         // Whatever the main thread does next, it moves no window any more.
         platform::x11::haltWindowWrites();
-        std::error_code error;
-        const auto size = std::filesystem::file_size(recoveryFile, error);
+        const auto read = StateFiles::readRestoreAt(recoveryFile);
         // No file: every window is confirmed back, or none was ever moved.
-        if (error || size > StateFiles::kMaxFileBytes) return;
-        const auto text = platform::readFile(recoveryFile);
-        if (!text) return;
-        std::vector<RestoreEntry> entries;
-        try {
-            entries = RestoreEntry::decodeList(nlohmann::json::parse(*text));
-        } catch (const std::exception& unreadable) {
-            say(std::string("restore.json could not be read to put the windows back (") + unreadable.what() + ")",
-                false);
+        if (!read.value) {
+            if (!read.problem.empty())
+                say("restore.json could not be read to put the windows back (" + read.problem + ")", false);
             return;
         }
         std::vector<platform::x11::WindowToPutBack> windows;
-        for (const RestoreEntry& entry : entries)
+        for (const RestoreEntry& entry : *read.value)
             if (entry.window) windows.push_back({*entry.window, entry.pid, entry.frame});
         if (windows.empty()) return;
         const std::size_t named = windows.size();

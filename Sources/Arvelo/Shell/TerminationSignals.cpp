@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace arvelo {
@@ -32,10 +33,29 @@ void forwardSignal(int signalNumber) {
     errno = savedErrno;
 }
 
+sigset_t setOf(const std::vector<int>& signalNumbers) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : signalNumbers) sigaddset(&set, signalNumber);
+    return set;
+}
+
 }  // namespace
+
+void TerminationSignals::holdUntilInstalled(std::initializer_list<int> signalNumbers) {
+    const sigset_t set = setOf(signalNumbers);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 TerminationSignals::TerminationSignals(std::initializer_list<int> signalNumbers, std::function<void(int)> onSignal)
     : onSignal_(std::move(onSignal)), signals_(signalNumbers) {
+    install();
+    // Taken from here on, by the handler or by default; one held since the start comes now.
+    const sigset_t set = setOf(signals_);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void TerminationSignals::install() {
     int fds[2];
     if (gWriteFd >= 0 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     readFd_ = fds[0];

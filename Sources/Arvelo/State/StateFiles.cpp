@@ -139,51 +139,50 @@ std::vector<std::string> StateFiles::adoptEarlierFiles(const fs::path& earlier) 
     return moved;
 }
 
-std::optional<nlohmann::json> StateFiles::readDocument(const std::string& name) {
-    if (!hasDirectory_) return std::nullopt;
-    const fs::path file = path(name);
+StateFiles::Read<nlohmann::json> StateFiles::readDocumentAt(const fs::path& file) {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error))) return std::nullopt;
-    if (fs::is_symlink(fs::symlink_status(file, error))) {
-        logger_.error("State file " + name + " unreadable: it is a symbolic link, which is not followed",
-                      file.string());
-        return std::nullopt;
-    }
+    if (!fs::exists(fs::symlink_status(file, error))) return {};
+    if (fs::is_symlink(fs::symlink_status(file, error)))
+        return {std::nullopt, "it is a symbolic link, which is not followed"};
     const auto size = fs::file_size(file, error);
-    if (error) {
-        logger_.error("State file " + name + " unreadable: " + error.message(), file.string());
-        return std::nullopt;
-    }
-    if (size > kMaxFileBytes) {
-        logger_.error("State file " + name + " unreadable: " + std::to_string(size) + " bytes is too large",
-                      file.string());
-        return std::nullopt;
-    }
+    if (error) return {std::nullopt, error.message()};
+    if (size > kMaxFileBytes) return {std::nullopt, std::to_string(size) + " bytes is too large"};
     const auto text = platform::readFile(file);
-    if (!text) {
-        logger_.error("State file " + name + " unreadable: the file cannot be read", file.string());
-        return std::nullopt;
-    }
+    if (!text) return {std::nullopt, "the file cannot be read"};
     try {
-        return nlohmann::json::parse(*text);
+        return {nlohmann::json::parse(*text), {}};
     } catch (const nlohmann::json::exception& parseError) {
-        logger_.error("State file " + name + " unreadable: not valid JSON (" + parseError.what() + ")", file.string());
-        return std::nullopt;
+        return {std::nullopt, std::string("not valid JSON (") + parseError.what() + ")"};
     }
 }
 
 template <class T>
-std::optional<T> StateFiles::read(const std::string& name, const std::function<T(const nlohmann::json&)>& decode) {
-    const auto document = readDocument(name);
-    if (!document) return std::nullopt;
+StateFiles::Read<T> StateFiles::readAt(const fs::path& file, const std::function<T(const nlohmann::json&)>& decode) {
+    auto document = readDocumentAt(file);
+    if (!document.value) return {std::nullopt, std::move(document.problem)};
     try {
-        T value = decode(*document);
-        known_[name] = true;
-        return value;
+        return {decode(*document.value), {}};
     } catch (const std::exception& decodeError) {
-        logger_.error("State file " + name + " unreadable: " + decodeError.what(), path(name).string());
-        return std::nullopt;
+        return {std::nullopt, decodeError.what()};
     }
+}
+
+std::optional<nlohmann::json> StateFiles::readDocument(const std::string& name) {
+    if (!hasDirectory_) return std::nullopt;
+    auto document = readDocumentAt(path(name));
+    if (!document.problem.empty())
+        logger_.error("State file " + name + " unreadable: " + document.problem, path(name).string());
+    return std::move(document.value);
+}
+
+template <class T>
+std::optional<T> StateFiles::read(const std::string& name, const std::function<T(const nlohmann::json&)>& decode) {
+    if (!hasDirectory_) return std::nullopt;
+    auto found = readAt(path(name), decode);
+    if (!found.problem.empty())
+        logger_.error("State file " + name + " unreadable: " + found.problem, path(name).string());
+    if (found.value) known_[name] = true;
+    return std::move(found.value);
 }
 
 std::optional<std::vector<SavedView>> StateFiles::readSavedViews() {
@@ -194,6 +193,10 @@ std::optional<SavedView> StateFiles::readLastView() { return read<SavedView>(kLa
 
 std::optional<std::vector<RestoreEntry>> StateFiles::readRestore() {
     return read<std::vector<RestoreEntry>>(kRestore, RestoreEntry::decodeList);
+}
+
+StateFiles::Read<std::vector<RestoreEntry>> StateFiles::readRestoreAt(const fs::path& file) {
+    return readAt<std::vector<RestoreEntry>>(file, RestoreEntry::decodeList);
 }
 
 void StateFiles::keepAsideIfUnreadable(const std::string& name, const Decoder& validate) {

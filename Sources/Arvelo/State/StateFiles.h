@@ -68,6 +68,17 @@ public:
     std::optional<SavedView> readLastView();
     std::optional<std::vector<RestoreEntry>> readRestore();
 
+    // A state file read with no side effect at all (no log line, no file kept aside, nothing
+    // remembered), so any thread may read one: its decoded value, or why there is none (an
+    // empty reason: there is no such file).
+    template <class T>
+    struct Read {
+        std::optional<T> value;
+        std::string problem;
+    };
+    // The recovery file at `file`, read as readRestore() reads it.
+    static Read<std::vector<RestoreEntry>> readRestoreAt(const std::filesystem::path& file);
+
     bool writeSavedViews(const std::vector<SavedView>& views);
     bool writeLastView(const SavedView& view);
     bool writeRestore(const std::vector<RestoreEntry>& entries);
@@ -86,9 +97,14 @@ public:
 private:
     using Decoder = std::function<void(const nlohmann::json&)>;
 
+    // The parsed document at `file`, or why there is none; no side effect.
+    static Read<nlohmann::json> readDocumentAt(const std::filesystem::path& file);
+    // The same decoded with `decode`; a StateDecodeError or JSON error is the problem.
+    template <class T>
+    static Read<T> readAt(const std::filesystem::path& file, const std::function<T(const nlohmann::json&)>& decode);
     // The parsed document, or absent with a log line naming the file and the reason.
     std::optional<nlohmann::json> readDocument(const std::string& name);
-    // Decodes with `decode`; a StateDecodeError or JSON error becomes "unreadable".
+    // Decodes with `decode`; a problem is logged as "unreadable".
     template <class T>
     std::optional<T> read(const std::string& name, const std::function<T(const nlohmann::json&)>& decode);
     // Writes the text, unless the file still holds the same text from this object's last write.

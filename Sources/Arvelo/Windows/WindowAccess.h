@@ -13,6 +13,7 @@
 #include "Platform/Services.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,15 @@ public:
     // window is back once it is off by less than a pixel on every side.
     static constexpr double kRestoreWriteTolerance = 0;
     static constexpr double kRestoreTolerance = 1;
+    // Where parked windows are minimised, at most this many minimises wait for the window
+    // manager at once: the next ones go out only once those are read back minimised. A manager
+    // takes requests in the order they come, so hundreds sent at once would hold whatever is
+    // sent after them (a quit's restore) until it had worked through them all.
+    static constexpr std::size_t kMinimizeBatch = 8;
+    // How often the minimises waited for are read back, and how long the manager may go
+    // without applying any of them before they are waited for no more.
+    static constexpr double kMinimizeCheckDelay = 0.1;
+    static constexpr double kMinimizeStallBound = 2.0;
 
     // Always made through make(): the follow-up checks hold the object weakly.
     static std::shared_ptr<WindowAccess> make(platform::Services services);
@@ -147,8 +157,9 @@ public:
         std::vector<Rect> avoiding;
     };
     // Parks each window as park() does, all of them together: every move is sent before any
-    // answer is waited for and every minimise after the moves, so many windows cost one
-    // bounded wait instead of one each. One result per window, in order.
+    // answer is waited for, so many windows cost one bounded wait instead of one each. The
+    // minimises follow the moves a batch at a time (the first batch before this answers). One
+    // result per window, in order.
     std::vector<bool> parkAll(const std::vector<Parking>& parkings);
     // Brings the window and its application to the front.
     void raise(const RecordPtr& record);
@@ -180,6 +191,14 @@ public:
     bool mostlyOffScreen(const Rect& frame) const;
     // How many follow-up tasks (read-back, late minimum and restore checks) are still to run.
     std::size_t tasksUnderway() const { return tasksUnderway_; }
+    // How many parked windows wait for their minimise to be sent, and how many minimises were
+    // sent and are not read back applied yet (never more than kMinimizeBatch).
+    std::size_t minimizesQueued() const { return minimizeQueue_.size(); }
+    std::size_t minimizesOutstanding() const { return minimizesOut_.size(); }
+    // No minimise is sent from now on (the program is quitting): those still queued are dropped.
+    // Those sent are still watched until the manager has applied them (or kMinimizeStallBound
+    // passed without any applied), and a window one of them hid is shown again.
+    void stopMinimizing();
 
 private:
     // Asks the window to be minimised or shown; the record holds what was asked once the
@@ -241,6 +260,24 @@ private:
     // (nothing runs once this object is gone).
     void afterCounted(double delay, std::function<void(WindowAccess&)> work);
     std::size_t tasksUnderway_ = 0;
+
+    // Parked windows to be minimised (WindowAccessMinimizing.cpp): queued in order, and sent a
+    // batch at a time, the next batch once the window manager has applied the last one (or
+    // stopped applying any for kMinimizeStallBound). A window placed, restored or forgotten
+    // meanwhile is left out.
+    void queueMinimizes(const std::vector<RecordPtr>& records);
+    void sendMinimizes();
+    void checkMinimizes();
+    void scheduleMinimizeCheck(double delay);
+    // Whether a queued window is still to be minimised: in the table, parked, and no restore
+    // running, and no quit.
+    bool awaitsMinimize(const RecordPtr& record) const;
+    bool inTable(const RecordPtr& record) const;
+    std::deque<std::weak_ptr<WindowRecord>> minimizeQueue_;
+    std::vector<std::weak_ptr<WindowRecord>> minimizesOut_;
+    double minimizeProgressAt_ = 0;
+    bool minimizeCheckScheduled_ = false;
+    bool minimizingStopped_ = false;
 
     // Whether a window being put back is minimised (read as `minimized`) though it was not
     // before it was arranged: it is not back yet.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // WindowAccessParking.cpp: hiding windows by parking them just outside an area (all of one
-// apply together, so their window manager's answers are waited for once), bringing a
-// window and its application to the front, pressing a window's close button, and finding a
-// modal dialog attached to a window.
+// apply together, so their window manager's answers are waited for once; their minimises
+// follow a few at a time, WindowAccessMinimizing.cpp), bringing a window and its application
+// to the front, pressing a window's close button, and finding a modal dialog attached to a
+// window.
 #include "Arvelo/Windows/WindowAccess.h"
 
 #include <algorithm>
@@ -94,16 +95,16 @@ std::vector<bool> WindowAccess::parkAll(const std::vector<Parking>& parkings) {
     for (std::size_t m = 0; m < moving.size(); ++m)
         parkings[moving[m]].record->parked = moved[m] == platform::AccessError::success;
     // Out of sight under every manager; the minimised window keeps its place beside the area.
-    // The minimise is read and sent once the manager answered the moves (or their settle bound
-    // passed): a manager that keeps the window on screen (mutter, metacity) may answer a move
-    // late or not at all, so the minimise has the park's time, not a read's.
+    // The minimise is sent once the manager answered the moves (or their settle bound passed):
+    // a manager that keeps the window on screen (mutter, metacity) may answer a move late or not
+    // at all, so the minimise has the park's time, not a read's. Only a few at a time.
     if (minimizeParked()) {
         minimizing.insert(minimizing.end(), moving.begin(), moving.end());
         std::sort(minimizing.begin(), minimizing.end());
-        std::vector<WindowRecord*> hiding;
+        std::vector<RecordPtr> hiding;
         for (std::size_t i : minimizing)
-            if (parkings[i].record->parked) hiding.push_back(parkings[i].record.get());
-        setMinimized(hiding, true, kParkTimeout);
+            if (parkings[i].record->parked) hiding.push_back(parkings[i].record);
+        queueMinimizes(hiding);
     }
     for (std::size_t i : moving) results[i] = parkings[i].record->parked;
     if (minimizeParked())

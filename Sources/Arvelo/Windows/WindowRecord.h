@@ -74,6 +74,8 @@ struct WindowRecord {
     std::optional<Rect> restoreTarget;
     bool originalMinimized = false;
     bool parked = false;
+    // Parked, and its minimise queued or sent but not yet seen applied.
+    bool minimizeAwaited = false;
     std::optional<bool> minimized;
     // What the window manager last did to it: maximised axes (2: the user's or the
     // application's maximise; 1: the manager's edge tiling) and full screen.

@@ -206,7 +206,7 @@ AccessError SimAccessibility::write(const AccessElement& element, std::string_vi
     const auto flag = v.boolean();
     if (attribute == ax::kMinimized) {
         if (!flag) return AccessError::illegalArgument;
-        world_->setMinimized(window.number, *flag);
+        world_->requestMinimized(window.number, *flag);
         return AccessError::success;
     }
     if (attribute == ax::kMain || attribute == ax::kFocused) {

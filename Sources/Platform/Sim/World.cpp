@@ -193,6 +193,23 @@ void World::setMinimized(std::uint32_t number, bool minimized) {
     if (!minimized) windowDidShow.notify();
 }
 
+void World::requestMinimized(std::uint32_t number, bool minimized) {
+    if (minimizePace <= 0) {
+        setMinimized(number, minimized);
+        return;
+    }
+    lastMinimizeDue_ = std::max(lastMinimizeDue_, clock_->elapsedTicks()) + VirtualClock::ticks(minimizePace);
+    Change change{lastMinimizeDue_, 0, number, std::nullopt, std::nullopt, false};
+    change.minimized = minimized;
+    schedule(change);
+    mostMinimizeRequestsWaiting = std::max(mostMinimizeRequestsWaiting, minimizeRequestsWaiting());
+}
+
+std::size_t World::minimizeRequestsWaiting() const {
+    return static_cast<std::size_t>(
+        std::count_if(pending_.begin(), pending_.end(), [](const Change& c) { return c.minimized.has_value(); }));
+}
+
 std::vector<std::uint32_t> World::windowsOf(std::int32_t pid, bool withChildren) const {
     std::vector<std::uint32_t> out;
     for (auto number : stacking_) {
@@ -351,6 +368,10 @@ std::uint64_t World::newsStamp() {
 }
 
 void World::apply(const Change& change) {
+    if (change.minimized) {
+        setMinimized(change.window, *change.minimized);
+        return;
+    }
     Window* target = liveWindow(change.window);
     if (!target) return;
     const arvelo::Rect before = target->frame;

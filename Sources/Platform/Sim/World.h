@@ -176,6 +176,15 @@ public:
     // Puts a window directly behind another one (nothing when either is gone).
     void placeBelow(std::uint32_t number, std::uint32_t above);
     void setMinimized(std::uint32_t number, bool minimized);
+    // A request to minimise or show a window, as the window manager takes it: at once, or with
+    // `minimizePace` set, one request after another in the order they came, each that long
+    // after the one before.
+    void requestMinimized(std::uint32_t number, bool minimized);
+    Seconds minimizePace = 0;
+    // The requests to minimise or show a window the manager has not taken yet, and the most
+    // that ever waited at once.
+    std::size_t minimizeRequestsWaiting() const;
+    std::size_t mostMinimizeRequestsWaiting = 0;
     // Windows of a process, front to back; dialogs with a parent left out unless asked.
     std::vector<std::uint32_t> windowsOf(std::int32_t pid, bool withChildren) const;
     bool onScreen(const Window& window) const;
@@ -271,7 +280,8 @@ private:
         std::uint32_t window = 0;
         std::optional<arvelo::Point> origin;
         std::optional<arvelo::Size> size;
-        bool isWrite = false;  // a write taking effect (may snap back), not a snap-back
+        bool isWrite = false;           // a write taking effect (may snap back), not a snap-back
+        std::optional<bool> minimized;  // a request to minimise or show, not a frame change
     };
     // A change pending until `due` (virtual ticks) takes effect at a step of the clock, so the
     // news of it is told then, as the window's own event would come.
@@ -299,6 +309,8 @@ private:
     std::int32_t nextPid_ = 400;
     std::uint32_t nextWindow_ = 0x1000;
     std::uint64_t nextChange_ = 0;
+    // When the last request to minimise or show is taken, with minimizePace set.
+    std::int64_t lastMinimizeDue_ = 0;
 };
 
 }  // namespace platform::sim

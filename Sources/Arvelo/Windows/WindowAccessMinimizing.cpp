@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+// WindowAccessMinimizing.cpp: minimising parked windows a few at a time. A window manager takes
+// requests one after another in the order they come, and one that animates each minimise (or
+// runs on a loaded machine) may take a third of a second for each: five hundred minimises sent
+// at once would hold every later request (the quit's restore among them) for minutes. So at
+// most kMinimizeBatch minimises wait for the manager at any time; the next batch goes out once
+// the last one is read back applied. Between batches the main loop runs, so a quit that comes
+// meanwhile stops the rest: from then on no minimise is sent at all, and the quit waits for
+// those already sent, showing again each window one of them hid.
+#include "Arvelo/Windows/WindowAccess.h"
+
+namespace arvelo {
+namespace {
+namespace ax = platform::ax;
+}
+
+void WindowAccess::queueMinimizes(const std::vector<RecordPtr>& records) {
+    for (const RecordPtr& record : records) {
+        if (record->minimizeAwaited) continue;
+        record->minimizeAwaited = true;
+        minimizeQueue_.push_back(record);
+    }
+    sendMinimizes();
+}
+
+bool WindowAccess::inTable(const RecordPtr& record) const {
+    const auto kept = records_.find(record->id);
+    return kept != records_.end() && kept->second == record;
+}
+
+bool WindowAccess::awaitsMinimize(const RecordPtr& record) const {
+    return inTable(record) && record->parked && !record->restoreTarget && minimizeParked() && !minimizingStopped_;
+}
+
+void WindowAccess::sendMinimizes() {
+    // The last batch is still waited for: its check sends the next one.
+    if (!minimizesOut_.empty() || minimizingStopped_) return;
+    std::vector<RecordPtr> batch;
+    while (!minimizeQueue_.empty() && batch.size() < kMinimizeBatch) {
+        const RecordPtr record = minimizeQueue_.front().lock();
+        minimizeQueue_.pop_front();
+        if (!record) continue;
+        if (awaitsMinimize(record))
+            batch.push_back(record);
+        else
+            record->minimizeAwaited = false;
+    }
+    if (batch.empty()) return;
+    std::vector<WindowRecord*> hiding;
+    std::vector<std::optional<bool>> before;
+    for (const RecordPtr& record : batch) {
+        // A request that goes through marks its record minimised; one that does not leaves
+        // what was known before.
+        before.push_back(record->minimized);
+        record->minimized.reset();
+        hiding.push_back(record.get());
+    }
+    setMinimized(hiding, true, kParkTimeout);
+    std::vector<RecordPtr> sent;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i]->minimized == true) {
+            sent.push_back(batch[i]);
+        } else {
+            // Refused: the drift check parks it again.
+            batch[i]->minimized = before[i];
+            batch[i]->minimizeAwaited = false;
+        }
+    }
+    minimizeProgressAt_ = services_.clock->now();
+    // Read back at once: what the manager applied within the request's own wait is done.
+    std::vector<platform::AccessElement> elements;
+    for (const RecordPtr& record : sent) elements.push_back(record->element);
+    const auto values = sent.empty() ? decltype(ax_.copyAttributeValues(elements, {}, 0)){}
+                                     : ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const platform::AccessResult& read = values[i][0];
+        if (read.ok() && read.value.boolean().value_or(false))
+            sent[i]->minimizeAwaited = false;
+        else
+            minimizesOut_.push_back(sent[i]);
+    }
+    // The rest is looked at again later; the next batch goes on the next turn of the main
+    // loop at the soonest, so whatever else waits (a quit) runs first.
+    if (!minimizesOut_.empty())
+        scheduleMinimizeCheck(kMinimizeCheckDelay);
+    else if (!minimizeQueue_.empty())
+        scheduleMinimizeCheck(0);
+}
+
+void WindowAccess::scheduleMinimizeCheck(double delay) {
+    if (minimizeCheckScheduled_) return;
+    minimizeCheckScheduled_ = true;
+    afterCounted(delay, [](WindowAccess& self) {
+        self.minimizeCheckScheduled_ = false;
+        self.checkMinimizes();
+    });
+}
+
+void WindowAccess::checkMinimizes() {
+    // Every minimise sent is watched until the manager applied it, even once the window is no
+    // longer to be minimised (placed, restored, or the program quits): one that lands after
+    // the window was shown again hides it, and it is shown once more.
+    std::vector<RecordPtr> waiting;
+    for (const auto& weak : minimizesOut_)
+        if (const RecordPtr record = weak.lock(); record && inTable(record))
+            waiting.push_back(record);
+        else if (record)
+            record->minimizeAwaited = false;
+    minimizesOut_.clear();
+    if (!waiting.empty()) {
+        std::vector<platform::AccessElement> elements;
+        elements.reserve(waiting.size());
+        for (const RecordPtr& record : waiting) elements.push_back(record->element);
+        const auto values = ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
+        std::vector<RecordPtr> still;
+        std::vector<WindowRecord*> showing;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            const platform::AccessResult& read = values[i][0];
+            if (read.ok() && read.value.boolean().value_or(false)) {
+                waiting[i]->minimizeAwaited = false;
+                waiting[i]->minimized = true;
+                minimizeProgressAt_ = services_.clock->now();
+                if (!awaitsMinimize(waiting[i]) && !waiting[i]->originalMinimized) showing.push_back(waiting[i].get());
+            } else {
+                // Not applied yet, or the read was not answered: still waited for.
+                still.push_back(waiting[i]);
+            }
+        }
+        setMinimized(showing, false);
+        if (!still.empty() && services_.clock->now() - minimizeProgressAt_ < kMinimizeStallBound) {
+            minimizesOut_.assign(still.begin(), still.end());
+            scheduleMinimizeCheck(kMinimizeCheckDelay);
+            return;
+        }
+        // The manager applied none of them for a while: it drops them (or is stuck), and the
+        // windows are no longer waited for; the drift check parks a window shown at its spot
+        // again, a few times at most.
+        if (!still.empty())
+            log_.info("The window manager did not minimise " + std::to_string(still.size()) +
+                      " parked windows within " + std::to_string(int(kMinimizeStallBound)) +
+                      " s; they are waited for no more");
+        for (const RecordPtr& record : still) record->minimizeAwaited = false;
+    }
+    sendMinimizes();
+}
+
+void WindowAccess::stopMinimizing() {
+    minimizingStopped_ = true;
+    for (const auto& weak : minimizeQueue_)
+        if (const RecordPtr record = weak.lock()) record->minimizeAwaited = false;
+    minimizeQueue_.clear();
+}
+
+}  // namespace arvelo

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// ParkedMinimizesTests.cpp: where parked windows are minimised, a window manager that takes
+// each minimise slowly is never sent more than a batch of them ahead of whatever comes next,
+// and a quit that begins while they still go out sends no further minimise.
+#include "TickScene.h"
+
+#include <string>
+#include <vector>
+
+using namespace arvelo;
+using arvelo::testing::TickScene;
+using platform::sim::Request;
+
+namespace {
+
+class ParkedMinimizes : public TickScene {
+protected:
+    // The minimise requests (not the requests to show) sent since call `from` of the log.
+    std::size_t minimizesSentSince(std::size_t from) {
+        std::size_t count = 0;
+        const auto& calls = desktop.calls().all();
+        for (std::size_t i = from; i < calls.size(); ++i)
+            if (calls[i].request == Request::set && calls[i].name == platform::ax::kMinimized &&
+                calls[i].value.boolean() == true)
+                ++count;
+        return count;
+    }
+};
+
+// A zoom onto one of thirty windows parks the other twenty-nine. The window manager takes each
+// request to minimise or show a third of a second after the one before (it animates each, or
+// the machine is loaded): the minimises go out a batch at a time, so the quit's restore is
+// never queued behind more than a batch of them, and the quit stops the rest; a window one
+// already sent hides after the quit showed it is shown again.
+TEST_F(ParkedMinimizes, ASlowManagerIsNeverSentMoreThanABatchAheadAndAQuitSendsNoMore) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    std::vector<platform::sim::WindowHandle> windows;
+    std::vector<Rect> opened;
+    for (int i = 0; i < 30; ++i) {
+        opened.emplace_back(20.0 + 10 * i, 20.0 + 10 * i, 400, 300);
+        windows.push_back(app.openWindow("w" + std::to_string(i), opened.back()));
+    }
+    desktop.world().offScreenWindowsStayInSight = true;
+    start();
+    wait(3.5);
+    desktop.world().minimizePace = 0.3;
+    const std::size_t before = desktop.calls().all().size();
+
+    coordinator->focus(keyOf(windows[0]));
+    wait(3);
+    std::size_t parked = 0;
+    for (const auto& window : windows) parked += recordOf(window).parked ? 1 : 0;
+    ASSERT_GE(parked, 20u) << "the zoom parks the windows it does not show";
+    const std::size_t sent = minimizesSentSince(before);
+    EXPECT_GT(sent, WindowAccess::kMinimizeBatch) << "a second batch went out once the manager took the first";
+    EXPECT_LT(sent, parked) << "the rest still wait for the manager";
+    EXPECT_LE(desktop.world().mostMinimizeRequestsWaiting, WindowAccess::kMinimizeBatch);
+
+    // The quit begins while minimises still go out. It ends once the manager has applied
+    // those already sent, as the application's quit waits for them (within its bound).
+    const std::size_t atQuit = desktop.calls().all().size();
+    coordinator->restoreForQuit();
+    wait(1.5);
+    for (int retry = 0; retry < 6 && coordinator->minimizesOutstanding(); ++retry) wait(1.5);
+    EXPECT_FALSE(coordinator->minimizesOutstanding());
+    coordinator->shutDown();
+    // The manager works through the rest of what it was sent.
+    wait(20);
+    EXPECT_EQ(minimizesSentSince(atQuit), 0u) << "no minimise after the quit began";
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(windows[i].state().minimized);
+        EXPECT_EQ(windows[i].frame(), opened[i]);
+    }
+}
+
+}  // namespace
