@@ -910,15 +910,19 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
     ASSERT_TRUE(waitUntil(kFewBeats, [&] { return session.probe.activeWindow() == clock; }))
         << manager << " never made the clicked clock the active window: " << session.probe.activeWindow();
     Frames frames;
+    std::string why;
     const auto asBefore = [&] {
+        why.clear();
         frames = framesOf(kXtPrograms);
         for (const auto& [window, frame] : tiles)
-            if (!frames.count(window) || !frames.at(window).near(frame, kTolerance)) return false;
+            if (!frames.count(window) || !frames.at(window).near(frame, kTolerance))
+                why += std::to_string(window) + " is not back at " + frame.text() + "\n";
         const auto now = diagnosedTiles();
-        if (now.size() != layoutTiles.size()) return false;
-        for (std::size_t i = 0; i < now.size(); ++i)
-            if (now[i].windows != layoutTiles[i].windows) return false;
-        return maximizedAxes(clock) == 0;
+        bool same = now.size() == layoutTiles.size();
+        for (std::size_t i = 0; same && i < now.size(); ++i) same = now[i].windows == layoutTiles[i].windows;
+        if (!same) why += "the tiles hold other windows\n";
+        if (maximizedAxes(clock) != 0) why += "the clock is still maximised\n";
+        return why.empty();
     };
     // From at once after the last placement to well after its late check.
     for (const double pause : {0.0, 0.5, 1.0, 2.0, 2.6, 3.5}) {
@@ -929,8 +933,8 @@ TEST_F(WindowManagerEndToEnd, TheMaximiseKeyTwiceLeavesTheLayoutAsItWas) {
             return maximizedAxes(clock) == 2 && frames.count(clock) && fillsScreen(frames.at(clock));
         })) << describe(frames);
         xdotool({"key", "alt+F10"});
-        EXPECT_TRUE(waitUntil(kFewBeats, asBefore)) << "maximised axes " << maximizedAxes(clock) << "\n"
-                                                    << describe(frames) << session.home.read("arvelo.log");
+        EXPECT_TRUE(waitUntil(kFewBeats, asBefore))
+            << why << describe(frames) << readFile(session.home.displayState("layout-diagnostics.json"));
         if (HasFailure()) break;
     }
 }
