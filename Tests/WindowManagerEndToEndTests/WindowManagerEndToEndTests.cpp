@@ -1231,12 +1231,24 @@ TEST_F(WindowManagerEndToEnd, ANewClientUnderAClosedWindowsIdGoesBackToItsOwnPla
     xcb_window_t closedId = 0, clockId = 0;
     for (const Client& c : session.probe.clients()) (c.className == "XLogo" ? closedId : clockId) = c.window;
 
-    ChildProcess& arvelo = session.runArvelo();
+    // A session bus that does not answer: without one, D-Bus launches a bus for arvelo on the
+    // spot, and that launcher connects to the X server as a client of its own, at a moment of
+    // its own, where it can take the slot freed for the new xlogo.
+    const std::map<std::string, std::string> noBusLaunch{
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + session.home.path("no-session-bus").string()}};
+    ChildProcess& arvelo = session.runArvelo({}, "arvelo.log", noBusLaunch);
     Frames frames;
     ASSERT_TRUE(waitUntil(kFewBeats, [&] {
         frames = framesOf({"XLogo", "XClock"});
         return tiled(frames, original, 2);
     })) << describe(frames);
+    // The press helper that the canvas's input tap starts after the first arrangement is a
+    // client of its own too: held only once it has connected.
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+        const auto report =
+            nlohmann::json::parse(readFile(session.home.displayState("layout-diagnostics.json")), nullptr, false);
+        return report.is_object() && report.value("inputTapInstalled", false);
+    })) << readFile(session.home.displayState("layout-diagnostics.json"));
 
     // The swap happens between two looks of the arranger: it is held while the old client goes
     // and the new one maps its window, as a busy main thread would be.
