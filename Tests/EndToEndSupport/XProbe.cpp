@@ -65,13 +65,13 @@ bool anyOverlap(const Frames& frames) {
     return anyOverlap(list);
 }
 
-std::string notBack(const Frames& original, const Frames& now) {
+std::string notBack(const Frames& original, const Frames& now, int tolerance) {
     std::string text;
     for (const auto& [window, frame] : original) {
         const auto it = now.find(window);
         if (it == now.end())
             text += std::to_string(window) + " is gone\n";
-        else if (!(it->second == frame))
+        else if (!it->second.near(frame, tolerance))
             text += std::to_string(window) + " was " + frame.text() + ", is " + it->second.text() + "\n";
     }
     return text;

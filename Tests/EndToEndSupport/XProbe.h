@@ -45,9 +45,10 @@ std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t window)
 // Whether any two of the frames overlap.
 bool anyOverlap(const std::vector<Frame>& frames);
 bool anyOverlap(const Frames& frames);
-// The windows of `original` whose frame in `now` is not the same exactly, one line each with
-// where it was and where it is (or that it is gone); empty when every one is back.
-std::string notBack(const Frames& original, const Frames& now);
+// The windows of `original` whose frame in `now` is not the same (every edge within
+// `tolerance` pixels), one line each with where it was and where it is (or that it is gone);
+// empty when every one is back.
+std::string notBack(const Frames& original, const Frames& now, int tolerance = 0);
 
 struct Client {
     xcb_window_t window = 0;

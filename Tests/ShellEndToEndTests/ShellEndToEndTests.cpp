@@ -172,12 +172,7 @@ void ShellEndToEnd::arrangeAndRestore(const std::vector<std::string>& arguments,
 
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(10), 0) << log();
-    const auto restored = allFrames();
-    for (const auto& [window, frame] : original) {
-        ASSERT_TRUE(restored.count(window)) << window;
-        EXPECT_TRUE(restored.at(window).near(frame, kTolerance))
-            << window << " was " << frame.text() << ", is " << restored.at(window).text();
-    }
+    EXPECT_EQ(notBack(original, allFrames(), kTolerance), "");
 }
 
 TEST_F(ShellEndToEnd, TilesTheStandardProgramsAndPutsThemBackOnSigterm) {
@@ -479,13 +474,7 @@ TEST_F(ShellEndToEnd, RunningOutOfFileDescriptorsPutsTheWindowsBackAndKeepsLater
         << log();
     EXPECT_EQ(log().find("lost the connection"), std::string::npos) << log();
     EXPECT_EQ(log().find("The quit did not finish within its bound"), std::string::npos) << log();
-    const auto restored = allFrames();
-    for (const auto& [window, frame] : original) {
-        ASSERT_TRUE(restored.count(window)) << window;
-        EXPECT_TRUE(restored.at(window).near(frame, kTolerance))
-            << window << " was " << frame.text() << ", is " << restored.at(window).text() << "\n"
-            << log();
-    }
+    EXPECT_EQ(notBack(original, allFrames(), kTolerance), "") << log();
 }
 
 // A SIGTERM that comes while the program still starts, before its handler is installed (the
@@ -502,13 +491,7 @@ TEST_F(ShellEndToEnd, ASigtermBeforeTheHandlerIsInstalledEndsWithTheNormalQuit) 
     EXPECT_FALSE(arvelo.catches(SIGTERM)) << "no handler yet";
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(20), 0) << log();
-    const auto restored = allFrames();
-    for (const auto& [window, frame] : original) {
-        ASSERT_TRUE(restored.count(window)) << window;
-        EXPECT_TRUE(restored.at(window).near(frame, kTolerance))
-            << window << " was " << frame.text() << ", is " << restored.at(window).text() << "\n"
-            << log();
-    }
+    EXPECT_EQ(notBack(original, allFrames(), kTolerance), "") << log();
 }
 
 // A kill -9 while one window is zoomed: the other two are parked and minimised. The next start
