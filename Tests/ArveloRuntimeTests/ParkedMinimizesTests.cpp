@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // ParkedMinimizesTests.cpp: where parked windows are minimised, a window manager that takes
 // each minimise slowly is never sent more than a batch of them ahead of whatever comes next,
-// and a quit that begins while they still go out sends no further minimise.
+// and a quit that begins while they still go out sends no further minimise; a minimise the
+// manager applies only after the batch was given up is still watched, and what it hides after
+// the quit showed the window is shown again.
 #include "TickScene.h"
 
 #include <string>
@@ -73,6 +75,46 @@ TEST_F(ParkedMinimizes, ASlowManagerIsNeverSentMoreThanABatchAheadAndAQuitSendsN
         EXPECT_FALSE(windows[i].state().minimized);
         EXPECT_EQ(windows[i].frame(), opened[i]);
     }
+}
+
+// The manager takes two and a half seconds for each minimise, longer than a batch is waited
+// for. A zoom parks two windows; the quit begins once the batch was given up, before either
+// minimise landed. The first lands while the quit waits and its window is shown again; the
+// second lands after the quit stopped waiting (the manager applied none for the bound), so
+// its window keeps its original for the next start, which puts it back.
+TEST_F(ParkedMinimizes, AMinimiseLandingAfterItsBatchWasGivenUpNeverLeavesAWindowHiddenAndForgotten) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    std::vector<platform::sim::WindowHandle> windows;
+    std::vector<Rect> opened;
+    for (int i = 0; i < 3; ++i) {
+        opened.emplace_back(40.0 + 200 * i, 40.0 + 60 * i, 400, 300);
+        windows.push_back(app.openWindow("w" + std::to_string(i), opened.back()));
+    }
+    desktop.world().offScreenWindowsStayInSight = true;
+    start();
+    wait(3.5);
+    desktop.world().minimizePace = 2.5;
+
+    coordinator->focus(keyOf(windows[0]));
+    wait(WindowAccess::kMinimizeStallBound + 0.2);
+    ASSERT_TRUE(recordOf(windows[1]).parked && recordOf(windows[2]).parked);
+    ASSERT_FALSE(windows[1].state().minimized || windows[2].state().minimized) << "neither minimise landed yet";
+
+    coordinator->restoreForQuit();
+    EXPECT_TRUE(coordinator->minimizesOutstanding()) << "the quit waits for minimises still on their way";
+    for (int step = 0; step < 100 && coordinator->minimizesOutstanding(); ++step) wait(0.1);
+    EXPECT_FALSE(coordinator->minimizesOutstanding())
+        << "a manager that applies none for the bound holds the quit no longer";
+    coordinator->shutDown();
+    wait(20);
+
+    EXPECT_FALSE(windows[0].state().minimized);
+    EXPECT_EQ(windows[0].frame(), opened[0]);
+    EXPECT_FALSE(windows[1].state().minimized) << "hidden by a minimise that landed during the quit, and shown again";
+    EXPECT_EQ(windows[1].frame(), opened[1]);
+    // Hidden after the process ended: not taken for back, so its original is kept.
+    EXPECT_TRUE(!windows[2].state().minimized || recordOf(windows[2]).originalFrame.has_value());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Platform/Services.h"
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -68,10 +69,13 @@ public:
     // takes requests in the order they come, so hundreds sent at once would hold whatever is
     // sent after them (a quit's restore) until it had worked through them all.
     static constexpr std::size_t kMinimizeBatch = 8;
-    // How often the minimises waited for are read back, and how long the manager may go
-    // without applying any of them before they are waited for no more.
+    // How often the last batch is read back, and how long the manager may go without applying
+    // any of it before the next batch goes out regardless. A minimise the manager has not
+    // applied by then is still watched (read back every kMinimizeLateCheckDelay) until it is
+    // applied or its window is gone: one that lands after the window was shown hides it.
     static constexpr double kMinimizeCheckDelay = 0.1;
     static constexpr double kMinimizeStallBound = 2.0;
+    static constexpr double kMinimizeLateCheckDelay = 0.7;
 
     // Always made through make(): the follow-up checks hold the object weakly.
     static std::shared_ptr<WindowAccess> make(platform::Services services);
@@ -192,12 +196,14 @@ public:
     // How many follow-up tasks (read-back, late minimum and restore checks) are still to run.
     std::size_t tasksUnderway() const { return tasksUnderway_; }
     // How many parked windows wait for their minimise to be sent, and how many minimises were
-    // sent and are not read back applied yet (never more than kMinimizeBatch).
+    // sent and are not read back applied yet. Once minimising stopped (a quit) they count only
+    // while the manager still applies them: until kMinimizeStallBound passed without one
+    // applied since the stop, so a minimise the manager dropped holds the quit that long at most.
     std::size_t minimizesQueued() const { return minimizeQueue_.size(); }
-    std::size_t minimizesOutstanding() const { return minimizesOut_.size(); }
+    std::size_t minimizesOutstanding() const;
     // No minimise is sent from now on (the program is quitting): those still queued are dropped.
-    // Those sent are still watched until the manager has applied them (or kMinimizeStallBound
-    // passed without any applied), and a window one of them hid is shown again.
+    // Those sent are still watched until the manager has applied them, and a window one of them
+    // hid is shown again; one still on its way keeps its window's original (not back yet).
     void stopMinimizing();
 
 private:
@@ -274,13 +280,20 @@ private:
     bool awaitsMinimize(const RecordPtr& record) const;
     bool inTable(const RecordPtr& record) const;
     std::deque<std::weak_ptr<WindowRecord>> minimizeQueue_;
+    // The last batch sent, and minimises of earlier batches the manager has not applied yet.
     std::vector<std::weak_ptr<WindowRecord>> minimizesOut_;
+    std::vector<std::weak_ptr<WindowRecord>> minimizesLate_;
     double minimizeProgressAt_ = 0;
+    // The next read-back: when it is due, and which one is current (a sooner one replaces it).
+    double minimizeCheckDue_ = 0;
+    std::uint64_t minimizeCheckGeneration_ = 0;
     bool minimizeCheckScheduled_ = false;
     bool minimizingStopped_ = false;
+    double minimizingStoppedAt_ = 0;
 
     // Whether a window being put back is minimised (read as `minimized`) though it was not
     // before it was arranged: it is not back yet.
+    // A minimise still on its way counts as hidden too.
     static bool stillHidden(const WindowRecord& record, const platform::AccessResult& minimized);
     // Whether x, y, width and height each differ by less than the tolerance.
     static bool within(const Rect& a, const Rect& b, double tolerance);

@@ -9,6 +9,8 @@
 // those already sent, showing again each window one of them hid.
 #include "Arvelo/Windows/WindowAccess.h"
 
+#include <algorithm>
+
 namespace arvelo {
 namespace {
 namespace ax = platform::ax;
@@ -67,6 +69,7 @@ void WindowAccess::sendMinimizes() {
         }
     }
     minimizeProgressAt_ = services_.clock->now();
+    for (const RecordPtr& record : sent) record->minimizeInFlight = true;
     // Read back at once: what the manager applied within the request's own wait is done.
     std::vector<platform::AccessElement> elements;
     for (const RecordPtr& record : sent) elements.push_back(record->element);
@@ -74,10 +77,12 @@ void WindowAccess::sendMinimizes() {
                                      : ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const platform::AccessResult& read = values[i][0];
-        if (read.ok() && read.value.boolean().value_or(false))
+        if (read.ok() && read.value.boolean().value_or(false)) {
             sent[i]->minimizeAwaited = false;
-        else
+            sent[i]->minimizeInFlight = false;
+        } else {
             minimizesOut_.push_back(sent[i]);
+        }
     }
     // The rest is looked at again later; the next batch goes on the next turn of the main
     // loop at the soonest, so whatever else waits (a quit) runs first.
@@ -88,67 +93,101 @@ void WindowAccess::sendMinimizes() {
 }
 
 void WindowAccess::scheduleMinimizeCheck(double delay) {
-    if (minimizeCheckScheduled_) return;
+    const double due = services_.clock->now() + delay;
+    if (minimizeCheckScheduled_ && minimizeCheckDue_ <= due) return;
     minimizeCheckScheduled_ = true;
-    afterCounted(delay, [](WindowAccess& self) {
+    minimizeCheckDue_ = due;
+    const std::uint64_t generation = ++minimizeCheckGeneration_;
+    afterCounted(delay, [generation](WindowAccess& self) {
+        // A sooner check took this one's place.
+        if (generation != self.minimizeCheckGeneration_) return;
         self.minimizeCheckScheduled_ = false;
         self.checkMinimizes();
     });
 }
 
+std::size_t WindowAccess::minimizesOutstanding() const {
+    std::size_t inFlight = 0;
+    for (const auto* list : {&minimizesOut_, &minimizesLate_})
+        for (const auto& weak : *list)
+            if (const RecordPtr record = weak.lock(); record && record->minimizeInFlight && inTable(record)) ++inFlight;
+    if (!minimizingStopped_) return inFlight;
+    const double since = std::max(minimizingStoppedAt_, minimizeProgressAt_);
+    return services_.clock->now() - since < kMinimizeStallBound ? inFlight : 0;
+}
+
 void WindowAccess::checkMinimizes() {
     // Every minimise sent is watched until the manager applied it, even once the window is no
     // longer to be minimised (placed, restored, or the program quits): one that lands after
-    // the window was shown again hides it, and it is shown once more.
+    // the window was shown again hides it, and it is shown once more. A window forgotten
+    // meanwhile (closed) is watched no more.
     std::vector<RecordPtr> waiting;
-    for (const auto& weak : minimizesOut_)
-        if (const RecordPtr record = weak.lock(); record && inTable(record))
+    std::vector<bool> late;
+    for (auto* list : {&minimizesOut_, &minimizesLate_}) {
+        for (const auto& weak : *list) {
+            const RecordPtr record = weak.lock();
+            if (!record || !record->minimizeInFlight) continue;
+            if (!inTable(record)) {
+                record->minimizeAwaited = false;
+                record->minimizeInFlight = false;
+                continue;
+            }
+            // Sent again since (parked once more): watched once, with the newer batch.
+            if (std::find(waiting.begin(), waiting.end(), record) != waiting.end()) continue;
             waiting.push_back(record);
-        else if (record)
-            record->minimizeAwaited = false;
-    minimizesOut_.clear();
+            late.push_back(list == &minimizesLate_);
+        }
+        list->clear();
+    }
     if (!waiting.empty()) {
         std::vector<platform::AccessElement> elements;
         elements.reserve(waiting.size());
         for (const RecordPtr& record : waiting) elements.push_back(record->element);
         const auto values = ax_.copyAttributeValues(elements, {std::string(ax::kMinimized)}, kNormalTimeout);
-        std::vector<RecordPtr> still;
         std::vector<WindowRecord*> showing;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             const platform::AccessResult& read = values[i][0];
             if (read.ok() && read.value.boolean().value_or(false)) {
                 waiting[i]->minimizeAwaited = false;
+                waiting[i]->minimizeInFlight = false;
                 waiting[i]->minimized = true;
                 minimizeProgressAt_ = services_.clock->now();
                 if (!awaitsMinimize(waiting[i]) && !waiting[i]->originalMinimized) showing.push_back(waiting[i].get());
             } else {
                 // Not applied yet, or the read was not answered: still waited for.
-                still.push_back(waiting[i]);
+                (late[i] ? minimizesLate_ : minimizesOut_).push_back(waiting[i]);
             }
         }
         setMinimized(showing, false);
-        if (!still.empty() && services_.clock->now() - minimizeProgressAt_ < kMinimizeStallBound) {
-            minimizesOut_.assign(still.begin(), still.end());
-            scheduleMinimizeCheck(kMinimizeCheckDelay);
-            return;
-        }
-        // The manager applied none of them for a while: it drops them (or is stuck), and the
-        // windows are no longer waited for; the drift check parks a window shown at its spot
-        // again, a few times at most.
-        if (!still.empty())
-            log_.info("The window manager did not minimise " + std::to_string(still.size()) +
-                      " parked windows within " + std::to_string(int(kMinimizeStallBound)) +
-                      " s; they are waited for no more");
-        for (const RecordPtr& record : still) record->minimizeAwaited = false;
     }
+    if (!minimizesOut_.empty() && services_.clock->now() - minimizeProgressAt_ >= kMinimizeStallBound) {
+        // The manager applied none of the batch for a while (it is slow, or drops them): the
+        // next batch goes out, and these are still watched, less often. The drift check may
+        // park a window shown at its spot again meanwhile.
+        log_.info("The window manager did not minimise " + std::to_string(minimizesOut_.size()) +
+                  " parked windows within " + std::to_string(int(kMinimizeStallBound)) +
+                  " s; the next ones go out, and these are still watched");
+        for (const auto& weak : minimizesOut_)
+            if (const RecordPtr record = weak.lock()) record->minimizeAwaited = false;
+        minimizesLate_.insert(minimizesLate_.end(), minimizesOut_.begin(), minimizesOut_.end());
+        minimizesOut_.clear();
+    }
+    if (!minimizesOut_.empty())
+        scheduleMinimizeCheck(kMinimizeCheckDelay);
+    else if (!minimizesLate_.empty())
+        // A quit waits for them: read back as often as the batch then.
+        scheduleMinimizeCheck(minimizingStopped_ ? kMinimizeCheckDelay : kMinimizeLateCheckDelay);
     sendMinimizes();
 }
 
 void WindowAccess::stopMinimizing() {
+    if (!minimizingStopped_) minimizingStoppedAt_ = services_.clock->now();
     minimizingStopped_ = true;
     for (const auto& weak : minimizeQueue_)
         if (const RecordPtr record = weak.lock()) record->minimizeAwaited = false;
     minimizeQueue_.clear();
+    // Those already sent are read back at the batch's pace from now on.
+    if (!minimizesLate_.empty()) scheduleMinimizeCheck(kMinimizeCheckDelay);
 }
 
 }  // namespace arvelo

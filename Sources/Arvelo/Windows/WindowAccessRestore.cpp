@@ -349,7 +349,8 @@ bool WindowAccess::restorePass(const RecordPtr& record, const Rect& target, std:
 }
 
 bool WindowAccess::stillHidden(const WindowRecord& record, const platform::AccessResult& minimized) {
-    return !record.originalMinimized && minimized.ok() && minimized.value.boolean().value_or(false);
+    if (record.originalMinimized) return false;
+    return record.minimizeInFlight || (minimized.ok() && minimized.value.boolean().value_or(false));
 }
 
 bool WindowAccess::mostlyOffScreen(const Rect& frame) const {

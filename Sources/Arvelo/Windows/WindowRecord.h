@@ -76,6 +76,9 @@ struct WindowRecord {
     bool parked = false;
     // Parked, and its minimise queued or sent but not yet seen applied.
     bool minimizeAwaited = false;
+    // A minimise was sent and has not been seen applied: until it is (or the window is gone)
+    // it may still hide the window, so a window being put back is not back yet.
+    bool minimizeInFlight = false;
     std::optional<bool> minimized;
     // What the window manager last did to it: maximised axes (2: the user's or the
     // application's maximise; 1: the manager's edge tiling) and full screen.

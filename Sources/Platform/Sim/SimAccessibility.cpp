@@ -206,7 +206,9 @@ AccessError SimAccessibility::write(const AccessElement& element, std::string_vi
     const auto flag = v.boolean();
     if (attribute == ax::kMinimized) {
         if (!flag) return AccessError::illegalArgument;
-        world_->requestMinimized(window.number, *flag);
+        // As on X11: a window already in the state asked for (as far as the desktop can tell;
+        // a minimise still on its way is not seen) is sent no request.
+        if (window.minimized != *flag) world_->requestMinimized(window.number, *flag);
         return AccessError::success;
     }
     if (attribute == ax::kMain || attribute == ax::kFocused) {
