@@ -250,6 +250,18 @@ void IntegrationVerification::dropsAndRestore(VerificationHost& c) {
     for (const auto& [id, state] : c.model().states.get())
         managed += static_cast<std::int64_t>(state.root.allWindows().size());
     report_["managedBeforeRestore"] = managed;
+    restoreOnceMinimised(c, 0);
+}
+
+void IntegrationVerification::restoreOnceMinimised(VerificationHost& c, int looks) {
+    // A minimise the steps above sent and the manager has not applied yet (a loaded machine)
+    // would land after the restore showed its window: hidden, then shown again on top of the
+    // others. The restore waits for it, a few seconds at most.
+    if (c.minimizesOutstanding() && looks < kMinimizeLooks) {
+        after(kMinimizeLook,
+              [looks](IntegrationVerification& run, VerificationHost& c) { run.restoreOnceMinimised(c, looks + 1); });
+        return;
+    }
     c.restore();
     after(kRestoreWait, [](IntegrationVerification& run, VerificationHost& c) { run.restored(c); });
 }

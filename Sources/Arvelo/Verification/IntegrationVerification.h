@@ -32,6 +32,9 @@ public:
     static constexpr double kArrangeWait = 4.8;
     static constexpr double kFocusWait = 3.5;
     static constexpr double kRestoreWait = 1.5;
+    // The restore waits for minimises still on their way, looking this often, this many times.
+    static constexpr double kMinimizeLook = 0.1;
+    static constexpr int kMinimizeLooks = 80;
     // A native frame, or a restored one, counts as in place within this many points.
     static constexpr double kFrameTolerance = 4;
     static constexpr const char* kFixtureOnlyFlag = "--fixture-only";
@@ -58,6 +61,7 @@ private:
     void pressMiniature(VerificationHost& c);
     void focused(VerificationHost& c);
     void dropsAndRestore(VerificationHost& c);
+    void restoreOnceMinimised(VerificationHost& c, int looks);
     void restored(VerificationHost& c);
     void blocked(VerificationHost& c, const std::string& reason);
     void finish(Outcome outcome);

@@ -45,6 +45,8 @@ public:
     virtual const ChromePanelsView& chromePanels() const = 0;
     // The mouse location in the top-left-origin space.
     virtual Point pointerLocation() const = 0;
+    // Whether minimises sent to the window manager are not yet seen applied.
+    virtual bool minimizesOutstanding() const = 0;
 
     // ---- Commands
     // Which windows the scans take: the fixture application's alone, or every other one.
