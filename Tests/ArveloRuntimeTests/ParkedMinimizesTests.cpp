@@ -80,8 +80,9 @@ TEST_F(ParkedMinimizes, ASlowManagerIsNeverSentMoreThanABatchAheadAndAQuitSendsN
 // The manager takes two and a half seconds for each minimise, longer than a batch is waited
 // for. A zoom parks two windows; the quit begins once the batch was given up, before either
 // minimise landed. The first lands while the quit waits and its window is shown again; the
-// second lands after the quit stopped waiting (the manager applied none for the bound), so
-// its window keeps its original for the next start, which puts it back.
+// second lands after the quit stopped waiting (the manager applied none for the bound): the
+// end of the program asked for the window to show behind it, and its window keeps its original
+// for the next start meanwhile.
 TEST_F(ParkedMinimizes, AMinimiseLandingAfterItsBatchWasGivenUpNeverLeavesAWindowHiddenAndForgotten) {
     desktop.addDisplay("Built-in", {1440, 900});
     auto app = desktop.launch("org.example.Editor", "Editor");
@@ -107,14 +108,16 @@ TEST_F(ParkedMinimizes, AMinimiseLandingAfterItsBatchWasGivenUpNeverLeavesAWindo
     EXPECT_FALSE(coordinator->minimizesOutstanding())
         << "a manager that applies none for the bound holds the quit no longer";
     coordinator->shutDown();
-    wait(20);
+    // The manager works through what it was sent, two and a half seconds a request.
+    wait(60);
 
     EXPECT_FALSE(windows[0].state().minimized);
     EXPECT_EQ(windows[0].frame(), opened[0]);
     EXPECT_FALSE(windows[1].state().minimized) << "hidden by a minimise that landed during the quit, and shown again";
     EXPECT_EQ(windows[1].frame(), opened[1]);
-    // Hidden after the process ended: not taken for back, so its original is kept.
-    EXPECT_TRUE(!windows[2].state().minimized || recordOf(windows[2]).originalFrame.has_value());
+    EXPECT_FALSE(windows[2].state().minimized) << "hidden by a minimise that landed after the program ended";
+    EXPECT_EQ(windows[2].frame(), opened[2]);
+    EXPECT_TRUE(recordOf(windows[2]).originalFrame.has_value()) << "not confirmed back: kept for the next start";
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ void Coordinator::shutDown() {
     // next start does not take a frame it left long ago for its original; one still away is
     // shown and sent its frame once more, and keeps its entry for the next start.
     access_->finishRestores();
+    access_->showBehindLateMinimizes();
 }
 
 }  // namespace arvelo

@@ -226,10 +226,10 @@ bool Coordinator::followDrift(const std::set<std::string>& managed) {
 
 bool Coordinator::followDrift(const std::string& key, WindowRecord& record) {
     if (record.parked && access_->minimizeParked() && record.minimized == false && !record.minimizeAwaited &&
-        record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
-        // A parked window shown again by someone else (or whose minimising the manager
-        // dropped) is parked again, a few times at most; one the user brought forward is
-        // the focus follow's to show. One whose minimise is still to come is waited for.
+        !record.minimizeInFlight && record.misplacedRetries < kMisplacedRetries && focusedWindowKey() != key) {
+        // A parked window shown again by someone else is parked again, a few times at most;
+        // one the user brought forward is the focus follow's to show. One whose minimise was
+        // sent and not seen applied (however long ago) is waited for, not sent another.
         record.misplacedRetries += 1;
         apply();
         return true;

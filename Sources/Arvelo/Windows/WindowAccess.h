@@ -205,6 +205,9 @@ public:
     // Those sent are still watched until the manager has applied them, and a window one of them
     // hid is shown again; one still on its way keeps its window's original (not back yet).
     void stopMinimizing();
+    // The program ends: every window a minimise still on its way would hide is asked to show
+    // again behind it.
+    void showBehindLateMinimizes();
 
 private:
     // Asks the window to be minimised or shown; the record holds what was asked once the

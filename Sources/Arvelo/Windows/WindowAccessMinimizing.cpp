@@ -18,7 +18,8 @@ namespace ax = platform::ax;
 
 void WindowAccess::queueMinimizes(const std::vector<RecordPtr>& records) {
     for (const RecordPtr& record : records) {
-        if (record->minimizeAwaited) continue;
+        // One still on its way is waited for, not sent again.
+        if (record->minimizeAwaited || record->minimizeInFlight) continue;
         record->minimizeAwaited = true;
         minimizeQueue_.push_back(record);
     }
@@ -178,6 +179,28 @@ void WindowAccess::checkMinimizes() {
         // A quit waits for them: read back as often as the batch then.
         scheduleMinimizeCheck(minimizingStopped_ ? kMinimizeCheckDelay : kMinimizeLateCheckDelay);
     sendMinimizes();
+}
+
+void WindowAccess::showBehindLateMinimizes() {
+    // The program ends with minimises the manager has not applied yet (it is far behind, on a
+    // loaded machine): each would hide its window once applied, with nobody left to show it
+    // again. A request to show the window does nothing while it is still shown; an activation
+    // does, once it is taken: it comes behind the minimise, as the manager takes requests in
+    // order, and shows the window again (raised, and the last one focused). Their originals
+    // stay in the recovery file meanwhile, for the next start.
+    std::vector<platform::AccessElement> elements;
+    for (const auto* list : {&minimizesOut_, &minimizesLate_})
+        for (const auto& weak : *list)
+            if (const RecordPtr record = weak.lock();
+                record && record->minimizeInFlight && !record->originalMinimized && inTable(record) &&
+                std::find(elements.begin(), elements.end(), record->element) == elements.end())
+                elements.push_back(record->element);
+    if (elements.empty()) return;
+    log_.info(std::to_string(elements.size()) + (elements.size() == 1 ? " window" : " windows") +
+              " the window manager has not minimised yet " + (elements.size() == 1 ? "is" : "are") +
+              " asked to show again once it has");
+    const std::vector<platform::AccessValue> values(elements.size(), platform::AccessValue(true));
+    ax_.setAttributeValues(elements, ax::kMain, values, kNormalTimeout);
 }
 
 void WindowAccess::stopMinimizing() {

@@ -217,6 +217,9 @@ AccessError SimAccessibility::write(const AccessElement& element, std::string_vi
         if (*flag) {
             world_->raise(window.number);
             world_->activate(window.pid);
+            // An activation that comes behind a minimise the manager has not taken yet shows
+            // the window again once that is taken, as the manager takes requests in order.
+            if (world_->minimizeRequestWaiting(window.number)) world_->requestMinimized(window.number, false);
         }
         return AccessError::success;
     }

@@ -210,6 +210,11 @@ std::size_t World::minimizeRequestsWaiting() const {
         std::count_if(pending_.begin(), pending_.end(), [](const Change& c) { return c.minimized.has_value(); }));
 }
 
+bool World::minimizeRequestWaiting(std::uint32_t number) const {
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const Change& c) { return c.minimized == true && c.window == number; });
+}
+
 std::vector<std::uint32_t> World::windowsOf(std::int32_t pid, bool withChildren) const {
     std::vector<std::uint32_t> out;
     for (auto number : stacking_) {
@@ -310,7 +315,9 @@ bool World::tileForWrite(Window& window) {
 void World::setFrame(std::uint32_t number, const arvelo::Rect& frame) {
     settle();
     if (!liveWindow(number)) return;
-    std::erase_if(pending_, [number](const Change& c) { return c.window == number; });
+    // A frame set now replaces the frame changes still to come, not the requests to minimise or
+    // show the window, which the manager still takes in their turn.
+    std::erase_if(pending_, [number](const Change& c) { return c.window == number && !c.minimized; });
     apply({0, 0, number, frame.origin(), frame.size(), false});
 }
 

@@ -184,6 +184,8 @@ public:
     // The requests to minimise or show a window the manager has not taken yet, and the most
     // that ever waited at once.
     std::size_t minimizeRequestsWaiting() const;
+    // Whether a request to minimise this window waits to be taken.
+    bool minimizeRequestWaiting(std::uint32_t number) const;
     std::size_t mostMinimizeRequestsWaiting = 0;
     // Windows of a process, front to back; dialogs with a parent left out unless asked.
     std::vector<std::uint32_t> windowsOf(std::int32_t pid, bool withChildren) const;
