@@ -16,7 +16,8 @@
 // showed, none left in the manager's tile, none hidden; one the manager tiled by its own key
 // and dragged out of that tile docks where its preview showed), a window squeezed below its least
 // size by edge drops, a recall and the dashboard's dock never left over its neighbours nor moved
-// seconds later, and, under
+// seconds later, a title-bar drop in the gap between two tiles docked where its preview showed,
+// and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "ClientSlots.h"
@@ -1279,6 +1280,41 @@ TEST_F(WindowManagerEndToEnd, AWindowWhoseMinimumNoLongerFitsIsTuckedOrGivenRoom
 
     arvelo.signal(SIGTERM);
     EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
+}
+
+// A title-bar drag held in the 8-pixel gap between two tiles, 2 pixels from one of them: the
+// preview shows beside that tile, and the release docks the window there, its tile the preview
+// (the gap once had no destination, and the seams moved by the whole drag).
+TEST_F(WindowManagerEndToEnd, ADropInTheGapBetweenTwoTilesDocksWhereThePreviewShowed) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    session.runArvelo();
+    const Frames frames = session.probe.settledFrames(
+        kXtPrograms, [&](const Frames& f) { return tiled(f, original, 3); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(frames, original, 3)) << describe(frames);
+    // Two tiles side by side with the gap between them; the third window is dragged there.
+    const auto tiles = diagnosedTiles();
+    std::optional<std::pair<Tile, Tile>> sides;
+    for (const Tile& left : tiles)
+        for (const Tile& right : tiles)
+            if (right.frame.x - (left.frame.x + left.frame.width) == kGap &&
+                right.frame.y < left.frame.y + left.frame.height && left.frame.y < right.frame.y + right.frame.height)
+                sides = {left, right};
+    ASSERT_TRUE(sides) << readFile(session.home.displayState("layout-diagnostics.json"));
+    const auto& [left, right] = *sides;
+    xcb_window_t dragged = 0;
+    for (const auto& [window, frame] : frames)
+        if (window != left.selected && window != right.selected) dragged = window;
+    ASSERT_TRUE(dragged) << describe(frames);
+    const Frame from = frames.at(dragged);
+    const int top = std::max(left.frame.y, right.frame.y);
+    const int bottom = std::min(left.frame.y + left.frame.height, right.frame.y + right.frame.height);
+    dropAndCompare(dragged, from.x + from.width / 2, from.y + 10, left.frame.x + left.frame.width + 2,
+                   (top + bottom) / 2);
+    const Frames after = session.probe.settledFrames(
+        kXtPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.0);
+    EXPECT_FALSE(anyOverlap(after)) << describe(after);
 }
 
 TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWhereItWas) {
