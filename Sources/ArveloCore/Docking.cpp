@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace arvelo::Docking {
 
@@ -33,7 +35,33 @@ DockEdge zoneOf(double fx, double fy) {
     return DockEdge::tab;
 }
 
+// The tile whose frame holds the point; for a point in none (in a gap), the tile nearest to it,
+// the first of equals, with the point moved onto that tile's nearest edge.
+std::pair<std::vector<Tile>::const_iterator, Point> tileAt(Point at, const std::vector<Tile>& tiles) {
+    const auto holder = std::find_if(tiles.begin(), tiles.end(), [at](const Tile& t) { return t.frame.contains(at); });
+    if (holder != tiles.end() || tiles.empty()) return {holder, at};
+    // The right and bottom edges are outside a frame: a point past them is moved a point inside.
+    const auto onto = [at](const Tile& t) {
+        const Rect f = t.frame.standardized();
+        return Point{std::clamp(at.x, f.minX(), std::max(f.minX(), f.maxX() - 1)),
+                     std::clamp(at.y, f.minY(), std::max(f.minY(), f.maxY() - 1))};
+    };
+    const auto distance = [at](const Tile& t) {
+        const Rect f = t.frame.standardized();
+        return std::hypot(std::max({f.minX() - at.x, 0.0, at.x - f.maxX()}),
+                          std::max({f.minY() - at.y, 0.0, at.y - f.maxY()}));
+    };
+    const auto nearest = std::min_element(tiles.begin(), tiles.end(),
+                                          [&](const Tile& a, const Tile& b) { return distance(a) < distance(b); });
+    return {nearest, onto(*nearest)};
+}
+
 }  // namespace
+
+bool betweenTiles(Point at, const std::vector<Tile>& tiles, const Rect& in) {
+    return in.contains(at) && !tiles.empty() &&
+           std::none_of(tiles.begin(), tiles.end(), [at](const Tile& t) { return t.frame.contains(at); });
+}
 
 Rect preview(const Rect& rect, DockEdge edge) {
     const Rect r = rect.standardized();
@@ -69,11 +97,13 @@ std::optional<DockDestination> destination(Point at, const std::string& source, 
     if (nearest->first < edgeBand && holdsOtherThan(root, source))
         return DockDestination{root.id, nearest->second, preview(area, nearest->second)};
 
-    const auto tile = std::find_if(tiles.begin(), tiles.end(), [at](const Tile& t) { return t.frame.contains(at); });
+    // A drop in the gap between two tiles goes beside the nearer one, at its side facing the
+    // point (or back to the window's own tile): the gap is never a place of its own.
+    const auto [tile, point] = tileAt(at, tiles);
     if (tile == tiles.end()) return std::nullopt;
     const Rect frame = tile->frame.standardized();
-    const double fx = (at.x - frame.minX()) / frame.width;
-    const double fy = (at.y - frame.minY()) / frame.height;
+    const double fx = (point.x - frame.minX()) / frame.width;
+    const double fy = (point.y - frame.minY()) / frame.height;
     DockEdge edge = zoneOf(fx, fy);
     if (edge == DockEdge::tab && tile->windows.empty()) edge = fx >= 0.5 ? DockEdge::right : DockEdge::left;
 

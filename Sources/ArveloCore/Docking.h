@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Docking.h: the drop hit test. Turns a pointer position over a display into where a dragged
 // window would dock: beside the whole layout when the pointer is in the band along the
-// display's edges, else beside a tile (its outer quarters) or into it as a tab (its middle).
+// display's edges, else beside a tile (its outer quarters) or into it as a tab (its middle). A
+// point in the gap between tiles counts at the nearest edge of the nearest tile.
 #pragma once
 
 #include "ArveloCore/DockDestination.h"
@@ -22,6 +23,10 @@ inline constexpr double edgeBand = 32;
 // with the tree `root`, its solved `tiles` and its area `in`; absent where nothing can be docked.
 std::optional<DockDestination> destination(Point at, const std::string& source, const LayoutNode& root,
                                            const std::vector<Tile>& tiles, const Rect& in);
+
+// Whether the point lies in the area but in none of the tiles (in the gap between two, or
+// between a tile and the area's edge), while there are tiles.
+bool betweenTiles(Point at, const std::vector<Tile>& tiles, const Rect& in);
 
 // The preview for an edge of a rectangle: the half on that side, or for a tab the middle
 // 70 % of each side.

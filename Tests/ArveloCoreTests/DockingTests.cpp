@@ -138,6 +138,39 @@ TEST(Docking, RefusalEndsTheSearchAndOutsidePointsYieldNothing) {
     EXPECT_EQ(drop({400, 400}, "x", kTree, {}), std::nullopt);
 }
 
+TEST(Docking, APointInTheGapBetweenTilesCountsAtTheNearerTilesFacingEdge) {
+    // Two columns with an 8-point gap between them (496..504), the right one split in two rows
+    // with a gap at 396..404; b is dragged, c lies alone below it.
+    const LayoutNode tree = split("root", leaf("A", {"a"}), split("R", leaf("B", {"b"}), leaf("C", {"c"})));
+    const std::vector<Tile> tiles{tile("A", {4, 4, 492, 792}, {"a"}), tile("B", {504, 4, 492, 392}, {"b"}),
+                                  tile("C", {504, 404, 492, 392}, {"c"})};
+    const struct {
+        Point at;
+        std::optional<std::pair<std::string, DockEdge>> expected;  // absent: its own tile, no destination
+    } cases[] = {
+        {{499, 600}, {{"A", DockEdge::right}}},  // nearer A's right edge
+        {{502, 600}, {{"C", DockEdge::left}}},   // nearer C's left edge
+        {{500, 600}, {{"A", DockEdge::right}}},  // halfway: the first tile
+        {{800, 401}, {{"C", DockEdge::top}}},    // the row gap, nearer C
+        {{800, 398}, std::nullopt},              // the row gap, nearer b's own tile
+        {{500, 400}, {{"A", DockEdge::right}}},  // where the gaps cross
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(arvelo::toString(c.at));
+        EXPECT_TRUE(arvelo::Docking::betweenTiles(c.at, tiles, kArea));
+        const auto found = destination(c.at, "b", tree, tiles, kArea);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (!found) continue;
+        const Tile& hit =
+            *std::find_if(tiles.begin(), tiles.end(), [&](const Tile& t) { return t.nodeID == c.expected->first; });
+        EXPECT_EQ(*found,
+                  (DockDestination{c.expected->first, c.expected->second, preview(hit.frame, c.expected->second)}));
+    }
+    EXPECT_FALSE(arvelo::Docking::betweenTiles({300, 300}, tiles, kArea));
+    EXPECT_FALSE(arvelo::Docking::betweenTiles({1200, 300}, tiles, kArea)) << "outside the area";
+    EXPECT_FALSE(arvelo::Docking::betweenTiles({300, 300}, {}, kArea)) << "no tiles";
+}
+
 TEST(Docking, SolvedTilesOfAFixtureLikeDisplay) {
     // A point 3 points inside the left edge docks beside the whole layout; a tile's centre tabs.
     const Rect area(0, 25, 960, 1055);

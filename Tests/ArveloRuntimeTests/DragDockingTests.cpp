@@ -667,6 +667,60 @@ TEST_F(DragDocking, AWindowDroppedNowhereGoesBackOrMovesItsSeams) {
     }
 }
 
+// A title-bar drop released in the 8-point gap between two tiles goes where the preview showed
+// while it was held there: beside the nearer tile, at its side facing the gap; or, when the
+// nearer tile is the window's own, back to it. The seams never move by the whole drag.
+TEST_F(DragDocking, ADropInTheGapBetweenTilesGoesWhereThePreviewShowed) {
+    struct Case {
+        const char* what;
+        bool besideOwnTile;
+    };
+    const Case cases[] = {
+        {"the gap between a's and b's tiles, nearer a's", false},
+        {"the gap between b's tile and c's own, nearer c's", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        desktop.world().vanish(0);
+        auto a = editor.openWindow("a", {40, 40, 500, 350});
+        auto b = editor.openWindow("b", {80, 80, 500, 350});
+        auto c = editor.openWindow("c", {120, 120, 500, 350});
+        arrangeAll();
+        const LayoutNode before = tree();
+        const Rect left = tileOf(a).frame, top = tileOf(b).frame, own = tileOf(c).frame;
+        // a's column on the left, b above c on the right.
+        ASSERT_LT(left.maxX(), top.minX());
+        ASSERT_LT(top.maxY(), own.minY());
+        const Point point = k.besideOwnTile ? Point{own.midX(), own.minY() - 2} : Point{left.maxX() + 2, top.midY()};
+        ASSERT_FALSE(left.contains(point) || top.contains(point) || own.contains(point)) << "in the gap";
+        const Rect home = c.frame();
+        dragTo(c, {{point.x - 200, point.y + 100}, point});
+        wait(WindowDragController::kSampleInterval * 2);
+        ASSERT_TRUE(drag().started());
+        EXPECT_EQ(previewShown(), !k.besideOwnTile);
+        const std::optional<Rect> promised = previewShown() ? std::optional(preview()->frame()) : std::nullopt;
+        if (promised) {
+            EXPECT_EQ(preview()->label, "Split right");
+        }
+        release();
+        wait(1.0);
+        if (k.besideOwnTile) {
+            EXPECT_EQ(tree(), before) << "back to its own tile, the seams where they were";
+            EXPECT_EQ(c.frame(), home);
+        } else {
+            ASSERT_TRUE(promised);
+            EXPECT_EQ(tileOf(c).frame, *promised);
+            EXPECT_EQ(tree().parent(tree().leaf(keyOf(c))->id)->id, tree().parent(tree().leaf(keyOf(a))->id)->id)
+                << "beside a";
+        }
+        for (const auto* w : {&a, &b, &c}) {
+            EXPECT_EQ(w->frame(), tileOf(*w).windowFrame()) << "in its tile";
+        }
+        coordinator.reset();
+        for (auto* w : {&a, &b, &c}) w->vanish();
+    }
+}
+
 TEST_F(DragDocking, APinnedWindowShowsNoPreviewAndNeverDocks) {
     auto a = editor.openWindow("a", {40, 40, 500, 350});
     auto b = editor.openWindow("b", {80, 80, 500, 350});

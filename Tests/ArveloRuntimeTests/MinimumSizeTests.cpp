@@ -8,6 +8,7 @@
 #include "CoordinatorTestAccess.h"
 #include "TickScene.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace arvelo;
@@ -100,6 +101,62 @@ TEST_F(MinimumSizes, WindowsPlacedByHandAreTuckedAwayRatherThanLeftOverlapping) 
     coordinator->dock(keyOf(a), column->id, "1", DockEdge::left);
     waitWithoutOverlap(4, all, "a docked beside it");
     EXPECT_FALSE(CoordinatorTestAccess::bookkeeping(*coordinator).autoTabbed.empty()) << encodeLayoutNode(tree());
+}
+
+// A desktop of five windows, one of them stating a least width of 382 points (as gtk3-demo does
+// through its size hints): a title-bar drop at the left edge, another at the right edge, the
+// saved layout recalled and a window docked on the left of the whole layout (the dashboard's
+// Dock beside Left with no tile picked). Each squeezes some tile below that width: from the
+// release or the press on, the windows never lie over one another, and once placed they stay
+// where that apply put them (nothing jumps when the check 3 s after the placement comes).
+TEST_F(MinimumSizes, EdgeDropsARecallAndADockBesideTheWholeLayoutLeaveNoWindowOverAnother) {
+    desktop.addDisplay("Built-in", {1920, 1080});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    auto term = app.openWindow("term", {52, 71, 484, 316});
+    auto clock = app.openWindow("clock", {400, 300, 200, 200});
+    auto logo = app.openWindow("logo", {700, 150, 300, 300});
+    auto calc = app.openWindow("calc", {900, 500, 245, 410});
+    auto demo = app.openWindow("demo", {1100, 10, 800, 600});
+    demo.sizeRules(SizeRules{{382, 130}});
+    const std::vector<WindowHandle> all{term, clock, logo, calc, demo};
+    start();
+    waitWithoutOverlap(3.5, all, "arranged");
+    coordinator->saveView(1);
+
+    // Apart from now on, and still from a moment after the action until past the late check.
+    const auto apartAndStill = [&](const std::string& when) {
+        waitWithoutOverlap(1, all, when);
+        std::vector<Rect> placed;
+        for (const auto& window : all) placed.push_back(window.frame());
+        waitWithoutOverlap(4, all, when);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i].frame(), placed[i]) << all[i].state().title << " moved after " << when;
+        EXPECT_TRUE(recordOf(demo).parked || demo.frame().width >= 382) << toString(demo.frame()) << " " << when;
+    };
+    // A press on the title bar, a drag in steps to the point, a release.
+    const auto dropByTitleBar = [&](const WindowHandle& window, Point to) {
+        const Point from{window.frame().x + 60, window.frame().y + 8};
+        desktop.mouseDown(from);
+        for (int step = 1; step <= 4; ++step) {
+            wait(0.06);
+            desktop.mouseDrag({from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+        }
+        wait(0.06);
+        desktop.mouseUp(0);
+    };
+    dropByTitleBar(logo, {3, 540});
+    apartAndStill("a drop at the left edge");
+    EXPECT_EQ(logo.frame().x, 8) << "docked on the left: " << toString(logo.frame());
+    dropByTitleBar(calc, {1917, 540});
+    apartAndStill("a drop at the right edge");
+    EXPECT_EQ(calc.frame().maxX(), 1912) << "docked on the right: " << toString(calc.frame());
+    coordinator->recallView(1);
+    apartAndStill("the recall");
+    coordinator->dock(keyOf(logo), tree().id, "1", DockEdge::left);
+    apartAndStill("the dock beside the whole layout");
+    // On the left of all the rest (the wide window may have been given room beside it).
+    const auto left = tree().children.front().allWindows();
+    EXPECT_NE(std::find(left.begin(), left.end(), keyOf(logo)), left.end()) << encodeLayoutNode(tree());
 }
 
 // A least size a little taller than the room the panels leave, which the screen itself holds:

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -67,6 +68,35 @@ TEST(TextDump, ReadsPaintedHeldAndHiddenTextsOfAWindow) {
         EXPECT_TRUE(holds(dump, line)) << line << "\n" << dump.toStdString();
     // A hidden label is held but not painted.
     EXPECT_FALSE(holds(dump, "  painted: Only shown on trouble")) << dump.toStdString();
+}
+
+TEST(TextDump, GivesThePointAPressTakesOnEachShownButtonAndListRow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton("Left");
+    layout->addWidget(button);
+    auto* hidden = new QPushButton("Hidden");
+    hidden->hide();
+    layout->addWidget(hidden);
+    auto* list = new QListWidget;
+    list->addItems({"xlogo\nxlogo", "xterm"});
+    layout->addWidget(list);
+    window.resize(300, 300);
+    window.show();
+
+    list->item(1)->setSelected(true);
+    const QString dump = TextDump::describe(&window);
+    const auto expected = [](QWidget* widget, const QRect& area, const char* text, const char* state = "") {
+        const QPoint middle = widget->mapToGlobal(area.center());
+        return QStringLiteral("  press at %1,%2%3: %4").arg(middle.x()).arg(middle.y()).arg(state).arg(text);
+    };
+    EXPECT_TRUE(holds(dump, expected(button, button->rect(), "Left"))) << dump.toStdString();
+    EXPECT_TRUE(holds(dump, expected(list->viewport(), list->visualItemRect(list->item(0)), "xlogo\\nxlogo")))
+        << dump.toStdString();
+    EXPECT_TRUE(holds(dump, expected(list->viewport(), list->visualItemRect(list->item(1)), "xterm", ", selected")))
+        << dump.toStdString();
+    for (const QString& line : dump.split('\n'))
+        EXPECT_FALSE(line.startsWith("  press at") && line.endsWith(": Hidden")) << line.toStdString();
 }
 
 TEST(TextDump, NamesTheShownTabOfATabWidget) {

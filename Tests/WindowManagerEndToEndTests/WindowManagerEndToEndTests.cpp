@@ -14,7 +14,10 @@
 // maximised under the tiles), the manager's maximise key twice (the layout as it was), windows
 // dropped at the screen's edges where metacity tiles them itself (each in the tile its preview
 // showed, none left in the manager's tile, none hidden; one the manager tiled by its own key
-// and dragged out of that tile docks where its preview showed), and, under
+// and dragged out of that tile docks where its preview showed), a window squeezed below its least
+// size by edge drops, a recall and the dashboard's dock never left over its neighbours nor moved
+// seconds later, a title-bar drop in the gap between two tiles docked where its preview showed,
+// and, under
 // a manager that tiles windows itself, a clear word that nothing can be arranged there.
 #include "ArveloTest.h"
 #include "ClientSlots.h"
@@ -1109,6 +1112,209 @@ void WindowManagerEndToEnd::dropPreviewLooksRight(const ScreenImage& under, cons
                             << faults << "\n"
                             << describe(framesOf(kXtPrograms))
                             << readFile(session.home.displayState("layout-diagnostics.json"));
+}
+
+// The five programs of a desktop (xterm, xclock, xlogo, xcalc and gtk3-demo, whose least visible
+// width is 382 pixels), arranged and the layout saved; then a title-bar drop at the left edge and
+// another at the right edge, the layout recalled, and xlogo docked on the left of the whole
+// layout by the dashboard's "Dock beside" Left button, pressed as a user presses it. Each
+// squeezes some tile below its window's least size: the window is tucked away as a tab or the
+// split solved again in that same apply. From each action until well past the check a few
+// seconds after the last placement, no shown window lies over another for longer than an apply
+// takes, none does once the arranger has settled, and none moves after that.
+TEST_F(WindowManagerEndToEnd, AWindowWhoseMinimumNoLongerFitsIsTuckedOrGivenRoomAtOnce) {
+    openXtPrograms();
+    session.start("/usr/bin/xcalc", {"-geometry", "+900+500"});
+    if (!openGtkProgram()) GTEST_SKIP() << "gtk3-demo is not installed";
+    std::vector<std::string> classes = kXtPrograms;
+    classes.insert(classes.end(), {"XCalc", kGtkClass});
+    const auto original = settled(classes, 5);
+    ASSERT_EQ(original.size(), 5u) << describe(original);
+    const Frame screen = session.probe.screen();
+    const Frame area = session.probe.workArea();
+    const std::string dump = session.home.path("texts.txt").string();
+    ChildProcess& arvelo = session.runArvelo({}, "arvelo.log", {{"ARVELO_TEXT_DUMP", dump}});
+    Frames frames = session.probe.settledFrames(
+        classes, [&](const Frames& f) { return tiled(f, original, 5); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(frames, original, 5)) << describe(frames);
+    xdotool({"key", "ctrl+alt+shift+1"});
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+        return session.home.read("state-dir/saved-views.json").find("Layout 1") != std::string::npos;
+    })) << session.home.read("arvelo.log");
+
+    // The shown windows (hidden tabs are out of sight) that lie over one another now.
+    const auto overlapping = [&](const Frames& now) {
+        std::string pairs;
+        for (auto a = now.begin(); a != now.end(); ++a)
+            for (auto b = std::next(a); b != now.end(); ++b)
+                if (a->second.intersects(b->second) && !outOfSight(a->first, a->second, screen) &&
+                    !outOfSight(b->first, b->second, screen))
+                    pairs += std::to_string(a->first) + " " + a->second.text() + " over " + std::to_string(b->first) +
+                             " " + b->second.text() + "\n";
+        return pairs;
+    };
+    // Looks at the windows while the arranger acts: an overlap that lasts longer than an apply
+    // takes (two seconds, on a busy machine) is a window left over its neighbours; once the
+    // arranger answers a sync request none may lie over another, and none moves for the few
+    // seconds after (past the check that once taught a least size 3 s after the placement).
+    const auto expectApartFromNowOn = [&](const std::string& action) {
+        SCOPED_TRACE(action);
+        std::string since, fault;
+        auto overlapSince = std::chrono::steady_clock::now();
+        waitUntil(6, [&] {
+            const std::string now = overlapping(framesOf(classes));
+            if (now.empty() || now != since) {
+                since = now;
+                overlapSince = std::chrono::steady_clock::now();
+                return false;
+            }
+            if (std::chrono::steady_clock::now() - overlapSince > std::chrono::seconds(2)) fault = now;
+            return !fault.empty();
+        });
+        EXPECT_TRUE(fault.empty()) << "for more than 2 s:\n" << fault << describe(framesOf(classes));
+        EXPECT_NE(session.probe.sync(kFewBeats), SyncRequester::Answer::none) << session.home.read("arvelo.log");
+        const Frames settledFrames = framesOf(classes);
+        EXPECT_EQ(overlapping(settledFrames), "") << "once settled\n" << describe(settledFrames);
+        std::string moved;
+        waitUntil(4, [&] {
+            const Frames now = framesOf(classes);
+            moved = notBack(settledFrames, now, 13);
+            return !moved.empty();
+        });
+        EXPECT_EQ(moved, "") << "moved after the arranger settled\n" << describe(framesOf(classes));
+    };
+
+    // A title-bar drop at the left edge, then one at the right edge, each held on the band.
+    const xcb_window_t logo = framesOf({"XLogo"}).begin()->first;
+    const xcb_window_t calculator = framesOf({"XCalc"}).begin()->first;
+    for (const auto& [window, left] : {std::pair{logo, true}, std::pair{calculator, false}}) {
+        frames = framesOf(classes);
+        ASSERT_TRUE(frames.count(window)) << describe(frames);
+        const Frame from = frames.at(window);
+        dragTo(from.x + from.width / 2, from.y + 10, left ? area.x + 3 : area.x + area.width - 4,
+               area.y + area.height / 2);
+        expectApartFromNowOn(std::string("a drop at the ") + (left ? "left" : "right") + " edge");
+    }
+
+    // The layout recalled, then the dashboard's Dock beside Left for xlogo, with the pointer.
+    xdotool({"key", "ctrl+alt+1"});
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] {
+        return session.home.read("arvelo.log").find("Layout 1 recalled") != std::string::npos;
+    })) << session.home.read("arvelo.log");
+    expectApartFromNowOn("the layout recalled");
+    ChildProcess& second = session.start(environmentValue("ARVELO"), {"arvelo://"}, session.home.environment(),
+                                         session.home.path("second.log").string());
+    EXPECT_EQ(second.waitForExit(10), 0) << session.home.read("second.log");
+    // The middle of a shown button or list row of the dashboard whose text is `text` (or, for a
+    // row, starts with it and a line break), as the text dump gives it, and whether the row is
+    // selected; none while the dump's dashboard stands elsewhere than the X server shows it (the
+    // manager places a window after it is mapped).
+    struct Press {
+        int x = 0, y = 0;
+        bool selected = false;
+    };
+    const auto pressPoint = [&](const std::string& text) -> std::optional<Press> {
+        std::optional<Frame> shown;
+        for (const Client& c : session.probe.clients())
+            if (c.title == "Vomira") shown = c.frame;
+        std::istringstream lines(readFile(dump));
+        bool dashboard = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("window ")) {
+                Frame dumped;
+                const auto at = line.find(" frame=");
+                dashboard = line.starts_with("window \"Vomira\"") && at != std::string::npos && shown &&
+                            std::sscanf(line.c_str() + at, " frame=%d,%d,%dx%d", &dumped.x, &dumped.y, &dumped.width,
+                                        &dumped.height) == 4 &&
+                            dumped.near(*shown, kTolerance);
+            }
+            Press press;
+            int used = 0;
+            if (!dashboard || std::sscanf(line.c_str(), "  press at %d,%d%n", &press.x, &press.y, &used) != 2) continue;
+            std::string rest = line.substr(used);
+            press.selected = rest.starts_with(", selected");
+            if (press.selected) rest = rest.substr(std::string(", selected").size());
+            if (rest == ": " + text || rest.starts_with(": " + text + "\\n")) return press;
+        }
+        return std::nullopt;
+    };
+    std::optional<Press> row, button;
+    ASSERT_TRUE(waitUntil(kFewBeats, [&] { return (row = pressPoint("xlogo")).has_value(); }))
+        << "no row of xlogo in the dashboard where the X server shows it:\n"
+        << readFile(dump);
+    const Press clicked = *row;
+    click(clicked.x, clicked.y);
+    ASSERT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              row = pressPoint("xlogo");
+                              button = pressPoint("Left");
+                              return row && row->selected && button;
+                          }))
+        << "xlogo's row clicked at " << clicked.x << ", " << clicked.y
+        << " is not selected with the Dock beside row shown:\n"
+        << readFile(dump);
+    click(button->x, button->y);
+    ASSERT_TRUE(waitUntil(kFewBeats,
+                          [&] {
+                              frames = framesOf(classes);
+                              return frames.count(logo) && frames.at(logo).x <= area.x + kGap + kTolerance &&
+                                     frames.at(logo).height >= area.height * 9 / 10;
+                          }))
+        << "xlogo never docked on the left at the whole height\n"
+        << describe(frames);
+    expectApartFromNowOn("xlogo docked on the left of the whole layout from the dashboard");
+    // Every window of the layout is in a tile: the shown one stands there, the others are out of sight.
+    frames = framesOf(classes);
+    std::size_t arranged = 0;
+    for (const Tile& tile : diagnosedTiles())
+        for (const xcb_window_t window : tile.windows) {
+            ++arranged;
+            ASSERT_TRUE(frames.count(window)) << describe(frames);
+            if (window == tile.selected)
+                EXPECT_FALSE(outOfSight(window, frames.at(window), screen)) << window << " " << describe(frames);
+            else
+                EXPECT_TRUE(outOfSight(window, frames.at(window), screen)) << window << " " << describe(frames);
+        }
+    EXPECT_EQ(arranged, 5u) << readFile(session.home.displayState("layout-diagnostics.json"));
+    saveScreenshot(std::string(SCREENSHOT_FOLDER) + "/wm-minimum-misfit-" + manager + ".png");
+
+    arvelo.signal(SIGTERM);
+    EXPECT_EQ(arvelo.waitForExit(15), 0) << describe({});
+}
+
+// A title-bar drag held in the 8-pixel gap between two tiles, 2 pixels from one of them: the
+// preview shows beside that tile, and the release docks the window there, its tile the preview
+// (the gap once had no destination, and the seams moved by the whole drag).
+TEST_F(WindowManagerEndToEnd, ADropInTheGapBetweenTwoTilesDocksWhereThePreviewShowed) {
+    openXtPrograms();
+    const auto original = settled(kXtPrograms, 3);
+    ASSERT_EQ(original.size(), 3u) << describe(original);
+    session.runArvelo();
+    const Frames frames = session.probe.settledFrames(
+        kXtPrograms, [&](const Frames& f) { return tiled(f, original, 3); }, kFewBeats, 1.0);
+    ASSERT_TRUE(tiled(frames, original, 3)) << describe(frames);
+    // Two tiles side by side with the gap between them; the third window is dragged there.
+    const auto tiles = diagnosedTiles();
+    std::optional<std::pair<Tile, Tile>> sides;
+    for (const Tile& left : tiles)
+        for (const Tile& right : tiles)
+            if (right.frame.x - (left.frame.x + left.frame.width) == kGap &&
+                right.frame.y < left.frame.y + left.frame.height && left.frame.y < right.frame.y + right.frame.height)
+                sides = {left, right};
+    ASSERT_TRUE(sides) << readFile(session.home.displayState("layout-diagnostics.json"));
+    const auto& [left, right] = *sides;
+    xcb_window_t dragged = 0;
+    for (const auto& [window, frame] : frames)
+        if (window != left.selected && window != right.selected) dragged = window;
+    ASSERT_TRUE(dragged) << describe(frames);
+    const Frame from = frames.at(dragged);
+    const int top = std::max(left.frame.y, right.frame.y);
+    const int bottom = std::min(left.frame.y + left.frame.height, right.frame.y + right.frame.height);
+    dropAndCompare(dragged, from.x + from.width / 2, from.y + 10, left.frame.x + left.frame.width + 2,
+                   (top + bottom) / 2);
+    const Frames after = session.probe.settledFrames(
+        kXtPrograms, [](const Frames& f) { return f.size() == 3; }, kFewBeats, 1.0);
+    EXPECT_FALSE(anyOverlap(after)) << describe(after);
 }
 
 TEST_F(WindowManagerEndToEnd, ThreeArrangeAndQuitCyclesLeaveEveryWindowExactlyWhereItWas) {

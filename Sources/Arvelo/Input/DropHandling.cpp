@@ -22,8 +22,12 @@ std::string DropHandling::label(DockEdge edge, bool group) {
 
 std::optional<std::pair<DisplayInfo, DockDestination>> DropHandling::dropDestination(const std::string& key,
                                                                                      Point point) const {
+    return hitTest(key, point).destination;
+}
+
+DropHandling::Hit DropHandling::hitTest(const std::string& key, Point point) const {
     const auto arranger = arranger_.lock();
-    if (!arranger) return std::nullopt;
+    if (!arranger) return {};
     // The display whose visible frame holds the point, else the one whose full frame does (a
     // point on a panel or dock still belongs to its display).
     const auto& displays = arranger->model().displays.get();
@@ -32,19 +36,21 @@ std::optional<std::pair<DisplayInfo, DockDestination>> DropHandling::dropDestina
     if (display == displays.end())
         display = std::find_if(displays.begin(), displays.end(),
                                [&](const DisplayInfo& d) { return d.screenFrame.contains(point); });
-    if (display == displays.end()) return std::nullopt;
+    if (display == displays.end()) return {};
     const auto& states = arranger->model().states.get();
     const auto state = states.find(display->id);
-    if (state == states.end()) return std::nullopt;
+    if (state == states.end()) return {};
 
     // Clamped into the visible frame, next to its nearest side.
     const Rect& area = display->frame;
     const Point clamped{std::max(area.minX(), std::min(point.x, area.maxX() - 1)),
                         std::max(area.minY(), std::min(point.y, area.maxY() - 1))};
     const LayoutResult result = arranger->layout(display->id);
-    const auto destination = Docking::destination(clamped, key, state->second.root, result.tiles, area);
-    if (!destination) return std::nullopt;
-    return std::make_pair(*display, *destination);
+    Hit hit;
+    hit.betweenTiles = Docking::betweenTiles(clamped, result.tiles, area);
+    if (const auto destination = Docking::destination(clamped, key, state->second.root, result.tiles, area))
+        hit.destination = std::make_pair(*display, *destination);
+    return hit;
 }
 
 void DropHandling::hidePreview() const {
@@ -87,7 +93,8 @@ void DropHandling::finishWindowDrop(const std::string& key, Point point, bool na
     if (!arranger) return;
     if (arranger->isPinned(key) || !arranger->model().dragDocking.get()) return;
 
-    if (const auto destination = dropDestination(key, point)) {
+    const Hit hit = hitTest(key, point);
+    if (const auto& destination = hit.destination) {
         const auto& [display, target] = *destination;
         arranger->noteDrop({{"source", key},
                             {"edge", std::string(rawValue(target.edge))},
@@ -98,14 +105,16 @@ void DropHandling::finishWindowDrop(const std::string& key, Point point, bool na
 
     // Dropped nowhere (inside its own tile, off every display): a docked window moved by more
     // than the nudge threshold takes its seams along by the drag, else it goes back to its
-    // tile; one in no tree stays where the user left it.
+    // tile; one in no tree stays where the user left it. A drop in the gap beside its own tile
+    // (the nearest) goes back to that tile: the pointer is not in the tile, so the drag says
+    // nothing of where its seams should go.
     const auto& states = arranger->model().states.get();
     const bool docked = std::any_of(states.begin(), states.end(), [&](const auto& entry) {
         const auto windows = entry.second.root.allWindows();
         return std::find(windows.begin(), windows.end(), key) != windows.end();
     });
     if (!docked) return;
-    if (moved && (std::abs(moved->x) > kNudgeThreshold || std::abs(moved->y) > kNudgeThreshold))
+    if (moved && !hit.betweenTiles && (std::abs(moved->x) > kNudgeThreshold || std::abs(moved->y) > kNudgeThreshold))
         arranger->nudgeDocked(key, *moved);
     else
         arranger->apply();

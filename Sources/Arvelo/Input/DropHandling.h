@@ -3,7 +3,8 @@
 // dragged and the pointer is here" into a display and a dock destination, shows the labelled
 // drop preview through the chrome, and on release asks the arranger for the edit: a window
 // docks beside a tile, at a display's edge or into a tile as a tab; a window dropped nowhere
-// goes back to its tile (its seams move when it was dragged more than 6 points); a tile's
+// goes back to its tile (its seams move when it was dragged more than 6 points and dropped inside
+// it; a drop in the gap between tiles goes to the nearer tile as its preview showed); a tile's
 // group docks beside or into another tile, on its own display or another. Native title-bar drags,
 // tab buttons, tab-bar headers and miniature tiles all end here. Holds the arranger (DropHost)
 // weakly; keeps no state of its own. Points are in the top-left-origin space of window frames.
@@ -60,6 +61,14 @@ public:
     static std::string label(DockEdge edge, bool group);
 
 private:
+    // What lies under a point: where a drop of the window there would go, and whether the
+    // point is in the gap between tiles of the display under it.
+    struct Hit {
+        std::optional<std::pair<DisplayInfo, DockDestination>> destination;
+        bool betweenTiles = false;
+    };
+    Hit hitTest(const std::string& key, Point point) const;
+
     // The dragged tile's windows, when its display state and node exist and hold windows;
     // with the node itself.
     struct Group {

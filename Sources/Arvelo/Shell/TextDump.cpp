@@ -152,6 +152,31 @@ private:
     QStringList list_;
 };
 
+// The middle of each shown button and list row of the window, in root coordinates, and which
+// rows are selected.
+QStringList pressPoints(QWidget* window) {
+    QStringList lines;
+    const auto add = [&](QWidget* widget, const QRect& area, const QString& text, bool selected = false) {
+        const QPoint middle = widget->mapToGlobal(area.center());
+        lines.push_back(QStringLiteral("  press at %1,%2%3: %4")
+                            .arg(middle.x())
+                            .arg(middle.y())
+                            .arg(selected ? QStringLiteral(", selected") : QString())
+                            .arg(oneLine(text)));
+    };
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisible() && !button->text().isEmpty()) add(button, button->rect(), button->text());
+    for (QListWidget* list : window->findChildren<QListWidget*>()) {
+        if (!list->isVisible()) continue;
+        for (int i = 0; i < list->count() && i < 200; ++i) {
+            const QRect row = list->visualItemRect(list->item(i));
+            if (!row.isEmpty() && list->viewport()->rect().intersects(row))
+                add(list->viewport(), row, list->item(i)->text(), list->item(i)->isSelected());
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 TextDump::TextDump(std::filesystem::path file) : file_(std::move(file)) {
@@ -184,6 +209,7 @@ QString TextDump::describe(QWidget* window) {
     held.addWidget(window);
     for (QWidget* child : window->findChildren<QWidget*>()) held.addWidget(child);
     for (const QString& one : held.list()) text += QStringLiteral("  text: ") + oneLine(one) + '\n';
+    for (const QString& line : pressPoints(window)) text += line + '\n';
     text += QStringLiteral("end\n");
     return text;
 }

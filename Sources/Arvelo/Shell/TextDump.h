@@ -5,7 +5,8 @@
 // themselves, so texts drawn by custom views count too) and the texts it holds that are not
 // painted at that moment (tool tips, accessible names, a menu's items and its submenus, labels of
 // hidden parts). The file is rewritten, whole and at once, at most four times a second and only
-// when something changed. Without the variable nothing runs.
+// when something changed. Without the variable nothing runs. Shown buttons and list rows are
+// written with the point a press on them takes, so an end-to-end test can press them.
 #pragma once
 
 #include <QObject>
@@ -35,6 +36,9 @@ public:
     //     painted: <a text it paints>
     //     current tab: <the shown tab of a tab widget>
     //     text: <a text it holds>
+    //     press at <x>,<y>: <text>   (the middle of a shown button or list row, in root
+    //                                 coordinates, for a test that presses it as a user would;
+    //                                 "press at <x>,<y>, selected: <text>" for a selected row)
     //   end
     // Line breaks inside a text are written as "\n".
     static QString describe(QWidget* window);
