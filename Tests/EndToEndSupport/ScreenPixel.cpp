@@ -3,11 +3,11 @@
 // window.
 #include "ScreenPixel.h"
 
-#include "Wait.h"
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
 
@@ -76,17 +76,19 @@ std::optional<ScreenImage> steadyScreenImage(double seconds, const std::optional
                 if (!a.at(x, y).near(b.at(x, y), 0)) return false;
         return true;
     };
+    // The time bounds how long the screen may keep changing, not how long a look takes: on a
+    // busy machine one image of the screen takes seconds, and an image begun before the time
+    // ran out is compared with one more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::optional<ScreenImage> last;
-    std::optional<ScreenImage> steady;
-    waitUntil(seconds, [&] {
+    for (;;) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
         auto now = screenImage();
-        if (now && last && alike(*now, *last))
-            steady = std::move(now);
-        else
-            last = std::move(now);
-        return steady.has_value();
-    });
-    return steady;
+        if (now && last && alike(*now, *last)) return now;
+        if (late) return std::nullopt;
+        last = std::move(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 }  // namespace e2e

@@ -40,7 +40,8 @@ struct ScreenImage {
 std::optional<ScreenImage> screenImage();
 // The screen once it has finished drawing (a panel paints a moment after it maps): the second
 // of two images in a row alike in `area` (the whole screen without one: a panel's clock may
-// tick elsewhere); none when it does not hold still within `seconds`.
+// tick elsewhere); none when it does not hold still within `seconds`. Every image begun within
+// `seconds` is compared with the next, however long taking one lasts.
 std::optional<ScreenImage> steadyScreenImage(double seconds, const std::optional<Frame>& area = std::nullopt);
 
 }  // namespace e2e

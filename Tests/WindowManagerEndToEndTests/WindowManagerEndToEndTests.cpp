@@ -264,7 +264,9 @@ protected:
     // the window's tile is the preview's rectangle (give or take a gap); into a tile as a tab,
     // the preview is that tile less 15 % on each side.
     void expectDockedWherePreviewed(xcb_window_t window, const std::optional<Frame>& preview) {
-        ASSERT_TRUE(preview) << "no drop preview showed while " << window << " was held";
+        ASSERT_TRUE(preview) << "no drop preview showed while " << window << " was held\n"
+                             << describe(framesOf(kXtPrograms))
+                             << readFile(session.home.displayState("layout-diagnostics.json"));
         std::optional<Tile> tile;
         const auto matches = [&] {
             tile = tileHolding(window);

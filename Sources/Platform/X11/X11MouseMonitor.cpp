@@ -12,6 +12,11 @@ namespace platform::x11 {
 
 namespace {
 constexpr double kQueryTimeout = 0.25;
+// A press and a release are where a drag starts and where it drops: their query of the pointer
+// is waited for longer. The server answers it in order, after the motion that came before the
+// button, so on a busy machine its late answer is still the place of the press or the release,
+// where the place last seen may be a drag step or more behind.
+constexpr double kButtonQueryTimeout = 2.0;
 constexpr std::uint32_t kLeftButton = 1;
 constexpr std::uint32_t kMiddleButton = 2;
 constexpr std::uint32_t kRightButton = 3;
@@ -163,8 +168,12 @@ void X11MouseMonitor::otherMotion() {
 }
 
 std::optional<MouseEvent> X11MouseMonitor::pointerEvent(MouseEventType type) {
-    auto pointer = connection_->await<xcb_query_pointer_reply_t>(
-        xcb_query_pointer(connection_->xcb(), connection_->root()), Deadline::in(kQueryTimeout));
+    const bool button = type == MouseEventType::leftMouseDown || type == MouseEventType::leftMouseUp ||
+                        type == MouseEventType::rightMouseDown || type == MouseEventType::rightMouseUp ||
+                        type == MouseEventType::otherMouseUp;
+    auto pointer =
+        connection_->await<xcb_query_pointer_reply_t>(xcb_query_pointer(connection_->xcb(), connection_->root()),
+                                                      Deadline::in(button ? kButtonQueryTimeout : kQueryTimeout));
     MouseEvent event;
     event.type = type;
     if (!pointer) {
