@@ -76,6 +76,10 @@ struct WindowRecord {
     bool parked = false;
     // Parked, and its minimise queued or sent but not yet seen applied.
     bool minimizeAwaited = false;
+    // Clock seconds when the arranger asked the manager to show the window again (its own
+    // minimise undone), until a read finds it shown: a manager that takes requests slowly still
+    // shows it minimised meanwhile, which is no minimise of the user's.
+    std::optional<platform::Seconds> showAskedAt;
     std::optional<bool> minimized;
     // What the window manager last did to it: maximised axes (2: the user's or the
     // application's maximise; 1: the manager's edge tiling) and full screen.
