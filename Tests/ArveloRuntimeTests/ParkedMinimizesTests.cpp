@@ -121,3 +121,39 @@ TEST_F(ParkedMinimizes, AMinimiseLandingAfterItsBatchWasGivenUpNeverLeavesAWindo
 }
 
 }  // namespace
+
+namespace {
+
+// Where parked windows are minimised, a zoom onto one of four windows and the step back out,
+// with a window manager that takes each request to minimise or show a while after the one
+// before (xfwm4 on a loaded machine): until the manager takes the request to show a window
+// again, a read still finds it minimised. That minimise is the arranger's own, not the user's:
+// every window stays in its tile and the layout is as it was.
+TEST_F(ParkedMinimizes, AWindowShownAgainIsNoUsersMinimiseWhileTheManagerIsSlowToShowIt) {
+    desktop.addDisplay("Built-in", {1440, 900});
+    auto app = desktop.launch("org.example.Editor", "Editor");
+    std::vector<platform::sim::WindowHandle> windows;
+    for (int i = 0; i < 4; ++i)
+        windows.push_back(app.openWindow("w" + std::to_string(i), {20.0 + 40 * i, 20.0 + 40 * i, 400, 300}));
+    desktop.world().offScreenWindowsStayInSight = true;
+    start();
+    wait(Coordinator::kBeatInterval * 5);
+    const std::vector<Rect> arranged = framesOf(windows);
+    const LayoutNode seams = tree();
+    for (const double pace : {0.3, 0.7, 1.2}) {
+        SCOPED_TRACE("each request taken " + std::to_string(pace) + " s after the one before");
+        desktop.world().minimizePace = pace;
+        coordinator->focus(keyOf(windows[1]));
+        wait(pace * 4 + Coordinator::kBeatInterval * 3);
+        for (const std::size_t i : {0u, 2u, 3u}) ASSERT_TRUE(windows[i].state().minimized) << i;
+
+        coordinator->showEverything();
+        wait(pace * 4 + WindowAccess::kLateCheckDelay + Coordinator::kBeatInterval * 3);
+        EXPECT_EQ(tree(), seams) << "no window left the layout";
+        EXPECT_EQ(framesOf(windows), arranged);
+        for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_FALSE(windows[i].state().minimized) << i;
+        if (HasFailure()) break;
+    }
+}
+
+}  // namespace

@@ -160,7 +160,8 @@ protected:
     std::string describe(const Frames& frames) {
         std::string text = "under " + manager + ", clients:\n";
         for (const Client& c : session.probe.clients())
-            text += std::to_string(c.window) + " " + c.className + " " + c.frame.text() + "\n";
+            text += std::to_string(c.window) + " " + c.className + " " + c.frame.text() +
+                    (c.hidden ? " minimised" : "") + "\n";
         return text + "frames:\n" + session.describe(frames);
     }
     // Every window but `shown` is out of sight: minimised (parked windows are, under every

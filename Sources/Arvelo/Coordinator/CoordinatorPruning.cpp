@@ -36,12 +36,14 @@ bool Coordinator::removeUnavailableWindows() {
     }
 
     // Whether a display's tree may keep a window: it is in the table and not minimised (unless
-    // it is parked), and when the display's desktop is known, the window is in it or in none.
+    // it is parked, or the minimise is the arranger's own and the window is being shown again),
+    // and when the display's desktop is known, the window is in it or in none.
     const auto keeps = [&](const std::string& displayID, const std::string& key) {
         const auto found = std::lower_bound(listed.begin(), listed.end(), std::string_view(key),
                                             [](const auto& item, std::string_view k) { return item.first < k; });
         if (found == listed.end() || found->first != key) return false;
-        if (found->second->minimized == true && !found->second->parked) return false;
+        if (found->second->minimized == true && !found->second->parked && !access_->minimizedByArranger(*found->second))
+            return false;
         // The table's record of the key: the listed one, when the list was taken from the table.
         const WindowRecord* record = found->second;
         if (!fromTable) {

@@ -144,6 +144,7 @@ const std::vector<std::shared_ptr<const WindowRecord>>& WindowAccess::merge(cons
         record->title = window.title;
         record->frame = window.frame;
         record->minimized = window.minimized;
+        if (window.minimized == false) record->showAskedAt.reset();
         if (record->maximizedAxes != window.maximizedAxes) record->maximizedAxesSince = services_.clock->now();
         record->maximizedAxes = window.maximizedAxes;
         if (window.maximizedAxes == 0) record->keptByManager = false;
@@ -239,7 +240,13 @@ std::vector<bool> WindowAccess::windowsGone(const std::vector<platform::AccessEl
     return gone;
 }
 
+bool WindowAccess::minimizedByArranger(const WindowRecord& record) const {
+    return record.minimizeAwaited || record.minimizeInFlight ||
+           (record.showAskedAt && services_.clock->now() - *record.showAskedAt < kShowBound);
+}
+
 void WindowAccess::setMinimized(WindowRecord& record, bool minimized, double timeout) {
+    noteShowAsked(record, minimized);
     if (ax_.setAttributeValue(record.element, platform::ax::kMinimized, minimized, timeout) ==
         platform::AccessError::success)
         record.minimized = minimized;
@@ -249,11 +256,23 @@ void WindowAccess::setMinimized(const std::vector<WindowRecord*>& records, bool 
     if (records.empty()) return;
     std::vector<platform::AccessElement> elements;
     elements.reserve(records.size());
-    for (const WindowRecord* record : records) elements.push_back(record->element);
+    for (WindowRecord* record : records) {
+        noteShowAsked(*record, minimized);
+        elements.push_back(record->element);
+    }
     const std::vector<platform::AccessValue> values(records.size(), platform::AccessValue(minimized));
     const auto errors = ax_.setAttributeValues(elements, platform::ax::kMinimized, values, timeout);
     for (std::size_t i = 0; i < records.size(); ++i)
         if (errors[i] == platform::AccessError::success) records[i]->minimized = minimized;
+}
+
+void WindowAccess::noteShowAsked(WindowRecord& record, bool minimized) const {
+    // The first request counts: asking again (a request that did not go through, a check that
+    // still reads it minimised) does not stretch the bound.
+    if (minimized)
+        record.showAskedAt.reset();
+    else if (!record.showAskedAt)
+        record.showAskedAt = services_.clock->now();
 }
 
 void WindowAccess::startTask(const RecordPtr& record, const Rect& target, std::span<const double> delays, Pass run,

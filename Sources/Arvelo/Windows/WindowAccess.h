@@ -76,6 +76,9 @@ public:
     static constexpr double kMinimizeCheckDelay = 0.1;
     static constexpr double kMinimizeStallBound = 2.0;
     static constexpr double kMinimizeLateCheckDelay = 0.7;
+    // How long a window the arranger asked to show again may still read minimised before the
+    // minimise is taken for someone else's (the user's, the application's).
+    static constexpr double kShowBound = 5.0;
 
     // Always made through make(): the follow-up checks hold the object weakly.
     static std::shared_ptr<WindowAccess> make(platform::Services services);
@@ -131,6 +134,10 @@ public:
     bool boolValue(const platform::AccessElement& element, std::string_view attribute) const;
     std::optional<Rect> frameNow(const WindowRecord& record) const override { return rect(record.element); }
     bool minimizedNow(const WindowRecord& record) const override;
+    // Minimised by the arranger's own doing and not yet shown again, though asked to be (or
+    // about to be): its minimise still on its way (a parked window placed again before the
+    // manager took it), or the request to show it again not yet taken, within kShowBound.
+    bool minimizedByArranger(const WindowRecord& record) const;
     // Whether the window manager keeps the window maximised on an axis now (a maximise, or its
     // own edge tiling); false when it cannot be read.
     bool maximizedNow(const WindowRecord& record) const;
@@ -216,6 +223,9 @@ private:
     void setMinimized(WindowRecord& record, bool minimized, double timeout = kNormalTimeout);
     // The same for several windows, every request sent before any answer is waited for.
     void setMinimized(const std::vector<WindowRecord*>& records, bool minimized, double timeout = kNormalTimeout);
+    // Notes a request to show the window again (the time of the first), or forgets it on a
+    // request to minimise it.
+    void noteShowAsked(WindowRecord& record, bool minimized) const;
     // Puts the window back as restore() does, except that a window minimised before it was
     // arranged is added to `minimizing` instead of minimised again at once.
     void putBack(const RecordPtr& record, std::vector<WindowRecord*>& minimizing);

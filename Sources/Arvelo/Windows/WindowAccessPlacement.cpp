@@ -163,12 +163,21 @@ bool WindowAccess::writeFrame(WindowRecord& record, const Rect& target, double t
     return sizeResult == AccessError::success && positionResult == AccessError::success;
 }
 
-bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::size_t) {
+bool WindowAccess::checkPass(const RecordPtr& record, const Rect& target, std::size_t pass) {
     WindowRecord& r = *record;
     // A restore underway (of a window it could not read yet) takes over.
     if (r.expectedFrame != target || r.parked || r.restoreTarget || leftButtonDown()) return false;
     const auto minimized = ax_.copyAttributeValue(r.element, ax::kMinimized, kNormalTimeout);
-    if (!minimized.ok() || minimized.value.boolean().value_or(true)) return true;
+    if (!minimized.ok()) return true;
+    if (minimized.value.boolean().value_or(true)) {
+        // Still minimised at the last check after the placement asked to show it: the request
+        // did not go through (a read that timed out on a loaded desktop), or the manager has not
+        // taken it yet and one more changes nothing. Asked once more; a manager that takes
+        // requests slowly is not sent one at every check.
+        if (pass + 1 == kCheckDelays.size() && r.showAskedAt && minimizedByArranger(r)) setMinimized(r, false);
+        return true;
+    }
+    r.showAskedAt.reset();
     const auto current = rect(r.element);
     if (!current) return true;
     r.frame = *current;

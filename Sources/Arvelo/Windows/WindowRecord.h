@@ -79,6 +79,10 @@ struct WindowRecord {
     // A minimise was sent and has not been seen applied: until it is (or the window is gone)
     // it may still hide the window, so a window being put back is not back yet.
     bool minimizeInFlight = false;
+    // Clock seconds when the arranger asked the manager to show the window again (its own
+    // minimise undone), until a read finds it shown: a manager that takes requests slowly still
+    // shows it minimised meanwhile, which is no minimise of the user's.
+    std::optional<platform::Seconds> showAskedAt;
     std::optional<bool> minimized;
     // What the window manager last did to it: maximised axes (2: the user's or the
     // application's maximise; 1: the manager's edge tiling) and full screen.
