@@ -2,9 +2,10 @@
 // WindowAccessMinimizing.cpp: minimising parked windows a few at a time. A window manager takes
 // requests one after another in the order they come, and one that animates each minimise (or
 // runs on a loaded machine) may take a third of a second for each: five hundred minimises sent
-// at once would hold every later request (the quit's restore among them) for minutes. So at
-// most kMinimizeBatch minimises wait for the manager at any time; the next batch goes out once
-// the last one is read back applied. Between batches the main loop runs, so a quit that comes
+// at once would hold every later request (the quit's restore among them) for minutes. So the
+// minimises go out kMinimizeBatch at a time; the next batch goes out once the last one is read
+// back applied, or once the manager has applied none of it for kMinimizeStallBound (those are
+// still watched until applied). Between batches the main loop runs, so a quit that comes
 // meanwhile stops the rest: from then on no minimise is sent at all, and the quit waits for
 // those already sent, showing again each window one of them hid.
 #include "Arvelo/Windows/WindowAccess.h"
@@ -163,8 +164,8 @@ void WindowAccess::checkMinimizes() {
     }
     if (!minimizesOut_.empty() && services_.clock->now() - minimizeProgressAt_ >= kMinimizeStallBound) {
         // The manager applied none of the batch for a while (it is slow, or drops them): the
-        // next batch goes out, and these are still watched, less often. The drift check may
-        // park a window shown at its spot again meanwhile.
+        // next batch goes out, and these are still watched, less often. None is sent again
+        // meanwhile (the drift check leaves their windows alone).
         log_.info("The window manager did not minimise " + std::to_string(minimizesOut_.size()) +
                   " parked windows within " + std::to_string(int(kMinimizeStallBound)) +
                   " s; the next ones go out, and these are still watched");
